@@ -5,6 +5,10 @@
 
 int main(int argc, char **argv)
 {
+    // Test discovery runs the binary at build time, outside CTest's
+    // environment: default to the offscreen platform there too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
