@@ -1,0 +1,69 @@
+#pragma once
+// The one client through which the firmware page talks to the update
+// server: the update check per device family, and the package downloads,
+// one QOVADownloader per package address.
+//
+// The update-check addresses come from the update configuration
+// "OrvalindeApp.Config", a JSON object with the keys PIROK_CONFIG_URL,
+// ORBRIN_CONFIG_URL, ORBRIN_REMOTECONTROLLER_CONFIG_URL and VASKO_CONFIG_URL.
+// The built-in one is a resource of the application; a file of the same
+// name in "Zentaro® Orvalinde" under the user's or the system's
+// configuration folder replaces it, and ORVALINDE_UPDATE_CONFIG can name
+// another file (for tests).
+
+#include "QOVADownloader.h"
+#include "QOVANetworkError.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QOVAClientNetwork : public QObject {
+    Q_OBJECT
+public:
+    // Error (none on success) and the reply's "version", "URL" and "md5";
+    // each text is null when the reply lacks it.
+    using CheckResult = std::function<void(const std::optional<QOVANetworkError> &error,
+                                           const QString &version, const QString &url,
+                                           const QString &md5)>;
+
+    // Created on first use, on the main thread.
+    static QOVAClientNetwork *sharedClientNetwork();
+
+    // Asks the update server of a family (1 Pirok, 2 Orbrin, 3 the Orbrin
+    // remote control, 4 Vasko) for its newest firmware. The result arrives
+    // once, on the main thread.
+    void checkUpgrade(int type, CheckResult result);
+
+    // Starts the download of a package. md5 is the digest of the update
+    // check; a finished file must match it before success (no check when it
+    // is not a 32-digit hexadecimal text). Returns true, and does nothing
+    // else, when a download of the same address is already under way.
+    bool downloadFileFromPath(const QString &address, const QString &targetVersion,
+                              const QString &md5, QOVADownloader::ProgressBlock progress,
+                              QOVADownloader::SuccessBlock success,
+                              QOVADownloader::FailedBlock failed);
+
+    // True when a downloader's request under way has that address.
+    bool isDownloaderExist(const QString &address) const;
+    // Cancels every download of the address; each reaches its failure
+    // callback with a cancel error.
+    void cancelDownloader(const QString &address);
+
+    QList<QOVADownloader *> downloaderList() const { return m_downloaderList; }
+
+    // The update configuration in force, and the address for a family type
+    // (empty for any other type or when the key is missing).
+    static QJsonObject updateConfiguration();
+    static QString configurationAddress(int type);
+
+private:
+    explicit QOVAClientNetwork(QObject *parent = nullptr);
+    void removeDownloader(QOVADownloader *downloader);
+
+    QList<QOVADownloader *> m_downloaderList;
+};
