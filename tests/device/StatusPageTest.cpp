@@ -5,6 +5,7 @@
 
 #include "DevicePageTestSupport.h"
 
+#include "device/QOVALogRedaction.h"
 #include "device/QOVAOrbrinStatusView.h"
 #include "device/QOVAPirokStatusView.h"
 #include "device/QOVAPowerWarningWindow.h"
@@ -20,6 +21,7 @@
 
 #include "models/DeviceInfoModel.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace devicetest;
@@ -274,4 +276,32 @@ TEST_F(DevicePageFixture, PowerWarningWindowOpensDimmedAndCloses)
     click(window->closeButton());
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_FALSE(page()->maskView()->isVisible());
+}
+
+TEST(LogRedaction, AddressesLoseTheirUserInformationAndPasswordsTheirValues)
+{
+    const struct {
+        const char *in;
+        const char *out;
+    } addresses[] = {
+        {"https://admin:s3cret@prov.example.com/path?q=1", "https://prov.example.com/path?q=1"},
+        {"ftp://user@host", "ftp://host"},
+        {"https://a:b@c@host/x", "https://host/x"},
+        {"https://host/p@th", "https://host/p@th"},
+        {"host.example.com", "host.example.com"},
+        {"", ""},
+    };
+    for (const auto &a : addresses)
+        EXPECT_EQ(addressWithoutUserInfo(QLatin1String(a.in)), QLatin1String(a.out)) << a.in;
+
+    const QJsonObject reply{{"provision_server_info", QJsonObject{{"provision_server_url", "https://u:pw1@h/x"},
+                                                                  {"provision_password", "pw2"}}},
+                            {"wifi", QJsonArray{QJsonObject{{"password", "pw3"}, {"ssid", "Net"}}}},
+                            {"name", "Room"}};
+    const QByteArray text = redactedJsonText(reply);
+    for (const char *secret : {"pw1", "pw2", "pw3"})
+        EXPECT_FALSE(text.contains(secret)) << text.constData();
+    EXPECT_TRUE(text.contains("https://h/x"));
+    EXPECT_TRUE(text.contains("\"Room\""));
+    EXPECT_TRUE(text.contains("\"Net\""));
 }
