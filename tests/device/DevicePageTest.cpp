@@ -1,0 +1,267 @@
+// The device page of a simulated device on the real application: the status
+// page follows the device through its poll, the poll never piles requests
+// on a slow device and runs one timer however often the page is left, the
+// administrator gate, renaming, the reset mask, and the page going away with
+// its device.
+
+#include "DevicePageTestSupport.h"
+
+#include "device/QOVAOrbrinStatusView.h"
+#include "device/QOVAStatusBaseView.h"
+#include "device/QOVAStatusDotView.h"
+#include "device/QOVAVaskoStatusView.h"
+
+#include "QOVAImageView.h"
+#include "QOVALabel.h"
+#include "QOVAMaskView.h"
+#include "QOVANavigationView.h"
+#include "QOVANotificationWindow.h"
+
+#include "sim/SimCommands.h"
+
+#include <QApplication>
+#include <QTimer>
+
+using namespace devicetest;
+
+namespace {
+
+// Status timers of a page that are running.
+int runningTimers(QOVAStatusBaseView *page)
+{
+    int running = 0;
+    for (QTimer *timer : page->findChildren<QTimer *>(QStringLiteral("statusTimer")))
+        running += timer->isActive() ? 1 : 0;
+    return running;
+}
+
+bool toastShown(const QString &text)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *toast = qobject_cast<QOVANotificationWindow *>(w); toast && toast->isVisible()) {
+            for (QOVALabel *label : toast->findChildren<QOVALabel *>()) {
+                if (label->stringValue() == text)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(DevicePageFixture, StatusPageFollowsTheDeviceWithinOnePoll)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORSTAT", "1.3.0.5", "<b>x</b> <img src=x>");
+    ASSERT_TRUE(bar.state);
+    bar.state->setDeviceInfoField("remote_name", "Remote 1");
+    bar.state->setDeviceInfoField("remote_battery_status", "85");
+    bar.state->setDeviceInfoField("remote_active", 1);
+    bar.state->setDeviceInfoField("wifi_signal_strength", "80");
+    bar.state->setDeviceInfoField("provision_status", "connected");
+    bar.state->setDeviceInfoField("provision_server_url", "https://admin:s3cret@prov.example.com/cfg");
+    ASSERT_TRUE(openDevicePage("ORSTAT"));
+    auto *status = qobject_cast<QOVAOrbrinStatusView *>(page()->statusInfoView());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(page()->currentView(), status);
+    ASSERT_TRUE(waitUntil([&] { return status->batteryLabel()->stringValue() == QLatin1String("85%"); }));
+    EXPECT_EQ(status->deviceWifiIcon()->imageName(), QStringLiteral("icon_wifi_strong"));
+    EXPECT_EQ(status->provisionServerLabel()->stringValue(), QStringLiteral("https://prov.example.com/cfg"));
+    EXPECT_EQ(status->remoteControlLabel()->stringValue(), QStringLiteral("Active"));
+    EXPECT_EQ(status->softwareVersionLabel()->stringValue(), QStringLiteral("1.3.0.5"));
+
+    // A device name that looks like markup is shown as its characters, on
+    // the page, in the side menu and in the device list.
+    const QString hostile = QStringLiteral("<b>x</b> <img src=x>");
+    EXPECT_EQ(status->deviceNameLabel()->stringValue(), hostile);
+    EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), hostile);
+    EXPECT_EQ(tileOf("ORSTAT")->userLabel()->stringValue(), hostile);
+    shot(mainWindow(), "status_page_orbrin");
+
+    // Changed through the control tool's command: shown within one poll.
+    ASSERT_TRUE(sim::runSimCommand(*bus(), {"info", "ORSTAT", "remote_battery_status", "42"}).ok);
+    ASSERT_TRUE(sim::runSimCommand(*bus(), {"info", "ORSTAT", "provision_status", "disconnected"}).ok);
+    ASSERT_TRUE(sim::runSimCommand(*bus(), {"info", "ORSTAT", "remote_active", "--absent"}).ok);
+    ASSERT_TRUE(waitUntil([&] { return status->batteryLabel()->stringValue() == QLatin1String("42%"); }));
+    ASSERT_TRUE(waitUntil([&] { return status->provisionStatusIcon()->colorString() == QLatin1String("ff0000"); }));
+    EXPECT_EQ(status->deviceBatteryIcon()->imageName(), QStringLiteral("battery_low"));
+    EXPECT_EQ(status->remoteControlLabel()->stringValue(), QStringLiteral("Sleep"));
+    EXPECT_FALSE(sim::runSimCommand(*bus(), {"info", "ORSTAT", "remote_active", "often"}).ok);
+
+    // The password of the provisioning address never reaches the log.
+    EXPECT_FALSE(logText().contains(QStringLiteral("s3cret")));
+}
+
+TEST_F(DevicePageFixture, NetworkCameraStatusPage)
+{
+    SimHandle camera = plugDevice(sim::Family::Vasko, "VSSTAT.01", "V1.2.4");
+    ASSERT_TRUE(camera.state);
+    camera.state->setDeviceInfoField("usb_mode", "USB2");
+    camera.state->setDeviceInfoField("power_supply", "USB");
+    ASSERT_TRUE(openDevicePage("VSSTAT"));
+    auto *status = qobject_cast<QOVAVaskoStatusView *>(page()->statusInfoView());
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(waitUntil([&] { return status->usbConnectionLabel()->stringValue() == QLatin1String("USB 2.0"); }));
+    EXPECT_EQ(status->networkModeLabel()->stringValue(), QStringLiteral("Ethernet"));
+    EXPECT_EQ(status->deviceWifiIcon()->imageName(), QStringLiteral("icon_ethernet_connect"));
+    EXPECT_EQ(status->powerStatusLabel()->stringValue(), QStringLiteral("USB"));
+    shot(mainWindow(), "status_page_vasko");
+}
+
+// A device that answers slowly: while a request is unanswered, the ticks of
+// the poll send nothing; the next request follows the reply.
+TEST_F(DevicePageFixture, PollNeverPilesRequestsOnASlowDevice)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORSLOW", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORSLOW"));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "device_info") >= 2; }));   // polling
+    ASSERT_TRUE(waitUntil([&] { return !page()->isDeviceInformationPending(); }));
+
+    sim::SimFaults slow;
+    slow.replyDelayMs = 30 * QOVAStatusBaseView::kStatusIntervalMs;   // thirty poll periods
+    bar.device->setFaults(slow);
+    bar.device->clearReceivedRequests();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "device_info") == 1; }));
+    spin(8 * 30);   // eight scaled poll periods while the reply is still on its way
+    EXPECT_TRUE(page()->isDeviceInformationPending());
+    EXPECT_EQ(requestCount(bar, "device_info"), 1);
+    // Once the reply is in, the poll goes on.
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "device_info") == 2; }));
+
+    bar.device->clearFaults();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "device_info") >= 3; }));
+    EXPECT_EQ(runningTimers(page()->statusInfoView()), 1);
+}
+
+// Leaving the status page stops its poll; coming back asks at once and runs
+// exactly one timer, however many times.
+TEST_F(DevicePageFixture, LeavingAndReturningRunsOneTimer)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORTIMER", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORTIMER"));
+    QOVAStatusBaseView *status = page()->statusInfoView();
+    ASSERT_TRUE(waitUntil([&] { return runningTimers(status) == 1; }));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        clickTab("STRING_USER_SETTINGS");
+        ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("cameraSettingsView"); }));
+        EXPECT_EQ(runningTimers(status), 0);
+        ASSERT_TRUE(waitUntil([&] { return !page()->isDeviceInformationPending(); }));
+        bar.device->clearReceivedRequests();
+        spin(10 * 30);   // ten scaled poll periods
+        EXPECT_EQ(requestCount(bar, "device_info"), 0);
+
+        clickTab("STRING_STATUS");
+        ASSERT_TRUE(waitUntil([&] { return page()->currentView() == status; }));
+        EXPECT_EQ(runningTimers(status), 1);
+        EXPECT_TRUE(waitUntil([&] { return requestCount(bar, "device_info") >= 1; }));
+    }
+}
+
+TEST_F(DevicePageFixture, LeavingTheDevicePageStopsItsTimers)
+{
+    struct Way {
+        const char *label;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"back to the device list", [this] { delegate()->navigationView()->navigationPop(); }},
+        {"device removed", [this] { unplug("ORLEAVE"); }},
+        {"another device", [this] { openDevicePage("ORother"); }},
+    };
+    plugDevice(sim::Family::Orbrin, "ORother", "1.3.0.5");
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.label);
+        SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLEAVE", "1.3.0.5");
+        ASSERT_TRUE(openDevicePage("ORLEAVE"));
+        QPointer<QOVADeviceInfoViewController> controller = page();
+        QPointer<QOVAStatusBaseView> status = page()->statusInfoView();
+        ASSERT_TRUE(waitUntil([&] { return runningTimers(status) == 1; }));
+        way.leave();
+        // The page stops at once and goes away.
+        EXPECT_TRUE(status.isNull() || runningTimers(status) == 0);
+        ASSERT_TRUE(waitUntil([&] { return controller.isNull(); }));
+        if (bus()->device("ORLEAVE"))
+            unplug("ORLEAVE");
+        if (QString(way.label) == QLatin1String("device removed")) {
+            EXPECT_EQ(delegate()->currentController(), delegate()->deviceListController());
+        }
+    }
+}
+
+TEST_F(DevicePageFixture, AdministratorGate)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORADMIN", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORADMIN"));
+
+    // No password: the administrator entries open on the general page.
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    EXPECT_TRUE(waitUntil([&] { return !menu()->isAnimating() && menu()->currentAdminSubview()->height() > 0; }));
+
+    // A password: the sign-in page, the group closed.
+    bar.state->setAdminPassword("opensesame");
+    clickTab("STRING_STATUS");
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("adminSigninView"); }));
+    EXPECT_EQ(menu()->currentAdminSubview()->height(), 0);
+    shot(mainWindow(), "admin_sign_in");
+
+    // A wrong password: a failure toast, the sign-in page stays.
+    signIn("wrong");
+    ASSERT_TRUE(waitUntil([&] { return toastShown(qtTrId("NOTIFICATION_TIP_LOGIN_FAILED")); }));
+    EXPECT_EQ(page()->currentGetter(), QStringLiteral("adminSigninView"));
+    EXPECT_EQ(menu()->currentAdminSubview()->height(), 0);
+
+    // The right one: the entries open on the general page; the sign-in page
+    // is dropped.
+    signIn("opensesame");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    EXPECT_TRUE(waitUntil([&] { return !menu()->isAnimating() && menu()->currentAdminSubview()->height() > 0; }));
+    EXPECT_FALSE(page()->builtPage("adminSigninView"));
+
+    // Nothing remembers the sign-in: back again, a new empty page.
+    clickTab("STRING_USER_SETTINGS");
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("adminSigninView"); }));
+    auto *field = page()->currentView()->findChild<QLineEdit *>();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(requestCount(bar, "login"), 2);
+    EXPECT_FALSE(logText().contains(QStringLiteral("opensesame")));
+}
+
+TEST_F(DevicePageFixture, NewDeviceNameReachesMenuAndDeviceList)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORNAME", "1.3.0.5", "Room 4");
+    ASSERT_TRUE(openDevicePage("ORNAME"));
+    EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), QStringLiteral("Room 4"));
+    bar.state->setDeviceInfoField("device_name", "Board Room");
+    ASSERT_TRUE(waitUntil([&] { return menu()->deviceNameLabel()->stringValue() == QLatin1String("Board Room"); }));
+    EXPECT_EQ(delegate()->deviceListController()->getDeviceList().at(0)->productDeviceName,
+              QStringLiteral("Board Room"));
+    EXPECT_EQ(page()->statusInfoView()->deviceNameLabel()->stringValue(), QStringLiteral("Board Room"));
+}
+
+TEST_F(DevicePageFixture, ResetMaskStaysThirtySecondsAfterTheDeviceAccepted)
+{
+    ASSERT_TRUE(plugDevice(sim::Family::Orbrin, "ORRESET", "1.3.0.5"));
+    ASSERT_TRUE(openDevicePage("ORRESET"));
+    page()->showMaskViewWithProgress(true);
+    ASSERT_TRUE(page()->maskView()->isVisible());
+    page()->startResetTimer();
+    EXPECT_TRUE(page()->isResetTimerPending());
+    spin(5 * 30);   // a sixth of the scaled 30 s
+    EXPECT_TRUE(page()->maskView()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !page()->maskView()->isVisible(); }));
+    EXPECT_FALSE(page()->isResetTimerPending());
+}
+
+TEST_F(DevicePageFixture, UniqueIdentityOfTheCamera)
+{
+    ASSERT_TRUE(plugDevice(sim::Family::Vasko, "VSUID.01", "V1.2.4"));
+    ASSERT_TRUE(openDevicePage("VSUID"));
+    page()->model()->locationID = QStringLiteral("0014100000");
+    EXPECT_EQ(page()->getUniqueID(), QStringLiteral("0x14100000") + page()->model()->vendorId + "6e12");
+    EXPECT_EQ(page()->model()->locationID, QStringLiteral("14100000"));
+}
