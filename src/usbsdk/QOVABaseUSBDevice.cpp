@@ -87,20 +87,23 @@ void QOVABaseUSBDevice::joinedGet(QOVARequest request, QOVACompletionBlock succe
                                   const std::function<void(QOVACompletionBlock, QOVAFailureBlock)> &send)
 {
     // The request in flight ends in bounded time (its reply or its
-    // time-out), so joining it never waits for ever.
-    if (auto it = m_pendingGets->find(request); it != m_pendingGets->end()) {
-        it->second->push_back({std::move(success), std::move(failure)});
+    // time-out), so joining it never waits for ever. A request held back
+    // (not sent while a long request waits) is not joined: the caller's own
+    // request is filed after it.
+    const bool sentAtOnce = !(m_subProtocolHIDObject && m_subProtocolHIDObject->holdsBackGets_HID());
+    if (auto it = m_pendingGets->find(request); it != m_pendingGets->end() && it->second.sent) {
+        it->second.waiters->push_back({std::move(success), std::move(failure)});
         return;
     }
     GetWaiters waiters = std::make_shared<std::vector<GetWaiter>>();
     waiters->push_back({std::move(success), std::move(failure)});
-    m_pendingGets->emplace(request, waiters);
+    (*m_pendingGets)[request] = PendingGet{waiters, sentAtOnce};
     // The reply (or failure) of the one request goes to every waiter; the
     // slot is freed first, so a waiter may ask again from its callback.
     std::weak_ptr<PendingGets> pending = m_pendingGets;
     auto takeWaiters = [pending, waiters, request] {
         if (auto map = pending.lock()) {
-            if (auto it = map->find(request); it != map->end() && it->second == waiters)
+            if (auto it = map->find(request); it != map->end() && it->second.waiters == waiters)
                 map->erase(it);
         }
         return std::exchange(*waiters, {});

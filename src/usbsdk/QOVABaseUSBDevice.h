@@ -223,7 +223,11 @@ private:
         QOVAFailureBlock failure;
     };
     using GetWaiters = std::shared_ptr<std::vector<GetWaiter>>;
-    using PendingGets = std::map<QOVARequest, GetWaiters>;
+    struct PendingGet {
+        GetWaiters waiters;
+        bool sent = true;   // false: held back when asked, never joined
+    };
+    using PendingGets = std::map<QOVARequest, PendingGet>;
     void joinedGet(QOVARequest request, QOVACompletionBlock success, QOVAFailureBlock failure,
                    const std::function<void(QOVACompletionBlock, QOVAFailureBlock)> &send);
     std::shared_ptr<PendingGets> m_pendingGets = std::make_shared<PendingGets>();

@@ -47,6 +47,12 @@ void QOVAHIDCameraFamilyDevice::sendRequest_HID(QOVARequest request,
         QOVARequestCatalogue::send(*hid, request, arguments, blocks);
 }
 
+bool QOVAHIDCameraFamilyDevice::holdsBackGets_HID() const
+{
+    const QOVAUSBDeviceHIDInterfaceRef &hid = hidChannel();
+    return hid && hid->holdsBackGets();
+}
+
 void QOVAHIDCameraFamilyDevice::getInformationFromUSBDevice_HID(const QString &className,
                                                                 const QJsonObject &head,
                                                                 QOVACompletionBlock success,

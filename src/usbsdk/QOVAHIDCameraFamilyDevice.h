@@ -36,6 +36,7 @@ public:
     bool implementsRequest_HID(QOVARequest request) const override;
     void sendRequest_HID(QOVARequest request, const QOVARequestArguments &arguments,
                          const QOVARequestBlocks &blocks) override;
+    bool holdsBackGets_HID() const override;
     void getInformationFromUSBDevice_HID(const QString &className, const QJsonObject &head,
                                          QOVACompletionBlock success, QOVAFailureBlock failure) override;
     void putInformationToUSBDevice_HID(const QJsonObject &head, const QJsonObject &body,

@@ -1,6 +1,8 @@
 #include "QOVAUSBDeviceHIDInterface.h"
 
 #include "CacheModel.h"
+#include "QOVAPendingRequests.h"
+#include "QOVAReplyBounds.h"
 #include "QOVAError.h"
 #include "QOVANotificationCenter.h"
 #include "StatusModel.h"
@@ -9,6 +11,7 @@
 #include "hidutil/IOHIDDevice_.h"
 #include "log/log.h"
 #include "platform/ThreadHop.h"
+#include "platform/TimeScale.h"
 #include "util/QOVABlockTimer.h"
 #include "util/QOVACompactJson.h"
 #include "util/QOVADataEnhancement.h"
@@ -23,7 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -33,57 +36,7 @@ using namespace QOVAHIDFrames;
 
 namespace {
 
-// Over-timer period of a request url; 10.0 means none.
-constexpr double kNoOverTimer = 10.0;
-
-bool isLogFetch(const QString &url)
-{
-    return url == QLatin1String("system_log") || url == QLatin1String("coredump_log");
-}
-
-bool isAudioRecording(const QString &url)
-{
-    return url == QLatin1String("audio_diagnostic_record_start")
-        || url == QLatin1String("audio_diagnostic_record_stop");
-}
-
-double overTimerSeconds(const QString &url)
-{
-    if (isLogFetch(url))
-        return 60.0;
-    if (isAudioRecording(url))
-        return 350.0;
-    return kNoOverTimer;
-}
-
-// A remote control takes its firmware over the radio: its progress is shown
-// over 60 s and the reply may come minutes after that.
-constexpr double kRemoteControlUpgradeReplyWait = 600.0;
-
-// The ordinary wait unless told otherwise: ORVALINDE_REPLY_WAIT (seconds,
-// before the time scale) lets a test run give replies more room on a loaded
-// machine; tests of the time-out set the wait they test.
-double initialReplyWait()
-{
-    bool ok = false;
-    const double seconds = qEnvironmentVariable("ORVALINDE_REPLY_WAIT").toDouble(&ok);
-    return ok && seconds > 0 ? seconds : QOVAUSBDeviceHIDInterface::kDefaultReplyWait;
-}
-
-std::atomic<double> replyWaitOfOrdinaryRequests{initialReplyWait()};
-
-// How long a request waits for its reply before it fails.
-double replyWaitSeconds(const QString &url)
-{
-    if (const double over = overTimerSeconds(url); over != kNoOverTimer)
-        return over;
-    if (url == QLatin1String("remote_control_upgrade"))
-        return kRemoteControlUpgradeReplyWait;
-    return replyWaitOfOrdinaryRequests.load();
-}
-
-// How soon a request whose time is up looks again while a reply is read.
-constexpr int kReplyInFlightRecheckMs = 5;
+using Clock = QOVAPendingRequests::Clock;
 
 bool onMainThread()
 {
@@ -133,54 +86,67 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     std::mutex transferMutex;
     std::unique_lock<std::mutex> lockTransfersForReading();
 
-    // The interface's own lock: the tables, the last request and the timers.
+    // The interface's own lock: the table, the last request and the timers.
     mutable std::mutex lock;
-    // The requests waiting for a reply, by message id, oldest first: the
-    // device answers in the order it is asked, so a reply goes to the oldest
-    // request waiting under its id.
-    QHash<QString, std::deque<CacheModel>> blockCache;
-    quint64 lastTicket = 0;  // of the last request filed
-    QHash<QString, QString> cache;  // message id -> url
+    QOVAPendingRequests pending;
     QString messageID;
     QString messageURL;
+    // The last request sent: a reply that names no request it answers fails
+    // it.
+    QString lastSentID;
+    quint64 lastSentTicket = 0;
     QOVABlockTimerRef overTimer;
+    // The one deadline timer (main thread): the deadline it is armed for, and
+    // the arming it belongs to (an earlier deadline arms it again).
+    std::optional<Clock::time_point> armedFor;
+    quint64 arming = 0;
 
     std::atomic<bool> cancel{false};
-    // Replies read (or being read) and not yet dispatched on the main thread.
+    // Replies read (or being read) and not yet handed on on the main thread.
     std::atomic<int> repliesInFlight{0};
     std::atomic<bool> remoteControl{false};
 
     // Main thread only.
-    QOVAFailureBlock failureStringBlock;
+    // A deadline came while a reply was being read: it may be that
+    // request's, so the deadlines are looked at once it has been handed on.
+    bool deadlinesDeferred = false;
     QOVAVoidBlock notificationBlock;
     QOVAProgressBlock progressBlock;
     QOVABlockTimerRef progressTimer;
     int progressCount = 1;
 
-    // Sending (Part of the request path, main thread).
+    // Sending (main thread).
     bool requestDeivceUseDeviceInterface(const QByteArray &headBytes, const QByteArray *body,
                                          uint8_t dataType);
     bool setIOHIDDeviceReport(const std::vector<Frame> &frames);
 
-    quint64 addInfoToCache(const QString &className, QOVASuccessBlock success,
-                           QOVAFailureBlock failure, QOVACompletionBlock completion,
-                           const QString &msgID);
-    // Files the entry after any other waiting under its id; under the lock.
-    // Gives the entry's ticket.
-    quint64 fileEntryLocked(const QString &msgID, CacheModel entry);
-    // The waiting entry of that request, or none; under the lock.
-    CacheModel *entryLocked(const QString &msgID, quint64 ticket);
-    // Takes the waiting entry of that request, or the oldest one waiting
-    // under the id, out of the table; under the lock.
-    std::optional<CacheModel> takeEntryLocked(const QString &msgID, quint64 ticket);
-    std::optional<CacheModel> takeOldestLocked(const QString &msgID);
-    // Forgets a request that could not be sent.
-    void removeEntry(const QString &msgID, quint64 ticket);
-    void startDeadline(const QString &msgID, quint64 ticket, double seconds);
-    void requestTimedOut(const QString &msgID, quint64 ticket);
+    // A request about to be sent, filed (under the lock).
+    struct Filed {
+        quint64 ticket = 0;
+        Clock::time_point filedAt;
+        Clock::duration wait{};
+        std::optional<Clock::time_point> arm;  // the deadline timer to start
+        quint64 arming = 0;
+    };
+    Filed fileLocked(const QString &msgID, const QString &url, CacheModel entry,
+                     Clock::time_point now);
+    // Sends a filed request; a failed send fails it at once.
+    bool send(const QString &msgID, const QString &url, const QByteArray &headBytes,
+              const QByteArray *body, uint8_t dataType, const Filed &filed,
+              std::optional<double> overSeconds, const char *sendFailedLine);
+    void sendGet(const QString &msgID, const QString &url, const QByteArray &headBytes,
+                 const Filed &filed);
+    // GETs are held back while a long request waits, and after it until the
+    // held ones have gone; under the lock.
+    bool holdsBackLocked() const;
+    // Sends the held-back requests once no long request waits.
+    void releaseHeld();
+
+    void startDeadlineTimer(quint64 arming, Clock::time_point due);
+    void deadlineTimerFired(quint64 arming);
+    void handleDueRequests();
     void startOverTimer(double seconds);
     void stopOverTimer();
-    bool overTimerRunning() const;
     void handleTimeoutEvent();
     void startProgressTimer();
 
@@ -232,146 +198,174 @@ bool QOVAUSBDeviceHIDInterface::Impl::setIOHIDDeviceReport(const std::vector<Fra
     return true;
 }
 
-quint64 QOVAUSBDeviceHIDInterface::Impl::addInfoToCache(const QString &className,
-                                                        QOVASuccessBlock success,
-                                                        QOVAFailureBlock failure,
-                                                        QOVACompletionBlock completion,
-                                                        const QString &msgID)
+QOVAUSBDeviceHIDInterface::Impl::Filed
+QOVAUSBDeviceHIDInterface::Impl::fileLocked(const QString &msgID, const QString &url,
+                                            CacheModel entry, Clock::time_point now)
 {
-    CacheModel entry;
-    entry.classString = className;
-    entry.successBlock = std::move(success);
-    entry.failureBlock = std::move(failure);
-    entry.completionSuccessBlock = std::move(completion);
-    std::lock_guard<std::mutex> guard(lock);
-    return fileEntryLocked(msgID, std::move(entry));
-}
-
-quint64 QOVAUSBDeviceHIDInterface::Impl::fileEntryLocked(const QString &msgID, CacheModel entry)
-{
-    entry.ticket = ++lastTicket;
-    blockCache[msgID].push_back(std::move(entry));
-    return lastTicket;
-}
-
-CacheModel *QOVAUSBDeviceHIDInterface::Impl::entryLocked(const QString &msgID, quint64 ticket)
-{
-    auto it = blockCache.find(msgID);
-    if (it == blockCache.end())
-        return nullptr;
-    for (CacheModel &entry : *it) {
-        if (entry.ticket == ticket)
-            return &entry;
+    using namespace std::chrono;
+    const double bound = QOVAReplyBounds::seconds(msgID, url);
+    const Clock::duration wait = milliseconds(platform::scaledMs(bound * 1000.0));
+    const Clock::duration grace = milliseconds(
+        platform::scaledMs(std::max(bound, QOVAReplyBounds::kLateReplySeconds) * 1000.0));
+    Filed filed;
+    filed.filedAt = now;
+    filed.wait = wait;
+    const Clock::time_point deadline = now + wait;
+    filed.ticket = pending.file(msgID, std::move(entry), deadline, grace);
+    lastSentID = msgID;
+    lastSentTicket = filed.ticket;
+    // The timer stays armed for the earliest deadline; a later one is seen
+    // when it fires.
+    if (!armedFor || deadline < *armedFor) {
+        armedFor = deadline;
+        filed.arm = deadline;
+        filed.arming = ++arming;
     }
-    return nullptr;
+    return filed;
 }
 
-std::optional<CacheModel> QOVAUSBDeviceHIDInterface::Impl::takeEntryLocked(const QString &msgID, quint64 ticket)
+bool QOVAUSBDeviceHIDInterface::Impl::send(const QString &msgID, const QString &url,
+                                           const QByteArray &headBytes, const QByteArray *body,
+                                           uint8_t dataType, const Filed &filed,
+                                           std::optional<double> overSeconds,
+                                           const char *sendFailedLine)
 {
-    auto it = blockCache.find(msgID);
-    if (it == blockCache.end())
-        return std::nullopt;
-    std::deque<CacheModel> &waiting = *it;
-    for (auto entry = waiting.begin(); entry != waiting.end(); ++entry) {
-        if (entry->ticket != ticket)
-            continue;
-        std::optional<CacheModel> taken(std::move(*entry));
-        waiting.erase(entry);
-        if (waiting.empty())
-            blockCache.erase(it);
-        return taken;
+    Q_UNUSED(url);
+    // The time-out starts before the request leaves: a fast device may answer
+    // (and stop the timer) before the send returns.
+    if (overSeconds)
+        startOverTimer(*overSeconds);
+    const bool sent = requestDeivceUseDeviceInterface(headBytes, body, dataType);
+    if (filed.arm)
+        startDeadlineTimer(filed.arming, *filed.arm);
+    if (sent) {
+        // The wait starts once the request is out: a long body takes its
+        // time to send.
+        const Clock::time_point now = Clock::now();
+        if (now - filed.filedAt > std::chrono::milliseconds(1)) {
+            std::lock_guard<std::mutex> guard(lock);
+            pending.setDeadline(msgID, filed.ticket, now + filed.wait);
+        }
+        return true;
     }
-    return std::nullopt;
-}
-
-std::optional<CacheModel> QOVAUSBDeviceHIDInterface::Impl::takeOldestLocked(const QString &msgID)
-{
-    auto it = blockCache.find(msgID);
-    if (it == blockCache.end())
-        return std::nullopt;
-    std::optional<CacheModel> taken(std::move(it->front()));
-    it->pop_front();
-    if (it->empty())
-        blockCache.erase(it);
-    return taken;
-}
-
-void QOVAUSBDeviceHIDInterface::Impl::removeEntry(const QString &msgID, quint64 ticket)
-{
+    if (overSeconds)
+        stopOverTimer();
+    QOVA_LOG(INFO, HID, "%s", sendFailedLine);
     std::optional<CacheModel> entry;
     {
         std::lock_guard<std::mutex> guard(lock);
-        entry = takeEntryLocked(msgID, ticket);
-        if (!blockCache.contains(msgID))
-            cache.remove(msgID);
+        entry = pending.take(msgID, filed.ticket, false, Clock::now());
     }
-    if (entry && entry->deadline)
-        entry->deadline->invalidate();
+    if (entry && entry->failureBlock)
+        entry->failureBlock(QOVAError::errorSetReportFailure().localizedDescription());
+    return false;
 }
 
-// The deadline lives on the main thread, where requests are issued and
+void QOVAUSBDeviceHIDInterface::Impl::sendGet(const QString &msgID, const QString &url,
+                                              const QByteArray &headBytes, const Filed &filed)
+{
+    send(msgID, url, headBytes, nullptr, DataTypeJSON, filed, QOVAReplyBounds::overTimerSeconds(url),
+         "No need to Wait for the Notification!");
+}
+
+bool QOVAUSBDeviceHIDInterface::Impl::holdsBackLocked() const
+{
+    return (overTimer && overTimer->isValid()) || pending.hasHeld();
+}
+
+void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
+{
+    for (;;) {
+        std::optional<QOVAPendingRequests::Held> held;
+        Filed filed;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            // A held request that starts a long wait of its own holds the
+            // rest back again.
+            if (overTimer && overTimer->isValid())
+                return;
+            held = pending.takeFirstHeld();
+            if (!held)
+                return;
+            filed = fileLocked(held->msgID, held->url, std::move(held->entry), Clock::now());
+        }
+        QOVA_LOG(INFO, HID, "Send the held GET, The msg_id is %s, the msg_url is %s",
+                 qUtf8Printable(held->msgID), qUtf8Printable(held->url));
+        sendGet(held->msgID, held->url, held->head, filed);
+    }
+}
+
+// The deadline timer lives on the main thread, where requests are issued and
 // replies dispatched; a request issued elsewhere has it started there.
-void QOVAUSBDeviceHIDInterface::Impl::startDeadline(const QString &msgID, quint64 ticket,
-                                                   double seconds)
+void QOVAUSBDeviceHIDInterface::Impl::startDeadlineTimer(quint64 armingNumber, Clock::time_point due)
 {
     std::weak_ptr<Impl> weak = weak_from_this();
     if (!onMainThread()) {
-        platform::postToMain([weak, msgID, ticket, seconds] {
+        platform::postToMain([weak, armingNumber, due] {
             if (auto self = weak.lock())
-                self->startDeadline(msgID, ticket, seconds);
+                self->startDeadlineTimer(armingNumber, due);
         });
         return;
     }
-    auto timer = QOVABlockTimer::qova_scheduledTimerWithTimeInterval(
-        seconds,
-        [weak, msgID, ticket](const QOVABlockTimerRef &) {
-            if (auto self = weak.lock())
-                self->requestTimedOut(msgID, ticket);
-        },
-        false);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (CacheModel *entry = entryLocked(msgID, ticket)) {
-            entry->deadline = timer;
-            return;
-        }
-    }
-    // Answered or failed before its deadline was set.
-    timer->invalidate();
+    using namespace std::chrono;
+    const auto left = duration_cast<milliseconds>(due - Clock::now()) + milliseconds(1);
+    const int ms = int(std::clamp<qint64>(left.count(), 0, std::numeric_limits<int>::max()));
+    QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), [weak, armingNumber] {
+        if (auto self = weak.lock())
+            self->deadlineTimerFired(armingNumber);
+    });
 }
 
-void QOVAUSBDeviceHIDInterface::Impl::requestTimedOut(const QString &msgID, quint64 ticket)
+void QOVAUSBDeviceHIDInterface::Impl::deadlineTimerFired(quint64 armingNumber)
 {
-    // The device has said a reply is ready and it is being read or handed
-    // on: it may be this request's, so look again once it has been.
-    if (repliesInFlight.load() > 0) {
-        std::weak_ptr<Impl> weak = weak_from_this();
-        QTimer::singleShot(kReplyInFlightRecheckMs, QCoreApplication::instance(), [weak, msgID, ticket] {
-            if (auto self = weak.lock())
-                self->requestTimedOut(msgID, ticket);
-        });
-        return;
-    }
-    QOVAFailureBlock failure;
     {
         std::lock_guard<std::mutex> guard(lock);
-        std::optional<CacheModel> entry = takeEntryLocked(msgID, ticket);
-        if (!entry)
+        // An earlier deadline armed the timer again meanwhile: that arming
+        // stands.
+        if (armingNumber != arming)
             return;
-        failure = std::move(entry->failureBlock);
+        armedFor.reset();
     }
-    // The url entry stays: a late reply still parses, finds no handler and
-    // is dropped.
-    QOVA_LOG(INFO, HID, "No reply for msg_id %s in time, the request has failed!",
-             qUtf8Printable(msgID));
-    if (failure)
-        failure(QOVAError::errorResponseOvertime().localizedDescription());
+    handleDueRequests();
+}
+
+void QOVAUSBDeviceHIDInterface::Impl::handleDueRequests()
+{
+    // The device has said a reply is ready and it is being read or handed
+    // on: it may be the reply of a request whose time is up, so look again
+    // once it has been.
+    if (repliesInFlight.load() > 0) {
+        deadlinesDeferred = true;
+        return;
+    }
+    deadlinesDeferred = false;
+    std::vector<QOVAPendingRequests::Due> due;
+    std::optional<Clock::time_point> arm;
+    quint64 armingNumber = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        due = pending.takeDue(Clock::now());
+        const std::optional<Clock::time_point> next = pending.nextDue();
+        if (next && (!armedFor || *next < *armedFor)) {
+            armedFor = next;
+            arm = next;
+            armingNumber = ++arming;
+        }
+    }
+    if (arm)
+        startDeadlineTimer(armingNumber, *arm);
+    for (QOVAPendingRequests::Due &one : due) {
+        // The request's place stays: its late reply is dropped, not handed
+        // to the next request under its id.
+        QOVA_LOG(INFO, HID, "No reply for msg_id %s in time, the request has failed!",
+                 qUtf8Printable(one.msgID));
+        if (one.entry.failureBlock)
+            one.entry.failureBlock(QOVAError::errorResponseOvertime().localizedDescription());
+    }
 }
 
 void QOVAUSBDeviceHIDInterface::Impl::startOverTimer(double seconds)
 {
-    if (seconds == kNoOverTimer)
-        return;
     QOVA_LOG(INFO, HID, "Waiting For the Notification for %lf seconds...", seconds);
     std::weak_ptr<Impl> weak = weak_from_this();
     auto timer = QOVABlockTimer::qova_scheduledTimerWithTimeInterval(
@@ -394,9 +388,11 @@ void QOVAUSBDeviceHIDInterface::Impl::stopOverTimer()
 {
     QOVA_LOG(INFO, HID, "Stop The Over Timer!");
     QOVABlockTimerRef timer;
+    bool held;
     {
         std::lock_guard<std::mutex> guard(lock);
         timer = std::exchange(overTimer, nullptr);
+        held = pending.hasHeld();
     }
     if (timer) {
         timer->invalidate();
@@ -404,38 +400,40 @@ void QOVAUSBDeviceHIDInterface::Impl::stopOverTimer()
     } else {
         QOVA_LOG(INFO, HID, "NO Timer!");
     }
-}
-
-bool QOVAUSBDeviceHIDInterface::Impl::overTimerRunning() const
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return overTimer && overTimer->isValid();
+    // The long request has ended: what was held back for it goes now.
+    if (held) {
+        std::weak_ptr<Impl> weak = weak_from_this();
+        platform::postToMain([weak] {
+            if (auto self = weak.lock())
+                self->releaseHeld();
+        });
+    }
 }
 
 void QOVAUSBDeviceHIDInterface::Impl::handleTimeoutEvent()
 {
     QOVA_LOG(INFO, HID, "Orbrin HID Interface Overtime!");
+    bool found = false;
     for (const char *key : {"21", "11", "27"}) {
-        QOVAFailureBlock failure;
-        QOVABlockTimerRef deadline;
+        std::optional<CacheModel> entry;
         {
             std::lock_guard<std::mutex> guard(lock);
-            std::optional<CacheModel> entry = takeOldestLocked(QLatin1String(key));
-            if (!entry)
-                continue;
-            failure = std::move(entry->failureBlock);
-            deadline = std::move(entry->deadline);
+            entry = pending.giveUpOldest(QLatin1String(key), Clock::now());
         }
-        if (deadline)
-            deadline->invalidate();
+        if (!entry)
+            continue;
         QOVA_LOG(INFO, HID, "Orbrin HID Handle Overtime!");
-        platform::postToMain([failure] {
+        platform::postToMain([failure = std::move(entry->failureBlock)] {
             if (failure)
                 failure(QOVAError::errorResponseOvertime().localizedDescription());
         });
-        return;
+        found = true;
+        break;
     }
-    QOVA_LOG(INFO, HID, "Orbrin HID Handle Overtime, but can not find the msg id");
+    if (!found)
+        QOVA_LOG(INFO, HID, "Orbrin HID Handle Overtime, but can not find the msg id");
+    // The wait is over: what was held back for it goes now.
+    releaseHeld();
 }
 
 void QOVAUSBDeviceHIDInterface::Impl::startProgressTimer()
@@ -522,10 +520,15 @@ void QOVAUSBDeviceHIDInterface::Impl::notificationFromDeviceWithData()
     decodeReply(reply);
     std::weak_ptr<Impl> weak = weak_from_this();
     platform::postToMain([weak, reply = std::move(reply)] {
-        if (auto self = weak.lock()) {
-            self->dispatch(reply);
-            --self->repliesInFlight;
-        }
+        auto self = weak.lock();
+        if (!self)
+            return;
+        // Counted out before it is handed on: a callback that runs an event
+        // loop of its own does not keep the deadlines waiting.
+        --self->repliesInFlight;
+        self->dispatch(reply);
+        if (self->deadlinesDeferred)
+            self->handleDueRequests();
     });
 }
 
@@ -609,9 +612,8 @@ void QOVAUSBDeviceHIDInterface::Impl::decodeReply(Reply &reply)
     QString className;
     {
         std::lock_guard<std::mutex> guard(lock);
-        auto it = blockCache.constFind(reply.key);
-        if (it != blockCache.cend())
-            className = it->front().classString;
+        if (const CacheModel *entry = pending.peekForReply(reply.key))
+            className = entry->classString;
     }
     if (!isPayloadModelClass(className))
         return;
@@ -701,7 +703,7 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
         bool upgrading;
         {
             std::lock_guard<std::mutex> guard(lock);
-            upgrading = cache.contains(QStringLiteral("33"));
+            upgrading = pending.knows(QStringLiteral("33"));
         }
         if (!upgrading) {
             QVariantMap info = serialUserInfo();
@@ -718,16 +720,12 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
     const QString &key = reply.key;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!cache.contains(key)) {
+        if (!pending.knows(key)) {
             QOVA_LOG(INFO, HID, "The messagID:%s Got the HID Response is not Correct",
                      qUtf8Printable(key));
             *error = QOVAError::errorMessageIDNotMatch().localizedDescription();
             return nullptr;
         }
-        // The id stays known while another request waits under it.
-        auto waiting = blockCache.constFind(key);
-        if (waiting == blockCache.cend() || waiting->size() <= 1)
-            cache.remove(key);
     }
 
     if (key == QLatin1String("33")) {
@@ -752,24 +750,33 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
     QString error;
     const auto status = paraseHeadJsonWithString(reply, &error);
     if (!status) {
-        // A bad reply about a waiting request fails that request; any other
-        // (one naming no request, or an id nothing was asked under) fails
-        // the last request, if it still waits. A request that has given up
-        // after its time, or that was answered, is not failed a second time.
+        // A bad reply about a request under a known id fails that request,
+        // or is the late reply of one that gave up. Any other (one naming no
+        // request, or an id nothing was asked under) fails the last request
+        // sent, if it still waits; that request's own reply may still come,
+        // so its place stays. A request that has given up after its time, or
+        // that was answered, is not failed a second time.
         std::optional<CacheModel> entry;
+        bool late = false;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (!reply.key.isEmpty())
-                entry = takeOldestLocked(reply.key);
-            if (!entry)
-                entry = takeEntryLocked(messageID, lastTicket);
+            if (!reply.key.isEmpty() && pending.knows(reply.key)) {
+                CacheModel taken;
+                const auto match = pending.takeForReply(reply.key, &taken);
+                if (match == QOVAPendingRequests::Match::Request)
+                    entry = std::move(taken);
+                late = match == QOVAPendingRequests::Match::Placeholder;
+            } else {
+                entry = pending.take(lastSentID, lastSentTicket, true, Clock::now());
+            }
         }
         if (!entry) {
-            QOVA_LOG(INFO, HID, "Bad reply while no request waits: %s", qUtf8Printable(error));
+            QOVA_LOG(INFO, HID, "%s: %s",
+                     late ? "Bad late reply of a request that has given up"
+                          : "Bad reply while no request waits",
+                     qUtf8Printable(error));
             return;
         }
-        if (entry->deadline)
-            entry->deadline->invalidate();
         if (entry->failureBlock)
             entry->failureBlock(error);
         return;
@@ -777,17 +784,16 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
 
     const QString &key = reply.key;
     CacheModel entry;
+    QOVAPendingRequests::Match match;
     {
         std::lock_guard<std::mutex> guard(lock);
-        std::optional<CacheModel> oldest = takeOldestLocked(key);
-        if (!oldest) {
-            QOVA_LOG(INFO, HID, "Have not this Handler, should quit this handle!");
-            return;
-        }
-        entry = std::move(*oldest);
+        match = pending.takeForReply(key, &entry);
     }
-    if (entry.deadline)
-        entry.deadline->invalidate();
+    if (match != QOVAPendingRequests::Match::Request) {
+        // Nothing, or the place of a request that gave up: its late reply.
+        QOVA_LOG(INFO, HID, "Have not this Handler, should quit this handle!");
+        return;
+    }
 
     auto fail = [&entry](const QString &text) {
         if (entry.failureBlock)
@@ -867,31 +873,22 @@ QOVAUSBDeviceHIDInterface::~QOVAUSBDeviceHIDInterface()
     if (d->progressTimer)
         d->progressTimer->invalidate();
     QOVABlockTimerRef over;
-    std::vector<QOVABlockTimerRef> deadlines;
+    std::vector<CacheModel> dropped;
     {
         std::lock_guard<std::mutex> guard(d->lock);
         over = std::exchange(d->overTimer, nullptr);
-        for (std::deque<CacheModel> &waiting : d->blockCache) {
-            for (CacheModel &entry : waiting) {
-                if (entry.deadline)
-                    deadlines.push_back(std::move(entry.deadline));
-            }
-        }
+        dropped = d->pending.takeAll();
     }
     if (over)
         over->invalidate();
-    for (const QOVABlockTimerRef &deadline : deadlines)
-        deadline->invalidate();
+    if (!dropped.empty())
+        QOVA_LOG(INFO, HID, "The device has gone: %d requests end without reply", int(dropped.size()));
 }
 
-void QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(double seconds)
+bool QOVAUSBDeviceHIDInterface::holdsBackGets() const
 {
-    replyWaitOfOrdinaryRequests = seconds > 0 ? seconds : initialReplyWait();
-}
-
-double QOVAUSBDeviceHIDInterface::ordinaryReplyWait()
-{
-    return replyWaitOfOrdinaryRequests.load();
+    std::lock_guard<std::mutex> guard(d->lock);
+    return d->holdsBackLocked();
 }
 
 void QOVAUSBDeviceHIDInterface::getInformationFromUSBDevice(const QString &className,
@@ -899,59 +896,33 @@ void QOVAUSBDeviceHIDInterface::getInformationFromUSBDevice(const QString &class
                                                             QOVACompletionBlock completion,
                                                             QOVAFailureBlock failure)
 {
-    d->failureStringBlock = failure;
     QOVACompactJson::HeadValues values;
-    const QByteArray headBytes = QOVACompactJson::toJson(head, &values);
+    QByteArray headBytes = QOVACompactJson::toJson(head, &values);
     const QString &msgID = values.msgID;
     const QString &url = values.url;
     CacheModel entry;
     entry.classString = className;
     entry.failureBlock = std::move(failure);
     entry.completionSuccessBlock = std::move(completion);
-    bool heldBack;
-    quint64 ticket;
+    const auto now = Clock::now();
+    Impl::Filed filed;
+    bool heldBack = false;
     {
         std::lock_guard<std::mutex> guard(d->lock);
-        ticket = d->fileEntryLocked(msgID, std::move(entry));
         d->messageID = msgID;
         d->messageURL = url;
-        d->cache.insert(msgID, url);
-        heldBack = d->overTimer && d->overTimer->isValid();
+        // While a long request waits for its reply, GETs are held back; they
+        // are sent when it ends, their wait starting then.
+        heldBack = d->holdsBackLocked() && url != QLatin1String("audio_diagnostic_record_stop");
+        if (heldBack)
+            d->pending.hold(msgID, url, headBytes, std::move(entry));
+        else
+            filed = d->fileLocked(msgID, url, std::move(entry), now);
     }
     QOVA_LOG(INFO, HID, "GET Information From Orbrin,The msg_id is %s, the msg_url is %s",
              qUtf8Printable(msgID), qUtf8Printable(url));
-
-    // Every request ends: with its reply, or with a failure once it has
-    // waited its time after it was sent (or held back).
-    const double replyWait = replyWaitSeconds(url);
-
-    // While a long request waits for its reply, GETs are filed but held back.
-    if (heldBack && url != QLatin1String("audio_diagnostic_record_stop")) {
-        d->startDeadline(msgID, ticket, replyWait);
-        return;
-    }
-
-    // The time-out starts before the request leaves: a fast device may answer
-    // (and stop the timer) before the send returns.
-    const double seconds = overTimerSeconds(url);
-    d->startOverTimer(seconds);
-    if (!d->requestDeivceUseDeviceInterface(headBytes, nullptr, DataTypeJSON)) {
-        if (seconds != kNoOverTimer)
-            d->stopOverTimer();
-        QOVA_LOG(INFO, HID, "No need to Wait for the Notification!");
-        if (d->failureStringBlock)
-            d->failureStringBlock(QOVAError::errorSetReportFailure().localizedDescription());
-        d->removeEntry(msgID, ticket);
-        return;
-    }
-    // A reply already read is dispatched on this thread only after this.
-    d->startDeadline(msgID, ticket, replyWait);
-}
-
-namespace {
-void putInformation(const std::shared_ptr<QOVAUSBDeviceHIDInterface::Impl> &d,
-                    const QJsonObject &head, const QByteArray *body, uint8_t dataType,
-                    QOVASuccessBlock success, QOVAFailureBlock failure);
+    if (!heldBack)
+        d->sendGet(msgID, url, headBytes, filed);
 }
 
 void QOVAUSBDeviceHIDInterface::putInformationToUSBDevice(const QJsonObject &head,
@@ -962,7 +933,7 @@ void QOVAUSBDeviceHIDInterface::putInformationToUSBDevice(const QJsonObject &hea
     QByteArray bytes;
     if (body)
         bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
-    putInformation(d, head, body ? &bytes : nullptr, DataTypeJSON, std::move(success),
+    putInformation(head, body ? &bytes : nullptr, DataTypeJSON, std::move(success),
                    std::move(failure));
 }
 
@@ -975,14 +946,14 @@ void QOVAUSBDeviceHIDInterface::putFileDataToUSBDevice(const QJsonObject &head,
     std::optional<QByteArray> data;
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
-    putInformation(d, head, data ? &*data : nullptr, DataTypeFile, std::move(success),
+    putInformation(head, data ? &*data : nullptr, DataTypeFile, std::move(success),
                    std::move(failure));
 }
 
-namespace {
-void putInformation(const std::shared_ptr<QOVAUSBDeviceHIDInterface::Impl> &d,
-                    const QJsonObject &head, const QByteArray *body, uint8_t dataType,
-                    QOVASuccessBlock success, QOVAFailureBlock failure)
+// A PUT is sent whether or not a long request waits.
+void QOVAUSBDeviceHIDInterface::putInformation(const QJsonObject &head, const QByteArray *body,
+                                               uint8_t dataType, QOVASuccessBlock success,
+                                               QOVAFailureBlock failure)
 {
     QOVACompactJson::HeadValues values;
     const QByteArray headBytes = QOVACompactJson::toJson(head, &values);
@@ -990,32 +961,26 @@ void putInformation(const std::shared_ptr<QOVAUSBDeviceHIDInterface::Impl> &d,
     const QString &url = values.url;
     QOVA_LOG(INFO, HID, "PUT Command to Orbrin,The msg_id is %s, the msg_url is %s",
              qUtf8Printable(msgID), qUtf8Printable(url));
+    CacheModel entry;
+    entry.successBlock = std::move(success);
+    entry.failureBlock = std::move(failure);
+    const auto now = Clock::now();
+    Impl::Filed filed;
     {
         std::lock_guard<std::mutex> guard(d->lock);
         d->messageID = msgID;
-        d->cache.insert(msgID, url);
+        filed = d->fileLocked(msgID, url, std::move(entry), now);
     }
-    d->failureStringBlock = failure;
-    const quint64 ticket = d->addInfoToCache(QString(), std::move(success), failure, nullptr, msgID);
 
+    // A remote-control upgrade holds GETs back for 60 s while its progress
+    // is shown.
     const bool upgrade = url == QLatin1String("remote_control_upgrade");
-    if (upgrade)
-        d->startOverTimer(60.0);
-    if (!d->requestDeivceUseDeviceInterface(headBytes, body, dataType)) {
-        if (upgrade)
-            d->stopOverTimer();
-        QOVA_LOG(INFO, HID, "Set Report Error, NO need to Wait Notification!");
-        if (d->failureStringBlock)
-            d->failureStringBlock(QOVAError::errorSetReportFailure().localizedDescription());
-        d->removeEntry(msgID, ticket);
-        return;
-    }
-    // A reply already read is dispatched on this thread only after this.
-    d->startDeadline(msgID, ticket, replyWaitSeconds(url));
-    if (upgrade)
+    const bool sent = d->send(msgID, url, headBytes, body, dataType, filed,
+                              upgrade ? std::optional<double>(60.0) : std::nullopt,
+                              "Set Report Error, NO need to Wait Notification!");
+    if (sent && upgrade)
         d->startProgressTimer();
 }
-} // namespace
 
 void QOVAUSBDeviceHIDInterface::setCancel(bool cancel) { d->cancel = cancel; }
 bool QOVAUSBDeviceHIDInterface::isCancel() const { return d->cancel; }

@@ -7,16 +7,20 @@
 // HID discovery thread and dispatched on the main thread.
 //
 // Requests are issued from the main thread. Every callback runs on the main
-// thread. Feature transfers of one device never interleave. Every request
-// ends: a reply that does not come in time fails it (ordinaryReplyWait).
+// thread. Feature transfers of one device never interleave. A reply goes only
+// to the request it answers (QOVAPendingRequests). Every request ends while
+// its device is there: a reply that does not come in time fails it
+// (QOVAReplyBounds gives each message's time).
 
 #include "QOVACallbacks.h"
 #include "platform/Hid.h"
 #include "platform/Usb.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -25,15 +29,20 @@ public:
     // Registers the input-report handler on the HID device.
     QOVAUSBDeviceHIDInterface(platform::UsbDeviceRef deviceInterface,
                               platform::HidDeviceRef deviceRef);
-    // Stops input-report delivery and the timers; replies still in flight are
-    // dropped without calling back.
+    // Stops input-report delivery and the timers. The device has gone:
+    // requests still waiting for a reply, or held back, end without any
+    // callback (their callers' pages go with the device), and replies still
+    // in flight are dropped.
     ~QOVAUSBDeviceHIDInterface();
 
     QOVAUSBDeviceHIDInterface(const QOVAUSBDeviceHIDInterface &) = delete;
     QOVAUSBDeviceHIDInterface &operator=(const QOVAUSBDeviceHIDInterface &) = delete;
 
     // A GET. className names the payload model that parses the reply body,
-    // "NSData" hands over the raw reply bytes.
+    // "NSData" hands over the raw reply bytes. While a long request (a log
+    // fetch, the audio test, a remote-control upgrade) waits, a GET other
+    // than the end of the audio test is held back: sent once that wait is
+    // over, its own time starting then.
     void getInformationFromUSBDevice(const QString &className, const QJsonObject &head,
                                      QOVACompletionBlock completion, QOVAFailureBlock failure);
 
@@ -57,14 +66,8 @@ public:
     // Progress of a remote-control upgrade, 0 to 1.
     void setProgressBlock(QOVAProgressBlock block);
 
-    // How long an ordinary request waits for its reply before it fails with
-    // the over-time error (seconds, before the time scale). Log and
-    // crash-file fetches wait 60 s, the audio test 350 s and a remote-control
-    // upgrade 600 s. A late reply is dropped.
-    static constexpr double kDefaultReplyWait = 10.0;
-    // 0 or less: the default (ORVALINDE_REPLY_WAIT when set, else 10 s).
-    static void setOrdinaryReplyWait(double seconds);
-    static double ordinaryReplyWait();
+    // Whether a GET asked now would be held back.
+    bool holdsBackGets() const;
 
     platform::HidDeviceRef deviceRef() const;
     platform::UsbDeviceRef deviceInterface() const;
@@ -76,6 +79,9 @@ public:
     struct Impl;
 
 private:
+    void putInformation(const QJsonObject &head, const QByteArray *body, uint8_t dataType,
+                        QOVASuccessBlock success, QOVAFailureBlock failure);
+
     std::shared_ptr<Impl> d;
 };
 

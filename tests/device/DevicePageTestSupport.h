@@ -42,6 +42,7 @@
 #include "QOVACollectionViewItem.h"
 #include "QOVADeviceListViewController.h"
 #include "QOVAIOManager.h"
+#include "QOVAReplyBounds.h"
 #include "QOVAUSBDeviceHIDInterface.h"
 #include "QOVAGeometry.h"
 #include "QOVAMainWindow.h"
@@ -94,11 +95,11 @@ namespace devicetest {
 // the default wait on purpose.
 class ScopedReplyWait {
 public:
-    explicit ScopedReplyWait(double seconds) : m_saved(QOVAUSBDeviceHIDInterface::ordinaryReplyWait())
+    explicit ScopedReplyWait(double seconds) : m_saved(QOVAReplyBounds::ordinaryOverride().value_or(0))
     {
-        QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(seconds);
+        QOVAReplyBounds::setOrdinaryOverride(seconds);
     }
-    ~ScopedReplyWait() { QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(m_saved); }
+    ~ScopedReplyWait() { QOVAReplyBounds::setOrdinaryOverride(m_saved); }
     ScopedReplyWait(const ScopedReplyWait &) = delete;
     ScopedReplyWait &operator=(const ScopedReplyWait &) = delete;
 

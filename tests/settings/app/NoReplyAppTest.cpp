@@ -7,6 +7,7 @@
 #include "QOVAButton.h"
 #include "QOVAPopUpButton.h"
 #include "QOVAScrollView.h"
+#include "QOVAReplyBounds.h"
 #include "QOVAUSBDeviceHIDInterface.h"
 #include "QOVATextField.h"
 #include "camera/QOVACameraSettingsView.h"
@@ -64,7 +65,7 @@ TEST_F(SettingsAppFixture, ADeviceThatNeverAnswersEndsInTheFailureThePageShows)
             ASSERT_TRUE(general);
             ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
             device.device->setFaults(silent);
-            ordinaryWait.emplace(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
             toasts.texts.clear();
             general->deviceNameEditor()->setFocus();
             QTest::keyClicks(general->deviceNameEditor(), QStringLiteral("2"));
@@ -79,13 +80,13 @@ TEST_F(SettingsAppFixture, ADeviceThatNeverAnswersEndsInTheFailureThePageShows)
             openAdminEntry("STRING_FACTORY_RESET");
             ASSERT_TRUE(waitForPage<QOVADisplayBaseView>("factoryResetView"));
             device.device->setFaults(silent);
-            ordinaryWait.emplace(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
             toasts.texts.clear();
             openAdminEntry(c.entry);
             ASSERT_TRUE(waitForPage<QOVADisplayBaseView>(c.getter));
         } else {
             device.device->setFaults(silent);
-            ordinaryWait.emplace(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
             toasts.texts.clear();
             openUserEntry(c.entry);
             ASSERT_TRUE(waitForPage<QOVADisplayBaseView>(c.getter));
@@ -224,7 +225,7 @@ TEST_F(SettingsAppFixture, PagesOfSeveralRequestsSayASilentDeviceOnce)
             ASSERT_TRUE(waitUntil([&] { return logged(c.opened) == before + 1; }));
         }
         device.device->setFaults(silent);
-        ordinaryWait.emplace(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
         const int failedBefore = logged(c.lastFailure);
         toasts.texts.clear();
         if (c.opened)

@@ -2,6 +2,7 @@
 // manager runs on its own discovery thread, as in the application.
 #include "QOVAError.h"
 #include "QOVANotificationCenter.h"
+#include "QOVAReplyBounds.h"
 #include "QOVAUSBDeviceHIDInterface.h"
 #include "log/log.h"
 #include "platform/ThreadHop.h"
@@ -54,7 +55,7 @@ protected:
         platform::setTimeScale(0.001);
         // Replies come within a few scaled seconds here, however loaded the
         // machine; the time-out test shortens the wait again.
-        QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(5000);
+        QOVAReplyBounds::setOrdinaryOverride(5000);
         logFolder = logDir.path().toStdString();
         log_set_folder(logFolder.c_str());
         log_start();
@@ -84,7 +85,7 @@ protected:
         log_stop();
         log_set_folder(nullptr);
         platform::setTimeScale(savedScale);
-        QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(0);
+        QOVAReplyBounds::setOrdinaryOverride(0);
     }
 
     QByteArray logText() const
@@ -235,7 +236,7 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     sim::SimFaults silent;
     silent.noReply = true;
     device->setFaults(silent);
-    QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+    QOVAReplyBounds::setOrdinaryOverride(QOVAReplyBounds::kReadSeconds);
     Result info, name, log;
     get("3", "device_info", info);
     put("30", "device_name", name);
@@ -256,7 +257,7 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
 
     // A reply that comes after the request gave up finds no handler.
     sim::SimFaults late;
-    late.replyDelayMs = int(2000 * QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+    late.replyDelayMs = int(2000 * QOVAReplyBounds::kReadSeconds);
     device->setFaults(late);
     Result slow;
     get("7", "device_info", slow);
@@ -269,7 +270,7 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
 
     // The channel goes on as before.
     device->clearFaults();
-    QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(5000);
+    QOVAReplyBounds::setOrdinaryOverride(5000);
     Result next;
     get("8", "device_info", next);
     ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));

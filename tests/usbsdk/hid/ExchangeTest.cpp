@@ -5,6 +5,7 @@
 
 #include "QOVAError.h"
 #include "QOVANotificationCenter.h"
+#include "QOVAReplyBounds.h"
 #include "QOVAUSBDeviceHIDInterface.h"
 #include "PasswordEnableModel.h"
 #include "log/log.h"
@@ -85,7 +86,7 @@ protected:
         platform::setTimeScale(0.001);
         // An ordinary request waits 3 s here: the device answers well within
         // it on a loaded machine; the time-out tests shorten it.
-        QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(3000);
+        QOVAReplyBounds::setOrdinaryOverride(3000);
         ASSERT_TRUE(logDir.isValid());
         logFolder = logDir.path().toStdString();
         log_set_folder(logFolder.c_str());
@@ -103,7 +104,7 @@ protected:
         log_stop();
         log_set_folder(nullptr);
         platform::setTimeScale(savedScale);
-        QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(0);
+        QOVAReplyBounds::setOrdinaryOverride(0);
     }
 
     // The log file's text once it holds the given line.
@@ -350,9 +351,9 @@ TEST_F(ExchangeTest, Faults)
     });
     Outcome silent;
     Outcome next;
-    QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(100);
+    QOVAReplyBounds::setOrdinaryOverride(100);
     get("3", "x", "NSData", silent);
-    QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(3000);
+    QOVAReplyBounds::setOrdinaryOverride(3000);
     get("4", "x", "NSData", next);
     ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
     ASSERT_TRUE(waitUntil([&] { return silent.calls > 0; }));
@@ -410,7 +411,7 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
     });
     Outcome unanswered;
     Outcome later;
-    QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(100);
+    QOVAReplyBounds::setOrdinaryOverride(100);
     get("9", "x", "NSData", unanswered);
     get("9", "x", "NSData", later);
     ASSERT_TRUE(waitUntil([&] { return unanswered.calls > 0 && later.calls > 0; }));
@@ -431,7 +432,7 @@ TEST_F(ExchangeTest, GetsAreHeldWhileALogFetchWaitsAndEveryOneEndsInItsTime)
     Outcome held;
     Outcome stop;
     get("11", "system_log", "NSData", log);
-    QOVAUSBDeviceHIDInterface::setOrdinaryReplyWait(200);
+    QOVAReplyBounds::setOrdinaryOverride(200);
     get("1", "device_info", "NSData", held);
     EXPECT_EQ(device->requests().size(), 1u);  // held back, its callbacks filed
     get("21", "audio_diagnostic_record_stop", "NSData", stop);
