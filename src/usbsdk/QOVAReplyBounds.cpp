@@ -126,15 +126,26 @@ const Bound *find(int msgID, const QString &url)
 
 std::span<const Bound> table() { return kBounds; }
 
-double seconds(const QString &msgID, const QString &url)
+const Bound *find(const QString &msgID, const QString &url)
 {
     bool ok = false;
     const int id = msgID.toInt(&ok);
-    const Bound *bound = find(ok ? id : -1, url);
+    return find(ok ? id : -1, url);
+}
+
+double seconds(const QString &msgID, const QString &url)
+{
+    const Bound *bound = find(msgID, url);
     if (bound && bound->kind == Kind::Long)
         return bound->seconds;
     if (const std::optional<double> replaced = ordinaryOverride())
         return *replaced;
+    return bound ? bound->seconds : kReadSeconds;
+}
+
+double tableSeconds(const QString &msgID, const QString &url)
+{
+    const Bound *bound = find(msgID, url);
     return bound ? bound->seconds : kReadSeconds;
 }
 

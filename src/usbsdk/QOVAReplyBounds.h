@@ -35,8 +35,9 @@ std::span<const Bound> table();
 // A message not in the table waits as long as a read.
 constexpr double kReadSeconds = 10.0;
 
-// The bound of a request.
+// The bound of a request, and what the table alone says of it.
 double seconds(const QString &msgID, const QString &url);
+double tableSeconds(const QString &msgID, const QString &url);
 
 // The over-timer of a request: while it runs, GETs other than the end of the
 // audio test are held back. None for the requests that start none.

@@ -4,6 +4,7 @@
 #include "CatalogueSupport.h"
 
 #include "QOVAPayloadModels.h"
+#include "platform/TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,26 @@ int sentWithUrl(const sim::SimDevice &device, const QString &url)
     }
     return n;
 }
+
+// Answers as the device does, but keeps the reply to a log fetch until the
+// test lets it go.
+class LogHeldBack : public sim::SimRequestHandler {
+public:
+    sim::SimReply handleRequest(sim::SimDeviceHost &host, const QJsonObject &head,
+                                const QByteArray &body, int dataType) override
+    {
+        if (head.value("url").toString() != "system_log")
+            return inner->handleRequest(host, head, body, dataType);
+        std::lock_guard<std::mutex> lock(mutex);
+        logHead = head;
+        sim::SimReply silent;
+        silent.silent = true;
+        return silent;
+    }
+    std::shared_ptr<sim::SimRequestHandler> inner;
+    std::mutex mutex;
+    QJsonObject logHead;
+};
 
 } // namespace
 
@@ -60,4 +81,51 @@ TEST(ConcurrentGet, CallersOfOneRequestInFlightShareItsReplyOrFailure)
     EXPECT_TRUE(again1.failure);
     EXPECT_TRUE(again2.failure);
     EXPECT_EQ(sentWithUrl(*vasko.device, "if_need_oob"), 2);
+}
+
+// While a log fetch waits, a GET is held back, not sent: a second caller does
+// not join it (it might never be sent) but files its own, and both are sent,
+// and answered, once the fetch has its reply.
+TEST(ConcurrentGet, AGetHeldBackByALogFetchIsNotJoinedAndIsSentWhenTheFetchEnds)
+{
+    const double savedScale = platform::timeScale();
+    platform::setTimeScale(1.0);   // no bound runs out while the test holds the log
+    SimulatedFamilyDevice vasko(sim::Family::Vasko);
+    ASSERT_TRUE(vasko.ready());
+    auto held = std::make_shared<LogHeldBack>();
+    held->inner = vasko.handler;
+    vasko.device->setRequestHandler(held);
+
+    Outcome log, first, second;
+    vasko.object->getUSBDeviceLog(log.completionBlock(), log.failureBlock());
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        return !held->logHead.isEmpty();
+    }));
+    vasko.object->getUSBDeviceOob(first.completionBlock(), first.failureBlock());
+    vasko.object->getUSBDeviceOob(second.completionBlock(), second.failureBlock());
+    settle();
+    EXPECT_EQ(sentWithUrl(*vasko.device, "if_need_oob"), 0);
+    EXPECT_EQ(first.calls + second.calls, 0);
+
+    QJsonObject logHead;
+    {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        logHead = held->logHead;
+    }
+    vasko.device->replyLater(logHead, 0, [] {
+        sim::SimReply reply;
+        reply.body = QByteArray("the log");
+        return std::optional<sim::SimReply>(reply);
+    });
+    ASSERT_TRUE(waitUntil([&] { return log.calls && first.calls && second.calls; }));
+    settle();
+    EXPECT_EQ(log.bytes(), QByteArray("the log"));
+    for (const Outcome *o : {&first, &second}) {
+        EXPECT_EQ(o->calls, 1);
+        EXPECT_FALSE(o->failure) << qPrintable(o->failure.value_or(QString()));
+        EXPECT_TRUE(qova_model_cast<OOBModel>(o->model()));
+    }
+    EXPECT_EQ(sentWithUrl(*vasko.device, "if_need_oob"), 2);
+    platform::setTimeScale(savedScale);
 }

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -36,15 +38,56 @@ bool waitUntil(Pred pred, int ms = 5000)
     return true;
 }
 
+// Answers every request at once, or, while holding, keeps the answers until
+// the test lets them go.
 class Answers : public sim::SimRequestHandler {
 public:
     sim::SimReply handleRequest(sim::SimDeviceHost &, const QJsonObject &head, const QByteArray &,
                                 int) override
     {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_holding) {
+            m_held.push_back(head);
+            sim::SimReply silent;
+            silent.silent = true;
+            return silent;
+        }
+        return answer(head);
+    }
+    static sim::SimReply answer(const QJsonObject &head)
+    {
         sim::SimReply reply;
         reply.body = "reply to " + head.value("url").toString().toUtf8();
         return reply;
     }
+    void hold()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holding = true;
+    }
+    int heldCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return int(m_held.size());
+    }
+    // The kept answers go, in the order they were asked; later requests are
+    // answered at once.
+    void release(sim::SimDevice &device)
+    {
+        std::vector<QJsonObject> held;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_holding = false;
+            held.swap(m_held);
+        }
+        for (const QJsonObject &head : held)
+            device.replyLater(head, 0, [head] { return std::optional<sim::SimReply>(answer(head)); });
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_holding = false;
+    std::vector<QJsonObject> m_held;
 };
 
 class ExchangeSimTest : public ::testing::Test {
@@ -72,7 +115,8 @@ protected:
             manager->open();
         });
         device = bus->plug(sim::Family::Orbrin, "OR20240001");
-        device->setRequestHandler(std::make_shared<Answers>());
+        answers = std::make_shared<Answers>();
+        device->setRequestHandler(answers);
         ASSERT_TRUE(waitUntil([this] { return std::atomic_load(&matched) != nullptr; }));
         iface = std::make_unique<QOVAUSBDeviceHIDInterface>(nullptr, std::atomic_load(&matched));
     }
@@ -142,6 +186,7 @@ protected:
     std::unique_ptr<platform::HidManager> manager;
     platform::HidDeviceRef matched;  // set on the discovery thread
     std::shared_ptr<sim::SimDevice> device;
+    std::shared_ptr<Answers> answers;
     std::unique_ptr<QOVAUSBDeviceHIDInterface> iface;
 };
 
@@ -215,8 +260,8 @@ TEST_F(ExchangeSimTest, DeviceFaults)
 }
 
 // A device that does not answer: every request ends in the over-time
-// failure once it has waited its time (an ordinary one 10 s, a log fetch
-// 60 s, scaled), exactly once, and a reply that comes later is dropped.
+// failure once it has waited its time, exactly once, and a reply that comes
+// later is dropped, not handed to the next request under its id.
 TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
 {
     const QString overtime = QOVAError::errorResponseOvertime().localizedDescription();
@@ -241,39 +286,39 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     get("3", "device_info", info);
     put("30", "device_name", name);
     get("11", "system_log", log);
-    ASSERT_TRUE(waitUntil([&] { return info.calls > 0 && name.calls > 0; }));
-    for (const Result *r : {&info, &name}) {
+    ASSERT_TRUE(waitUntil([&] { return info.calls > 0 && name.calls > 0 && log.calls > 0; }));
+    for (const Result *r : {&info, &name, &log}) {
         EXPECT_EQ(r->failure, overtime);
         EXPECT_TRUE(r->onMain);
     }
-    EXPECT_EQ(log.calls, 0);   // waits longer
-    ASSERT_TRUE(waitUntil([&] { return log.calls > 0; }));
-    EXPECT_EQ(log.failure, overtime);
     // The fetch's own over-timer has fired too, and failed nothing more.
     ASSERT_TRUE(waitUntil([&] { return logText().contains("Orbrin HID Interface Overtime!"); }));
     QCoreApplication::processEvents();
     for (const Result *r : {&mismatched, &info, &name, &log})
         EXPECT_EQ(r->calls, 1);
 
-    // A reply that comes after the request gave up finds no handler.
-    sim::SimFaults late;
-    late.replyDelayMs = int(2000 * QOVAReplyBounds::kReadSeconds);
-    device->setFaults(late);
+    // A reply that comes after the request gave up finds no handler: the
+    // device keeps it until the request has failed. Unscaled times: the
+    // request gives up after 100 ms, its place lasts a minute.
+    platform::setTimeScale(1.0);
+    QOVAReplyBounds::setOrdinaryOverride(0.1);
+    device->clearFaults();
+    answers->hold();
     Result slow;
     get("7", "device_info", slow);
     ASSERT_TRUE(waitUntil([&] { return slow.calls > 0; }));
     EXPECT_EQ(slow.failure, overtime);
-    ASSERT_TRUE(waitUntil([&] { return logText().contains("Have not this Handler, should quit this handle!"); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(slow.calls, 1);
-    EXPECT_TRUE(slow.bytes.isEmpty());
-
-    // The channel goes on as before.
-    device->clearFaults();
     QOVAReplyBounds::setOrdinaryOverride(5000);
     Result next;
-    get("8", "device_info", next);
+    get("7", "device_info", next);
+    ASSERT_TRUE(waitUntil([&] { return answers->heldCount() == 2; }));
+    answers->release(*device);
     ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
+    EXPECT_TRUE(logText().contains("Have not this Handler, should quit this handle!"));
+    EXPECT_EQ(slow.calls, 1);
+    EXPECT_TRUE(slow.bytes.isEmpty());
+    // The channel goes on as before.
+    EXPECT_EQ(next.calls, 1);
     EXPECT_EQ(next.bytes, "reply to device_info");
 }
 

@@ -371,19 +371,19 @@ TEST_F(ExchangeTest, Faults)
 // Two requests under one message id before the first reply is handed on:
 // the device answers in the order it was asked, so each request hears its
 // own reply, and a refusal of the second is never taken for the first's
-// success. A request the device never answers takes the next reply under
-// its id (the same question's answer), and the later one ends after its wait.
+// success. A request that has given up keeps its place for its late reply:
+// the next request under its id hears only its own.
 TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
 {
     const QString rejected = errorText(QOVAError::errorSetReportRejected());
     const QString overtime = errorText(QOVAError::errorResponseOvertime());
-    int replies = 0;
+    // The device keeps every reply until the test lets it go: a refusal to
+    // the first request under 51, a success to every later one.
+    int asked = 0;
     device->setHandler([&](const FakeRequest &) {
         FakeReply r;
-        if (replies++ == 0)
-            r.statusCode = 200;
-        else
-            r.statusCode = 400;
+        r.held = true;
+        r.statusCode = asked++ == 0 ? 400 : 200;
         return r;
     });
     Outcome first;
@@ -394,69 +394,85 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
                                      first.successBlock(), first.failureBlock());
     iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"), std::nullopt,
                                      second.successBlock(), second.failureBlock());
+    device->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return first.calls > 0 && second.calls > 0; }));
-    EXPECT_EQ(first.calls, 1);
-    EXPECT_TRUE(first.success.has_value());
-    EXPECT_FALSE(first.failure.has_value());
-    EXPECT_EQ(second.calls, 1);
-    EXPECT_FALSE(second.success.has_value());
-    EXPECT_EQ(second.failure, rejected);
+    EXPECT_EQ(first.failure, rejected);
+    EXPECT_EQ(second.success, QString("Success!"));
 
-    replies = 0;
-    device->setHandler([&](const FakeRequest &) {
-        FakeReply r;
-        r.silent = replies++ == 0;
-        r.body = QByteArray("answer");
-        return r;
-    });
-    Outcome unanswered;
-    Outcome later;
-    QOVAReplyBounds::setOrdinaryOverride(100);
-    get("9", "x", "NSData", unanswered);
-    get("9", "x", "NSData", later);
-    ASSERT_TRUE(waitUntil([&] { return unanswered.calls > 0 && later.calls > 0; }));
-    EXPECT_EQ(std::get<QByteArray>(*unanswered.completion), "answer");
-    EXPECT_EQ(later.failure, overtime);
-    EXPECT_EQ(unanswered.calls + later.calls, 2);
+    // A gives up before the device answers; B asks again under the same id.
+    // The device then answers A (refused) and B (saved): B is saved, and
+    // nothing else is failed.
+    // Unscaled times here: A gives up after 50 ms, its place lasts a minute.
+    platform::setTimeScale(1.0);
+    asked = 0;
+    Outcome a;
+    Outcome b;
+    Outcome other;
+    QOVAReplyBounds::setOrdinaryOverride(0.05);
+    iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"), std::nullopt,
+                                     a.successBlock(), a.failureBlock());
+    ASSERT_TRUE(waitUntil([&] { return a.calls > 0; }));
+    EXPECT_EQ(a.failure, overtime);
+    QOVAReplyBounds::setOrdinaryOverride(3000);
+    iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"), std::nullopt,
+                                     b.successBlock(), b.failureBlock());
+    get("12", "device_info", "NSData", other);
+    device->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return b.calls > 0 && other.calls > 0; }));
+    EXPECT_EQ(b.calls, 1);
+    EXPECT_EQ(b.success, QString("Success!"));
+    EXPECT_FALSE(b.failure.has_value()) << qPrintable(*b.failure);
+    EXPECT_TRUE(other.completion.has_value());
+    waitForLog("Have not this Handler, should quit this handle!");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.calls, 1);
 }
 
-TEST_F(ExchangeTest, GetsAreHeldWhileALogFetchWaitsAndEveryOneEndsInItsTime)
+// While a log fetch waits, GETs are held back (the end of the audio test
+// excepted). A held GET takes no reply: the stop of the audio test shares
+// its message id with the start held back before it, and hears its own
+// reply. Once the fetch's wait is over (here: a reply came), the held GETs
+// are sent, each hearing its own reply.
+TEST_F(ExchangeTest, HeldGetsAreSentWhenTheLogFetchEndsAndHearOnlyTheirOwnReplies)
 {
+    platform::setTimeScale(1.0);   // no bound runs out while the test holds the log
     device->setHandler([](const FakeRequest &req) {
         FakeReply r;
-        r.held = true;
-        r.body = QByteArray("log of ") + req.head.value("url").toString().toUtf8();
+        const QString url = req.head.value("url").toString();
+        r.held = url == "system_log";
+        r.body = QByteArray("reply to ") + url.toUtf8();
         return r;
     });
     Outcome log;
-    Outcome held;
+    Outcome info;
+    Outcome start;
     Outcome stop;
     get("11", "system_log", "NSData", log);
-    QOVAReplyBounds::setOrdinaryOverride(200);
-    get("1", "device_info", "NSData", held);
-    EXPECT_EQ(device->requests().size(), 1u);  // held back, its callbacks filed
+    get("12", "device_info", "NSData", info);
+    get("21", "audio_diagnostic_record_start", "NSData", start);
+    EXPECT_EQ(device->requests().size(), 1u);  // both held back
     get("21", "audio_diagnostic_record_stop", "NSData", stop);
-    ASSERT_EQ(device->requests().size(), 2u);
-    EXPECT_EQ(device->requests()[1].head.value("url").toString(), "audio_diagnostic_record_stop");
 
-    // Nothing answers: the log fetch fails after its 60 s, the held GET after
-    // the ordinary wait (200 s here), the recording after its 350 s (all
-    // scaled), each once.
-    ASSERT_TRUE(waitUntil([&] { return log.calls > 0; }));
-    EXPECT_EQ(log.failure, errorText(QOVAError::errorResponseOvertime()));
-    EXPECT_EQ(held.calls, 0);
-    EXPECT_EQ(stop.calls, 0);
-    ASSERT_TRUE(waitUntil([&] { return held.calls > 0; }));
-    EXPECT_EQ(held.failure, errorText(QOVAError::errorResponseOvertime()));
-    EXPECT_EQ(stop.calls, 0);
-    ASSERT_TRUE(waitUntil([&] { return stop.calls > 0; }));
-    EXPECT_EQ(stop.failure, errorText(QOVAError::errorResponseOvertime()));
+    // The stop is sent and answered; its reply ends the fetch's wait, so the
+    // held GETs go, in the order they were asked.
+    ASSERT_TRUE(waitUntil([&] { return stop.calls > 0 && info.calls > 0 && start.calls > 0; }));
+    auto bytes = [](const Outcome &o) {
+        return o.completion ? std::get<QByteArray>(*o.completion) : QByteArray("(failed)");
+    };
+    EXPECT_EQ(bytes(stop), "reply to audio_diagnostic_record_stop");
+    EXPECT_EQ(bytes(info), "reply to device_info");
+    EXPECT_EQ(bytes(start), "reply to audio_diagnostic_record_start");
+    QStringList sent;
+    for (const FakeRequest &r : device->requests())
+        sent << r.head.value("url").toString();
+    EXPECT_EQ(sent, QStringList({"system_log", "audio_diagnostic_record_stop", "device_info",
+                                 "audio_diagnostic_record_start"}));
 
-    // Replies arriving now find no handler.
+    EXPECT_EQ(log.calls, 0);
     device->releaseHeld();
-    waitForLog("Have not this Handler, should quit this handle!");
-    EXPECT_EQ(device->requests().size(), 2u);
-    for (const Outcome *out : {&log, &held, &stop})
+    ASSERT_TRUE(waitUntil([&] { return log.calls > 0; }));
+    EXPECT_EQ(bytes(log), "reply to system_log");
+    for (const Outcome *out : {&log, &info, &start, &stop})
         EXPECT_EQ(out->calls, 1);
 }
 
