@@ -49,13 +49,13 @@ QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgI
     Line &line = *it;
     if (!line.front().placeholder) {
         *entry = std::move(line.front().entry);
-        line.pop_front();
+        line.erase(line.begin());
         return Match::Request;
     }
     // The late reply of a request that gave up. Whoever waits behind it may
     // have had its own reply taken here instead.
     const TimePoint expiry = line.front().due;
-    line.pop_front();
+    line.erase(line.begin());
     for (Slot &slot : line) {
         if (!slot.placeholder)
             slot.expiryCap = std::min(slot.expiryCap.value_or(expiry), expiry);

@@ -30,7 +30,6 @@
 #include <QString>
 
 #include <chrono>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -110,7 +109,9 @@ private:
         std::optional<TimePoint> expiryCap;
         CacheModel entry;
     };
-    using Line = std::deque<Slot>;
+    // Oldest first; a line is short (a request or two), and its storage is
+    // kept for the next request under its id.
+    using Line = std::vector<Slot>;
 
     void makePlaceholder(Slot &slot, TimePoint now);
     // Removes placeholders that have expired at now from a line.

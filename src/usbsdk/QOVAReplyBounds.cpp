@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <atomic>
 
 namespace QOVAReplyBounds {
@@ -10,6 +11,7 @@ namespace {
 
 using K = Kind;
 
+// The rows naming a url come first.
 constexpr Bound kBounds[] = {
     // Long requests: the over-timer's periods, and the remote control's radio.
     {0, "system_log", K::Long, 60.0, "the device packs its log files before the first byte"},
@@ -113,25 +115,41 @@ std::atomic<double> &overrideSeconds()
     return seconds;
 }
 
-const Bound *find(int msgID, const QString &url)
+// The message ids of the table are small numbers.
+constexpr int kIds = 128;
+
+// A request's row: the long requests by url (a few lengths compared), the
+// rest by id through an index made once.
+const Bound *find(const QString &msgID, const QString &url)
 {
     for (const Bound &bound : kBounds) {
-        if (bound.url ? url == QLatin1String(bound.url) : bound.msgID == msgID)
+        if (!bound.url)
+            break;   // the rows naming a url come first
+        if (url == QLatin1String(bound.url))
             return &bound;
     }
-    return nullptr;
+    static const auto byId = [] {
+        std::array<const Bound *, kIds> index{};
+        for (const Bound &bound : kBounds) {
+            if (!bound.url && bound.msgID > 0 && bound.msgID < kIds && !index[size_t(bound.msgID)])
+                index[size_t(bound.msgID)] = &bound;
+        }
+        return index;
+    }();
+    int id = 0;
+    if (msgID.isEmpty() || msgID.size() > 3)
+        return nullptr;
+    for (QChar c : msgID) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return nullptr;
+        id = id * 10 + (c.unicode() - '0');
+    }
+    return id < kIds ? byId[size_t(id)] : nullptr;
 }
 
 } // namespace
 
 std::span<const Bound> table() { return kBounds; }
-
-const Bound *find(const QString &msgID, const QString &url)
-{
-    bool ok = false;
-    const int id = msgID.toInt(&ok);
-    return find(ok ? id : -1, url);
-}
 
 double seconds(const QString &msgID, const QString &url)
 {
