@@ -131,7 +131,7 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     Filed fileLocked(const QString &msgID, const QString &url, CacheModel entry,
                      Clock::time_point now);
     // Sends a filed request; a failed send fails it at once.
-    bool send(const QString &msgID, const QString &url, const QByteArray &headBytes,
+    bool send(const QString &msgID, const QByteArray &headBytes,
               const QByteArray *body, uint8_t dataType, const Filed &filed,
               std::optional<double> overSeconds, const char *sendFailedLine);
     void sendGet(const QString &msgID, const QString &url, const QByteArray &headBytes,
@@ -224,13 +224,12 @@ QOVAUSBDeviceHIDInterface::Impl::fileLocked(const QString &msgID, const QString 
     return filed;
 }
 
-bool QOVAUSBDeviceHIDInterface::Impl::send(const QString &msgID, const QString &url,
-                                           const QByteArray &headBytes, const QByteArray *body,
+bool QOVAUSBDeviceHIDInterface::Impl::send(const QString &msgID, const QByteArray &headBytes,
+                                           const QByteArray *body,
                                            uint8_t dataType, const Filed &filed,
                                            std::optional<double> overSeconds,
                                            const char *sendFailedLine)
 {
-    Q_UNUSED(url);
     // The time-out starts before the request leaves: a fast device may answer
     // (and stop the timer) before the send returns.
     if (overSeconds)
@@ -264,7 +263,7 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const QString &msgID, const QString &
 void QOVAUSBDeviceHIDInterface::Impl::sendGet(const QString &msgID, const QString &url,
                                               const QByteArray &headBytes, const Filed &filed)
 {
-    send(msgID, url, headBytes, nullptr, DataTypeJSON, filed, QOVAReplyBounds::overTimerSeconds(url),
+    send(msgID, headBytes, nullptr, DataTypeJSON, filed, QOVAReplyBounds::overTimerSeconds(url),
          "No need to Wait for the Notification!");
 }
 
@@ -975,7 +974,7 @@ void QOVAUSBDeviceHIDInterface::putInformation(const QJsonObject &head, const QB
     // A remote-control upgrade holds GETs back for 60 s while its progress
     // is shown.
     const bool upgrade = url == QLatin1String("remote_control_upgrade");
-    const bool sent = d->send(msgID, url, headBytes, body, dataType, filed,
+    const bool sent = d->send(msgID, headBytes, body, dataType, filed,
                               upgrade ? std::optional<double>(60.0) : std::nullopt,
                               "Set Report Error, NO need to Wait Notification!");
     if (sent && upgrade)
