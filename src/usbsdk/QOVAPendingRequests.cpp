@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-quint64 QOVAPendingRequests::file(const QString &msgID, CacheModel entry, TimePoint deadline,
-                                  Duration lateGrace)
+quint64 QOVAPendingRequests::file(const QString &msgID, const QString &url, CacheModel entry,
+                                  TimePoint deadline, Duration lateGrace)
 {
     Slot slot;
     slot.ticket = ++m_lastTicket;
+    slot.url = url;
+    slot.readModel = entry.classString;
     slot.due = deadline;
     slot.lateGrace = lateGrace;
     slot.entry = std::move(entry);
@@ -52,8 +54,17 @@ QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgI
         line.erase(line.begin());
         return Match::Request;
     }
-    // The late reply of a request that gave up. Whoever waits behind it may
-    // have had its own reply taken here instead.
+    // The late reply of a request that gave up, or the reply of the one
+    // behind it when that reply was lost. A read of the same question takes
+    // it either way.
+    const Slot &place = line.front();
+    if (!place.readModel.isEmpty() && line.size() > 1 && !line[1].placeholder
+        && line[1].readModel == place.readModel && line[1].url == place.url) {
+        *entry = std::move(line[1].entry);
+        line.erase(line.begin() + 1);
+        return Match::Request;
+    }
+    // Whoever waits behind it may have had its own reply taken here instead.
     const TimePoint expiry = line.front().due;
     line.erase(line.begin());
     for (Slot &slot : line) {
@@ -139,19 +150,20 @@ void QOVAPendingRequests::dropExpired(Line &line, TimePoint now)
 
 std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now)
 {
-    std::vector<std::pair<TimePoint, Due>> due;
+    // By deadline, then in the order the requests were filed.
+    std::vector<std::pair<std::pair<TimePoint, quint64>, Due>> due;
     for (auto line = m_lines.begin(); line != m_lines.end(); ++line) {
         dropExpired(*line, now);
         for (Slot &slot : *line) {
             if (slot.placeholder || slot.due > now)
                 continue;
-            due.emplace_back(slot.due, Due{line.key(), std::move(slot.entry)});
+            due.emplace_back(std::make_pair(slot.due, slot.ticket), Due{line.key(), std::move(slot.entry)});
             makePlaceholder(slot, now);
         }
         // A placeholder made now may already be past its cap.
         dropExpired(*line, now);
     }
-    std::stable_sort(due.begin(), due.end(),
+    std::sort(due.begin(), due.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<Due> entries;
     entries.reserve(due.size());

@@ -7,7 +7,10 @@
 // reply under its id is taken for its late reply and swallowed, so a reply is
 // only ever handed to the request it answers. The worst case is a request
 // failed although its reply came (its reply was lost and the next one taken
-// for it), never a success reported for a request that was refused. A
+// for it), never a success reported for a request that was refused. One
+// exception: when the request behind the placeholder is a read asking the
+// very same question (a GET of the same url and reply model), the reply is
+// its answer either way and goes to it; the placeholder stays. A
 // placeholder goes once it has swallowed a reply, or when it expires (its
 // request's deadline plus the longer of its bound and
 // QOVAReplyBounds::kLateReplySeconds). A request sent while a placeholder
@@ -51,7 +54,8 @@ public:
     // Files a request just sent after any other under its id; it fails at
     // deadline, and its placeholder lasts lateGrace after that. Gives the
     // request's ticket.
-    quint64 file(const QString &msgID, CacheModel entry, TimePoint deadline, Duration lateGrace);
+    quint64 file(const QString &msgID, const QString &url, CacheModel entry, TimePoint deadline,
+                 Duration lateGrace);
     // Moves the deadline of a waiting request (its send took long).
     void setDeadline(const QString &msgID, quint64 ticket, TimePoint deadline);
     // Keeps a request that is not sent yet.
@@ -80,7 +84,8 @@ public:
     bool waitsUnder(const QString &msgID) const;  // a request, not a placeholder
 
     // Requests whose deadline has come give up (in the order of their
-    // deadlines), leaving placeholders; expired placeholders go.
+    // deadlines, then of their filing), leaving placeholders; expired
+    // placeholders go.
     struct Due {
         QString msgID;
         CacheModel entry;
@@ -101,6 +106,8 @@ private:
     struct Slot {
         quint64 ticket = 0;
         bool placeholder = false;
+        QString url;
+        QString readModel;  // a GET's reply model; empty for a PUT
         // A request: when it gives up; a placeholder: when it expires.
         TimePoint due;
         Duration lateGrace{};

@@ -211,7 +211,7 @@ QOVAUSBDeviceHIDInterface::Impl::fileLocked(const QString &msgID, const QString 
     filed.filedAt = now;
     filed.wait = wait;
     const Clock::time_point deadline = now + wait;
-    filed.ticket = pending.file(msgID, std::move(entry), deadline, grace);
+    filed.ticket = pending.file(msgID, url, std::move(entry), deadline, grace);
     lastSentID = msgID;
     lastSentTicket = filed.ticket;
     // The timer stays armed for the earliest deadline; a later one is seen

@@ -309,8 +309,9 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     ASSERT_TRUE(waitUntil([&] { return slow.calls > 0; }));
     EXPECT_EQ(slow.failure, overtime);
     QOVAReplyBounds::setOrdinaryOverride(5000);
+    // Another question under the same id.
     Result next;
-    get("7", "device_info", next);
+    get("7", "wifi_status", next);
     ASSERT_TRUE(waitUntil([&] { return answers->heldCount() == 2; }));
     answers->release(*device);
     ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
@@ -319,7 +320,7 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     EXPECT_TRUE(slow.bytes.isEmpty());
     // The channel goes on as before.
     EXPECT_EQ(next.calls, 1);
-    EXPECT_EQ(next.bytes, "reply to device_info");
+    EXPECT_EQ(next.bytes, "reply to wifi_status");
 }
 
 TEST_F(ExchangeSimTest, WiFiEvents)

@@ -38,9 +38,9 @@ TEST(PendingRequests, RepliesGoOldestFirstAndALateReplyNeverReachesTheNextReques
 {
     const Clock::time_point t0{};
     QOVAPendingRequests table;
-    table.file("51", named("A"), t0 + 10s, 60s);
-    table.file("51", named("B"), t0 + 10s, 60s);
-    table.file("12", named("C"), t0 + 10s, 60s);
+    table.file("51", "u", named("A"), t0 + 10s, 60s);
+    table.file("51", "u", named("B"), t0 + 10s, 60s);
+    table.file("12", "u", named("C"), t0 + 10s, 60s);
     EXPECT_EQ(table.peekForReply("51")->classString, "A");
     EXPECT_EQ(replyUnder(table, "51"), "A");
     EXPECT_EQ(replyUnder(table, "51"), "B");
@@ -50,45 +50,58 @@ TEST(PendingRequests, RepliesGoOldestFirstAndALateReplyNeverReachesTheNextReques
 
     // A gives up; B asks under the same id. A's late reply is swallowed, B
     // hears its own; C's line is untouched.
-    table.file("51", named("A"), t0 + 10s, 60s);
+    table.file("51", "u", named("A"), t0 + 10s, 60s);
     const auto due = table.takeDue(t0 + 10s);
-    ASSERT_EQ(due.size(), 2u);  // A, and C whose deadline came too
-    EXPECT_EQ(due[0].msgID, "51");
-    EXPECT_EQ(due[0].entry.classString, "A");
+    ASSERT_EQ(due.size(), 2u);  // C, filed first, and A
+    EXPECT_EQ(due[0].msgID, "12");
+    EXPECT_EQ(due[1].msgID, "51");
+    EXPECT_EQ(due[1].entry.classString, "A");
     EXPECT_TRUE(table.knows("51"));  // A's place
     EXPECT_FALSE(table.waitsUnder("51"));
     EXPECT_EQ(table.peekForReply("51"), nullptr);
-    table.file("51", named("B"), t0 + 25s, 60s);
+    table.file("51", "u", named("B"), t0 + 25s, 60s);
     EXPECT_EQ(replyUnder(table, "51"), "late");
     EXPECT_EQ(replyUnder(table, "51"), "B");
     EXPECT_EQ(table.placeholderCount(), 1);  // C's
     EXPECT_EQ(table.waitingCount(), 0);
+
+    // A read asked again after the first gave up takes the next reply under
+    // its id either way: the answer to the same question. The place stays.
+    table.file("32", "enable_password", named("PasswordEnableModel"), t0 + 30s, 60s);
+    EXPECT_EQ(table.takeDue(t0 + 30s).size(), 1u);
+    CacheModel again = named("PasswordEnableModel");
+    again.completionSuccessBlock = [](const QOVAReplyObject &) {};
+    table.file("32", "enable_password", again, t0 + 40s, 60s);
+    CacheModel taken;
+    EXPECT_EQ(table.takeForReply("32", &taken), Match::Request);
+    EXPECT_TRUE(taken.completionSuccessBlock);
+    EXPECT_EQ(replyUnder(table, "32"), "late");
 }
 
 TEST(PendingRequests, APlaceExpiresAndALostReplyFailsOnlyForAWhile)
 {
     const Clock::time_point t0{};
     QOVAPendingRequests table;
-    table.file("12", named("A"), t0 + 10s, 60s);
+    table.file("12", "u", named("A"), t0 + 10s, 60s);
     table.takeDue(t0 + 10s);
     EXPECT_EQ(table.nextDue(), t0 + 70s);  // A's place: deadline + its late time
 
     // A's reply is lost. B is sent while A's place stands; B's reply is
     // taken for A's; B gives up in turn. B's place goes no later than A's
     // would have, so C, sent after that, hears its own reply.
-    table.file("12", named("B"), t0 + 50s, 60s);
+    table.file("12", "u", named("B"), t0 + 50s, 60s);
     EXPECT_EQ(replyUnder(table, "12"), "late");
     EXPECT_EQ(table.takeDue(t0 + 50s).size(), 1u);
     EXPECT_EQ(table.nextDue(), t0 + 70s);
     EXPECT_TRUE(table.takeDue(t0 + 70s).empty());
     EXPECT_FALSE(table.knows("12"));
     EXPECT_EQ(table.nextDue(), std::nullopt);
-    table.file("12", named("C"), t0 + 80s, 60s);
+    table.file("12", "u", named("C"), t0 + 80s, 60s);
     EXPECT_EQ(replyUnder(table, "12"), "C");
 
     // Deadlines come in their order whatever the ids.
-    table.file("1", named("late"), t0 + 300s, 60s);
-    table.file("2", named("early"), t0 + 200s, 60s);
+    table.file("1", "u", named("late"), t0 + 300s, 60s);
+    table.file("2", "u", named("early"), t0 + 200s, 60s);
     EXPECT_EQ(table.nextDue(), t0 + 200s);
     const auto due = table.takeDue(t0 + 300s);
     ASSERT_EQ(due.size(), 2u);
@@ -104,7 +117,7 @@ TEST(PendingRequests, HeldRequestsTakeNoReplyAndEverythingEndsWhenTheDeviceGoes)
     table.hold("21", "audio_diagnostic_record_start", "{}", named("start"));
     EXPECT_TRUE(table.hasHeld());
     EXPECT_FALSE(table.knows("21"));
-    table.file("21", named("stop"), t0 + 350s, 350s);
+    table.file("21", "u", named("stop"), t0 + 350s, 350s);
     EXPECT_EQ(replyUnder(table, "21"), "stop");
     EXPECT_EQ(table.heldCount(), 1);
     const auto held = table.takeFirstHeld();
@@ -115,15 +128,15 @@ TEST(PendingRequests, HeldRequestsTakeNoReplyAndEverythingEndsWhenTheDeviceGoes)
 
     // A request whose send failed is forgotten without a place; one a bad
     // reply ended keeps its place.
-    const quint64 unsent = table.file("9", named("unsent"), t0 + 10s, 60s);
+    const quint64 unsent = table.file("9", "u", named("unsent"), t0 + 10s, 60s);
     EXPECT_EQ(table.take("9", unsent, false, t0)->classString, "unsent");
     EXPECT_FALSE(table.knows("9"));
-    const quint64 bad = table.file("9", named("bad"), t0 + 10s, 60s);
+    const quint64 bad = table.file("9", "u", named("bad"), t0 + 10s, 60s);
     EXPECT_EQ(table.take("9", bad, true, t0)->classString, "bad");
     EXPECT_TRUE(table.knows("9"));
     EXPECT_FALSE(table.take("9", bad, true, t0));
 
-    table.file("3", named("waiting"), t0 + 10s, 60s);
+    table.file("3", "u", named("waiting"), t0 + 10s, 60s);
     table.hold("1", "general", "{}", named("held"));
     const auto all = table.takeAll();
     std::set<QString> names;
