@@ -8,7 +8,6 @@ quint64 QOVAPendingRequests::file(const QString &msgID, const QString &url, Cach
     Slot slot;
     slot.ticket = ++m_lastTicket;
     slot.url = url;
-    slot.readModel = entry.classString;
     slot.due = deadline;
     slot.lateGrace = lateGrace;
     slot.entry = std::move(entry);
@@ -59,7 +58,7 @@ QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgI
     // it either way.
     const Slot &place = line.front();
     if (!place.readModel.isEmpty() && line.size() > 1 && !line[1].placeholder
-        && line[1].readModel == place.readModel && line[1].url == place.url) {
+        && line[1].entry.classString == place.readModel && line[1].url == place.url) {
         *entry = std::move(line[1].entry);
         line.erase(line.begin() + 1);
         return Match::Request;
@@ -100,6 +99,7 @@ std::optional<CacheModel> QOVAPendingRequests::take(const QString &msgID, quint6
         for (auto slot = line.begin(); slot != line.end(); ++slot) {
             if (slot->ticket != ticket || slot->placeholder)
                 continue;
+            slot->readModel = slot->entry.classString;
             std::optional<CacheModel> taken(std::move(slot->entry));
             if (leavePlaceholder)
                 makePlaceholder(*slot, now);
@@ -120,6 +120,7 @@ std::optional<CacheModel> QOVAPendingRequests::giveUpOldest(const QString &msgID
     for (Slot &slot : *it) {
         if (slot.placeholder)
             continue;
+        slot.readModel = slot.entry.classString;
         std::optional<CacheModel> taken(std::move(slot.entry));
         makePlaceholder(slot, now);
         dropExpired(*it, now);
@@ -157,6 +158,7 @@ std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now
         for (Slot &slot : *line) {
             if (slot.placeholder || slot.due > now)
                 continue;
+            slot.readModel = slot.entry.classString;
             due.emplace_back(std::make_pair(slot.due, slot.ticket), Due{line.key(), std::move(slot.entry)});
             makePlaceholder(slot, now);
         }

@@ -107,7 +107,7 @@ private:
         quint64 ticket = 0;
         bool placeholder = false;
         QString url;
-        QString readModel;  // a GET's reply model; empty for a PUT
+        QString readModel;  // a placeholder's: its GET's reply model, empty for a PUT
         // A request: when it gives up; a placeholder: when it expires.
         TimePoint due;
         Duration lateGrace{};
