@@ -12,7 +12,8 @@
 //   runOn(object, fn)    fn runs on object's thread and the caller waits for
 //                        it (or for its drop, when object goes first); at
 //                        once when that is the caller's thread or the thread
-//                        is not running
+//                        is not running. Says whether fn ran: false when it
+//                        was dropped unrun
 //   runOnPool(fn)        fn runs on Qt's global thread pool
 //   markedSlot(fn)       fn as a slot whose connection Qt may free on one of
 //                        its own threads
@@ -104,6 +105,7 @@ struct Done {
     std::mutex mutex;
     std::condition_variable changed;
     bool done = false;
+    bool ran = false;  // written before set(), read after wait()
 
     void set()
     {
@@ -111,10 +113,12 @@ struct Done {
         done = true;
         changed.notify_all();
     }
-    void wait()
+    // Whether the work ran.
+    bool wait()
     {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return done; });
+        return ran;
     }
 };
 
@@ -128,6 +132,8 @@ public:
         if (m_done)
             m_done->set();
     }
+
+    void ran() const { m_done->ran = true; }
 
 private:
     std::shared_ptr<Done> m_done;
@@ -151,18 +157,22 @@ bool postToMain(Fn &&fn)
 }
 
 template <class Fn>
-void runOn(QObject *context, Fn &&fn)
+[[nodiscard]] bool runOn(QObject *context, Fn &&fn)
 {
     QThread *owner = context ? context->thread() : nullptr;
     if (!owner || owner == QThread::currentThread() || !owner->isRunning()) {
         fn();
-        return;
+        return true;
     }
     // Not Qt's blocking call: it waits on a semaphore ThreadSanitizer cannot
     // see and reads the caller's stack after the work has run.
     auto done = std::make_shared<detail::Done>();
-    if (postTo(context, [&fn, end = detail::DoneOnEnd(done)] { fn(); }))
-        done->wait();
+    if (!postTo(context, [&fn, end = detail::DoneOnEnd(done)] {
+            fn();
+            end.ran();
+        }))
+        return false;
+    return done->wait();
 }
 
 // A slot for a connection whose bookkeeping Qt may free on a thread of its

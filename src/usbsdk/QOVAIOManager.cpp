@@ -172,22 +172,40 @@ void QOVAIOManager::setUpHIDManager(QObject *context)
 
 void QOVAIOManager::closeHIDManager()
 {
-    std::unique_ptr<platform::HidManager> manager;
     QObject *context = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_hidMutex);
-        manager = std::move(m_hidManager);
+        if (!m_hidManager)
+            return;
         context = m_hidContext;
-        m_hidContext = nullptr;
     }
-    if (!manager)
+    // The manager is taken and closed on the thread that serves it, so that
+    // no callback of it is running while it goes. Until then it stays where
+    // that thread's tear-down finds it.
+    const auto takeAndClose = [this, context] {
+        std::unique_ptr<platform::HidManager> manager;
+        {
+            std::lock_guard<std::mutex> lock(m_hidMutex);
+            if (m_hidContext != context)
+                return;  // closed or replaced meanwhile
+            manager = std::move(m_hidManager);
+            m_hidContext = nullptr;
+        }
+        if (manager)
+            manager->close();
+    };
+    if (platform::runOn(context, takeAndClose))
         return;
-    // Close it on the thread that serves it, so that no callback of it is
-    // running while it goes.
-    platform::runOn(context, [&manager] {
-        manager->close();
-        manager.reset();
-    });
+    // The context went before the work ran: its thread's tear-down (or a
+    // reopen there) closed the manager it served. One still held under that
+    // context cannot be closed on its thread any more, and must not be
+    // closed on this one while its callbacks may run: it is left open.
+    std::lock_guard<std::mutex> lock(m_hidMutex);
+    if (m_hidContext != context || !m_hidManager)
+        return;
+    QOVA_LOG(ERROR, HID, "HID manager left open: the thread serving it went first.");
+    (void)m_hidManager.release();
+    m_hidContext = nullptr;
 }
 
 void QOVAIOManager::reopen()

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -59,7 +61,7 @@ public:
     // work there still holds the interface that reads from this device.
     void drain()
     {
-        platform::runOn(&m_context, [] {});
+        EXPECT_TRUE(platform::runOn(&m_context, [] {}));
     }
 
     void setHandler(Handler handler)
