@@ -1,10 +1,11 @@
 #pragma once
-// Work crosses from one thread to another in one way: through the calls
-// below. Each one tells ThreadSanitizer about the hand-over, which it cannot
-// see by itself, because Qt (its event queue, its mutexes, its thread pool) is
-// not built with it: everything the posting thread wrote before the post is
-// visible to the code that runs on the other side. Outside a ThreadSanitizer
-// build the annotations cost nothing.
+// Work crosses from one thread to another through Qt in one way: through the
+// calls below. Each one tells ThreadSanitizer about the hand-over, which it
+// cannot see by itself, because Qt (its event queue, its mutexes, its thread
+// pool) is not built with it: everything the posting thread wrote before the
+// post is visible to the code that runs on the other side. Outside a
+// ThreadSanitizer build the annotations cost nothing. (Threads, mutexes and
+// condition variables of the C++ library it follows by itself.)
 //
 //   postTo(object, fn)   fn runs on object's thread, in its event loop; it is
 //                        dropped when object goes first
