@@ -15,6 +15,10 @@
 //                        once when that is the caller's thread or the thread
 //                        is not running. Says whether fn ran: false when it
 //                        was dropped unrun
+//   runOn(object, lock, fn)  the same, for an object deleted only under the
+//                        caller's lock: the lock is let go once fn is on its
+//                        way (before fn runs or is waited for), so the
+//                        object cannot go before fn is queued for it
 //   runOnPool(fn)        fn runs on Qt's global thread pool
 //   markedSlot(fn)       fn as a slot whose connection Qt may free on one of
 //                        its own threads
@@ -157,23 +161,40 @@ bool postToMain(Fn &&fn)
     return postTo(QCoreApplication::instance(), std::forward<Fn>(fn));
 }
 
-template <class Fn>
-[[nodiscard]] bool runOn(QObject *context, Fn &&fn)
+namespace detail {
+
+template <class Fn, class Unlock>
+bool runOn(QObject *context, Fn &fn, Unlock unlock)
 {
     QThread *owner = context ? context->thread() : nullptr;
     if (!owner || owner == QThread::currentThread() || !owner->isRunning()) {
+        unlock();
         fn();
         return true;
     }
     // Not Qt's blocking call: it waits on a semaphore ThreadSanitizer cannot
     // see and reads the caller's stack after the work has run.
-    auto done = std::make_shared<detail::Done>();
-    if (!postTo(context, [&fn, end = detail::DoneOnEnd(done)] {
-            fn();
-            end.ran();
-        }))
-        return false;
-    return done->wait();
+    auto done = std::make_shared<Done>();
+    const bool posted = postTo(context, [&fn, end = DoneOnEnd(done)] {
+        fn();
+        end.ran();
+    });
+    unlock();
+    return posted && done->wait();
+}
+
+} // namespace detail
+
+template <class Fn>
+[[nodiscard]] bool runOn(QObject *context, Fn &&fn)
+{
+    return detail::runOn(context, fn, [] {});
+}
+
+template <class Fn, class Mutex>
+[[nodiscard]] bool runOn(QObject *context, std::unique_lock<Mutex> &lock, Fn &&fn)
+{
+    return detail::runOn(context, fn, [&lock] { lock.unlock(); });
 }
 
 // A slot for a connection whose bookkeeping Qt may free on a thread of its
