@@ -116,13 +116,19 @@ TEST(ThreadHopTest, WorkForAnObjectThatGoesIsDroppedAndReleased)
     EXPECT_FALSE(ran);
     EXPECT_TRUE(watch.expired());
 
-    // A caller waiting in runOn is told its work did not run: the object
-    // goes by work queued on its thread ahead of it.
+    // A caller waiting in runOn is told its work did not run. The object
+    // goes under a lock the caller holds until its work is queued (so the
+    // object is still there when runOn looks at it), by work queued ahead.
     auto *doomedToo = new QObject;
     doomedToo->moveToThread(&worker.thread);
-    platform::postTo(worker.context, [doomedToo] { delete doomedToo; });
+    std::unique_lock<std::mutex> lock(mutex);
+    platform::postTo(worker.context, [&, doomedToo] {
+        std::lock_guard<std::mutex> held(mutex);
+        delete doomedToo;
+    });
     bool waitedRan = false;
-    EXPECT_FALSE(platform::runOn(doomedToo, [&] { waitedRan = true; }));
+    EXPECT_FALSE(platform::runOn(doomedToo, lock, [&] { waitedRan = true; }));
+    EXPECT_FALSE(lock.owns_lock());
     EXPECT_FALSE(waitedRan);
 }
 
