@@ -35,9 +35,14 @@ function(orvalinde_test_environment var)
     # fork by which QProcess starts a child, ThreadSanitizer refuses new
     # threads in the test process itself, not only in the child it means to
     # guard: die_after_fork is off (the children, nginx and the simulator's
-    # control tool, start no thread before exec).
+    # control tool, start no thread before exec). Every process writes its
+    # reports to a file of its own in one folder (tsan.<pid>), children
+    # included, whose exit status no test may look at; scripts/race-check.sh
+    # requires the folder to be empty at the end.
+    set(reports ${PROJECT_BINARY_DIR}/tsan-reports)
+    file(MAKE_DIRECTORY ${reports})
     list(APPEND env
-      "TSAN_OPTIONS=suppressions=${supp}/tsan.supp:print_suppressions=0:second_deadlock_stack=1:history_size=4:ignore_noninstrumented_modules=1:die_after_fork=0")
+      "TSAN_OPTIONS=suppressions=${supp}/tsan.supp:print_suppressions=0:second_deadlock_stack=1:history_size=4:ignore_noninstrumented_modules=1:die_after_fork=0:log_path=${reports}/tsan")
   endif()
   set(${var} ${env} PARENT_SCOPE)
 endfunction()

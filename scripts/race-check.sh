@@ -9,19 +9,28 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="$(nproc)"
 
+# Every process of the tests' build writes its reports to a file of its own
+# in this folder (TSAN_OPTIONS log_path, set for the tests in
+# cmake/OrvalindeHelpers.cmake): a child process's report fails no test by
+# its exit status, so the folder has to stay empty.
+reports=build/tsan/tsan-reports
+rm -rf "$reports"
+mkdir -p "$reports"
+
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 
 status=0
 ctest --preset tsan -j "$jobs" || status=$?
 
-# A report makes the process that saw it exit with an error, which fails the
-# test that ran it; a child process's report would not, so every report in
-# the tests' output counts.
-log=build/tsan/Testing/Temporary/LastTest.log
-reports="$(grep -c 'WARNING: ThreadSanitizer' "$log" || true)"
-if [ "$reports" -ne 0 ]; then
-  echo "ThreadSanitizer reported $reports times; see $log" >&2
+count=0
+while IFS= read -r -d '' file; do
+  echo "=== $file" >&2
+  cat "$file" >&2
+  count=$((count + 1))
+done < <(find "$reports" -type f -print0 | sort -z)
+if [ "$count" -ne 0 ]; then
+  echo "ThreadSanitizer wrote $count report file(s) in $reports (above)" >&2
   status=1
 fi
 exit "$status"

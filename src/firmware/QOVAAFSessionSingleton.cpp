@@ -37,6 +37,12 @@ QSslConfiguration QOVAAFSessionSingleton::configuredSslConfiguration()
 
 QNetworkAccessManager *QOVAAFSessionSingleton::sharedHttpSessionManager()
 {
+    // Made where it is first asked for and moved to the main thread, not made
+    // there through platform::runOn: the asking thread would wait for the
+    // main thread while it holds this static's guard, and a main thread that
+    // asks meanwhile would wait for it. The guard is what orders the making
+    // for every caller, and ThreadSanitizer follows it; what moveToThread
+    // moves is Qt's own state.
     static QNetworkAccessManager *manager = [] {
         auto *m = new QNetworkAccessManager;
         if (auto *app = QCoreApplication::instance()) {

@@ -57,6 +57,8 @@ QOVAClientNetwork::QOVAClientNetwork(QObject *parent)
 
 QOVAClientNetwork *QOVAClientNetwork::sharedClientNetwork()
 {
+    // Moved, not made on the main thread through platform::runOn, for the
+    // reason QOVAAFSessionSingleton::sharedHttpSessionManager gives.
     static QOVAClientNetwork *client = [] {
         auto *c = new QOVAClientNetwork;
         if (auto *app = QCoreApplication::instance()) {

@@ -6,6 +6,7 @@
 #include "upgrader/QOVAUpgraderDevice.h"
 
 #include "log/log.h"
+#include "platform/ThreadHop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 std::mutex g_sharedMutex;
@@ -167,11 +167,12 @@ void QOVAUpgradeManager::upgradeDFUdevice(const QOVADeviceModelRef &model, const
 
 void QOVAUpgradeManager::checkFirmware(const Job &job)
 {
-    // The file is mapped and its suffix parsed on a short-lived thread of
-    // its own, so that a file that is slow to open holds up nothing else.
+    // The file is mapped and its suffix parsed on Qt's thread pool, so that
+    // a file that is slow to open holds up no caller; the application object
+    // waits for the pool as it goes, so no check outlives it.
     std::weak_ptr<QOVAUpgradeManager> weakSelf = weak_from_this();
     const QString path = job->filePath;
-    std::thread([weakSelf, job, path] {
+    platform::runOnPool([weakSelf, job, path] {
         dfu_file file;
         file.name = path.toStdString();
         const int mapped = dfu_map_file(&file);
@@ -192,7 +193,7 @@ void QOVAUpgradeManager::checkFirmware(const Job &job)
             self->checkFinished(job, valid, file);
         else if (valid)
             dfu_unmap_file(&file);
-    }).detach();
+    });
 }
 
 void QOVAUpgradeManager::checkFinished(const Job &job, bool valid, const dfu_file &file)

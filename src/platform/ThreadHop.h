@@ -1,10 +1,11 @@
 #pragma once
-// Work crosses from one thread to another in one way: through the calls
-// below. Each one tells ThreadSanitizer about the hand-over, which it cannot
-// see by itself, because Qt (its event queue, its mutexes, its thread pool) is
-// not built with it: everything the posting thread wrote before the post is
-// visible to the code that runs on the other side. Outside a ThreadSanitizer
-// build the annotations cost nothing.
+// Work crosses from one thread to another through Qt in one way: through the
+// calls below. Each one tells ThreadSanitizer about the hand-over, which it
+// cannot see by itself, because Qt (its event queue, its mutexes, its thread
+// pool) is not built with it: everything the posting thread wrote before the
+// post is visible to the code that runs on the other side. Outside a
+// ThreadSanitizer build the annotations cost nothing. (Threads, mutexes and
+// condition variables of the C++ library it follows by itself.)
 //
 //   postTo(object, fn)   fn runs on object's thread, in its event loop; it is
 //                        dropped when object goes first
@@ -12,7 +13,12 @@
 //   runOn(object, fn)    fn runs on object's thread and the caller waits for
 //                        it (or for its drop, when object goes first); at
 //                        once when that is the caller's thread or the thread
-//                        is not running
+//                        is not running. Says whether fn ran: false when it
+//                        was dropped unrun
+//   runOn(object, lock, fn)  the same, for an object deleted only under the
+//                        caller's lock: the lock is let go once fn is on its
+//                        way (before fn runs or is waited for), so the
+//                        object cannot go before fn is queued for it
 //   runOnPool(fn)        fn runs on Qt's global thread pool
 //   markedSlot(fn)       fn as a slot whose connection Qt may free on one of
 //                        its own threads
@@ -104,6 +110,7 @@ struct Done {
     std::mutex mutex;
     std::condition_variable changed;
     bool done = false;
+    bool ran = false;  // written before set(), read after wait()
 
     void set()
     {
@@ -111,10 +118,12 @@ struct Done {
         done = true;
         changed.notify_all();
     }
-    void wait()
+    // Whether the work ran.
+    bool wait()
     {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return done; });
+        return ran;
     }
 };
 
@@ -128,6 +137,8 @@ public:
         if (m_done)
             m_done->set();
     }
+
+    void ran() const { m_done->ran = true; }
 
 private:
     std::shared_ptr<Done> m_done;
@@ -150,19 +161,40 @@ bool postToMain(Fn &&fn)
     return postTo(QCoreApplication::instance(), std::forward<Fn>(fn));
 }
 
-template <class Fn>
-void runOn(QObject *context, Fn &&fn)
+namespace detail {
+
+template <class Fn, class Unlock>
+bool runOn(QObject *context, Fn &fn, Unlock unlock)
 {
     QThread *owner = context ? context->thread() : nullptr;
     if (!owner || owner == QThread::currentThread() || !owner->isRunning()) {
+        unlock();
         fn();
-        return;
+        return true;
     }
     // Not Qt's blocking call: it waits on a semaphore ThreadSanitizer cannot
     // see and reads the caller's stack after the work has run.
-    auto done = std::make_shared<detail::Done>();
-    if (postTo(context, [&fn, end = detail::DoneOnEnd(done)] { fn(); }))
-        done->wait();
+    auto done = std::make_shared<Done>();
+    const bool posted = postTo(context, [&fn, end = DoneOnEnd(done)] {
+        fn();
+        end.ran();
+    });
+    unlock();
+    return posted && done->wait();
+}
+
+} // namespace detail
+
+template <class Fn>
+[[nodiscard]] bool runOn(QObject *context, Fn &&fn)
+{
+    return detail::runOn(context, fn, [] {});
+}
+
+template <class Fn, class Mutex>
+[[nodiscard]] bool runOn(QObject *context, std::unique_lock<Mutex> &lock, Fn &&fn)
+{
+    return detail::runOn(context, fn, [&lock] { lock.unlock(); });
 }
 
 // A slot for a connection whose bookkeeping Qt may free on a thread of its

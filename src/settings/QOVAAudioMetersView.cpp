@@ -49,15 +49,20 @@ QOVAAudioMetersView::~QOVAAudioMetersView()
         cancelDisplayViewEvent();
     // The input goes on the thread it lives on, then the thread ends.
     std::shared_ptr<Session> session = m_session;
-    platform::runOn(m_sessionContext, [session] {
+    const auto release = [session] {
         {
             std::lock_guard<std::mutex> guard(session->lock);
             session->input = nullptr;
         }
         session->ownedInput.reset();
-    });
+    };
+    const bool released = platform::runOn(m_sessionContext, release);
     m_sessionQueue->quit();
     m_sessionQueue->wait();
+    // Dropped only were the context gone: then it goes here, with nothing
+    // left running on its thread.
+    if (!released)
+        release();
     delete m_sessionContext;
     delete m_sessionQueue;
 }

@@ -122,16 +122,16 @@ void QOVAIOManager::initialize_HID()
 
 void QOVAIOManager::tearDownHID()
 {
-    QObject *context = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_hidMutex);
-        context = m_hidThreadContext;
-        m_hidThreadContext = nullptr;
-        if (m_hidContext == context && m_hidManager) {
+    // Under the lock: closeHIDManager queues its work for this context under
+    // it, and that work is dropped when the context goes.
+    std::lock_guard<std::mutex> lock(m_hidMutex);
+    QObject *context = m_hidThreadContext;
+    m_hidThreadContext = nullptr;
+    if (m_hidContext == context) {
+        if (m_hidManager)
             m_hidManager->close();
-            m_hidManager.reset();
-            m_hidContext = nullptr;
-        }
+        m_hidManager.reset();
+        m_hidContext = nullptr;
     }
     delete context;
 }
@@ -172,22 +172,39 @@ void QOVAIOManager::setUpHIDManager(QObject *context)
 
 void QOVAIOManager::closeHIDManager()
 {
-    std::unique_ptr<platform::HidManager> manager;
-    QObject *context = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_hidMutex);
-        manager = std::move(m_hidManager);
-        context = m_hidContext;
-        m_hidContext = nullptr;
-    }
-    if (!manager)
+    std::unique_lock<std::mutex> lock(m_hidMutex);
+    if (!m_hidManager)
         return;
-    // Close it on the thread that serves it, so that no callback of it is
-    // running while it goes.
-    platform::runOn(context, [&manager] {
-        manager->close();
-        manager.reset();
+    QObject *context = m_hidContext;
+    // The manager is taken and closed on the thread that serves it, so that
+    // no callback of it is running while it goes; until then it stays where
+    // that thread's tear-down finds it. A context is deleted only under the
+    // lock, once nothing is served there: the work is queued before it can
+    // go.
+    const bool ran = platform::runOn(context, lock, [this, context] {
+        std::unique_ptr<platform::HidManager> manager;
+        {
+            std::lock_guard<std::mutex> held(m_hidMutex);
+            if (m_hidContext != context)
+                return;  // closed or replaced meanwhile
+            manager = std::move(m_hidManager);
+            m_hidContext = nullptr;
+        }
+        if (manager)
+            manager->close();
     });
+    if (ran)
+        return;
+    // The context went before the work ran: its thread's tear-down closed
+    // the manager it served. One still held under that context cannot be
+    // closed on its thread any more, and must not be closed here while its
+    // callbacks may run: it is left open.
+    lock.lock();
+    if (m_hidContext != context || !m_hidManager)
+        return;
+    QOVA_LOG(ERROR, HID, "HID manager left open: the thread serving it went first.");
+    (void)m_hidManager.release();
+    m_hidContext = nullptr;
 }
 
 void QOVAIOManager::reopen()

@@ -35,7 +35,7 @@ public:
     {
         m_thread.start();
         m_context.moveToThread(&m_thread);
-        platform::runOn(&m_context, [this, &backend] {
+        const bool opened = platform::runOn(&m_context, [this, &backend] {
                 m_manager = backend.createHidManager();
                 std::vector<HidMatch> matches;
                 for (sim::Family f : {sim::Family::Orbrin, sim::Family::Vasko, sim::Family::Pirok})
@@ -52,11 +52,12 @@ public:
                     });
                 m_manager->open();
             });
+        EXPECT_TRUE(opened);
     }
 
     ~HidThread()
     {
-        platform::runOn(&m_context, [this] { m_manager.reset(); });
+        EXPECT_TRUE(platform::runOn(&m_context, [this] { m_manager.reset(); }));
         m_thread.quit();
         m_thread.wait();
     }

@@ -26,7 +26,7 @@ struct LoopThread {
     }
     ~LoopThread()
     {
-        platform::runOn(context, [this] { delete context; });
+        EXPECT_TRUE(platform::runOn(context, [this] { delete context; }));
         thread.quit();
         thread.wait();
     }
@@ -76,17 +76,18 @@ TEST(ThreadHopTest, PlainDataTravelsThereAndBackInOrder)
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
 
     // runOn: the caller waits, and sees what the other side wrote.
-    platform::runOn(worker.context, [&] { text = "changed on the worker"; });
+    EXPECT_TRUE(platform::runOn(worker.context, [&] { text = "changed on the worker"; }));
     EXPECT_EQ(text, "changed on the worker");
-    // On the caller's own thread it runs at once.
-    bool here = false;
-    platform::runOn(QCoreApplication::instance(), [&] { here = true; });
-    EXPECT_TRUE(here);
+    // On the caller's own thread, or with no object, it runs at once.
+    int here = 0;
+    EXPECT_TRUE(platform::runOn(QCoreApplication::instance(), [&] { ++here; }));
+    EXPECT_TRUE(platform::runOn(nullptr, [&] { ++here; }));
+    EXPECT_EQ(here, 2);
 }
 
 // Work queued for an object that goes before it runs is dropped unrun, and
-// what it holds is released (a caller waiting in runOn holds its wake-up
-// there, so it returns rather than waiting for ever).
+// what it holds is released: a caller waiting in runOn holds its wake-up
+// there, so it returns, and is told the work did not run.
 TEST(ThreadHopTest, WorkForAnObjectThatGoesIsDroppedAndReleased)
 {
     LoopThread worker;
@@ -111,9 +112,24 @@ TEST(ThreadHopTest, WorkForAnObjectThatGoesIsDroppedAndReleased)
         release = true;
     }
     changed.notify_all();
-    platform::runOn(worker.context, [] {});  // everything before it has run
+    EXPECT_TRUE(platform::runOn(worker.context, [] {}));  // everything before it has run
     EXPECT_FALSE(ran);
     EXPECT_TRUE(watch.expired());
+
+    // A caller waiting in runOn is told its work did not run. The object
+    // goes under a lock the caller holds until its work is queued (so the
+    // object is still there when runOn looks at it), by work queued ahead.
+    auto *doomedToo = new QObject;
+    doomedToo->moveToThread(&worker.thread);
+    std::unique_lock<std::mutex> lock(mutex);
+    platform::postTo(worker.context, [&, doomedToo] {
+        std::lock_guard<std::mutex> held(mutex);
+        delete doomedToo;
+    });
+    bool waitedRan = false;
+    EXPECT_FALSE(platform::runOn(doomedToo, lock, [&] { waitedRan = true; }));
+    EXPECT_FALSE(lock.owns_lock());
+    EXPECT_FALSE(waitedRan);
 }
 
 } // namespace

@@ -188,7 +188,7 @@ TEST_F(SimBackendTest, CallbacksRunOnTheThreadThatOpened)
     EXPECT_EQ(reportThread.load(), &thread);
     EXPECT_EQ(log.threads.at(0), &thread);
 
-    platform::runOn(&context, [&] { manager.reset(); });
+    EXPECT_TRUE(platform::runOn(&context, [&] { manager.reset(); }));
     thread.quit();
     thread.wait();
 }

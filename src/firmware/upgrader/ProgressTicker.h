@@ -4,6 +4,11 @@
 // start() returns) and the others once per interval on a thread of its own,
 // then stays silent until stopped. Stopping waits for a firing under way, so
 // no progress arrives after stop() has returned.
+//
+// Its thread, lock and wake-up are the C++ library's, which ThreadSanitizer
+// follows by itself (the thread's start and join, the mutex): nothing here
+// crosses through Qt, so it needs no hop of platform/ThreadHop.h. The
+// callback runs on the ticker's thread; the caller's own code hops from there.
 
 #include <chrono>
 #include <condition_variable>

@@ -175,8 +175,11 @@ void LinuxHidManager::close()
         return;
     QObject *context = m_context;
     m_context = nullptr;
-    // Notifiers must go on the thread that runs them.
-    platform::runOn(context, [context] { delete context; });
+    // Notifiers must go on the thread that runs them. Nothing else deletes
+    // the context, so the work is not dropped; were it, the context would be
+    // gone already.
+    if (!platform::runOn(context, [context] { delete context; }))
+        QOVA_LOG(ERROR, HID, "hidraw: the watch went before it was closed");
     for (auto &[node, entry] : m_open)
         entry.device->markGone();
     m_open.clear();

@@ -86,7 +86,10 @@ public:
         if (!m_notifier)
             return;
         QSocketNotifier *notifier = m_notifier;
-        platform::runOn(notifier, [notifier] { delete notifier; });
+        // Nothing else deletes the notifier, so the work is not dropped;
+        // were it, the notifier would be gone already.
+        if (!platform::runOn(notifier, [notifier] { delete notifier; }))
+            QOVA_LOG(ERROR, DFU, "usb: the watch went before it was closed");
     }
 
 private:

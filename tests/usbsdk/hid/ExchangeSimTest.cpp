@@ -107,13 +107,13 @@ protected:
         backend = std::make_shared<sim::SimBackend>(bus);
         discovery.start();
         context.moveToThread(&discovery);
-        platform::runOn(&context, [this] {
+        ASSERT_TRUE(platform::runOn(&context, [this] {
             manager = backend->createHidManager();
             manager->setCallbacks(
                 [this](const platform::HidDeviceRef &d) { std::atomic_store(&matched, d); },
                 [](const platform::HidDeviceRef &) {});
             manager->open();
-        });
+        }));
         device = bus->plug(sim::Family::Orbrin, "OR20240001");
         answers = std::make_shared<Answers>();
         device->setRequestHandler(answers);
@@ -123,7 +123,7 @@ protected:
     void TearDown() override
     {
         iface.reset();
-        platform::runOn(&context, [this] { manager.reset(); });
+        EXPECT_TRUE(platform::runOn(&context, [this] { manager.reset(); }));
         discovery.quit();
         discovery.wait();
         log_stop();

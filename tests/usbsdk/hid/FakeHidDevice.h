@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -59,7 +61,7 @@ public:
     // work there still holds the interface that reads from this device.
     void drain()
     {
-        platform::runOn(&m_context, [] {});
+        EXPECT_TRUE(platform::runOn(&m_context, [] {}));
     }
 
     void setHandler(Handler handler)
@@ -252,6 +254,11 @@ private:
         const uint64_t count = rest / chunk + 1;
         uint64_t pos = 246;
         for (uint64_t i = 0; i < count; ++i) {
+            // A length that lies gets one frame past the data it has, not
+            // the half gigabyte it may claim: nothing reads further, and
+            // making them would outlast a test under the race check.
+            if (reply.declaredBodyLength && pos >= uint64_t(all.size()) && frames.size() > 1)
+                break;
             std::vector<uint8_t> f(size, 0);
             f[0] = longReports ? 5 : 6;
             const uint64_t end = std::min<uint64_t>(pos + chunk, uint64_t(all.size()));
