@@ -27,7 +27,7 @@ constexpr int kBarTop = 46;
 // The versions have a column of their own, so that "Update from local
 // file" stands at one place on every row; a longer version text ends in an
 // ellipsis (the tool tip shows more of it).
-constexpr int kVersionWidth = 150;
+constexpr int kVersionWidth = 136;
 constexpr int kLocalUpdateLeft = kTextLeft + kVersionWidth + 28;
 // A tool tip shows at most this many characters on a line, so that it
 // stays on the screen.

@@ -987,11 +987,11 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
             return told != nullptr;
         }, 20000)) << c.name;
         EXPECT_EQ(told->contentString(), qtTrId("NOTIFICATION_TIP_READ_FAILED")) << c.name;
+        shot(delegate()->mainWindow(), QStringLiteral("firmware_update_silent_bar"));
         EXPECT_EQ(bar->upgradeState, 1) << c.name;
         EXPECT_FALSE(cell(bar)->updateButton()->disabled()) << c.name;
         bus()->device(QStringLiteral("OR205"))->clearFaults();
     }
-    shot(delegate()->mainWindow(), QStringLiteral("firmware_update_silent_bar"));
     click(cell(bar)->updateButton());
     ASSERT_TRUE(waitState(bar, 7));
     EXPECT_EQ(bar->version, QStringLiteral("1.1.6"));
