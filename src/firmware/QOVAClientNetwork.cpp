@@ -104,8 +104,13 @@ QOVAClientNetwork::Cancel QOVAClientNetwork::getJson(const QUrl &url, const QStr
         }, Qt::QueuedConnection);
         return [cancelled] { *cancelled = true; };
     }
-    QNetworkReply *reply =
-        QOVAAFSessionSingleton::sharedHttpSessionManager()->get(QOVAAFSessionSingleton::request(url));
+    // Each request has connections of its own, gone with it: a request given
+    // up (even in the middle of the TLS handshake, where the client would
+    // keep the connection for the next request of that server) never leaves
+    // one behind for the next request to wait on, and requests that hang
+    // hold no connection that another check would queue for.
+    auto *manager = new QNetworkAccessManager(this);
+    QNetworkReply *reply = manager->get(QOVAAFSessionSingleton::request(url));
     // The reply holds no more than this before it stops reading the socket;
     // what arrives is taken into the body at once, up to the cap.
     reply->setReadBufferSize(16 * 1024);
@@ -154,9 +159,9 @@ QOVAClientNetwork::Cancel QOVAClientNetwork::getJson(const QUrl &url, const QStr
         }
     };
     connect(reply, &QNetworkReply::readyRead, reply, markedSlot(take));
-    connect(reply, &QNetworkReply::finished, this, markedSlot([reply, reading, take, deadline, result = std::move(result)] {
+    connect(reply, &QNetworkReply::finished, this, markedSlot([manager, reply, reading, take, deadline, result = std::move(result)] {
         deadline->stop();
-        reply->deleteLater();
+        manager->deleteLater();  // the reply with it
         if (reading->cancelled || !result)
             return;
         if (!reading->failure && reply->error() == QNetworkReply::NoError)

@@ -91,6 +91,10 @@ void SilentHttpsServer::incomingConnection(qintptr descriptor)
         m_waiting.remove(socket);
         socket->deleteLater();
     });
+    if (m_stallHandshakes > 0) {
+        --m_stallHandshakes;
+        return;
+    }
     connect(socket, &QSslSocket::readyRead, this, [this, socket] { readRequest(socket); });
     socket->startServerEncryption();
 }

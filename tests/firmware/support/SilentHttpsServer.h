@@ -37,6 +37,10 @@ public:
     // A whole 200 reply with that body (Content-Length set), then close.
     static QByteArray okReply(const QByteArray &body);
 
+    // The next n connections never get past the TLS handshake (the server
+    // takes the connection and says nothing).
+    void stallHandshakes(int n) { m_stallHandshakes = n; }
+
     // Connections open now (closed by neither side), and requests seen.
     int openConnections() const { return m_open; }
     QStringList requestedPaths() const { return m_requested; }
@@ -61,6 +65,7 @@ private:
     QHash<QString, Reply> m_replies;
     QHash<QSslSocket *, QString> m_waiting;  // requests not answered yet
     int m_open = 0;
+    int m_stallHandshakes = 0;
     QStringList m_requested;
     QList<QByteArray> m_heads;
 };

@@ -3,6 +3,7 @@
 #include "FirmwarePageSupport.h"
 
 #include "QOVAAFSessionSingleton.h"
+#include "QOVAClientNetwork.h"
 #include "QOVAButton.h"
 #include "QOVADownloader.h"
 #include "QOVAIOManager.h"
@@ -995,4 +996,33 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
     click(cell(bar)->updateButton());
     ASSERT_TRUE(waitState(bar, 7));
     EXPECT_EQ(bar->version, QStringLiteral("1.1.6"));
+}
+
+// A check given up while the server still holds its TLS handshake: the
+// next check of that server does not wait on that connection.
+TEST_F(FirmwareUpdate, ACheckGivenUpInTheHandshakeDoesNotHoldTheNext)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer silent;
+    ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));
+    const QString path = QStringLiteral("/a.json");
+    silent.setReply(path, testsupport::SilentHttpsServer::okReply(R"({"version":"1.2","URL":"https://u.example/p.dfu"})"),
+                    true);
+    pointCheckAt(1, silent.url(path));
+    silent.stallHandshakes(1);
+    QOVAClientNetwork *client = QOVAClientNetwork::sharedClientNetwork();
+    bool firstAnswered = false;
+    const QOVAClientNetwork::Cancel cancel = client->checkUpgrade(
+        1, [&](const std::optional<QOVANetworkError> &, const QString &, const QString &, const QString &) {
+            firstAnswered = true;
+        });
+    ASSERT_TRUE(waitUntil([&] { return silent.openConnections() == 1; }));
+    cancel();
+    std::optional<QString> answer;
+    client->checkUpgrade(1, [&](const std::optional<QOVANetworkError> &error, const QString &version, const QString &,
+                                const QString &) { answer = error ? error->localizedDescription : version; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
+    EXPECT_EQ(*answer, QStringLiteral("1.2"));
+    EXPECT_FALSE(firstAnswered);
 }
