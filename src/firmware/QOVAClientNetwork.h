@@ -94,7 +94,8 @@ public:
 
 private:
     explicit QOVAClientNetwork(QObject *parent = nullptr);
-    // A GET of a JSON object over https; an address that is not https is
+    // A GET of a JSON object over https, on connections of its own (made
+    // for it and closed with it); an address that is not https is
     // refused with an InsecureAddress error carrying the refusal text. The
     // result arrives once, on the main thread, after this call returns.
     using JsonResult = std::function<void(const std::optional<QOVANetworkError> &error,
