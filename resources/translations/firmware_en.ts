@@ -71,6 +71,14 @@
         <source>Update from local file</source>
         <translation>Update from local file</translation>
     </message>
+    <message id="STRING_LOCAL_UPDATE_DEVICE">
+        <source>Device:</source>
+        <translation>Device:</translation>
+    </message>
+    <message id="STRING_LOCAL_UPDATE_FILE">
+        <source>File:</source>
+        <translation>File:</translation>
+    </message>
     <message id="STRING_MANUAL_UPDATE_CONFIRM_TIP">
         <source>The device will restart during the update. Do not unplug it until the update has finished.</source>
         <translation>The device will restart during the update. Do not unplug it until the update has finished.</translation>

@@ -3,6 +3,7 @@
 #include "QOVAAFSessionSingleton.h"
 #include "log/log.h"
 #include "platform/ThreadHop.h"
+#include "platform/TimeScale.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtDebug>
@@ -92,25 +94,32 @@ QString QOVAClientNetwork::configurationAddress(int type)
     return member(updateConfiguration(), key);
 }
 
-void QOVAClientNetwork::getJson(const QUrl &url, const QString &refusal, JsonResult result)
+QOVAClientNetwork::Cancel QOVAClientNetwork::getJson(const QUrl &url, const QString &refusal, JsonResult result)
 {
     if (!QOVANetworkError::isSecureAddress(url)) {
         const QOVANetworkError error = QOVANetworkError::make(QOVANetworkError::InsecureAddress, refusal);
+        auto cancelled = std::make_shared<bool>(false);
         // Reported after this call returns, as a reply would be.
-        QMetaObject::invokeMethod(this, [error, result = std::move(result)] {
-            if (result)
+        QMetaObject::invokeMethod(this, [error, cancelled, result = std::move(result)] {
+            if (result && !*cancelled)
                 result(error, QJsonObject());
         }, Qt::QueuedConnection);
-        return;
+        return [cancelled] { *cancelled = true; };
     }
-    QNetworkReply *reply =
-        QOVAAFSessionSingleton::sharedHttpSessionManager()->get(QOVAAFSessionSingleton::request(url));
+    // Each request has connections of its own, gone with it: a request given
+    // up (even in the middle of the TLS handshake, where the client would
+    // keep the connection for the next request of that server) never leaves
+    // one behind for the next request to wait on, and requests that hang
+    // hold no connection that another check would queue for.
+    auto *manager = new QNetworkAccessManager(this);
+    QNetworkReply *reply = manager->get(QOVAAFSessionSingleton::request(url));
     // The reply holds no more than this before it stops reading the socket;
     // what arrives is taken into the body at once, up to the cap.
     reply->setReadBufferSize(16 * 1024);
     struct Reading {
         QByteArray body;
         std::optional<QOVANetworkError> failure;  // our own reason to give up
+        bool cancelled = false;                   // the caller gave it up
     };
     auto reading = std::make_shared<Reading>();
     const auto giveUp = [reply, reading](QOVANetworkError error) {
@@ -130,7 +139,7 @@ void QOVAClientNetwork::getJson(const QUrl &url, const QString &refusal, JsonRes
         giveUp(QOVANetworkError::make(QOVANetworkError::TimedOut,
                                       QStringLiteral("The update server did not answer in time")));
     });
-    deadline->start(QOVADownloader::networkBoundMs(kCheckTimeoutMs));
+    deadline->start(platform::networkBoundMs(kCheckTimeoutMs));
     // Qt frees a reply's connections at times on its HTTP thread.
     using platform::markedSlot;
     connect(reply, &QNetworkReply::metaDataChanged, reply, markedSlot([reply, tooLarge] {
@@ -152,13 +161,13 @@ void QOVAClientNetwork::getJson(const QUrl &url, const QString &refusal, JsonRes
         }
     };
     connect(reply, &QNetworkReply::readyRead, reply, markedSlot(take));
-    connect(reply, &QNetworkReply::finished, this, markedSlot([reply, reading, take, deadline, result = std::move(result)] {
+    connect(reply, &QNetworkReply::finished, this, markedSlot([manager, reply, reading, take, deadline, result = std::move(result)] {
         deadline->stop();
-        reply->deleteLater();
+        manager->deleteLater();  // the reply with it
+        if (reading->cancelled || !result)
+            return;
         if (!reading->failure && reply->error() == QNetworkReply::NoError)
             take();
-        if (!result)
-            return;
         if (reading->failure) {
             result(*reading->failure, QJsonObject());
             return;
@@ -170,14 +179,20 @@ void QOVAClientNetwork::getJson(const QUrl &url, const QString &refusal, JsonRes
         // Anything but a JSON object reads as an empty one.
         result(std::nullopt, QJsonDocument::fromJson(reading->body).object());
     }));
+    return [guard = QPointer<QNetworkReply>(reply), reading] {
+        if (!guard || guard->isFinished() || reading->cancelled)
+            return;
+        reading->cancelled = true;
+        guard->abort();  // finishes at once, reporting nothing
+    };
 }
 
-void QOVAClientNetwork::checkUpgrade(int type, CheckResult result)
+QOVAClientNetwork::Cancel QOVAClientNetwork::checkUpgrade(int type, CheckResult result)
 {
     const QUrl url(configurationAddress(type));
     if (!QOVANetworkError::isSecureAddress(url))
         QOVA_LOG(ERROR, UI, "update check address \"%s\" refused: not https", qUtf8Printable(url.toString()));
-    getJson(url, QStringLiteral("The update address is not https"),
+    return getJson(url, QStringLiteral("The update address is not https"),
             [result = std::move(result)](const std::optional<QOVANetworkError> &failure,
                                          const QJsonObject &object) {
         std::optional<QOVANetworkError> error = failure;

@@ -31,9 +31,10 @@ class QOVAClientNetwork : public QObject {
     Q_OBJECT
 public:
     // The longest an update check or the application-version request may
-    // take, from the request to the last byte of the reply (scaled by the
-    // time scale, see QOVADownloader::networkBoundMs). A request that has not finished by then is given up and
-    // fails with TimedOut, which also frees its connection for the next one.
+    // take, from the request to the last byte of the reply (scaled by
+    // platform::networkBoundMs). A request that has not finished by then is
+    // given up and fails with TimedOut, which also frees its connection for
+    // the next one.
     static constexpr int kCheckTimeoutMs = 60 * 1000;
     // The largest reply of either request that is read. A real reply is a
     // few hundred bytes; a larger one fails with ReplyTooLarge as soon as
@@ -48,13 +49,18 @@ public:
                                            const QString &version, const QString &url,
                                            const QString &md5)>;
 
+    // Gives up a request under way: it is aborted at once (which frees its
+    // connection to the server) and its result never comes. Calling it
+    // after the result came, or again, does nothing.
+    using Cancel = std::function<void()>;
+
     // Created on first use, on the main thread.
     static QOVAClientNetwork *sharedClientNetwork();
 
     // Asks the update server of a family (1 Pirok, 2 Orbrin, 3 the Orbrin
     // remote control, 4 Vasko) for its newest firmware. The result arrives
-    // once, on the main thread.
-    void checkUpgrade(int type, CheckResult result);
+    // once, on the main thread, unless the check is cancelled first.
+    Cancel checkUpgrade(int type, CheckResult result);
 
     // Asks the address under the optional key APPLICATION_CONFIG_URL for the
     // newest version of this application (the reply's "version"). Without
@@ -88,12 +94,13 @@ public:
 
 private:
     explicit QOVAClientNetwork(QObject *parent = nullptr);
-    // A GET of a JSON object over https; an address that is not https is
+    // A GET of a JSON object over https, on connections of its own (made
+    // for it and closed with it); an address that is not https is
     // refused with an InsecureAddress error carrying the refusal text. The
     // result arrives once, on the main thread, after this call returns.
     using JsonResult = std::function<void(const std::optional<QOVANetworkError> &error,
                                           const QJsonObject &object)>;
-    void getJson(const QUrl &url, const QString &refusal, JsonResult result);
+    Cancel getJson(const QUrl &url, const QString &refusal, JsonResult result);
     void removeDownloader(QOVADownloader *downloader);
 
     QList<QOVADownloader *> m_downloaderList;

@@ -25,11 +25,11 @@
 //   when the device ended manifestation in dfuIDLE).
 //
 // However manifestation ended, the device back in run mode (11) is judged by
-// the version it reports, with its family's version rule (the one the
-// firmware page offers updates by, firmware_version_is_newer), not by exact
-// text (upgrader/FirmwareVerdict.h):
+// the version it reports (upgrader/FirmwareVerdict.h):
 //   - with the package's version (QOVADeviceModel::flashingVersion): a
-//     version not older than the package's is success; the version the
+//     version not older than the package's by the family's rule (the one
+//     the firmware page offers updates by, firmware_version_is_newer) is
+//     success; the very version text the
 //     device ran before is a failure ("STRING_UPDATE_NOT_INSTALLED"); any
 //     other, or none that can be read, fails as "STRING_UPDATE_NOT_CONFIRMED";
 //   - without it (a local file): success when the device said that

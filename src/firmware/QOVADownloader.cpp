@@ -96,8 +96,7 @@ constexpr qint64 kReadBufferSize = 1 << 20;
 QOVADownloader::QOVADownloader(QObject *parent)
     : QObject(parent)
 {
-    m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this, &QOVADownloader::idleTimedOut);
+    connect(&m_lowSpeedTimer, &QTimer::timeout, this, &QOVADownloader::lowSpeedWindowEnded);
 }
 
 QOVADownloader::~QOVADownloader()
@@ -308,25 +307,30 @@ bool QOVADownloader::discardDownloadedFile(const QString &path)
     if (folder.isEmpty() || info.canonicalPath() != folder)
         return false;
     const QString destination = downloadFolder() + QLatin1Char('/') + info.fileName();
-    // Held while the file and its keys go, so that no download claims the
-    // file in between and then finds half of its bookkeeping.
-    std::lock_guard<std::mutex> lock(busyMutex);
-    if (busyDestinations().contains(destination)) {
+    // The file is claimed as a download would claim it while it and its
+    // keys go, so that no download starts on it in between and then finds
+    // half of its bookkeeping; other files stay free meanwhile.
+    if (!claimDestination(destination)) {
         QOVA_LOG(WARNING, UI, "%s is being downloaded again; it stays", qUtf8Printable(info.fileName()));
         return false;
     }
     const auto settings = qova_user_defaults();
     const QStringList keys = settings->childKeys();
-    for (const QLatin1String suffix : {QLatin1String("Version"), QLatin1String("Size")}) {
-        for (const QString &key : keys) {
+    for (const QString &key : keys) {
+        for (const QLatin1String suffix : {QLatin1String("Version"), QLatin1String("Size")}) {
             if (!key.endsWith(suffix))
                 continue;
+            // Only the keys a download of this file wrote: an https address,
+            // percent-encoded exactly as sizeKey and versionKey write it.
             const QString address = QUrl::fromPercentEncoding(key.left(key.size() - suffix.size()).toLatin1());
-            if (getFileName(address) == info.fileName())
+            if ((key == sizeKey(address) || key == versionKey(address))
+                && QOVANetworkError::isSecureAddress(QUrl(address)) && getFileName(address) == info.fileName())
                 removeKeysOf(address);
         }
     }
-    return QFile::remove(destination);
+    const bool removed = QFile::remove(destination);
+    releaseDestination(destination);
+    return removed;
 }
 
 bool QOVADownloader::startOver()
@@ -436,27 +440,25 @@ void QOVADownloader::startTask()
     using platform::markedSlot;
     connect(m_reply, &QNetworkReply::readyRead, this, markedSlot([this] { handleData(); }));
     connect(m_reply, &QNetworkReply::finished, this, markedSlot([this] { handleFinished(); }));
-    // Any sign of the server (the reply head, a chunk) starts the wait anew.
-    const auto restartIdle = markedSlot([this] { m_idleTimer.start(); });
-    connect(m_reply, &QNetworkReply::metaDataChanged, &m_idleTimer, restartIdle);
-    connect(m_reply, &QNetworkReply::downloadProgress, &m_idleTimer, restartIdle);
-    m_idleTimer.start(networkBoundMs(kIdleTimeoutMs));
+    // The bytes of each window are counted from the request on.
+    m_windowBytes = 0;
+    m_lowSpeedTimer.start(platform::networkBoundMs(kLowSpeedWindowMs));
 }
 
-int QOVADownloader::networkBoundMs(int milliseconds)
-{
-    return std::max(platform::scaledMs(milliseconds), std::min(milliseconds, kNetworkFloorMs));
-}
-
-void QOVADownloader::idleTimedOut()
+void QOVADownloader::lowSpeedWindowEnded()
 {
     if (!m_reply)
         return;
-    QOVA_LOG(ERROR, UI, "no data from %s for %d ms, the download is given up", qUtf8Printable(m_sourcePath),
-             m_idleTimer.interval());
+    const qint64 received = m_windowBytes;
+    m_windowBytes = 0;
+    if (received >= kLowSpeedLimitBytes)
+        return;
+    QOVA_LOG(ERROR, UI, "%lld bytes from %s in %d ms, the download is given up", received,
+             qUtf8Printable(m_sourcePath), m_lowSpeedTimer.interval());
     // The partial file and the keys stay for a resume.
     failNow(QOVANetworkError::make(QOVANetworkError::TimedOut,
-                                   QStringLiteral("The update server stopped sending the package")));
+                                   received == 0 ? QStringLiteral("The update server stopped sending the package")
+                                                 : QStringLiteral("The update server sends the package too slowly")));
 }
 
 void QOVADownloader::handleHead()
@@ -554,6 +556,7 @@ void QOVADownloader::handleData()
             return;
         }
         m_currentLength += chunk.size();
+        m_windowBytes += chunk.size();
         if (m_progressBlock)
             m_progressBlock(m_currentLength, m_fileLength);
     }
@@ -650,20 +653,15 @@ void QOVADownloader::failNow(const QOVANetworkError &error)
 
 void QOVADownloader::dropReply()
 {
-    m_idleTimer.stop();
+    m_lowSpeedTimer.stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isRunning() && status >= 400) {
-        // An error reply is about to end on its own (aborting it now makes
-        // the client report its error twice); its small body is dropped.
-        connect(reply, &QNetworkReply::finished, reply,
-                platform::markedSlot([reply] { reply->deleteLater(); }));
-        return;
-    }
+    // A reply still running holds one of the connections to the server,
+    // whatever its status (an error head followed by silence would hold it
+    // for good): it is aborted, and no longer reports to this downloader.
     if (reply->isRunning())
         reply->abort();
     reply->deleteLater();

@@ -36,16 +36,14 @@ public:
         LocalFileNone = 2,      // fetch from byte 0
     };
 
-    // The longest a transfer may go without a byte from the server (from
-    // the request to the first byte, and between any two), scaled by the
-    // time scale (networkBoundMs). A transfer idle for longer is given up and fails with
-    // TimedOut; the partial file and its bookkeeping stay for a resume.
-    static constexpr int kIdleTimeoutMs = 60 * 1000;
-    // A bound of an exchange with the update server, scaled by the time
-    // scale, but never below a few seconds: a round trip over the network
-    // does not get faster when the program's periods are scaled down.
-    static constexpr int kNetworkFloorMs = 4000;
-    static int networkBoundMs(int milliseconds);
+    // The slowest a transfer may be: fewer than kLowSpeedLimitBytes of the
+    // package within one window of kLowSpeedWindowMs (windows counted from
+    // the request on, the window scaled by platform::networkBoundMs) gives
+    // it up; it fails with TimedOut, and the partial file and its
+    // bookkeeping stay for a resume. A server that sends nothing at all
+    // fails the same way.
+    static constexpr int kLowSpeedWindowMs = 60 * 1000;
+    static constexpr qint64 kLowSpeedLimitBytes = 16 * 1024;
 
     explicit QOVADownloader(QObject *parent = nullptr);
     ~QOVADownloader() override;
@@ -115,7 +113,7 @@ private:
     // 0; false when that was done once already.
     bool startOver();
     void dropReply();
-    void idleTimedOut();
+    void lowSpeedWindowEnded();
     static void removeKeysOf(const QString &address);
 
     QString m_targetVersion;
@@ -129,7 +127,8 @@ private:
     FailedBlock m_failedBlock;
 
     QPointer<QNetworkReply> m_reply;
-    QTimer m_idleTimer;
+    QTimer m_lowSpeedTimer;
+    qint64 m_windowBytes = 0;  // bytes of the package in the current window
     QFile m_file;
     bool m_headHandled = false;
     bool m_retriedFromZero = false;

@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -107,6 +108,11 @@ int scaledMs(double milliseconds)
 std::chrono::milliseconds scaled(std::chrono::milliseconds duration)
 {
     return std::chrono::milliseconds(scaledMs(double(duration.count())));
+}
+
+int networkBoundMs(int milliseconds)
+{
+    return std::max(scaledMs(milliseconds), std::min(milliseconds, kNetworkFloorMs));
 }
 
 } // namespace platform

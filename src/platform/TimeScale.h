@@ -15,4 +15,11 @@ void setTimeScale(double factor);
 int scaledMs(double milliseconds);
 std::chrono::milliseconds scaled(std::chrono::milliseconds duration);
 
+// A bound of an exchange over the network (an update check, a download's
+// wait), scaled like any period but never below kNetworkFloorMs (nor above
+// the bound itself): a round trip does not get faster when the program's
+// periods are scaled down.
+constexpr int kNetworkFloorMs = 4000;
+int networkBoundMs(int milliseconds);
+
 } // namespace platform

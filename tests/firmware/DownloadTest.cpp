@@ -279,10 +279,17 @@ TEST_F(DownloadTest, DiscardTakesThePackageAndItsKeysButNotAFileBeingWritten)
     const QString addr = address();
     ASSERT_TRUE(download(addr).ok);
     ASSERT_TRUE(storedSize(addr).isValid());
+    // Settings of others whose keys merely end like the downloader's stay.
+    const QStringList others{QStringLiteral("pkg.dfuVersion"), QStringLiteral("pkg.dfuSize"),
+                             QStringLiteral("http%3A%2F%2Fold%2Fpkg.dfuSize")};
+    for (const QString &key : others)
+        QSettings().setValue(key, 7);
     EXPECT_TRUE(QOVADownloader::discardDownloadedFile(destination()));
     EXPECT_FALSE(QFileInfo::exists(destination()));
     EXPECT_FALSE(storedSize(addr).isValid());
     EXPECT_FALSE(storedVersion(addr).isValid());
+    for (const QString &key : others)
+        EXPECT_EQ(QSettings().value(key).toInt(), 7) << qPrintable(key);
 
     QTemporaryDir elsewhere;
     const QString chosen = elsewhere.filePath(QStringLiteral("pkg.dfu"));

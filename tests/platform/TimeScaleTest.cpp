@@ -9,6 +9,12 @@ TEST(TimeScale, ScalesAndKeepsPositiveDurationsPositive)
     EXPECT_EQ(platform::scaledMs(60000), 600);
     EXPECT_EQ(platform::scaledMs(10), 1);   // never rounds a real wait to zero
     EXPECT_EQ(platform::scaledMs(0), 0);
+    // Network bounds keep a floor of their own, never above the bound.
+    EXPECT_EQ(platform::networkBoundMs(60000), platform::kNetworkFloorMs);
+    EXPECT_EQ(platform::networkBoundMs(1000), 1000);
+    platform::setTimeScale(1);
+    EXPECT_EQ(platform::networkBoundMs(60000), 60000);
+    platform::setTimeScale(0.01);
     platform::setTimeScale(-1);              // ignored
     EXPECT_DOUBLE_EQ(platform::timeScale(), 0.01);
     platform::setTimeScale(before);

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,11 +53,18 @@ public:
         failureDetail.clear();
     }
     // The newest update check of the row, and whether it has not answered
-    // yet. Each check takes the next generation; the answer of an older one
-    // is dropped, so only the newest ends the checking.
+    // yet (a new row is checking from the start). Each check takes the next
+    // generation; the answer of an older one is dropped, so only the newest
+    // ends the checking. cancelCheck gives up the one under way (its
+    // request is aborted and its answer never comes).
     quint64 checkGeneration = 0;
     bool checking = false;
-    bool isChecking() const { return checking; }
+    std::function<void()> cancelCheck;
+    // The device is being flashed from a local file (state 6): the row
+    // shows its installed version only, and takes no offer until the
+    // flash ends.
+    bool localUpdate = false;
+    qint64 stateBeforeLocalUpdate = 0;  // restored when that flash ends
     // The last package of the offer did not match its digest: the server is
     // asked again (for a fresh digest and address) before the next download.
     bool offerIsStale = false;

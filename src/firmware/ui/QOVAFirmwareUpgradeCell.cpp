@@ -1,5 +1,6 @@
 #include "QOVAFirmwareUpgradeCell.h"
 
+#include "QOVABoundedText.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVADate.h"
@@ -23,9 +24,36 @@ constexpr int kPictureRight = 48 + 76;
 constexpr int kTextLeft = kPictureRight + 28;
 constexpr int kBarLeft = 424;
 constexpr int kBarTop = 46;
-// The versions never reach the progress bar, the status mark or Update: a
-// longer version text ends in an ellipsis (the tool tip shows it whole).
-constexpr int kVersionMaxWidth = 220;
+// The versions have a column of their own, so that "Update from local
+// file" stands at one place on every row; a longer version text ends in an
+// ellipsis (the tool tip shows more of it).
+constexpr int kVersionWidth = 136;
+constexpr int kLocalUpdateLeft = kTextLeft + kVersionWidth + 28;
+// A tool tip shows at most this many characters on a line, so that it
+// stays on the screen.
+constexpr qsizetype kToolTipLineCharacters = 64;
+
+// The tool tip of a text the device or the server gave: each line bounded
+// (boundedShownText) and broken into short lines.
+QString boundedToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString bounded = boundedShownText(line);
+        qsizetype from = 0;
+        do {
+            qsizetype length = std::min(kToolTipLineCharacters, bounded.size() - from);
+            // A surrogate pair is not split.
+            if (from + length < bounded.size() && length > 1 && bounded.at(from + length - 1).isHighSurrogate())
+                --length;
+            lines << bounded.mid(from, length);
+            from += length;
+        } while (from < bounded.size());
+    }
+    return QOVALabel::toolTipForText(lines.join(QLatin1Char('\n')));
+}
 
 QString currentVersionText(const QOVAFirmwareModel &row)
 {
@@ -194,16 +222,17 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         show(m_remainingSizeLabel, false);
         show(m_progress, false);
         show(m_updateButton, true);
-        m_updateButton->setDisabled(row.isChecking());
-        m_updateButton->setTextString(qtTrId(row.isChecking() ? "STRING_CHECKING" : "STRING_CHECK_AGAIN"));
+        m_updateButton->setDisabled(row.checking);
+        m_updateButton->setTextString(qtTrId(row.checking ? "STRING_CHECKING" : "STRING_CHECK_AGAIN"));
         show(m_localUpdateButton, true);
         show(m_cancelButton, false);
         show(m_statusView, false);
-        const bool failed = !row.failureText.isEmpty() || !row.isChecking();
+        // The reason of the last failure goes while a new check runs.
+        const bool failed = !row.checking;
         show(m_failedView, failed);
         if (failed) {
             m_failedView->showFailedString(row.failureText.isEmpty() ? qtTrId("STRING_CHECK_FAILED") : row.failureText);
-            m_failedView->setToolTip(row.failureDetail);
+            m_failedView->setToolTip(boundedToolTip(row.failureDetail));
         }
         m_versionLabel->setStringValue(currentVersionText(row));
         break;
@@ -236,7 +265,11 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         show(m_cancelButton, false);
         show(m_statusView, false);
         show(m_failedView, false);
-        m_versionLabel->setStringValue(typeBarOrCamera ? newVersionText(row) : twoVersionText(row));
+        // A local file's version is not known before the device reports it.
+        if (row.localUpdate)
+            m_versionLabel->setStringValue(currentVersionText(row));
+        else
+            m_versionLabel->setStringValue(typeBarOrCamera ? newVersionText(row) : twoVersionText(row));
         if (row.progress == 0 && row.isRemoteUpdating) {
             show(m_remainingSizeLabel, false);
             show(m_progress, false);
@@ -248,7 +281,7 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         m_progress->setValue(0);
         show(m_updateButton, true);
         // Disabled while the server is asked again before a new download.
-        m_updateButton->setDisabled(row.isChecking());
+        m_updateButton->setDisabled(row.checking);
         m_updateButton->setTextString(qtTrId("STRING_UPDATE"));
         if (row.type == 3 || (row.type == 2 && !row.isDFU()))
             m_updateButton->hiddenImage(false);
@@ -259,7 +292,7 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         if (!row.failureText.isEmpty()) {
             // A failure the page described itself (the download).
             m_failedView->showFailedString(row.failureText);
-            m_failedView->setToolTip(row.failureDetail);
+            m_failedView->setToolTip(boundedToolTip(row.failureDetail));
         } else if (row.type == 3) {
             m_failedView->showFailedString(qtTrId("STRING_UPDATE_FAILED"));
         } else if (row.type == 4) {
@@ -294,6 +327,9 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         if (remote && (remote->upgradeState == 6 || remote->upgradeState == 4))
             m_updateButton->setDisabled(true);
     }
+    // Texts of the device and the server show bounded in their tool tips.
+    m_deviceNameLabel->setToolTip(boundedToolTip(m_deviceNameLabel->stringValue()));
+    m_versionLabel->setToolTip(boundedToolTip(m_versionLabel->stringValue()));
     layoutViews();
 }
 
@@ -355,14 +391,10 @@ void QOVAFirmwareUpgradeCell::layoutViews()
     m_deviceNameLabel->setGeometry(kTextLeft, 20, 250, nameHeight);
     const int versionTop = 20 + nameHeight + 9;
     const QFontMetrics metrics(m_versionLabel->font());
-    const QStringList lines = m_versionLabel->stringValue().split(QLatin1Char('\n'));
-    int versionWidth = 0;
-    for (const QString &line : lines)
-        versionWidth = std::max(versionWidth, std::min(metrics.horizontalAdvance(line) + 2, kVersionMaxWidth));
-    m_versionLabel->setGeometry(kTextLeft, versionTop, versionWidth,
-                                int(lines.size()) * metrics.lineSpacing() + 4);
+    const auto lines = m_versionLabel->stringValue().count(QLatin1Char('\n')) + 1;
+    m_versionLabel->setGeometry(kTextLeft, versionTop, kVersionWidth, int(lines) * metrics.lineSpacing() + 4);
     const int localWidth = std::max(128, int(std::ceil(m_localUpdateButton->textLength())));
-    m_localUpdateButton->setGeometry(kTextLeft + versionWidth + 28, versionTop, localWidth, 24);
+    m_localUpdateButton->setGeometry(kLocalUpdateLeft, versionTop, localWidth, 24);
     const int updateWidth = std::max(128, int(std::ceil(m_updateButton->textLength())));
     const int updateLeft = w - 44 - updateWidth;
     m_updateButton->setGeometry(updateLeft, 38, updateWidth, 24);

@@ -315,8 +315,10 @@ void QOVAFirmwareViewController::addDeviceObjectWithUserInfo(const QVariantMap &
     row->serialNumber = text(userInfo, "productSeriaNumber");
     row->productId = pid;
     row->vendorId = text(userInfo, "productVID");
-    // Nothing is known until the update server answers ("Checking…").
+    // Nothing is known until the update server answers: the row says
+    // "Checking…" from its first drawing (its check starts below).
     row->upgradeState = 3;
+    row->checking = true;
     row->deviceName = text(userInfo, "productDeviceName");
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     row->uncheckedViewModel = !(delegate && delegate->currentController() == this);
@@ -366,9 +368,11 @@ void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QStrin
             }
             const QOVAFirmwareModelRef remote = row->remoteControl.lock();
             section->deviceList.removeAll(row);
+            abandonCheck(row);
             if (remote) {
                 m_updatingList.removeAll(remote);
                 section->deviceList.removeAll(remote);
+                abandonCheck(remote);
             }
             if (section->deviceList.isEmpty())
                 m_sectionList.removeAll(section);
@@ -626,9 +630,14 @@ qint64 QOVAFirmwareViewController::fileSizeForPath(const QString &path)
 
 void QOVAFirmwareViewController::showDisconnectedAlert()
 {
+    showFailureToast(qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"));
+}
+
+void QOVAFirmwareViewController::showFailureToast(const QString &text)
+{
     auto *toast = new QOVANotificationWindow;
     toast->setNotificationType(1);
-    toast->setContentString(qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"));
+    toast->setContentString(text);
     toast->show();
 }
 
@@ -677,11 +686,13 @@ void QOVAFirmwareViewController::checkSingleRemoteControl(const QOVAFirmwareMode
         [self, model](const QOVAReplyObject &reply) {
             if (!self)
                 return;
-            QOVA_LOG(INFO, UI, "Get device information successfully.");
             const auto *ref = std::get_if<QOVAModelRef>(&reply);
             const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
-            if (!info)
+            if (!info) {
+                QOVA_LOG(INFO, UI, "Get device information failed. reason is %s", "the reply holds no device information");
                 return;
+            }
+            QOVA_LOG(INFO, UI, "Get device information successfully.");
             if (flag(info->show_alert))
                 model->gotWarning = true;
             const QString remoteName = info->remote_name.value_or(QString());
@@ -702,6 +713,7 @@ void QOVAFirmwareViewController::checkSingleRemoteControl(const QOVAFirmwareMode
                     if (const QOVAFirmwareSectionRef section = self->getFirmwareSection(2))
                         section->deviceList.removeAll(remote);
                     self->m_updatingList.removeAll(remote);
+                    self->abandonCheck(remote);
                 }
                 self->reloadTableView();
             }
@@ -723,7 +735,7 @@ void QOVAFirmwareViewController::addRemoteControl(const QOVAFirmwareModelRef &re
             existing->version = remote->version;
             rejudgeOffer(existing);
         }
-        if ((existing->upgradeState == 0 || existing->upgradeState == 3) && !existing->isChecking())
+        if ((existing->upgradeState == 0 || existing->upgradeState == 3) && !existing->checking)
             checkForUpdateForModel(existing);
         reloadTableView();
         upgrade_checkUpdateGroup(existing);
@@ -738,6 +750,7 @@ void QOVAFirmwareViewController::addRemoteControl(const QOVAFirmwareModelRef &re
     remote->relativeDeviceModel = bar;
     bar->remoteControl = remote;
     remote->serialNumber = bar->serialNumber;
+    remote->checking = true;  // its check starts below
     section->deviceList.insert(barIndex + 1, remote);
     reloadTableView();
     checkForUpdateForModel(remote);
@@ -781,6 +794,7 @@ void QOVAFirmwareViewController::remoteUnpaired(const QVariantMap &userInfo)
     if (const QOVAFirmwareModelRef remote = rowFor(serial, 3)) {
         section->deviceList.removeAll(remote);
         m_updatingList.removeAll(remote);
+        abandonCheck(remote);
     }
     if (const QOVAFirmwareModelRef bar = rowFor(serial, 2))
         bar->remoteControl.reset();
@@ -805,7 +819,55 @@ void QOVAFirmwareViewController::performLocalDFU(QOVAFirmwareUpgradeCell *cell, 
     auto *window = new QOVAManualUpdateWindow(QSizeF(420, 220), filePath, row->version,
                                               QStringLiteral("Selected File Version"));
     window->initForLocalDFU(row->serialNumber);
+    const QString deviceName = row->isDFU() || row->deviceName.isEmpty() ? row->productName : row->deviceName;
+    window->setTargetDevice(deviceName, row->serialNumber);
+    // While the file is flashed the row shows the installation, and takes
+    // no offer from the device's passing DFU-mode arrival.
+    QPointer<QOVAFirmwareViewController> self(this);
+    window->setFlashObserver([self, row](QOVAManualUpdateWindow::Stage stage, double progress,
+                                         const QString &reportedVersion) {
+        if (!self)
+            return;
+        self->localUpdateChanged(row, stage, progress, reportedVersion);
+    });
     window->show();
+}
+
+void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &row,
+                                                    QOVAManualUpdateWindow::Stage stage, double progress,
+                                                    const QString &reportedVersion)
+{
+    switch (stage) {
+    case QOVAManualUpdateWindow::Stage::Confirmation:
+        return;
+    case QOVAManualUpdateWindow::Stage::Progress:
+        if (!row->localUpdate) {
+            if (!row->canRefresh())
+                return;  // an update of the page's own runs; the window's flash will fail
+            abandonCheck(row);
+            row->localUpdate = true;
+            row->stateBeforeLocalUpdate = row->upgradeState;
+            row->upgradeState = 6;
+            row->clearFailure();
+        }
+        row->progress = progress;
+        redrawRow(row);
+        return;
+    case QOVAManualUpdateWindow::Stage::Succeeded:
+    case QOVAManualUpdateWindow::Stage::Failed:
+        break;
+    }
+    if (!row->localUpdate)
+        return;
+    row->localUpdate = false;
+    row->upgradeState = row->stateBeforeLocalUpdate;
+    row->progress = 0;
+    // The version the device reports now; the offer is judged against it.
+    if (stage == QOVAManualUpdateWindow::Stage::Succeeded && !reportedVersion.isEmpty())
+        row->version = boundedShownText(reportedVersion);
+    rejudgeOffer(row);
+    reloadTableView();
+    upgrade_checkUpdateGroup(row);
 }
 
 void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *cell)
@@ -850,8 +912,11 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
                 self->m_signInWindow->setSignInDelegate(self);
                 self->m_signInWindow->showWindow();
             },
-            [](const QString &reason) {
+            [self](const QString &reason) {
                 QOVA_LOG(ERROR, DFU, "Failed to get password enable status, reason is %s", qUtf8Printable(reason));
+                // Nothing started: the user is told, and Update stays to try again.
+                if (self)
+                    self->showFailureToast(qtTrId("NOTIFICATION_TIP_READ_FAILED"));
             });
         return;
     }

@@ -16,6 +16,7 @@
 #include "QOVAFirmwareModel.h"
 #include "QOVAFirmwareSection.h"
 #include "QOVAFirmwareUpgradeCell.h"
+#include "QOVAManualUpdateWindow.h"
 #include "QOVAUpgradeSignInWindow.h"
 #include "QOVAUpgradeTipView.h"
 #include "QOVANetworkError.h"
@@ -31,7 +32,6 @@
 
 class DeviceInfoModel;
 class QScrollArea;
-class QOVAManualUpdateWindow;
 
 class QOVAFirmwareViewController : public QOVABaseViewController,
                                    public QOVAFirmwareListHeaderDelegate,
@@ -82,6 +82,8 @@ public:
     QOVAFirmwareSectionRef getFirmwareSection(qint64 type) const;
     void showNewVersionNotification();
     void showDisconnectedAlert();
+    // A failure toast with the text.
+    void showFailureToast(const QString &text);
     static qint64 fileSizeForPath(const QString &path);
     static qint64 rowHeight(const QOVAFirmwareModel &model);
 
@@ -133,6 +135,8 @@ private:
 
     // startAfter: an offer in the answer starts the row's update.
     void checkUpgrade(qint64 kind, const QOVAFirmwareModelRef &model, bool startAfter = false);
+    // Gives up the row's check under way, if any: its answer never comes.
+    void abandonCheck(const QOVAFirmwareModelRef &model);
     // After the row's version changed: the offer the server made is judged
     // again against the version the device now reports.
     void rejudgeOffer(const QOVAFirmwareModelRef &model);
@@ -144,7 +148,13 @@ private:
     void upgradeAllForModels(const QOVAFirmwareModelRef &model);
     void updateDeviceRemoteControl(const QOVAFirmwareModelRef &model);
     void upgradeRemoteControl(const QOVAFirmwareModelRef &model);
+    // The remote control took its upgrade; reportedVersion is the version
+    // it reports now (empty when it could not be read).
+    void remoteUpgradeSucceeded(const QOVAFirmwareModelRef &model, const QString &reportedVersion);
     void removeFromUpdating(const QOVAFirmwareModelRef &model);
+    // A local-file update window's flash of the row's device moved on.
+    void localUpdateChanged(const QOVAFirmwareModelRef &row, QOVAManualUpdateWindow::Stage stage, double progress,
+                            const QString &reportedVersion);
     void setDeviceListStatus(qint64 status, const QString &serialNumber);
 
     QList<QOVAFirmwareSectionRef> m_sectionList;

@@ -3,6 +3,7 @@
 // the remote-control upgrade and cancel.
 #include "QOVAFirmwareViewController.h"
 
+#include "QOVABoundedText.h"
 #include "QOVAClientNetwork.h"
 #include "QOVAIOManager.h"
 #include "log/log.h"
@@ -22,11 +23,15 @@ void QOVAFirmwareViewController::checkForUpdateForModel(const QOVAFirmwareModelR
 void QOVAFirmwareViewController::checkUpgrade(qint64 kind, const QOVAFirmwareModelRef &model, bool startAfter)
 {
     QPointer<QOVAFirmwareViewController> self(this);
+    // Only the newest check's answer counts: an earlier one still under way
+    // is given up, so that it holds no connection to the server that a
+    // later request would wait for.
+    abandonCheck(model);
     const quint64 generation = ++model->checkGeneration;
     model->checking = true;
     if (model->upgradeState == 3 || model->upgradeState == 8)
         redrawRow(model);  // the button waits for the answer
-    QOVAClientNetwork::sharedClientNetwork()->checkUpgrade(int(kind), [self, model, generation, startAfter](
+    model->cancelCheck = QOVAClientNetwork::sharedClientNetwork()->checkUpgrade(int(kind), [self, model, generation, startAfter](
                                                                             const std::optional<QOVANetworkError> &error,
                                                                             const QString &version, const QString &url,
                                                                             const QString &md5) {
@@ -34,6 +39,7 @@ void QOVAFirmwareViewController::checkUpgrade(qint64 kind, const QOVAFirmwareMod
         if (generation != model->checkGeneration)
             return;
         model->checking = false;
+        model->cancelCheck = nullptr;
         if (!self)
             return;
         // A row whose update started meanwhile keeps its state.
@@ -79,10 +85,21 @@ void QOVAFirmwareViewController::checkUpgrade(qint64 kind, const QOVAFirmwareMod
     });
 }
 
+void QOVAFirmwareViewController::abandonCheck(const QOVAFirmwareModelRef &model)
+{
+    if (!model || !model->cancelCheck)
+        return;
+    const auto cancel = std::move(model->cancelCheck);
+    model->cancelCheck = nullptr;
+    model->checking = false;
+    cancel();
+}
+
 void QOVAFirmwareViewController::rejudgeOffer(const QOVAFirmwareModelRef &model)
 {
     // Only a row at rest with an answer of the server to judge by.
-    if (!model || !model->canRefresh() || model->upgradeState == 3 || model->targetVersion.isEmpty()
+    if (!model || !model->canRefresh() || model->localUpdate || model->upgradeState == 3
+        || model->targetVersion.isEmpty()
         || model->sourcePath.isEmpty())
         return;
     const bool newer = model->isDFU() || compareVersion(model->version, model->targetVersion, model->type);
@@ -149,10 +166,14 @@ void QOVAFirmwareViewController::refreshStatus(QOVAFirmwareListHeader *header)
     const QOVAFirmwareSectionRef section = m_sectionList.value(int(header->index()));
     if (!section)
         return;
+    // Every earlier check of the section is replaced or given up (a row
+    // that downloads or installs ignores its answer anyway).
     const QList<QOVAFirmwareModelRef> rows = section->deviceList;
     for (const QOVAFirmwareModelRef &row : rows) {
         if (row->canRefresh())
             checkForUpdateForModel(row);
+        else
+            abandonCheck(row);
     }
 }
 
@@ -346,15 +367,30 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
             row->localFilePath = model->localFilePath;
     }
     QPointer<QOVAFirmwareViewController> self(this);
+    const auto failed = [self, model](const QString &reason) {
+        QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
+        if (!self)
+            return;
+        // The upgrade never started: the row is offered again and the
+        // video bar is no longer shown as updating.
+        model->upgradeState = 1;
+        self->setDeviceListStatus(0, model->serialNumber);
+        self->reloadTableView();
+        self->upgrade_checkUpdateGroup(model);
+    };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
         model->serialNumber,
-        [self, model, size](const QOVAReplyObject &reply) {
+        [self, model, size, failed](const QOVAReplyObject &reply) {
             if (!self)
                 return;
-            QOVA_LOG(INFO, UI, "Get device information successfully.");
             const auto *ref = std::get_if<QOVAModelRef>(&reply);
             const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
-            if (info && info->remote_active.value_or(0) != 0) {
+            if (!info) {
+                failed(QStringLiteral("the reply holds no device information"));
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get device information successfully.");
+            if (info->remote_active.value_or(0) != 0) {
                 model->upgradeState = 6;
                 model->progress = 0;
                 model->totalSize = size;
@@ -370,17 +406,7 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
             self->setDeviceListStatus(0, model->serialNumber);
             self->reloadTableView();
         },
-        [self, model](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
-            if (!self)
-                return;
-            // The upgrade never started: the row is offered again and the
-            // video bar is no longer shown as updating.
-            model->upgradeState = 1;
-            self->setDeviceListStatus(0, model->serialNumber);
-            self->reloadTableView();
-            self->upgrade_checkUpdateGroup(model);
-        });
+        failed);
 }
 
 void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef &model)
@@ -398,15 +424,24 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
         [self, model](const QString &) {
             if (!self)
                 return;
-            model->upgradeState = 7;
-            model->version = model->targetVersion;
-            model->updateDate = QDateTime::currentDateTime();
-            model->hasNewVersion = false;
-            self->reloadTableView();
-            self->m_updatingList.removeAll(model);
-            self->upgrade_checkUpdateGroup(model);
-            self->setDeviceListStatus(0, model->serialNumber);
-            QOVA_LOG(INFO, UI, "Upgrade remote control successfully.");
+            // The version the remote control reports now (through its video
+            // bar) is read before the outcome shows, never assumed.
+            QOVAIOManager::usbManagerShared()->getDeviceInformation(
+                model->serialNumber,
+                [self, model](const QOVAReplyObject &reply) {
+                    const auto *ref = std::get_if<QOVAModelRef>(&reply);
+                    const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
+                    const QString version = info ? info->remote_fw_version.value_or(QString()).trimmed() : QString();
+                    if (version.isEmpty())
+                        QOVA_LOG(INFO, UI, "The remote control's version could not be read after its upgrade.");
+                    if (self)
+                        self->remoteUpgradeSucceeded(model, version);
+                },
+                [self, model](const QString &reason) {
+                    QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
+                    if (self)
+                        self->remoteUpgradeSucceeded(model, QString());
+                });
         },
         [self, model](const QString &) {
             if (!self)
@@ -418,6 +453,23 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
             self->setDeviceListStatus(0, model->serialNumber);
             QOVA_LOG(INFO, UI, "Upgrade remote control failed.");
         });
+}
+
+void QOVAFirmwareViewController::remoteUpgradeSucceeded(const QOVAFirmwareModelRef &model,
+                                                        const QString &reportedVersion)
+{
+    model->upgradeState = 7;
+    // What the remote control reports; its old version stays when it could
+    // not be read.
+    if (!reportedVersion.isEmpty())
+        model->version = boundedShownText(reportedVersion);
+    model->updateDate = QDateTime::currentDateTime();
+    model->hasNewVersion = false;
+    reloadTableView();
+    m_updatingList.removeAll(model);
+    upgrade_checkUpdateGroup(model);
+    setDeviceListStatus(0, model->serialNumber);
+    QOVA_LOG(INFO, UI, "Upgrade remote control successfully.");
 }
 
 void QOVAFirmwareViewController::cancelDownload(QOVAFirmwareUpgradeCell *cell)
@@ -435,7 +487,7 @@ void QOVAFirmwareViewController::cancelDownload(QOVAFirmwareUpgradeCell *cell)
 void QOVAFirmwareViewController::checkAgain(QOVAFirmwareUpgradeCell *cell)
 {
     const QOVAFirmwareModelRef row = rowForView(cell);
-    if (!row || !row->canRefresh() || row->isChecking())
+    if (!row || !row->canRefresh() || row->checking)
         return;
     checkForUpdateForModel(row);
 }

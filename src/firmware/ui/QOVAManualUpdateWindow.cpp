@@ -1,6 +1,7 @@
 #include "QOVAManualUpdateWindow.h"
 
 #include "AppDelegate.h"
+#include "QOVABoundedText.h"
 #include "QOVAButton.h"
 #include "platform/ThreadHop.h"
 #include "QOVAColor.h"
@@ -10,6 +11,7 @@
 #include "QOVALabel.h"
 #include "log/log.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -122,6 +124,40 @@ void QOVAManualUpdateWindow::initForLocalDFU(const QString &serialNumber)
         w->hide();
 }
 
+void QOVAManualUpdateWindow::setTargetDevice(const QString &deviceName, const QString &serialNumber)
+{
+    if (!m_localDFU)
+        return;
+    const QString grey = QStringLiteral("2e2e2e");
+    const auto row = [&](QOVALabel *&title, QOVALabel *&value, const char *key, const QString &text, int top,
+                         int breakMode) {
+        if (!title) {
+            title = makeLabel(this, QOVAFontRegular, 13, grey);
+            value = makeLabel(this, QOVAFontRegular, 13, grey);
+            value->setMaximumNumberOfLines(1);
+        }
+        title->setStringValue(qtTrId(key));
+        title->setGeometry(34, top, labelWidth(title), 18);
+        value->setLineBreakMode(breakMode);
+        value->setStringValue(boundedShownText(text));
+        title->show();
+        value->show();
+    };
+    const int top = m_tipLabel->geometry().bottom() + 1 + 12;
+    const QString device = serialNumber.isEmpty() || deviceName == serialNumber
+                               ? deviceName
+                               : QStringLiteral("%1 (%2)").arg(deviceName, serialNumber);
+    row(m_deviceTitleLabel, m_deviceValueLabel, "STRING_LOCAL_UPDATE_DEVICE", device, top, QOVALabel::ByTruncatingTail);
+    // The end of a file name (its version, its kind) tells most: a long one
+    // loses its middle.
+    row(m_fileNameTitleLabel, m_fileNameValueLabel, "STRING_LOCAL_UPDATE_FILE", QFileInfo(m_filePath).fileName(),
+        top + 18 + 9, QOVALabel::ByTruncatingMiddle);
+    const int valueLeft = 34 + std::max(m_deviceTitleLabel->width(), m_fileNameTitleLabel->width()) + 12;
+    const int valueWidth = std::max(0, width() - 34 - valueLeft);
+    m_deviceValueLabel->setGeometry(valueLeft, top, valueWidth, 18);
+    m_fileNameValueLabel->setGeometry(valueLeft, top + 18 + 9, valueWidth, 18);
+}
+
 void QOVAManualUpdateWindow::show()
 {
     QOVAWindow::show();
@@ -147,6 +183,8 @@ void QOVAManualUpdateWindow::clickUpdateButton()
     const int labelH = labelHeight(m_updatingLabel, 300);
     m_updatingLabel->setGeometry(m_progress->x(), m_progress->y() - 9 - labelH, labelWidth(m_updatingLabel), labelH);
     m_updatingLabel->show();
+    if (m_flashObserver)
+        m_flashObserver(Stage::Progress, 0, QString());
     startLocalUpdate();
 }
 
@@ -166,8 +204,11 @@ void QOVAManualUpdateWindow::startLocalUpdate()
         serial, m_filePath, true,
         [onMain](double value) {
             onMain([value](QOVAManualUpdateWindow *w) {
-                if (w->m_stage == Stage::Progress)
-                    w->m_progress->setValue(int(std::lround(std::clamp(value, 0.0, 1.0) * 1000)));
+                if (w->m_stage != Stage::Progress)
+                    return;
+                w->m_progress->setValue(int(std::lround(std::clamp(value, 0.0, 1.0) * 1000)));
+                if (w->m_flashObserver)
+                    w->m_flashObserver(Stage::Progress, std::clamp(value, 0.0, 1.0), QString());
             });
         },
         [onMain](const QString &reportedVersion) {
@@ -218,6 +259,8 @@ void QOVAManualUpdateWindow::showResult(bool success, const QString &reportedVer
     const int closeWidth = buttonWidth(m_closeButton);
     m_closeButton->setGeometry(width() - 20 - closeWidth, height() - 20 - 20, closeWidth, 20);
     m_closeButton->show();
+    if (m_flashObserver)
+        m_flashObserver(m_stage, success ? 1.0 : 0.0, reportedVersion);
 }
 
 void QOVAManualUpdateWindow::updateSuccessLayout(const QString &reportedVersion)

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QOVAButton;
 class QOVAImageView;
 class QOVALabel;
@@ -29,6 +31,10 @@ public:
     void initForLocalDFU(const QString &serialNumber);
     // The device to flash outside local-file mode.
     void setUpdateSerialNumber(const QString &serialNumber) { m_updateSerial = serialNumber; }
+    // Local-file mode: the confirmation names the device (its name and
+    // serial number) and the chosen file before Update; long names end in
+    // an ellipsis.
+    void setTargetDevice(const QString &deviceName, const QString &serialNumber);
 
     void show() override;
 
@@ -38,6 +44,11 @@ public:
 
     enum class Stage { Confirmation, Progress, Succeeded, Failed };
     Stage stage() const { return m_stage; }
+    // Told when the flash starts (Progress, 0), at each progress report,
+    // and of its outcome (with the version the device reports after a
+    // success), on the main thread.
+    using FlashObserver = std::function<void(Stage stage, double progress, const QString &reportedVersion)>;
+    void setFlashObserver(FlashObserver observer) { m_flashObserver = std::move(observer); }
     bool isLocalDFU() const { return m_localDFU; }
     QString filePath() const { return m_filePath; }
 
@@ -47,6 +58,10 @@ public:
     QOVALabel *currentValueLabel() const { return m_currentValueLabel; }
     QOVALabel *fileTitleLabel() const { return m_fileTitleLabel; }
     QOVALabel *fileValueLabel() const { return m_fileValueLabel; }
+    QOVALabel *deviceTitleLabel() const { return m_deviceTitleLabel; }
+    QOVALabel *deviceValueLabel() const { return m_deviceValueLabel; }
+    QOVALabel *fileNameTitleLabel() const { return m_fileNameTitleLabel; }
+    QOVALabel *fileNameValueLabel() const { return m_fileNameValueLabel; }
     QOVAButton *updateButton() const { return m_updateButton; }
     QOVAButton *cancelButton() const { return m_cancelButton; }
     QOVALabel *updatingLabel() const { return m_updatingLabel; }
@@ -72,6 +87,7 @@ private:
     QString m_localDFUSerial;
     QString m_updateSerial;
     Stage m_stage = Stage::Confirmation;
+    FlashObserver m_flashObserver;
 
     QOVALabel *m_updateTitleLabel = nullptr;
     QOVALabel *m_tipLabel = nullptr;
@@ -79,6 +95,10 @@ private:
     QOVALabel *m_currentValueLabel = nullptr;
     QOVALabel *m_fileTitleLabel = nullptr;
     QOVALabel *m_fileValueLabel = nullptr;
+    QOVALabel *m_deviceTitleLabel = nullptr;
+    QOVALabel *m_deviceValueLabel = nullptr;
+    QOVALabel *m_fileNameTitleLabel = nullptr;
+    QOVALabel *m_fileNameValueLabel = nullptr;
     QOVAButton *m_updateButton = nullptr;
     QOVAButton *m_cancelButton = nullptr;
     QOVALabel *m_updatingLabel = nullptr;

@@ -16,14 +16,6 @@ bool readableVersion(const QString &version)
     return false;
 }
 
-bool sameVersion(const QString &a, const QString &b, qint64 type)
-{
-    if (a.compare(b, Qt::CaseInsensitive) == 0)
-        return true;
-    if (!readableVersion(a) || !readableVersion(b))
-        return false;
-    return !firmware_version_is_newer(a, b, type) && !firmware_version_is_newer(b, a, type);
-}
 
 } // namespace
 
@@ -48,7 +40,10 @@ FirmwareVerdict judgeFirmware(const QString &reportedText, const QString &packag
     if (!package.isEmpty()) {
         if (readable && readableVersion(package) && !firmware_version_is_newer(reported, package, type))
             return FirmwareVerdict::Installed;
-        if (readable && !before.isEmpty() && sameVersion(reported, before, type))
+        // Only the very text it reported before: a family's rule may rank
+        // two different versions alike (a video bar's compares only the
+        // last part, so 1.2.5 ranks with 1.1.5).
+        if (!before.isEmpty() && reported == before)
             return FirmwareVerdict::NotInstalled;
         return FirmwareVerdict::NotConfirmed;
     }
@@ -56,7 +51,7 @@ FirmwareVerdict judgeFirmware(const QString &reportedText, const QString &packag
         return FirmwareVerdict::Installed;
     if (!readable)
         return FirmwareVerdict::NotConfirmed;
-    if (before.isEmpty() || !sameVersion(reported, before, type))
+    if (before.isEmpty() || reported != before)
         return FirmwareVerdict::Installed;
     return FirmwareVerdict::NotConfirmed;
 }

@@ -22,14 +22,15 @@ qint64 firmwareFamilyType(const QString &productId);
 //   before:      the version it ran before the flash (empty for a device that
 //                was in DFU mode, which reports none);
 //   manifested:  the device itself said that manifestation went well.
-// With the package's version: a reported version not older than it, by the
-// family's rule, is Installed; one equal to the version before is
-// NotInstalled; anything else (none, unreadable, older but not the old one)
-// is NotConfirmed. Without it: a device that said manifestation went well,
-// or that was in DFU mode and now runs firmware, or that reports another
-// version than before, is Installed; one that reports nothing readable or
-// the version it ran before without having said anything is NotConfirmed
-// (a file of the very version it ran may have been flashed again).
+// Versions are compared trimmed. With the package's version: a reported
+// version not older than it, by the family's rule, is Installed; the very
+// text of the version before is NotInstalled; anything else (none,
+// unreadable, older but not the old text) is NotConfirmed. Without it: a
+// device that said manifestation went well, or that was in DFU mode and now
+// runs firmware, or that reports another version text than before, is
+// Installed; one that reports nothing readable or the version it ran before
+// without having said anything is NotConfirmed (a file of the very version
+// it ran may have been flashed again).
 FirmwareVerdict judgeFirmware(const QString &reported, const QString &package, const QString &before,
                               qint64 familyType, bool manifested);
 

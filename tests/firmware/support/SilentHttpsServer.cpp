@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QSslSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace testsupport {
 
@@ -23,7 +26,15 @@ QString SilentHttpsServer::url(const QString &path) const
 
 void SilentHttpsServer::setReply(const QString &path, const QByteArray &bytes, bool close)
 {
-    m_replies.insert(path, Reply{bytes, close});
+    m_replies.insert(path, Reply{bytes, close, QByteArray(), 0});
+    const QList<QSslSocket *> waiting = m_waiting.keys(path);
+    for (QSslSocket *socket : waiting)
+        answer(socket, path);
+}
+
+void SilentHttpsServer::setDrip(const QString &path, const QByteArray &head, const QByteArray &body, int intervalMs)
+{
+    m_replies.insert(path, Reply{head, false, body, intervalMs});
     const QList<QSslSocket *> waiting = m_waiting.keys(path);
     for (QSslSocket *socket : waiting)
         answer(socket, path);
@@ -40,6 +51,17 @@ void SilentHttpsServer::answer(QSslSocket *socket, const QString &path)
     socket->write(reply->bytes);
     if (reply->close)
         socket->disconnectFromHost();
+    if (reply->dripIntervalMs > 0 && !reply->drip.isEmpty()) {
+        // The timer goes with the socket.
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, drip = reply->drip] {
+            socket->write(drip.mid((*sent)++, 1));
+            if (*sent >= drip.size())
+                timer->stop();
+        });
+        timer->start(reply->dripIntervalMs);
+    }
 }
 
 void SilentHttpsServer::clearReply(const QString &path)
@@ -69,6 +91,10 @@ void SilentHttpsServer::incomingConnection(qintptr descriptor)
         m_waiting.remove(socket);
         socket->deleteLater();
     });
+    if (m_stallHandshakes > 0) {
+        --m_stallHandshakes;
+        return;
+    }
     connect(socket, &QSslSocket::readyRead, this, [this, socket] { readRequest(socket); });
     socket->startServerEncryption();
 }
@@ -90,6 +116,7 @@ void SilentHttpsServer::readRequest(QSslSocket *socket)
     const QList<QByteArray> requestLine = seen.left(seen.indexOf("\r\n")).split(' ');
     const QString path = requestLine.size() >= 2 ? QString::fromLatin1(requestLine.at(1)) : QString();
     m_requested.append(path);
+    m_heads.append(seen.left(end));
     answer(socket, path);
 }
 

@@ -30,13 +30,22 @@ public:
     // request is never answered. Requests of the path that wait for an
     // answer get it now.
     void setReply(const QString &path, const QByteArray &bytes, bool close);
+    // A reply that drips: the head at once, then the body one byte every
+    // intervalMs (real time), and then silence.
+    void setDrip(const QString &path, const QByteArray &head, const QByteArray &body, int intervalMs);
     void clearReply(const QString &path);
     // A whole 200 reply with that body (Content-Length set), then close.
     static QByteArray okReply(const QByteArray &body);
 
+    // The next n connections never get past the TLS handshake (the server
+    // takes the connection and says nothing).
+    void stallHandshakes(int n) { m_stallHandshakes = n; }
+
     // Connections open now (closed by neither side), and requests seen.
     int openConnections() const { return m_open; }
     QStringList requestedPaths() const { return m_requested; }
+    // The head of each request seen (request line and header fields).
+    QList<QByteArray> requestHeads() const { return m_heads; }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -50,11 +59,15 @@ private:
     struct Reply {
         QByteArray bytes;
         bool close = false;
+        QByteArray drip;      // sent byte by byte after bytes
+        int dripIntervalMs = 0;
     };
     QHash<QString, Reply> m_replies;
     QHash<QSslSocket *, QString> m_waiting;  // requests not answered yet
     int m_open = 0;
+    int m_stallHandshakes = 0;
     QStringList m_requested;
+    QList<QByteArray> m_heads;
 };
 
 } // namespace testsupport

@@ -10,7 +10,12 @@
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QHelpEvent>
+#include <QScreen>
+#include <QSet>
+#include <QToolTip>
 #include <QJsonDocument>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -190,11 +195,17 @@ TEST_F(FirmwarePage, ACheckReplyWithoutAVersionOffersNothing)
         return;
     const QString package = offer(1, QString());
     plugRow(sim::Family::Pirok, QStringLiteral("PK30"), sim::Mode::Dfu);
+    openPage();
     const QOVAFirmwareModelRef r = row(QStringLiteral("PK30"));
     ASSERT_TRUE(r->isDFU());
-    ASSERT_TRUE(waitUntil([&] { return !r->isChecking(); }));
+    // The server was asked, and its answer offers nothing.
+    ASSERT_TRUE(waitUntil([&] { return !m_server.requestsFor(QStringLiteral("/files/check/kind1.json")).empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !r->checking; }));
     EXPECT_EQ(r->upgradeState, 3);  // not known, never "Up to date"
     EXPECT_TRUE(r->sourcePath.isEmpty());
+    EXPECT_TRUE(cell(r)->failedView()->isVisible());
+    EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_CHECK_FAILED"));
+    EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_CHECK_AGAIN"));
     // Update All or a forced start fetches nothing without an address.
     page()->startUpdateModel(r);
     EXPECT_NE(r->upgradeState, 4);
@@ -313,7 +324,7 @@ TEST_F(FirmwarePage, ADeviceLeftInDfuModeKeepsItsOfferWhenACheckFails)
     pointCheckAt(1, m_server.url(QStringLiteral("/status/500/kind1.json")));
     post("QOVADeviceAutoCheckUpdate", {});
     for (const QOVAFirmwareModelRef &r : rows) {
-        ASSERT_TRUE(waitUntil([&] { return !r->isChecking(); }));
+        ASSERT_TRUE(waitUntil([&] { return !r->checking; }));
         EXPECT_EQ(r->upgradeState, 1) << qPrintable(r->serialNumber);
         EXPECT_EQ(r->targetVersion, QStringLiteral("12.0.4"));
         EXPECT_TRUE(cell(r)->updateButton()->isVisible());
@@ -329,8 +340,9 @@ TEST_F(FirmwarePage, ADeviceLeftInDfuModeKeepsItsOfferWhenACheckFails)
 
 // Version texts of any length stay on their lines inside the row: an offered
 // version that runs for pages and a remote control's long version end in an
-// ellipsis, whole in the tool tip, and leave "Update from local file",
-// Update and "Up to date" where they are.
+// ellipsis, with their start in a bounded tool tip that stays on the screen,
+// and leave Update and "Up to date" where they are and "Update from local
+// file" in the one column it has on every row.
 TEST_F(FirmwarePage, LongVersionTextsStayInTheirRow)
 {
     if (m_skip)
@@ -340,6 +352,7 @@ TEST_F(FirmwarePage, LongVersionTextsStayInTheirRow)
     answerCheck(1, {{"version", offered}, {"URL", m_server.url(QStringLiteral("/files/fw/none.dfu"))}});
     offer(3, QStringLiteral("1.0.1"));
     plugRow(sim::Family::Pirok, QStringLiteral("PK150"));
+    plugRow(sim::Family::Vasko, QStringLiteral("VS152"));
     pairRemoteAtPlug(QStringLiteral("OR151"));
     plugRow(sim::Family::Orbrin, QStringLiteral("OR151"));
     ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("OR151"), 3) != nullptr; }));
@@ -361,7 +374,22 @@ TEST_F(FirmwarePage, LongVersionTextsStayInTheirRow)
         QOVAFirmwareUpgradeCell *shown = cell(c.row);
         ASSERT_TRUE(shown) << c.name;
         QOVALabel *versions = shown->versionLabel();
-        EXPECT_TRUE(versions->toolTip().contains(c.whole)) << c.name;
+        // The tool tip: the start of the text, bounded, on the screen.
+        EXPECT_TRUE(versions->toolTip().contains(c.whole.left(40))) << c.name;
+        EXPECT_LE(versions->toolTip().size(), 1200) << c.name;
+        const QPoint at = versions->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, versions->mapToGlobal(at));
+        QCoreApplication::sendEvent(versions, &help);
+        QWidget *tip = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->inherits("QTipLabel") && w->isVisible())
+                    tip = w;
+            }
+            return tip != nullptr;
+        })) << c.name;
+        EXPECT_TRUE(tip->screen()->availableGeometry().contains(tip->frameGeometry())) << c.name;
+        QToolTip::hideText();
         bool elided = false;
         for (const auto &line : versions->drawnLines()) {
             EXPECT_LE(line.text.size(), 200) << c.name;
@@ -379,4 +407,17 @@ TEST_F(FirmwarePage, LongVersionTextsStayInTheirRow)
             EXPECT_LT(shown->localUpdateButton()->geometry().right(), right->geometry().left()) << c.name;
         }
     }
+    // "Update from local file" stands in one column on rows of every kind
+    // of version text: long, failed check, up to date.
+    const QOVAFirmwareModelRef network = row(QStringLiteral("VS152"));
+    const QOVAFirmwareModelRef bar = row(QStringLiteral("OR151"), 2);
+    ASSERT_TRUE(waitUntil([&] { return !network->checking && !bar->checking; }));
+    QSet<int> columns;
+    QStringList seen;
+    for (const QOVAFirmwareModelRef &r : {camera, network, bar}) {
+        ASSERT_TRUE(cell(r)->localUpdateButton()->isVisible()) << qPrintable(r->serialNumber);
+        columns.insert(cell(r)->localUpdateButton()->geometry().left());
+        seen << QString::number(cell(r)->localUpdateButton()->geometry().left());
+    }
+    EXPECT_EQ(columns.size(), 1) << qPrintable(seen.join(QStringLiteral(", ")));
 }

@@ -3,6 +3,7 @@
 #include "FirmwarePageSupport.h"
 
 #include "QOVAAFSessionSingleton.h"
+#include "QOVAClientNetwork.h"
 #include "QOVAButton.h"
 #include "QOVADownloader.h"
 #include "QOVAIOManager.h"
@@ -20,6 +21,7 @@
 #include "support/DfuFileMaker.h"
 #include "support/SilentHttpsServer.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSettings>
@@ -69,6 +71,19 @@ void type(QOVAUpgradeSignInWindow *window, const QString &text)
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
 }
+
+// Counts how often a row's failure tip is shown, however briefly.
+struct FailureTipShows : QObject {
+    FailureTipShows() { qApp->installEventFilter(this); }
+    ~FailureTipShows() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QOVAUpgradeFailedTipView *>(watched))
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 } // namespace
 
@@ -302,7 +317,9 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
 {
     if (m_skip)
         return;
-    offer(3, QStringLiteral("1.0.1"), QStringLiteral("/slow"), package(sim::Family::Orbrin, QStringLiteral("1.0.1"), 600 * 1024));
+    // The package installs another version than the offer names: the row
+    // shows what the remote control reports afterwards.
+    offer(3, QStringLiteral("1.0.1"), QStringLiteral("/slow"), package(sim::Family::Orbrin, QStringLiteral("1.0.2"), 600 * 1024));
     pairRemoteAtPlug(QStringLiteral("OR30"));
     plugRow(sim::Family::Orbrin, QStringLiteral("OR30"));
     auto catalogue = catalogueOf(QStringLiteral("OR30"));
@@ -345,18 +362,19 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     ASSERT_FALSE(cell(remote)->updateButton()->disabled());
     click(cell(remote)->updateButton());
     ASSERT_TRUE(waitState(remote, 7));
-    EXPECT_EQ(remote->version, QStringLiteral("1.0.1"));
-    EXPECT_EQ(catalogue->remoteVersion(), QStringLiteral("1.0.1"));
+    EXPECT_EQ(remote->version, QStringLiteral("1.0.2"));
+    EXPECT_EQ(catalogue->remoteVersion(), QStringLiteral("1.0.2"));
+    EXPECT_EQ(cell(remote)->versionLabel()->stringValue(), qtTrId("STRING_CURRENT_VERSION") + QStringLiteral(" : 1.0.2"));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
 
     // The device refuses the next one.
-    offer(3, QStringLiteral("1.0.2"));
+    offer(3, QStringLiteral("1.0.3"));
     click(page()->headerForSection(0)->refreshButton());
     ASSERT_TRUE(waitState(remote, 1));
     catalogue->setRemoteUpgradeFails(true);
     click(cell(remote)->updateButton());
     ASSERT_TRUE(waitState(remote, 8));
-    EXPECT_EQ(remote->version, QStringLiteral("1.0.1"));
+    EXPECT_EQ(remote->version, QStringLiteral("1.0.2"));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
 }
 
@@ -460,6 +478,7 @@ TEST_F(FirmwareUpdate, AFailedCheckSaysSoAndCanBeAskedAgain)
     click(cell(camera)->updateButton());
     EXPECT_TRUE(cell(camera)->updateButton()->disabled());
     EXPECT_EQ(cell(camera)->updateButton()->textString(), qtTrId("STRING_CHECKING"));
+    EXPECT_FALSE(cell(camera)->failedView()->isVisible());  // not beside "Checking…"
     ASSERT_TRUE(waitUntil([&] { return !cell(camera)->updateButton()->disabled(); }));
     EXPECT_EQ(camera->upgradeState, 3);
     EXPECT_EQ(cell(camera)->updateButton()->textString(), qtTrId("STRING_CHECK_AGAIN"));
@@ -600,6 +619,8 @@ TEST_F(FirmwareUpdate, AServerThatNeverAnswersEndsEveryCheckAndCheckAgainWorksOn
     ASSERT_FALSE(answer.isEmpty());
     const QString check = QStringLiteral("/check/kind1.json");
     pointCheckAt(1, silent.url(check));
+    // No failure tip is ever shown on a new row, not even for a moment.
+    FailureTipShows tipShows;
     QList<QOVAFirmwareModelRef> rows;
     for (int i = 0; i < 8; ++i) {
         const QString serial = QStringLiteral("PK%1").arg(100 + i);
@@ -616,6 +637,7 @@ TEST_F(FirmwareUpdate, AServerThatNeverAnswersEndsEveryCheckAndCheckAgainWorksOn
         EXPECT_FALSE(cell(r)->failedView()->isVisible()) << qPrintable(serial);
     }
     shot(delegate()->mainWindow(), QStringLiteral("firmware_checking"));
+    EXPECT_EQ(tipShows.count, 0);
     for (const QOVAFirmwareModelRef &r : rows) {
         ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 20000))
             << qPrintable(r->serialNumber);
@@ -637,8 +659,9 @@ TEST_F(FirmwareUpdate, AServerThatNeverAnswersEndsEveryCheckAndCheckAgainWorksOn
     }
 }
 
-// A package download that gets no byte, or stops in the middle, gives up
-// after its idle time and says so like any failed download.
+// A package download that gets no byte, stops in the middle, or gets an
+// error head and no more, is given up in the end and says so like any
+// failed download; its connection to the server goes with it.
 TEST_F(FirmwareUpdate, ADownloadThatStallsFailsAsAnyFailedDownload)
 {
     if (m_skip)
@@ -653,6 +676,9 @@ TEST_F(FirmwareUpdate, ADownloadThatStallsFailsAsAnyFailedDownload)
     } cases[] = {
         {"never answers", "/never.dfu", QByteArray()},
         {"stops in the middle", "/middle.dfu", head + QByteArray(64 * 1024, 'x')},
+        // Its connection is let go as well.
+        {"error status, then silence", "/busy.dfu",
+         "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 1000\r\n\r\n"},
     };
     plugRow(sim::Family::Pirok, QStringLiteral("PK120"));
     openPage();
@@ -775,4 +801,228 @@ TEST_F(FirmwareUpdate, OverlappingChecksOfARowEndWithTheNewest)
     EXPECT_EQ(r->upgradeState, 3);
     EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_CHECK_AGAIN"));
     EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_CHECK_FAILED"));
+}
+
+// A new check of a row gives up the row's check still under way, and a
+// section's refresh the section's: refreshed again and again while the
+// server hangs, the row keeps one connection, not one per refresh, so the
+// next check of another family is not left waiting behind answers nobody
+// reads.
+TEST_F(FirmwareUpdate, ANewCheckGivesUpTheCheckItReplaces)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer silent;
+    ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));
+    const QString hang = QStringLiteral("/hang.json");
+    const QString vasko = QStringLiteral("/vasko.json");
+    pointCheckAt(1, silent.url(hang));
+    pointCheckAt(4, silent.url(vasko));
+    silent.setReply(vasko, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", true);
+    plugRow(sim::Family::Pirok, QStringLiteral("PK190"));
+    plugRow(sim::Family::Vasko, QStringLiteral("VS191"));
+    openPage();
+    const QOVAFirmwareModelRef camera = row(QStringLiteral("PK190"));
+    const QOVAFirmwareModelRef network = row(QStringLiteral("VS191"));
+    ASSERT_TRUE(waitUntil([&] { return network->upgradeState == 3 && !network->checking; }));
+    ASSERT_TRUE(waitUntil([&] { return silent.requestedPaths().count(hang) == 1; }));
+
+    // More refreshes than the client keeps connections to one server.
+    for (int i = 2; i <= 8; ++i) {
+        click(page()->headerForSection(0)->refreshButton());
+        ASSERT_TRUE(waitUntil([&] {
+            return silent.requestedPaths().count(hang) == i && silent.openConnections() == 1 && camera->checking;
+        })) << "refresh " << i << ": " << silent.requestedPaths().count(hang) << " requests, "
+            << silent.openConnections() << " open";
+    }
+    EXPECT_EQ(cell(camera)->updateButton()->textString(), qtTrId("STRING_CHECKING"));
+
+    // The network camera's server is back: Check again gets through at once.
+    const QByteArray offered = QJsonDocument(QJsonObject{{"version", "1.3.2-99"},
+                                                         {"URL", silent.url(QStringLiteral("/v.dfu"))}})
+                                   .toJson();
+    silent.setReply(vasko, testsupport::SilentHttpsServer::okReply(offered), true);
+    click(cell(network)->updateButton());
+    ASSERT_TRUE(waitState(network, 1));
+    EXPECT_EQ(network->targetVersion, QStringLiteral("1.3.2-99"));
+}
+
+// A package server that drips a byte at a time is given up like any failed
+// download, and the next Update resumes from what arrived.
+TEST_F(FirmwareUpdate, ADownloadThatDripsIsGivenUpAndTheNextUpdateResumesIt)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer silent;
+    ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));
+    const QByteArray whole = package(sim::Family::Pirok, QStringLiteral("12.0.4"));
+    const QString path = QStringLiteral("/drip.dfu");
+    silent.setDrip(path, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(whole.size()) + "\r\n\r\n",
+                   whole, 40);
+    answerCheck(1, {{"version", "12.0.4"}, {"URL", silent.url(path)}});
+    plugRow(sim::Family::Pirok, QStringLiteral("PK195"));
+    openPage();
+    const QOVAFirmwareModelRef r = row(QStringLiteral("PK195"));
+    ASSERT_TRUE(waitState(r, 1));
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitState(r, 4));
+    ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 30000));
+    EXPECT_EQ(r->upgradeState, 8);
+    EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_DOWNLOAD_FAILED"));
+    EXPECT_TRUE(waitUntil([&] { return silent.openConnections() == 0; }));
+    const QString destination = QOVADownloader::downloadFolder() + path;
+    const qint64 partial = QOVADownloader::fileSizeForPath(destination);
+    ASSERT_GT(partial, 0);
+    ASSERT_LT(partial, whole.size());
+
+    // The server sends the rest at once now: Update asks for it alone.
+    silent.setReply(path,
+                    "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + QByteArray::number(partial) + '-'
+                        + QByteArray::number(whole.size() - 1) + '/' + QByteArray::number(whole.size())
+                        + "\r\nContent-Length: " + QByteArray::number(whole.size() - partial)
+                        + "\r\nConnection: close\r\n\r\n" + whole.mid(partial),
+                    true);
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitState(r, 7));
+    EXPECT_EQ(bus()->device(QStringLiteral("PK195"))->firmwareVersion(), QStringLiteral("12.0.4"));
+    ASSERT_EQ(silent.requestHeads().size(), 2);
+    EXPECT_TRUE(silent.requestHeads().back().toLower().contains("range: bytes=" + QByteArray::number(partial) + '-'))
+        << silent.requestHeads().back().constData();
+}
+
+// A device being flashed from a local file: the window names the file and
+// the device before Update; while the file is flashed the row shows the
+// installation (no offer, no Update, even while the device passes through
+// DFU mode), and afterwards the version the device reports.
+TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.3"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pirok_firmware_release_candidate_build_2026_12_11_12.0.4.dfu"));
+    testsupport::writeFile(file, package(sim::Family::Pirok, QStringLiteral("12.0.4")));
+    QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+        done(1, QStringList{file});
+    });
+    plugRow(sim::Family::Pirok, QStringLiteral("PK200"));
+    // Slow blocks: the device stays in DFU mode for a while.
+    sim::SimDfuConfig slow = dfuOf(QStringLiteral("PK200"))->config();
+    slow.busyTimeMs = 40;
+    dfuOf(QStringLiteral("PK200"))->setConfig(slow);
+    openPage();
+    const QOVAFirmwareModelRef r = row(QStringLiteral("PK200"));
+    ASSERT_TRUE(waitState(r, 0));
+
+    click(cell(r)->localUpdateButton());
+    QOVAManualUpdateWindow *window = manualUpdateWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->deviceValueLabel() && window->fileNameValueLabel());
+    for (QOVALabel *label : {window->deviceTitleLabel(), window->deviceValueLabel(), window->fileNameTitleLabel(),
+                             window->fileNameValueLabel()}) {
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_LE(label->geometry().right(), window->width() - 20);
+        EXPECT_LT(label->geometry().bottom(), window->updateButton()->geometry().top());
+    }
+    EXPECT_EQ(window->deviceTitleLabel()->stringValue(), qtTrId("STRING_LOCAL_UPDATE_DEVICE"));
+    EXPECT_EQ(window->fileNameTitleLabel()->stringValue(), qtTrId("STRING_LOCAL_UPDATE_FILE"));
+    EXPECT_TRUE(window->deviceValueLabel()->stringValue().contains(QStringLiteral("PK200")));
+    EXPECT_EQ(window->fileNameValueLabel()->stringValue(), QFileInfo(file).fileName());
+    // The long name loses its middle, never its end.
+    const auto drawn = window->fileNameValueLabel()->drawnLines();
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_TRUE(drawn.front().text.contains(QChar(0x2026)));
+    EXPECT_TRUE(drawn.front().text.endsWith(QStringLiteral("12.0.4.dfu")));
+    shot(delegate()->mainWindow(), QStringLiteral("local_update_names"));
+
+    click(window->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return r->isDFU(); }, 20000));
+    EXPECT_EQ(r->upgradeState, 6);
+    EXPECT_TRUE(cell(r)->updateButton()->disabled());
+    EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
+    EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
+    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
+    EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
+    EXPECT_EQ(r->upgradeState, 0);
+    EXPECT_EQ(cell(r)->versionLabel()->stringValue(), qtTrId("STRING_CURRENT_VERSION") + QStringLiteral(" : 12.0.4"));
+    click(window->closeButton());
+    QOVAOpenPanel::setChooser(nullptr);
+}
+
+// Update on a video bar that does not answer the password question says so
+// on screen; the row stays offered, and a second click tries again.
+TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
+{
+    if (m_skip)
+        return;
+    offer(2, QStringLiteral("1.1.6"));
+    plugRow(sim::Family::Orbrin, QStringLiteral("OR205"));
+    openPage();
+    const QOVAFirmwareModelRef bar = row(QStringLiteral("OR205"), 2);
+    ASSERT_TRUE(waitState(bar, 1));
+    const auto toasts = [&] {
+        QList<QOVANotificationWindow *> shown;
+        for (QWidget *w : delegate()->mainWindow()->childWindows()) {
+            if (auto *t = qobject_cast<QOVANotificationWindow *>(w); t && t->isVisible())
+                shown << t;
+        }
+        return shown;
+    };
+    const struct {
+        const char *name;
+        sim::SimFaults faults;
+    } cases[] = {
+        {"no reply", [] { sim::SimFaults f; f.noReply = true; return f; }()},
+        {"reply after the time limit", [] { sim::SimFaults f; f.replyDelayMs = 600 * 1000; return f; }()},
+    };
+    for (const auto &c : cases) {
+        const QList<QOVANotificationWindow *> before = toasts();
+        bus()->device(QStringLiteral("OR205"))->setFaults(c.faults);
+        click(cell(bar)->updateButton());
+        QOVANotificationWindow *told = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QOVANotificationWindow *t : toasts()) {
+                if (!before.contains(t))
+                    told = t;
+            }
+            return told != nullptr;
+        }, 20000)) << c.name;
+        EXPECT_EQ(told->contentString(), qtTrId("NOTIFICATION_TIP_READ_FAILED")) << c.name;
+        shot(delegate()->mainWindow(), QStringLiteral("firmware_update_silent_bar"));
+        EXPECT_EQ(bar->upgradeState, 1) << c.name;
+        EXPECT_FALSE(cell(bar)->updateButton()->disabled()) << c.name;
+        bus()->device(QStringLiteral("OR205"))->clearFaults();
+    }
+    click(cell(bar)->updateButton());
+    ASSERT_TRUE(waitState(bar, 7));
+    EXPECT_EQ(bar->version, QStringLiteral("1.1.6"));
+}
+
+// A check given up while the server still holds its TLS handshake: the
+// next check of that server does not wait on that connection.
+TEST_F(FirmwareUpdate, ACheckGivenUpInTheHandshakeDoesNotHoldTheNext)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer silent;
+    ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));
+    const QString path = QStringLiteral("/a.json");
+    silent.setReply(path, testsupport::SilentHttpsServer::okReply(R"({"version":"1.2","URL":"https://u.example/p.dfu"})"),
+                    true);
+    pointCheckAt(1, silent.url(path));
+    silent.stallHandshakes(1);
+    QOVAClientNetwork *client = QOVAClientNetwork::sharedClientNetwork();
+    bool firstAnswered = false;
+    const QOVAClientNetwork::Cancel cancel = client->checkUpgrade(
+        1, [&](const std::optional<QOVANetworkError> &, const QString &, const QString &, const QString &) {
+            firstAnswered = true;
+        });
+    ASSERT_TRUE(waitUntil([&] { return silent.openConnections() == 1; }));
+    cancel();
+    std::optional<QString> answer;
+    client->checkUpgrade(1, [&](const std::optional<QOVANetworkError> &error, const QString &version, const QString &,
+                                const QString &) { answer = error ? error->localizedDescription : version; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
+    EXPECT_EQ(*answer, QStringLiteral("1.2"));
+    EXPECT_FALSE(firstAnswered);
 }
