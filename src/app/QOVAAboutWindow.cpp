@@ -5,7 +5,6 @@
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
-#include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -73,7 +72,7 @@ QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
     icon->setGeometry((kWidth - kIconSize) / 2, 20, kIconSize, kIconSize);
 
     m_name = centredLabel(this, qtTrId("STRING_PRODUCT_NAME"), 18, QOVAFontBold, "000000", 112);
-    m_version = centredLabel(this, qtTrId("STRING_ABOUT_VERSION").arg(QCoreApplication::applicationVersion()),
+    m_version = centredLabel(this, qtTrId("STRING_ABOUT_VERSION").arg(QLatin1String(ORVALINDE_VERSION)),
                              13, QOVAFontRegular, "252525", 142);
     m_copyright = centredLabel(this, qtTrId("STRING_ABOUT_COPYRIGHT"), 12, QOVAFontRegular, "252525", 170);
     m_qtVersion = centredLabel(this, qtTrId("STRING_ABOUT_QT_VERSION").arg(QLatin1String(qVersion())), 12,
