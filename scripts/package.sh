@@ -12,13 +12,18 @@ scripts/install-deps.sh --package
 
 build=build/package
 out="$(realpath -m "${1:-$build/deb}")"
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# The distribution's flags, hardening included. The binaries are stripped,
+# so they are built without debug information, which halves the build time.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
 cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
   -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# What the package installs, and nothing else (not the simulator's tools).
+cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
+  --target orvalinde orvalinde_media orvalinde_icons orvalinde_manual
 
 package=orvalinde
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
