@@ -15,7 +15,7 @@ out="$(realpath -m "${1:-$build/deb}")"
 # The distribution's flags, hardening included. The binaries are stripped,
 # so they are built without debug information, which halves the build time.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
-cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr \
+cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DORVALINDE_PRECOMPILED_HEADERS=ON \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
   -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
