@@ -34,9 +34,10 @@ for path in \
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done
 depends="$(dpkg-deb --field "$deb" Depends)"
+names="$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")"
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6svg6 \
                libudev1 libusb-1.0-0; do
-  grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+  grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
 done
 for script in postinst postrm; do
   dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx "./$script" || fail "the package lacks its $script"
