@@ -5,11 +5,19 @@
 // A second start asks the running instance to bring its window to the front
 // and ends with status 0. SIGTERM and SIGINT quit as the Quit menu item does.
 //
+// --help, --version and a command line it refuses are answered before any of
+// that, without a display and without asking a running instance anything.
+//
 // ORVALINDE_SCREENSHOT=<file> saves a picture of the main window once
 // start-up has settled; with ORVALINDE_QUIT_AFTER_SCREENSHOT=1 the
-// application then quits.
+// application then quits. ORVALINDE_OPEN_CAPTURE_MODULE=1 opens the capture
+// module at start rather than on first use, and logs where from: a check
+// that an installed copy finds it.
 
 #include "AppDelegate.h"
+#include "QOVAAboutWindow.h"
+#include "CommandLine.h"
+#include "QOVAMediaModule.h"
 #include "QOVAMainWindow.h"
 #include "QOVATranslations.h"
 #include "SingleInstance.h"
@@ -25,13 +33,34 @@
 
 #include <cstdio>
 
+namespace {
+
+void nameTheApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Zentaro"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvalinde"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVALINDE_VERSION));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    const CommandLine command = CommandLine::parse(argc, argv);
+    if (command.action() != CommandLine::Run) {
+        QCoreApplication app(argc, argv);
+        nameTheApplication();
+        QOVATranslations::installAll();
+        return command.answer();
+    }
+
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Zentaro"));
-    QApplication::setApplicationName(QStringLiteral("Orvalinde"));
+    nameTheApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Orvalinde"));
-    QApplication::setApplicationVersion(QStringLiteral(ORVALINDE_VERSION));
+    // The desktop entry's name, by which a Wayland compositor finds the
+    // application's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.zentaro.Orvalinde"));
+    QApplication::setWindowIcon(QOVAAboutWindow::applicationIcon());
 
     SingleInstance instance;
     switch (instance.claim()) {
@@ -59,6 +88,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     QOVATranslations::installAll();
+    if (qEnvironmentVariable("ORVALINDE_OPEN_CAPTURE_MODULE") == QLatin1String("1"))
+        QOVAMediaModule::isAvailable();
 
     AppDelegate delegate;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,

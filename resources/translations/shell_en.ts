@@ -11,6 +11,90 @@
         <source>About Zentaro Orvalinde</source>
         <translation>About Zentaro Orvalinde</translation>
     </message>
+    <message id="STRING_PRODUCT_NAME">
+        <source>Zentaro Orvalinde</source>
+        <translation>Zentaro Orvalinde</translation>
+    </message>
+    <message id="STRING_ABOUT_VERSION">
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message id="STRING_ABOUT_COPYRIGHT">
+        <source>Copyright © 2026 Zentaro. All rights reserved.</source>
+        <translation>Copyright © 2026 Zentaro. All rights reserved.</translation>
+    </message>
+    <message id="STRING_ABOUT_QT_VERSION">
+        <source>Running on Qt %1</source>
+        <translation>Running on Qt %1</translation>
+    </message>
+    <message id="STRING_CLI_USAGE">
+        <source>Usage: %1 [options]</source>
+        <translation>Usage: %1 [options]</translation>
+    </message>
+    <message id="STRING_CLI_SUMMARY">
+        <source>Finds, sets up and updates Zentaro USB conference devices.</source>
+        <translation>Finds, sets up and updates Zentaro USB conference devices.</translation>
+    </message>
+    <message id="STRING_CLI_OPTIONS">
+        <source>Options:</source>
+        <translation>Options:</translation>
+    </message>
+    <message id="STRING_CLI_OPTION_HELP">
+        <source>Print these options and the environment variables, and exit.</source>
+        <translation>Print these options and the environment variables, and exit.</translation>
+    </message>
+    <message id="STRING_CLI_OPTION_VERSION">
+        <source>Print the version and exit.</source>
+        <translation>Print the version and exit.</translation>
+    </message>
+    <message id="STRING_CLI_TOOLKIT_OPTIONS">
+        <source>The toolkit's own options (-platform, -style, -display, ...) are also accepted.</source>
+        <translation>The toolkit's own options (-platform, -style, -display, ...) are also accepted.</translation>
+    </message>
+    <message id="STRING_CLI_ENVIRONMENT">
+        <source>Environment:</source>
+        <translation>Environment:</translation>
+    </message>
+    <message id="STRING_CLI_ENV_BACKEND">
+        <source>"linux" (the default) for the devices plugged into this computer, "sim" for simulated devices.</source>
+        <translation>"linux" (the default) for the devices plugged into this computer, "sim" for simulated devices.</translation>
+    </message>
+    <message id="STRING_CLI_ENV_SIM_DEVICES">
+        <source>The simulated devices at start, as family:SERIAL[:dfu|:oob],... with the families orbrin, vasko and pirok; setting it selects the simulated devices.</source>
+        <translation>The simulated devices at start, as family:SERIAL[:dfu|:oob],... with the families orbrin, vasko and pirok; setting it selects the simulated devices.</translation>
+    </message>
+    <message id="STRING_CLI_ENV_SIM_SOCKET">
+        <source>The local socket on which the simulated devices take commands (default orvalinde-sim-&lt;uid&gt;).</source>
+        <translation>The local socket on which the simulated devices take commands (default orvalinde-sim-&lt;uid&gt;).</translation>
+    </message>
+    <message id="STRING_CLI_ENV_UPDATE_CONFIG">
+        <source>An update configuration file to use instead of the shipped one.</source>
+        <translation>An update configuration file to use instead of the shipped one.</translation>
+    </message>
+    <message id="STRING_CLI_ENV_SCREENSHOT">
+        <source>Save a picture of the main window to this file once start-up has settled.</source>
+        <translation>Save a picture of the main window to this file once start-up has settled.</translation>
+    </message>
+    <message id="STRING_CLI_ENV_QUIT_AFTER_SCREENSHOT">
+        <source>With 1, quit after saving that picture.</source>
+        <translation>With 1, quit after saving that picture.</translation>
+    </message>
+    <message id="STRING_CLI_UNKNOWN_OPTION">
+        <source>Unknown option: %1</source>
+        <translation>Unknown option: %1</translation>
+    </message>
+    <message id="STRING_CLI_UNEXPECTED_ARGUMENT">
+        <source>Unexpected argument: %1</source>
+        <translation>Unexpected argument: %1</translation>
+    </message>
+    <message id="STRING_CLI_MISSING_VALUE">
+        <source>The option %1 needs a value.</source>
+        <translation>The option %1 needs a value.</translation>
+    </message>
+    <message id="STRING_CLI_TRY_HELP">
+        <source>Try "%1 --help" for the options.</source>
+        <translation>Try "%1 --help" for the options.</translation>
+    </message>
     <message id="STRING_MENU_QUIT">
         <source>Quit Zentaro Orvalinde</source>
         <translation>Quit Zentaro Orvalinde</translation>

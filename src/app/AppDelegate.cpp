@@ -2,6 +2,8 @@
 
 #include "QOVAScrollBarStyle.h"
 
+#include "QOVAAboutWindow.h"
+
 #include "QOVAMainViewController.h"
 #include "QOVAMainWindow.h"
 #include "QOVANavigationView.h"
@@ -29,7 +31,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -211,9 +212,9 @@ void AppDelegate::setupUI()
     QAction *about = appMenu->addAction(qtTrId("STRING_ABOUT_ORVALINDE"));
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, [this] {
-        QMessageBox::about(m_mainWindow, qtTrId("STRING_ABOUT_ORVALINDE"),
-                           QStringLiteral("%1 %2").arg(QGuiApplication::applicationDisplayName(),
-                                                       QCoreApplication::applicationVersion()));
+        auto *window = new QOVAAboutWindow(m_mainWindow);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->open();
     });
     appMenu->addSeparator();
     QAction *quit = appMenu->addAction(qtTrId("STRING_MENU_QUIT"));

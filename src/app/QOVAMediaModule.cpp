@@ -6,6 +6,7 @@
 #include "log/log.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibrary>
 
 #include <mutex>
@@ -45,6 +46,8 @@ const Module &module()
             reinterpret_cast<CreateAudioCapture>(library.resolve("orvalinde_media_create_audio_capture"));
         if (!loaded.createCaptureSource || !loaded.createAudioCapture)
             QOVA_LOG(ERROR, UI, "The capture module %s lacks its entry points", qUtf8Printable(library.fileName()));
+        else
+            QOVA_LOG(INFO, UI, "The capture module was opened from %s", qUtf8Printable(library.fileName()));
     });
     return loaded;
 }
@@ -92,7 +95,8 @@ QString QOVAMediaModule::path()
 {
     if (!pathOverride().isEmpty())
         return pathOverride();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvalinde-media.so");
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" ORVALINDE_MEDIA_MODULE_DIR)
+                           + QStringLiteral("/orvalinde-media.so"));
 }
 
 void QOVAMediaModule::setPath(const QString &path)

@@ -3,6 +3,7 @@
 
 #include "ShellTestSupport.h"
 
+#include "QOVAAboutWindow.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
@@ -12,7 +13,11 @@
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 #include <QDateTime>
 #include <QFile>
 #include <QEvent>
@@ -331,4 +336,40 @@ TEST_F(AppDelegateTest, ReopenBringsAHiddenMainWindowBack)
     EXPECT_TRUE(delegate()->applicationShouldHandleReopen(false));
     EXPECT_TRUE(delegate()->mainWindow()->isVisible());
     EXPECT_TRUE(delegate()->applicationShouldHandleReopen(true));
+}
+
+TEST_F(AppDelegateTest, AboutShowsTheIconNameVersionCopyrightAndQtVersionUnderItsMenuItemsTitle)
+{
+    launch();
+    QMainWindow *window = delegate()->mainWindow();
+    QAction *about = nullptr;
+    for (QAction *action : window->menuBar()->findChildren<QAction *>()) {
+        if (action->menuRole() == QAction::AboutRole)
+            about = action;
+    }
+    ASSERT_TRUE(about);
+    about->trigger();
+    auto *aboutWindow = window->findChild<QOVAAboutWindow *>();
+    ASSERT_TRUE(aboutWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(aboutWindow));
+    EXPECT_EQ(aboutWindow->windowTitle(), about->text());
+    EXPECT_EQ(aboutWindow->windowTitle(), QStringLiteral("About Zentaro Orvalinde"));
+    EXPECT_EQ(aboutWindow->nameLabel()->stringValue(), QStringLiteral("Zentaro Orvalinde"));
+    EXPECT_EQ(aboutWindow->versionLabel()->stringValue(), QStringLiteral("Version " ORVALINDE_VERSION));
+    EXPECT_TRUE(aboutWindow->copyrightLabel()->stringValue().startsWith(QStringLiteral("Copyright \u00a9 ")));
+    EXPECT_EQ(aboutWindow->qtVersionLabel()->stringValue(),
+              QStringLiteral("Running on Qt %1").arg(QLatin1String(qVersion())));
+    // The icon is drawn: not a blank square where the picture should be.
+    const QImage icon = QOVAAboutWindow::applicationIcon().pixmap(64, 64).toImage();
+    ASSERT_EQ(icon.size(), QSize(64, 64));
+    EXPECT_EQ(icon.pixelColor(32, 4).alpha(), 255);
+    EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);
+    shot(aboutWindow, QStringLiteral("about_window"));
+
+    // Close ends it, and it goes.
+    QPointer<QOVAAboutWindow> gone(aboutWindow);
+    QOVAButton *close = aboutWindow->findChild<QOVAButton *>();
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 10000));
 }

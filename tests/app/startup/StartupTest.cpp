@@ -1,11 +1,14 @@
 // The real application binary on simulated devices, started and stopped from
 // outside: a second start hands over to the first, signals quit through the
 // normal shut-down, a bad backend name ends with a message, and what the
-// simulated bus logs at start reaches the log.
+// simulated bus logs at start reaches the log; --help, --version and a
+// refused command line answer without a display and leave a running instance
+// alone; the capture module is found from the executable's own folder.
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -146,4 +149,66 @@ TEST_F(StartupTest, AnUnknownBackendEndsWithAMessage)
     EXPECT_NE(first.exitCode(), 0);
     const QString err = QString::fromUtf8(first.readAllStandardError());
     EXPECT_TRUE(err.contains("ORVALINDE_BACKEND") && err.contains("toaster")) << err.toStdString();
+}
+
+// Run without a display: an application object with a window system would
+// end with the toolkit's own complaint instead.
+TEST_F(StartupTest, TheCommandLineIsAnsweredWithoutADisplayAndLeavesTheRunningInstanceAlone)
+{
+    start(first);
+    ASSERT_TRUE(waitForLog("did finish launching")) << log().toStdString();
+
+    QProcessEnvironment bare = env;
+    bare.insert("QT_QPA_PLATFORM", "xcb");
+    bare.remove("DISPLAY");
+    bare.remove("WAYLAND_DISPLAY");
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char *out;
+        const char *err;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "Zentaro Orvalinde " ORVALINDE_VERSION "\n", ""},
+        {{"--help"}, 0, "ORVALINDE_SIM_DEVICES", ""},
+        {{"--frobnicate"}, 2, "", "Unknown option: --frobnicate"},
+        {{"-platform", "offscreen", "stray"}, 2, "", "Unexpected argument: stray"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.arguments.join(' ')));
+        QProcess p;
+        p.setProcessEnvironment(bare);
+        p.start(QStringLiteral(APP_PATH), c.arguments);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.status);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        if (*c.out)
+            EXPECT_TRUE(out.contains(QLatin1String(c.out))) << out.toStdString();
+        else
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        if (*c.err)
+            EXPECT_TRUE(err.contains(QLatin1String(c.err))) << err.toStdString();
+        else
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    }
+
+    // A plain second start raises the first, once: none of the above did.
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(60000));
+    ASSERT_TRUE(waitForLog("bringing the main window to the front"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(log().count("bringing the main window to the front"), 1);
+    EXPECT_EQ(log().count("did finish launching"), 1);
+}
+
+TEST_F(StartupTest, TheCaptureModuleIsFoundFromTheExecutablesFolder)
+{
+    env.insert("ORVALINDE_OPEN_CAPTURE_MODULE", "1");
+    start(first);
+    const QString opened = QStringLiteral("The capture module was opened from %1")
+                               .arg(QFileInfo(QStringLiteral(MEDIA_MODULE_PATH)).canonicalFilePath());
+    EXPECT_TRUE(waitForLog(opened)) << log().toStdString();
+    EXPECT_FALSE(log().contains("The capture module could not be opened"));
 }

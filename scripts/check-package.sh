@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Makes the Debian package (scripts/package.sh, which fails on lintian
+# errors) and checks what it ships: its files and dependencies, the desktop
+# entry and the metainfo as validators see them, and the application
+# installed into a temporary prefix, started headless on simulated devices,
+# opening its capture module from its installed place. Exits non-zero on any
+# failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() { echo "check-package: $*" >&2; exit 1; }
+
+deb="$(scripts/package.sh | tail -n 1)"
+[ -f "$deb" ] || fail "no package was made"
+echo "Package: $deb"
+
+# What the package holds.
+contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
+for path in \
+  ./usr/bin/orvalinde \
+  "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/orvalinde/orvalinde-media.so" \
+  ./usr/share/applications/com.zentaro.Orvalinde.desktop \
+  ./usr/share/metainfo/com.zentaro.Orvalinde.metainfo.xml \
+  ./usr/share/icons/hicolor/scalable/apps/com.zentaro.Orvalinde.svg \
+  ./usr/share/icons/hicolor/16x16/apps/com.zentaro.Orvalinde.png \
+  ./usr/share/icons/hicolor/32x32/apps/com.zentaro.Orvalinde.png \
+  ./usr/share/icons/hicolor/48x48/apps/com.zentaro.Orvalinde.png \
+  ./usr/share/icons/hicolor/64x64/apps/com.zentaro.Orvalinde.png \
+  ./usr/share/icons/hicolor/128x128/apps/com.zentaro.Orvalinde.png \
+  ./usr/share/icons/hicolor/256x256/apps/com.zentaro.Orvalinde.png \
+  ./usr/share/man/man1/orvalinde.1.gz \
+  ./usr/lib/udev/rules.d/70-orvalinde.rules \
+  ./usr/share/doc/orvalinde/copyright; do
+  grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
+done
+depends="$(dpkg-deb --field "$deb" Depends)"
+names="$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")"
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6svg6 \
+               libudev1 libusb-1.0-0; do
+  grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
+done
+for script in postinst postrm; do
+  dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx "./$script" || fail "the package lacks its $script"
+done
+
+# Installed into a prefix of its own.
+work="$(mktemp -d "${TMPDIR:-/tmp}/orvalinde-check.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+cmake --install build/package --prefix "$prefix" >/dev/null
+desktop-file-validate "$prefix/share/applications/com.zentaro.Orvalinde.desktop"
+appstreamcli validate --no-net "$prefix/share/metainfo/com.zentaro.Orvalinde.metainfo.xml"
+
+app="$prefix/bin/orvalinde"
+"$app" --version | grep -qx "Zentaro Orvalinde [0-9.]*" || fail "--version answers: $("$app" --version 2>&1)"
+
+# Started as a user starts it, on simulated devices with no display, until
+# it has saved its window and quit.
+module="$(find "$prefix" -name orvalinde-media.so)"
+[ -n "$module" ] || fail "the capture module was not installed"
+shot="$work/installed.png"
+status=0
+env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work" XDG_DATA_HOME="$work/data" \
+  XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen \
+  ORVALINDE_SIM_DEVICES=orbrin:OR20240001,vasko:VS20240002.01,pirok:PK20240003 \
+  ORVALINDE_SIM_SOCKET="$work/sim.socket" ORVALINDE_OPEN_CAPTURE_MODULE=1 \
+  ORVALINDE_SCREENSHOT="$shot" ORVALINDE_QUIT_AFTER_SCREENSHOT=1 \
+  timeout 120 "$app" > "$work/app.log" 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat "$work/app.log" >&2; fail "the installed application ended with status $status"; }
+grep -qF "The capture module was opened from $(realpath "$module")" "$work/app.log" || \
+  { cat "$work/app.log" >&2; fail "the installed application did not open $module"; }
+[ -s "$shot" ] || fail "the installed application saved no screenshot"
+echo "check-package: the package and the installed application are as they should be"

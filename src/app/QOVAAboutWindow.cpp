@@ -1,0 +1,87 @@
+#include "QOVAAboutWindow.h"
+
+#include "QOVAButton.h"
+#include "QOVAColor.h"
+#include "QOVAFont.h"
+#include "QOVALabel.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace {
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 272;
+constexpr int kIconSize = 80;
+
+const QString &iconFile()
+{
+    static const QString file = QStringLiteral(":/images/orvalinde.svg");
+    return file;
+}
+
+QPixmap drawIcon(int size, qreal ratio)
+{
+    const int pixels = qRound(size * ratio);
+    QPixmap pixmap(pixels, pixels);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(iconFile()).render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+QOVALabel *centredLabel(QWidget *parent, const QString &text, double size, int type, const char *colour, int top)
+{
+    auto *label = new QOVALabel(parent);
+    label->setFont(fontWithSFProDisplay(size, type));
+    label->setTextColor(colorWithString(QLatin1String(colour), 1.0));
+    label->setAlignment(QOVALabel::AlignCenter);
+    label->setStringValue(text);
+    label->setGeometry(16, top, kWidth - 32, label->sizeHint().height());
+    return label;
+}
+
+} // namespace
+
+QIcon QOVAAboutWindow::applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addPixmap(drawIcon(size, 1.0));
+    return icon;
+}
+
+QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(qtTrId("STRING_ABOUT_ORVALINDE"));
+    setFixedSize(kWidth, kHeight);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    auto *icon = new QLabel(this);
+    icon->setPixmap(drawIcon(kIconSize, devicePixelRatioF()));
+    icon->setGeometry((kWidth - kIconSize) / 2, 20, kIconSize, kIconSize);
+
+    m_name = centredLabel(this, qtTrId("STRING_PRODUCT_NAME"), 18, QOVAFontBold, "000000", 112);
+    m_version = centredLabel(this, qtTrId("STRING_ABOUT_VERSION").arg(QLatin1String(ORVALINDE_VERSION)),
+                             13, QOVAFontRegular, "252525", 142);
+    m_copyright = centredLabel(this, qtTrId("STRING_ABOUT_COPYRIGHT"), 12, QOVAFontRegular, "252525", 170);
+    m_qtVersion = centredLabel(this, qtTrId("STRING_ABOUT_QT_VERSION").arg(QLatin1String(qVersion())), 12,
+                               QOVAFontRegular, "7f7f7f", 192);
+
+    m_close = new QOVAButton(this);
+    m_close->setQovaButtonType(1);
+    m_close->hiddenImage(true);
+    m_close->setTextString(qtTrId("STRING_CLOSE"));
+    m_close->setGeometry((kWidth - 96) / 2, kHeight - 28 - 18, 96, 28);
+    connect(m_close, &QOVAButton::clicked, this, &QDialog::accept);
+}
