@@ -219,6 +219,7 @@ void QOVACameraSettingsView::layoutVasko()
     makeRow("STRING_PARTICIPANT_COUNT", rowTop, m_participantLabel, m_participantSwitch, m_participantStatusLabel,
             &QOVACameraDelegate::setParticipantCount);
     m_participantSwitch->setObjectName(QStringLiteral("participantSwitch"));
+    holdUntilRead({m_skinEnhSwitch, m_wideDynamicRangeSwitch, m_participantSwitch}, ExtensionFeatureRead);
     placeAdvanceButton(m_participantSwitch->geometry().bottom() + 1 + 18);
 }
 
@@ -351,6 +352,7 @@ void QOVACameraSettingsView::setSwitch(ITSwitch *sw, QOVALabel *status, bool on)
 
 void QOVACameraSettingsView::updateCameraExtensionFeatureUI(bool skinEnhancement, bool wdr, bool participantCount)
 {
+    setDeviceValuesRead(true, ExtensionFeatureRead);
     updateSkinEnhancementUI(skinEnhancement);
     updateWideDynamicRangeUI(wdr);
     updateParticipantCountUI(participantCount);

@@ -67,6 +67,7 @@ QOVABLEFeatureView::QOVABLEFeatureView(QWidget *parent)
     connect(m_bleSwitch, &ITSwitch::triggered, this, [this] { clickBleEnable(); });
     m_remoteControStatusLabel = rowLabel(this, qtTrId("STRING_OFF"));
     centreLabelOn(m_remoteControStatusLabel, m_bleStatus, m_bleSwitch->geometry().right() + 1 + 8);
+    holdUntilRead({m_bluetoothSwitch, m_checkButton, m_bleSwitch});
 }
 
 void QOVABLEFeatureView::setStatusText(QOVALabel *label, ITSwitch *sw, bool on)
@@ -94,12 +95,14 @@ void QOVABLEFeatureView::setDependentsEnabled(bool enabled)
 {
     m_bleSwitch->setEnabled(enabled);
     m_checkButton->setEnabled(enabled);
+    keepHeld();
 }
 
 void QOVABLEFeatureView::bloothInformationStatus(const std::shared_ptr<const BloothModel> &model)
 {
     if (!model)
         return;
+    setDeviceValuesRead(true);
     setDependentsEnabled(model->isEnable());
     m_bluetoothSwitch->setChecked(model->isEnable());
     m_checkButton->setChecked(model->isAutopair_enable());

@@ -1,0 +1,77 @@
+#pragma once
+// What a page shows is the device's own only once a read of it succeeded.
+// A page holds here the controls that write those values: they stay
+// disabled until their read succeeds, and are disabled again when a later
+// read fails, so a default never passes for the device's value and never
+// goes back to the device in a write of several fields.
+//
+// A page that reads several things numbers its reads (0 unless told); a
+// control may wait for more than one of them. Marking a read done enables
+// the controls that were waiting only for it; the page's own rules (a row
+// that follows a switch, pop-ups off while tracking is off) run after that
+// and end with keepHeld(), which disables again whatever still waits.
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <initializer_list>
+
+class QOVAReadGate {
+public:
+    virtual ~QOVAReadGate() = default;
+
+    // The controls wait for that read; they are disabled now unless it is
+    // already done.
+    void holdUntilRead(std::initializer_list<QWidget *> controls, int read = 0)
+    {
+        for (QWidget *control : controls) {
+            if (!control)
+                continue;
+            m_held.append({control, read});
+        }
+        keepHeld();
+    }
+
+    // A read succeeded (the page is about to show the device's values) or
+    // failed (what it shows is not the device's).
+    void setDeviceValuesRead(bool done, int read = 0)
+    {
+        if (done)
+            m_done.insert(read);
+        else
+            m_done.remove(read);
+        for (const Hold &hold : std::as_const(m_held)) {
+            if (hold.control && hold.read == read)
+                hold.control->setEnabled(done && isReady(hold.control));
+        }
+    }
+    bool isDeviceValuesRead(int read = 0) const { return m_done.contains(read); }
+
+    // Disables every held control one of whose reads is not done.
+    void keepHeld()
+    {
+        for (const Hold &hold : std::as_const(m_held)) {
+            if (hold.control && !m_done.contains(hold.read))
+                hold.control->setEnabled(false);
+        }
+    }
+
+private:
+    struct Hold {
+        QPointer<QWidget> control;
+        int read;
+    };
+    bool isReady(const QWidget *control) const
+    {
+        for (const Hold &hold : m_held) {
+            if (hold.control == control && !m_done.contains(hold.read))
+                return false;
+        }
+        return true;
+    }
+
+    QList<Hold> m_held;
+    QSet<int> m_done;
+};
