@@ -11,6 +11,8 @@
 // that follows a switch, pop-ups off while tracking is off) run after that
 // and end with keepHeld(), which disables again whatever still waits.
 
+#include "QOVAButton.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -44,7 +46,7 @@ public:
             m_done.remove(read);
         for (const Hold &hold : std::as_const(m_held)) {
             if (hold.control && hold.read == read)
-                hold.control->setEnabled(done && isReady(hold.control));
+                setUsable(hold.control, done && isReady(hold.control));
         }
     }
     bool isDeviceValuesRead(int read = 0) const { return m_done.contains(read); }
@@ -54,8 +56,22 @@ public:
     {
         for (const Hold &hold : std::as_const(m_held)) {
             if (hold.control && !m_done.contains(hold.read))
-                hold.control->setEnabled(false);
+                setUsable(hold.control, false);
         }
+    }
+
+    // The application's buttons keep a disabled state (and look) of their
+    // own beside the widget's; both follow.
+    static void setUsable(QWidget *control, bool usable)
+    {
+        if (auto *button = qobject_cast<QOVAButton *>(control))
+            button->setDisabled(!usable);
+        control->setEnabled(usable);
+    }
+    static bool isUsable(const QWidget *control)
+    {
+        const auto *button = qobject_cast<const QOVAButton *>(control);
+        return control->isEnabled() && !(button && button->disabled());
     }
 
 private:

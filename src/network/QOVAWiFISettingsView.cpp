@@ -232,7 +232,7 @@ void QOVAWiFISettingsView::setWifiControlsEnabled(bool enabled)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{m_wifiSelectButton, m_autoConnectEnableSwitch,
                                                              m_joinWiFiButton, m_joinOtherNetWorkButton})
-        control->setEnabled(enabled);
+        setUsable(control, enabled);
     keepHeld();
 }
 

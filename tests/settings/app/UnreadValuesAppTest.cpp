@@ -7,6 +7,7 @@
 
 #include "QOVAButton.h"
 #include "QOVAPopUpButton.h"
+#include "QOVAReadGate.h"
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
 #include "network/QOVANetworkView.h"
@@ -32,7 +33,7 @@ QList<int> enabledOf(const QList<QWidget *> &controls)
 {
     QList<int> out;
     for (int i = 0; i < controls.size(); ++i) {
-        if (controls[i]->isEnabled())
+        if (QOVAReadGate::isUsable(controls[i]))
             out << i;
     }
     return out;

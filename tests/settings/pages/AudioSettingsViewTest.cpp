@@ -71,7 +71,9 @@ TEST(AudioSettingsView, BeamWidthValuesInBothDirections)
 {
     setVersion(QStringLiteral("1.2"));
     AudioPage audio;
-    // The first choice reports "false" as the previous value.
+    // Nothing can be chosen before the device's values are in.
+    EXPECT_FALSE(audio.page->fenceButton()->isEnabled());
+    audio.page->updateOrbrinNoiseBlockerSwitch(false, QStringLiteral("false"), false, false);
     audio.chooseFence("STRING_MEDIUM");
     EXPECT_EQ(audio.delegate.calls.last(), QStringLiteral("fence false>90"));
     EXPECT_EQ(audio.page->fenceImageView()->imageName(), QStringLiteral("Acoustic-medium"));

@@ -87,9 +87,11 @@ TEST(MiscellaneousView, RepliesFillThePageAndStereoOnlyWhileMicrophonesAreOn)
     EXPECT_TRUE(misc.page->compatibleModeSwitch()->checked());
     EXPECT_EQ(misc.page->compatibleModeReminderLabel()->stringValue(), qtTrId("STRING_ON"));
     EXPECT_TRUE(misc.page->intergratedMicrophonesSwitch()->checked());
-    EXPECT_TRUE(misc.page->audioStereoSwitch()->isEnabled());
+    // Stereo waits for its own read.
+    EXPECT_FALSE(misc.page->audioStereoSwitch()->isEnabled());
     misc.page->updateAudoStereoView(true);
     EXPECT_TRUE(misc.page->audioStereoSwitch()->checked());
+    EXPECT_TRUE(misc.page->audioStereoSwitch()->isEnabled());
 
     // No microphone_enable: off, and stereo greyed; a stereo reply still
     // shows the device's value.
