@@ -12,6 +12,7 @@
 // and end with keepHeld(), which disables again whatever still waits.
 
 #include "QOVAButton.h"
+#include "QOVAColor.h"
 
 #include <QList>
 #include <QPointer>
@@ -61,11 +62,16 @@ public:
     }
 
     // The application's buttons keep a disabled state (and look) of their
-    // own beside the widget's; both follow.
+    // own beside the widget's; both follow. A link (a button of type 0) is
+    // drawn grey while it cannot be used.
     static void setUsable(QWidget *control, bool usable)
     {
-        if (auto *button = qobject_cast<QOVAButton *>(control))
+        if (auto *button = qobject_cast<QOVAButton *>(control)) {
             button->setDisabled(!usable);
+            if (button->qovaButtonType() == 0)
+                button->setTextColor(
+                    colorWithString(usable ? QStringLiteral("0077bd") : QStringLiteral("a6a6a6"), 1.0));
+        }
         control->setEnabled(usable);
     }
     static bool isUsable(const QWidget *control)

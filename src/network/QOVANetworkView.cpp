@@ -167,12 +167,10 @@ void QOVANetworkView::restartNetworkViewTimer()
 
 void QOVANetworkView::enableNetworkView(bool enabled)
 {
+    // A link that does nothing looks it.
     setUsable(m_ethernetIPV4SettingButton, enabled);
     setUsable(m_ethernetSecuritySettingButton, enabled);
     keepHeld();
-    // A link that does nothing looks it.
-    for (QOVAButton *link : {m_ethernetIPV4SettingButton, m_ethernetSecuritySettingButton})
-        link->setTextColor(colorWithString(isUsable(link) ? QStringLiteral("0077bd") : QStringLiteral("a6a6a6"), 1.0));
 }
 
 void QOVANetworkView::switchNetworkToEthernet()

@@ -50,7 +50,8 @@ QOVAAudioSettingsView::Row QOVAAudioSettingsView::makeRow(const QString &title, 
     row.sw = rowSwitch(this);
     centreOn(row.sw, row.name, 200, 38, 18);
     connect(row.sw, &ITSwitch::triggered, this, [this, action] { (this->*action)(); });
-    row.status = rowLabel(this, onOff(false));
+    // Empty until the device's value is read.
+    row.status = rowLabel(this, QString());
     centreLabelOn(row.status, row.name, row.sw->geometry().right() + 1 + 8);
     return row;
 }

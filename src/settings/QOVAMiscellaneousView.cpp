@@ -58,8 +58,8 @@ QOVAMiscellaneousView::QOVAMiscellaneousView(QWidget *parent)
     m_compatibleModeSwitch = rowSwitch(this);
     centreOn(m_compatibleModeSwitch, m_compatibleMode, 200, 38, 18);
     connect(m_compatibleModeSwitch, &ITSwitch::triggered, this, &QOVAMiscellaneousView::clickSwitchEnable);
-    m_compatibleModeReminderLabel = rowLabel(this, onOff(false));
-    setStatus(m_compatibleModeReminderLabel, m_compatibleModeSwitch, false, 16);
+    m_compatibleModeReminderLabel = rowLabel(this, QString());   // empty until read
+    centreLabelOn(m_compatibleModeReminderLabel, m_compatibleModeSwitch, m_compatibleModeSwitch->geometry().right() + 1 + 16);
 
     const QString version = QOVADeviceInfoSingleton::sharedDevice()->currentDeviceVersion();
     m_audioGroups = version == QLatin1String("V1.2") || version == QLatin1String("V1.3");
@@ -100,8 +100,8 @@ void QOVAMiscellaneousView::setAudioSettingUI()
     m_intergratedMicrophonesSwitch = rowSwitch(this);
     centreOn(m_intergratedMicrophonesSwitch, m_intergratedMicrophones, 200, 38, 18);
     connect(m_intergratedMicrophonesSwitch, &ITSwitch::triggered, this, &QOVAMiscellaneousView::clickSwitchEnable);
-    m_intergratedMicrophonesStatus = rowLabel(this, onOff(false));
-    setStatus(m_intergratedMicrophonesStatus, m_intergratedMicrophonesSwitch, false, 8);
+    m_intergratedMicrophonesStatus = rowLabel(this, QString());   // empty until read
+    centreLabelOn(m_intergratedMicrophonesStatus, m_intergratedMicrophonesSwitch, m_intergratedMicrophonesSwitch->geometry().right() + 1 + 8);
 
     m_splitStereoLine = splitLineAt(m_intergratedMicrophones->geometry().bottom() + 1 + 12);
     m_stereoAudioGroupLabel = rowLabel(this, qtTrId("STRING_ENABLE_STEREO_AUDIO"), QStringLiteral("000000"), 18,
@@ -112,8 +112,8 @@ void QOVAMiscellaneousView::setAudioSettingUI()
     m_audioStereoSwitch = rowSwitch(this);
     centreOn(m_audioStereoSwitch, m_audioStereo, 200, 38, 18);
     connect(m_audioStereoSwitch, &ITSwitch::triggered, this, &QOVAMiscellaneousView::clickSwitchEnable);
-    m_audioStereoStatus = rowLabel(this, onOff(false));
-    setStatus(m_audioStereoStatus, m_audioStereoSwitch, false, 8);
+    m_audioStereoStatus = rowLabel(this, QString());   // empty until read
+    centreLabelOn(m_audioStereoStatus, m_audioStereoSwitch, m_audioStereoSwitch->geometry().right() + 1 + 8);
 }
 
 void QOVAMiscellaneousView::setStatus(QOVALabel *label, ITSwitch *sw, bool on, int gap)
