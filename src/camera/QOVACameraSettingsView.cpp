@@ -195,7 +195,7 @@ void QOVACameraSettingsView::layoutVasko()
         status = new QOVALabel(this);
         status->setFont(fontWithSFProDisplay(13, 1));
         status->setTextColor(colorWithString(QStringLiteral("2e2e2e"), 1.0));
-        status->setStringValue(qtTrId("STRING_OFF"));
+        // Empty until the device's value is read.
         status->setGeometry(sw->geometry().right() + 1 + 8, rowTop, 80, 36);
         status->show();
         ITSwitch *target = sw;
