@@ -118,6 +118,7 @@ TEST_F(SettingsAppFixture, AudioSwitchAndLabelAgreeThroughARefusedFlip)
 // and a later good read frees them.
 TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
 {
+    using Controls = std::function<QList<QWidget *>(QOVADisplayBaseView *)>;
     struct Case {
         const char *serial;
         sim::Family family;
@@ -126,9 +127,8 @@ TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
         const char *entry;
         const char *getter;
         const char *url;   // the refused read
-        // The controls held while the read fails, and those usable after.
-        std::function<QList<QWidget *>(QOVADisplayBaseView *)> held;
-        std::function<QList<QWidget *>(QOVADisplayBaseView *)> freed;
+        Controls held;     // disabled while the read fails
+        int freed;         // how many of them, from the first, a good read frees
     };
     const Case cases[] = {
         {"ORUB", sim::Family::Orbrin, "1.3.0.5", "STRING_ADMIN_SETTINGS", "STRING_BLUETOOTH", "bleFeatureView",
@@ -137,50 +137,37 @@ TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
              auto *bt = qobject_cast<QOVABLEFeatureView *>(p);
              return QList<QWidget *>{bt->bluetoothSwitch(), bt->checkButton(), bt->bleSwitch()};
          },
-         [](QOVADisplayBaseView *p) {
-             auto *bt = qobject_cast<QOVABLEFeatureView *>(p);
-             return QList<QWidget *>{bt->bluetoothSwitch(), bt->checkButton(), bt->bleSwitch()};
-         }},
+         3},
         {"ORUP", sim::Family::Orbrin, "1.3.0.5", "STRING_USER_SETTINGS", "STRING_BLUETOOTH_MODE",
          "bluetoothPairModeView", "bluetooth",
          [](QOVADisplayBaseView *p) {
              return QList<QWidget *>{qobject_cast<QOVABluetoothPairMode *>(p)->startPairButton()};
          },
-         [](QOVADisplayBaseView *p) {
-             return QList<QWidget *>{qobject_cast<QOVABluetoothPairMode *>(p)->startPairButton()};
-         }},
+         1},
         {"ORUW", sim::Family::Orbrin, "1.3.0.5", "STRING_ADMIN_SETTINGS", "STRING_WIFI_SETTINGS", "wifiSettignsView",
          "wifi_status",
          [](QOVADisplayBaseView *p) {
              auto *wifi = qobject_cast<QOVAWiFISettingsView *>(p);
              return QList<QWidget *>{wifi->wifiEnableSwitch(), wifi->autoConnectEnableSwitch(),
-                                     wifi->wifiSelectButton()};
+                                     wifi->wifiSelectButton(), wifi->joinOtherNetWorkButton()};
          },
-         [](QOVADisplayBaseView *p) {
-             return QList<QWidget *>{qobject_cast<QOVAWiFISettingsView *>(p)->wifiEnableSwitch()};
-         }},
+         1},
         {"VAUM", sim::Family::Vasko, "V1.3.0.2", "STRING_ADMIN_SETTINGS", "STRING_MISCELLANEOUS", "miscellaneousView",
          "Miscellaneous",
          [](QOVADisplayBaseView *p) {
              auto *misc = qobject_cast<QOVAMiscellaneousView *>(p);
              return QList<QWidget *>{misc->compatibleModeSwitch(), misc->intergratedMicrophonesSwitch()};
          },
-         [](QOVADisplayBaseView *p) {
-             auto *misc = qobject_cast<QOVAMiscellaneousView *>(p);
-             return QList<QWidget *>{misc->compatibleModeSwitch(), misc->intergratedMicrophonesSwitch()};
-         }},
+         2},
         {"VAUO", sim::Family::Vasko, "V1.3.2", "STRING_DIAGNOSTICS", "STRING_OSD", "osdView", "osd",
-         [](QOVADisplayBaseView *p) { return QList<QWidget *>{qobject_cast<QOVAOSDView *>(p)->osdSwitch()}; },
-         [](QOVADisplayBaseView *p) { return QList<QWidget *>{qobject_cast<QOVAOSDView *>(p)->osdSwitch()}; }},
+         [](QOVADisplayBaseView *p) { return QList<QWidget *>{qobject_cast<QOVAOSDView *>(p)->osdSwitch()}; }, 1},
         {"VAUS", sim::Family::Vasko, "V1.2.4", "STRING_ADMIN_SETTINGS", "STRING_PROVISIONING_SERVER",
          "provisionServerView", "provision_server",
          [](QOVADisplayBaseView *p) {
              auto *prov = qobject_cast<QOVAProvisionServerView *>(p);
              return QList<QWidget *>{prov->modeSelectButton(), prov->provisionSaveButton()};
          },
-         [](QOVADisplayBaseView *p) {
-             return QList<QWidget *>{qobject_cast<QOVAProvisionServerView *>(p)->modeSelectButton()};
-         }},
+         1},
         {"VAUN", sim::Family::Vasko, "V1.2.4", "STRING_ADMIN_SETTINGS", "STRING_NETWORK_SETTINGS", "networkView",
          "network_status",
          [](QOVADisplayBaseView *p) {
@@ -188,10 +175,7 @@ TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
              return QList<QWidget *>{net->networkModeSelectedButton(), net->ethernetIPV4SettingButton(),
                                      net->ethernetSecuritySettingButton()};
          },
-         [](QOVADisplayBaseView *p) {
-             auto *net = qobject_cast<QOVANetworkView *>(p);
-             return QList<QWidget *>{net->networkModeSelectedButton(), net->ethernetIPV4SettingButton()};
-         }},
+         2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry);
@@ -215,7 +199,7 @@ TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
         ASSERT_TRUE(waitUntil([&] { return entryCell(c.entry) != nullptr; }));
         clickEntry(c.entry);
         shown = waitForPage<QOVADisplayBaseView>(c.getter);
-        const QList<QWidget *> freed = c.freed(shown);
+        const QList<QWidget *> freed = c.held(shown).mid(0, c.freed);
         ASSERT_TRUE(waitUntil([&] { return enabledOf(freed).size() == freed.size(); }));
         unplug(QLatin1String(c.serial));
     }
