@@ -195,7 +195,7 @@ void QOVACameraSettingsView::layoutVasko()
         status = new QOVALabel(this);
         status->setFont(fontWithSFProDisplay(13, 1));
         status->setTextColor(colorWithString(QStringLiteral("2e2e2e"), 1.0));
-        status->setStringValue(qtTrId("STRING_OFF"));
+        // Empty until the device's value is read.
         status->setGeometry(sw->geometry().right() + 1 + 8, rowTop, 80, 36);
         status->show();
         ITSwitch *target = sw;
@@ -219,6 +219,7 @@ void QOVACameraSettingsView::layoutVasko()
     makeRow("STRING_PARTICIPANT_COUNT", rowTop, m_participantLabel, m_participantSwitch, m_participantStatusLabel,
             &QOVACameraDelegate::setParticipantCount);
     m_participantSwitch->setObjectName(QStringLiteral("participantSwitch"));
+    holdUntilRead({m_skinEnhSwitch, m_wideDynamicRangeSwitch, m_participantSwitch}, ExtensionFeatureRead);
     placeAdvanceButton(m_participantSwitch->geometry().bottom() + 1 + 18);
 }
 
@@ -351,6 +352,7 @@ void QOVACameraSettingsView::setSwitch(ITSwitch *sw, QOVALabel *status, bool on)
 
 void QOVACameraSettingsView::updateCameraExtensionFeatureUI(bool skinEnhancement, bool wdr, bool participantCount)
 {
+    setDeviceValuesRead(true, ExtensionFeatureRead);
     updateSkinEnhancementUI(skinEnhancement);
     updateWideDynamicRangeUI(wdr);
     updateParticipantCountUI(participantCount);

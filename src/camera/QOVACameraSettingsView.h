@@ -7,6 +7,7 @@
 #include "QOVACameraControlView.h"
 #include "QOVACameraSettingWindow.h"
 #include "QOVADisplayBaseView.h"
+#include "QOVAReadGate.h"
 #include "QOVAPresetView.h"
 
 #include <QHash>
@@ -25,9 +26,14 @@ class QOVAPreviewView;
 class QOVACameraSettingsView : public QOVADisplayBaseView,
                                public QOVACameraControlDelegate,
                                public QOVAPresetViewDelegate,
-                               public QOVACameraSettingWindowDelegate {
+                               public QOVACameraSettingWindowDelegate,
+                               public QOVAReadGate {
     Q_OBJECT
 public:
+    // The network camera's three image switches are written together: they
+    // are usable only once this read of them has succeeded.
+    enum Read { ExtensionFeatureRead = 1 };
+
     explicit QOVACameraSettingsView(const QString &uniqueID, QWidget *parent = nullptr);
     ~QOVACameraSettingsView() override;
 

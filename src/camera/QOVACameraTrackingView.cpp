@@ -43,6 +43,10 @@ QOVACameraTrackingView::QOVACameraTrackingView(const QString &productID, QWidget
     m_deviceSmoothTitle = m_smoothTrackingButton->titleOfSelectedItem();
     if (!hasFullLayout(version, m_currVersion))
         setUPOldFWUI();
+    holdUntilRead({m_trackingModeButton, m_trackingSpeedButton, m_framingSizeButton, m_maximumZoomButton,
+                   m_smoothTrackingButton, m_saveButton});
+    holdUntilRead({m_smoothTrackingButton}, SmoothTrackingRead);
+    holdUntilRead({m_maximumZoomButton}, MaximumZoomRead);
 }
 
 double QOVACameraTrackingView::scanVersion(const QString &version)
@@ -205,26 +209,34 @@ void QOVACameraTrackingView::setDependentsEnabled(bool enabled)
     for (QOVAPopUpButton *popUp :
          {m_trackingSpeedButton, m_framingSizeButton, m_maximumZoomButton, m_smoothTrackingButton})
         popUp->setEnabled(enabled);
+    keepHeld();
 }
 
-void QOVACameraTrackingView::handleTrackingModePopBtn()
+void QOVACameraTrackingView::applyTrackingMode()
 {
     const QString title = m_trackingModeButton->titleOfSelectedItem();
     if (title == trackingText("STRING_FRAME_GROUP") || title == trackingText("STRING_FRAME_SPEAKER"))
         setDependentsEnabled(true);
     else if (title == trackingText("STRING_OFF"))
         setDependentsEnabled(false);
-    m_saveButton->setDisabled(false);
+}
+
+void QOVACameraTrackingView::handleTrackingModePopBtn()
+{
+    applyTrackingMode();
+    updateSaveButton();
 }
 
 void QOVACameraTrackingView::updateSaveButton()
 {
     m_saveButton->setDisabled(false);
+    keepHeld();
 }
 
 void QOVACameraTrackingView::updateCameraTrackingUI(bool groupFraming, bool talkerTracking,
                                                     const QString &trackingSpeed, const QString &framingSize)
 {
+    setDeviceValuesRead(true, TrackingSettingsRead);
     m_trackingSpeed = trackingSpeed;
     m_framingSize = framingSize;
 
@@ -265,12 +277,16 @@ void QOVACameraTrackingView::updateMaximumZoom(int level)
 {
     m_deviceZoomTitle = zoomTitle(level);
     m_maximumZoomButton->selectItemWithTitle(m_deviceZoomTitle);
+    setDeviceValuesRead(true, MaximumZoomRead);
+    applyTrackingMode();
 }
 
 void QOVACameraTrackingView::updateSmoothTrackingStatus(bool smooth)
 {
     m_deviceSmoothTitle = smoothTitle(smooth);
     m_smoothTrackingButton->selectItemWithTitle(m_deviceSmoothTitle);
+    setDeviceValuesRead(true, SmoothTrackingRead);
+    applyTrackingMode();
 }
 
 void QOVACameraTrackingView::maximumZoomSaved(int level, bool saved)
@@ -315,18 +331,16 @@ QString QOVACameraTrackingView::getFramingSize() const
 
 void QOVACameraTrackingView::clickSaveButton()
 {
+    // Nothing is written before the device's settings are known: with
+    // tracking off the speed and framing size go back as the device gave
+    // them.
+    if (!isDeviceValuesRead(TrackingSettingsRead))
+        return;
     const QString mode = m_trackingModeButton->titleOfSelectedItem();
     const bool off = mode == trackingText("STRING_OFF");
     if (!off) {
         m_trackingSpeed = getTrackingSpeed();
         m_framingSize = getFramingSize();
-    } else if (m_trackingSpeed.isEmpty() || m_framingSize.isEmpty()) {
-        // Off before any reply: the device never gets an empty word; the
-        // pop-ups' current choices go instead.
-        if (m_trackingSpeed.isEmpty())
-            m_trackingSpeed = getTrackingSpeed();
-        if (m_framingSize.isEmpty())
-            m_framingSize = getFramingSize();
     }
     const bool groupFraming = !off;
     const bool talkerTracking = mode == trackingText("STRING_FRAME_SPEAKER");
@@ -335,8 +349,10 @@ void QOVACameraTrackingView::clickSaveButton()
 
     // What goes out is decided now, from what the user sees at the click.
     const QString version = currentVersionText();
+    // A tracking frame or camera movement never read from the device is
+    // not written: its pop-up could not be changed either.
     QString level;
-    if (hasFullLayout(version, m_currVersion)) {
+    if (hasFullLayout(version, m_currVersion) && isDeviceValuesRead(MaximumZoomRead)) {
         const QString frame = m_maximumZoomButton->titleOfSelectedItem();
         if (frame == QLatin1String("2x"))
             level = QStringLiteral("2");
@@ -345,7 +361,7 @@ void QOVACameraTrackingView::clickSaveButton()
         else if (frame == QLatin1String("4x"))
             level = QStringLiteral("4");
     }
-    const bool sendSmooth = m_currVersion >= 1.19;
+    const bool sendSmooth = m_currVersion >= 1.19 && isDeviceValuesRead(SmoothTrackingRead);
     const bool smooth = m_smoothTrackingButton->titleOfSelectedItem() == trackingText("STRING_AUTO_PAN");
 
     QList<std::function<void()>> steps;

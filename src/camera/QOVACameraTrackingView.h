@@ -4,8 +4,12 @@
 // decides at creation whether the tracking frame and camera movement rows
 // are offered, and on Save which writes go out. Consecutive requests of
 // one showing or one Save are sent 10 ms apart (a timer, never a sleep).
+// Each of the three reads frees only its own controls: until the tracking
+// settings are read nothing can be changed or saved, and a tracking frame
+// or camera movement never read is neither offered nor written.
 
 #include "QOVADisplayBaseView.h"
+#include "QOVAReadGate.h"
 
 #include <QPointer>
 
@@ -17,9 +21,12 @@ class QOVALabel;
 class QOVAPopUpButton;
 class QTimer;
 
-class QOVACameraTrackingView : public QOVADisplayBaseView {
+class QOVACameraTrackingView : public QOVADisplayBaseView, public QOVAReadGate {
     Q_OBJECT
 public:
+    // The page's reads, as the controller names them when one fails.
+    enum Read { TrackingSettingsRead = 0, SmoothTrackingRead = 1, MaximumZoomRead = 2 };
+
     explicit QOVACameraTrackingView(const QString &productID, QWidget *parent = nullptr);
 
     void setDelegate(QOVACameraTrackingDelegate *delegate);
@@ -70,6 +77,8 @@ private:
     void setupCameraTrackingUI();
     void setUPOldFWUI();
     void setDependentsEnabled(bool enabled);
+    // The dependent pop-ups follow the tracking mode shown.
+    void applyTrackingMode();
     // Runs the steps one after the other, 10 ms (scaled) apart.
     void runSpaced(QList<std::function<void()>> steps);
 

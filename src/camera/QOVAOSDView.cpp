@@ -81,6 +81,7 @@ void QOVAOSDView::customizeOSDView()
     m_osdSwitch->setGeometry(36 + 150 + 15, captionTop + (24 - 18) / 2, 38, 18);
     m_osdSwitch->show();
     connect(m_osdSwitch, &ITSwitch::triggered, this, [this] { clickOSDEnable(); });
+    holdUntilRead({m_osdSwitch});
 
     m_statusLabel = makeLabel("statusLabel");
     m_statusLabel->setGeometry(m_osdSwitch->geometry().right() + 1 + 8, captionTop, 80, 24);
@@ -109,6 +110,7 @@ void QOVAOSDView::showState(bool enabled)
 
 void QOVAOSDView::setOSDEnabled(bool enabled)
 {
+    setDeviceValuesRead(true);
     showState(enabled);
 }
 

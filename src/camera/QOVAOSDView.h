@@ -3,9 +3,11 @@
 // display on or off, a describing text chosen by product name, and the
 // state beside the switch. The page asks for the state whenever it enters
 // or leaves the window; a flip is sent at once and the controller answers
-// through setOSDEnabled / setOSDFailed.
+// through setOSDEnabled / setOSDFailed. The switch is usable only once the
+// device's state has been read.
 
 #include "QOVADisplayBaseView.h"
+#include "QOVAReadGate.h"
 
 #include <QPointer>
 
@@ -13,7 +15,7 @@ class ITSwitch;
 class QOVALabel;
 class QOVAOSDViewDelegate;
 
-class QOVAOSDView : public QOVADisplayBaseView {
+class QOVAOSDView : public QOVADisplayBaseView, public QOVAReadGate {
     Q_OBJECT
 public:
     explicit QOVAOSDView(const QString &productName, QWidget *parent = nullptr);

@@ -235,11 +235,12 @@ public:
 
 private:
     void generalSaved(const QString &name);
-    // A page's values could not be read from the device: said in a failure
-    // toast while that page is the one shown, so defaults do not pass for
-    // the device's values. A page that reads several things says it once
-    // per showing, however many of its reads fail.
-    void readFailedToast(const QString &getter);
+    // A page's values could not be read from the device: the page's
+    // controls that wait for that read (QOVAReadGate) are disabled, and a
+    // failure toast says so while that page is the one shown, so defaults
+    // do not pass for the device's values. A page that reads several things
+    // says it once per showing, however many of its reads fail.
+    void readFailedToast(const QString &getter, int read = 0);
     // A change made on the page did not reach the device: said in a failure
     // toast, but not again while the one last said for that page is still
     // on screen (the pad's buttons fire as fast as they are clicked, a
@@ -248,7 +249,7 @@ private:
     void saveFailedToast(const QString &getter);
     // Failure callbacks that log "<logPrefix><reason>" and then say the
     // page's read, or its change, failed (as above).
-    QOVAFailureBlock readFailure(const char *logPrefix, const char *getter);
+    QOVAFailureBlock readFailure(const char *logPrefix, const char *getter, int read = 0);
     QOVAFailureBlock saveFailure(const char *logPrefix, const char *getter);
     void updateSimplePassword(bool enabled);
     void stopLogDownloading();

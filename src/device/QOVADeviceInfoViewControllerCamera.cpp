@@ -51,12 +51,13 @@ QOVACameraTrackingView *builtTrackingPageOf(QOVADeviceInfoViewController *contro
 void QOVADeviceInfoViewController::getAutoTrackingStatus()
 {
     QPointer<QOVADeviceInfoViewController> self(this);
+    const QOVAFailureBlock failed = readFailure("Get auto-tracking settings failure, reason is ", kTrackingPage);
     cameraManager()->getAutoTracking(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, failed](const QOVAReplyObject &reply) {
             const auto model = cameraReplyModel<AutoTrackingModel>(reply);
             if (!model) {
-                QOVA_LOG(ERROR, UI, "Get auto-tracking settings failure, reason is %s", "the reply holds no settings");
+                failed(QStringLiteral("the reply holds no settings"));
                 return;
             }
             QOVA_LOG(INFO, UI, "Succeed to get auto-tracking settings.");
@@ -67,7 +68,7 @@ void QOVADeviceInfoViewController::getAutoTrackingStatus()
                 page->updateCameraTrackingUI(model->group_framing, model->talker_tracking, model->tracking_speed,
                                              model->framing_size);
         },
-        readFailure("Get auto-tracking settings failure, reason is ", kTrackingPage));
+        failed);
 }
 
 void QOVADeviceInfoViewController::setAutoTrackingStatus(bool groupFraming, bool talkerTracking,
@@ -108,7 +109,8 @@ void QOVADeviceInfoViewController::getSmoothTrackingStatus()
             if (auto *page = self->pageAs<QOVACameraTrackingView>(QLatin1String(kTrackingPage)))
                 page->updateSmoothTrackingStatus(model->smooth_transition_mode);
         },
-        readFailure("Request SmoothTracking Status info Failure: ", kTrackingPage));
+        readFailure("Request SmoothTracking Status info Failure: ", kTrackingPage,
+                    QOVACameraTrackingView::SmoothTrackingRead));
 }
 
 void QOVADeviceInfoViewController::setSmoothTracking(bool enable)
@@ -148,7 +150,7 @@ void QOVADeviceInfoViewController::getMaximumZoomLevel()
             if (auto *page = self->pageAs<QOVACameraTrackingView>(QLatin1String(kTrackingPage)))
                 page->updateMaximumZoom(model->zoom_level);
         },
-        readFailure("Get Tracking Frame info Failure: ", kTrackingPage));
+        readFailure("Get Tracking Frame info Failure: ", kTrackingPage, QOVACameraTrackingView::MaximumZoomRead));
 }
 
 void QOVADeviceInfoViewController::setMaximumZoomLevel(const QString &level)
@@ -306,13 +308,14 @@ void QOVADeviceInfoViewController::setCameraPreset(quint64 index, const QString 
 void QOVADeviceInfoViewController::getCameraExtensionFeature()
 {
     QPointer<QOVADeviceInfoViewController> self(this);
+    const QOVAFailureBlock failed = readFailure("Get Camera Extension Feature Status failure, reason is ", kCameraPage,
+                                                QOVACameraSettingsView::ExtensionFeatureRead);
     cameraManager()->getUSBDeviceCameraExtensionFeature(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, failed](const QOVAReplyObject &reply) {
             const auto model = cameraReplyModel<CameraExtensionFeatureModel>(reply);
             if (!model) {
-                QOVA_LOG(ERROR, UI, "Get Camera Extension Feature Status failure, reason is %s",
-                         "the reply holds no features");
+                failed(QStringLiteral("the reply holds no features"));
                 return;
             }
             if (QOVACameraSettingsView *page = cameraPageOf(self)) {
@@ -322,7 +325,7 @@ void QOVADeviceInfoViewController::getCameraExtensionFeature()
             }
             QOVA_LOG(INFO, UI, "Succeed to get Camera Extension Feature Status!");
         },
-        readFailure("Get Camera Extension Feature Status failure, reason is ", kCameraPage));
+        failed);
 }
 
 void QOVADeviceInfoViewController::setSkinEnhancement(bool enable)

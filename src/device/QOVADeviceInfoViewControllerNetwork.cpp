@@ -82,15 +82,19 @@ void QOVADeviceInfoViewController::wifiStatus(QOVAWiFISettingsView *page)
         serialNumber(),
         [self, target](const QOVAReplyObject &reply) {
             const auto status = networkReplyModel<WiFiStatusModel>(reply);
-            if (!self || !target || !status) {
-                if (!status)
-                    QOVA_LOG(ERROR, UI, "Get WiFi Status Failure: %s", "the reply holds no Wi-Fi status");
+            if (!status) {
+                QOVA_LOG(ERROR, UI, "Get WiFi Status Failure: %s", "the reply holds no Wi-Fi status");
+                if (self)
+                    self->readFailedToast(QStringLiteral("wifiSettignsView"));
                 return;
             }
+            if (!self || !target)
+                return;
             QOVAWiFISettingsView *page = target;
             page->wifiPromptImageView()->stopAnimating();
             QOVA_LOG(INFO, UI, "Get WiFi Status is Successful!");
             self->printLogForJsonModel(*status);
+            page->setDeviceValuesRead(true);
             page->setWifiControlsEnabled(status->wifi_enable);
             page->autoConnectEnableSwitch()->setChecked(status->wifi_auto_connect);
             page->setReminder(page->autoConnectReminderLabel(), status->wifi_auto_connect);
@@ -123,7 +127,7 @@ void QOVADeviceInfoViewController::wifiStatus(QOVAWiFISettingsView *page)
             QOVA_LOG(INFO, UI, "When Get WiFi Status, WiFi Module is Enabled, Go to Get WiFi List!");
             page->getOrbrinWiFiList();
         },
-        [](const QString &reason) { QOVA_LOG(ERROR, UI, "Get WiFi Status Failure: %s", qUtf8Printable(reason)); });
+        readFailure("Get WiFi Status Failure: ", "wifiSettignsView"));
 }
 
 void QOVADeviceInfoViewController::wifiList(QOVAWiFISettingsView *page)
@@ -243,12 +247,17 @@ void QOVADeviceInfoViewController::networkStatus()
     QOVAIOManager::usbManagerShared()->getVaskoNetworkConnectionInformation(
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
+            const auto model = networkReplyModel<NetworkInfoModel>(reply);
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get NetworkStatus Failure, reason is %s", "the reply holds no status");
+                if (self)
+                    self->readFailedToast(QStringLiteral("networkView"));
+                return;
+            }
             if (QOVANetworkView *page = builtNetworkView(self))
-                page->networkModel(networkReplyModel<NetworkInfoModel>(reply));
+                page->networkModel(model);
         },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get NetworkStatus Failure, reason is %s", qUtf8Printable(reason));
-        });
+        readFailure("Get NetworkStatus Failure, reason is ", "networkView"));
 }
 
 void QOVADeviceInfoViewController::connectIPV4WithDictionaryParams(const QJsonObject &params)

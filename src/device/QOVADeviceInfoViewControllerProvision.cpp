@@ -33,6 +33,8 @@ void QOVADeviceInfoViewController::requestProvision()
             const auto info = model ? std::dynamic_pointer_cast<const ProvisionServerInfoModel>(*model) : nullptr;
             if (!info || !info->provision_server_info) {
                 QOVA_LOG(ERROR, UI, "Requset Provision Failure, reason is %s", "the reply holds no settings");
+                if (self)
+                    self->readFailedToast(QLatin1String(kProvisionServerView));
                 return;
             }
             if (!self)

@@ -6,6 +6,7 @@
 
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
+#include "QOVAReadGate.h"
 #include "log/log.h"
 #include "models/AudioSettingModel.h"
 #include "models/AudioSettingOrbrinModel.h"
@@ -106,9 +107,11 @@ void QOVADeviceInfoViewController::getGeneralInformation()
         });
 }
 
-void QOVADeviceInfoViewController::readFailedToast(const QString &getter)
+void QOVADeviceInfoViewController::readFailedToast(const QString &getter, int read)
 {
-    const QOVADisplayBaseView *page = builtPage(getter);
+    QOVADisplayBaseView *page = builtPage(getter);
+    if (auto *gate = dynamic_cast<QOVAReadGate *>(page))
+        gate->setDeviceValuesRead(false, read);
     if (!page || page != currentView() || m_readFailureSaid.contains(getter))
         return;
     m_readFailureSaid.insert(getter);
@@ -123,13 +126,13 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
     last = settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
 }
 
-QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, const char *getter)
+QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, const char *getter, int read)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    return [self, logPrefix, getter](const QString &reason) {
+    return [self, logPrefix, getter, read](const QString &reason) {
         QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
         if (self)
-            self->readFailedToast(QLatin1String(getter));
+            self->readFailedToast(QLatin1String(getter), read);
     };
 }
 
@@ -199,10 +202,13 @@ void QOVADeviceInfoViewController::requestBloothInformation()
         [self](const QOVAReplyObject &reply) {
             if (!self)
                 return;
-            QOVA_LOG(INFO, UI, "Get Blooth Information Success!");
             auto model = settingsReplyModel<BloothModel>(reply);
-            if (!model)
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "request bluetooth info failure, reason is %s", "the reply holds no settings");
+                self->readFailedToast(QStringLiteral("bleFeatureView"));
                 return;
+            }
+            QOVA_LOG(INFO, UI, "Get Blooth Information Success!");
             self->printLogForJsonModel(*model);
             if (auto *page = self->pageAs<QOVABLEFeatureView>(QStringLiteral("bleFeatureView")))
                 page->bloothInformationStatus(model);
@@ -214,13 +220,22 @@ void QOVADeviceInfoViewController::requestBloothInformation()
         });
 }
 
+// A refused change is said and the page asks the device again, so the
+// next change carries the flags the device has, not the refused one.
 void QOVADeviceInfoViewController::bluetoothEnable(bool enable, bool autopairEnable, bool bleEnable)
 {
+    QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->setDeviceBloothEnable(
         enable, autopairEnable, bleEnable, serialNumber(),
         [](const QString &) { QOVA_LOG(INFO, UI, "bluetooth enabled!"); },
-        [](const QString &reason) {
+        [self](const QString &reason) {
             QOVA_LOG(ERROR, UI, "bluetooth enable failure, reason is %s", qUtf8Printable(reason));
+            if (!self || !self->builtPage(QStringLiteral("bleFeatureView")))
+                return;
+            self->saveFailedToast(QStringLiteral("bleFeatureView"));
+            // The failure is said; the read that follows adds no second toast.
+            self->m_readFailureSaid.insert(QStringLiteral("bleFeatureView"));
+            self->requestBloothInformation();
         });
 }
 
@@ -232,17 +247,18 @@ void QOVADeviceInfoViewController::bluetoothEnabled()
         [self](const QOVAReplyObject &reply) {
             if (!self)
                 return;
-            QOVA_LOG(INFO, UI, "Get BloothModel for StartPair Success!");
             auto model = settingsReplyModel<BloothModel>(reply);
-            if (!model)
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Request bluetooth info Failure: %s", "the reply holds no settings");
+                self->readFailedToast(QStringLiteral("bluetoothPairModeView"));
                 return;
+            }
+            QOVA_LOG(INFO, UI, "Get BloothModel for StartPair Success!");
             self->printLogForJsonModel(*model);
             if (auto *page = self->pageAs<QOVABluetoothPairMode>(QStringLiteral("bluetoothPairModeView")))
                 page->updatePairMode(model->isEnable());
         },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Request bluetooth info Failure: %s", qUtf8Printable(reason));
-        });
+        readFailure("Request bluetooth info Failure: ", "bluetoothPairModeView"));
 }
 
 void QOVADeviceInfoViewController::bluetoothAutoPair()
@@ -493,7 +509,7 @@ void QOVADeviceInfoViewController::getAudioStereo()
             self->printLogForJsonModel(*model);
             QOVA_LOG(INFO, UI, "Get getAudioStereo Successfully.");
         },
-        [](const QString &reason) { QOVA_LOG(INFO, UI, "Get getAudioStereo Failuer, %s", qUtf8Printable(reason)); });
+        readFailure("Get getAudioStereo Failuer, ", "miscellaneousView", QOVAMiscellaneousView::StereoRead));
 }
 
 void QOVADeviceInfoViewController::setAudioStereo(bool enable)
@@ -713,10 +729,14 @@ void QOVADeviceInfoViewController::getAudioSettingsStatus()
     if (audioBeamForm()) {
         QOVAIOManager::usbManagerShared()->getUSBAudioSetting(
             serialNumber(),
-            [self](const QOVAReplyObject &reply) {
-                QOVA_LOG(INFO, UI, "Succeed to get audio settings.");
+            [self, failed](const QOVAReplyObject &reply) {
                 auto model = settingsReplyModel<AudioSettingModel>(reply);
-                if (!self || !model)
+                if (!model) {
+                    failed(QStringLiteral("the reply holds no audio settings"));
+                    return;
+                }
+                QOVA_LOG(INFO, UI, "Succeed to get audio settings.");
+                if (!self)
                     return;
                 self->printLogForJsonModel(*model);
                 if (auto *page = self->audioPage())
@@ -727,10 +747,14 @@ void QOVADeviceInfoViewController::getAudioSettingsStatus()
     } else {
         QOVAIOManager::usbManagerShared()->getUSBAudioOrbrinSetting(
             serialNumber(),
-            [self](const QOVAReplyObject &reply) {
-                QOVA_LOG(INFO, UI, "Succeed to get audio settings.");
+            [self, failed](const QOVAReplyObject &reply) {
                 auto model = settingsReplyModel<AudioSettingOrbrinModel>(reply);
-                if (!self || !model)
+                if (!model) {
+                    failed(QStringLiteral("the reply holds no audio settings"));
+                    return;
+                }
+                QOVA_LOG(INFO, UI, "Succeed to get audio settings.");
+                if (!self)
                     return;
                 self->printLogForJsonModel(*model);
                 if (auto *page = self->audioPage())
@@ -797,9 +821,11 @@ void QOVADeviceInfoViewController::writeAudioRecord(int changedValue, bool beamF
         QOVA_LOG(INFO, UI, "%s", successLog);
         show(sent);
     };
-    auto failure = [show, reverted, failureLog](const QString &reason) {
+    auto failure = [self, show, reverted, failureLog](const QString &reason) {
         QOVA_LOG(ERROR, UI, "%s, reason is %s", failureLog, qUtf8Printable(reason));
         show(reverted);
+        if (self && self->builtPage(QStringLiteral("audioSettingsView")))
+            self->saveFailedToast(QStringLiteral("audioSettingsView"));
     };
     if (beamForm)
         QOVAIOManager::usbManagerShared()->setUSBAudioSetting(serialNumber(), sent.noiseBlocker, sent.beam,

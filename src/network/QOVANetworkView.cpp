@@ -64,6 +64,8 @@ void QOVANetworkView::layoutNetworkView()
     connect(m_ethernetIPV4SettingButton, &QOVAButton::clicked, this, [this] { clickIPV4Button(); });
     m_ethernetSecuritySettingButton = networkPageLink(this, qtTrId("STRING_ETHERNET_SECURITY_SETTINGS"));
     connect(m_ethernetSecuritySettingButton, &QOVAButton::clicked, this, [this] { clickEthernetSecuritySetting(); });
+    holdUntilRead({m_networkModeSelectedButton, m_ethernetIPV4SettingButton, m_ethernetSecuritySettingButton});
+    enableNetworkView(false);
 }
 
 void QOVANetworkView::resizeEvent(QResizeEvent *event)
@@ -165,14 +167,10 @@ void QOVANetworkView::restartNetworkViewTimer()
 
 void QOVANetworkView::enableNetworkView(bool enabled)
 {
-    m_ethernetIPV4SettingButton->setDisabled(!enabled);
-    m_ethernetSecuritySettingButton->setDisabled(!enabled);
-    m_ethernetIPV4SettingButton->setEnabled(enabled);
-    m_ethernetSecuritySettingButton->setEnabled(enabled);
     // A link that does nothing looks it.
-    const QColor text = colorWithString(enabled ? QStringLiteral("0077bd") : QStringLiteral("a6a6a6"), 1.0);
-    m_ethernetIPV4SettingButton->setTextColor(text);
-    m_ethernetSecuritySettingButton->setTextColor(text);
+    setUsable(m_ethernetIPV4SettingButton, enabled);
+    setUsable(m_ethernetSecuritySettingButton, enabled);
+    keepHeld();
 }
 
 void QOVANetworkView::switchNetworkToEthernet()
@@ -200,6 +198,7 @@ void QOVANetworkView::networkModel(const std::shared_ptr<const NetworkInfoModel>
         QOVA_LOG(INFO, UI, "Network Model is nil");
         return;
     }
+    setDeviceValuesRead(true);
     m_ipv4SettingModel = model->IPV4setting;
     m_eth802_1_xModel = model->Security_802_1_x;
     QString address;

@@ -4,9 +4,12 @@
 // to the Ethernet IPv4 and 802.1X windows. The status is polled every 3 s
 // (scaled) while the page is shown; a mode change or an opened window stops
 // the poll until the reply (or the window's cancel) restarts it, and a late
-// reply restarts it only while the page is still shown.
+// reply restarts it only while the page is still shown. The mode and the
+// two links are usable only while the last status read succeeded: the
+// windows write settings filled from it.
 
 #include "QOVADisplayBaseView.h"
+#include "QOVAReadGate.h"
 
 #include "QOVA8021xEthernetWindow.h"
 #include "QOVAIPV4Window.h"
@@ -27,7 +30,8 @@ class QTimer;
 
 class QOVANetworkView : public QOVADisplayBaseView,
                         public QOVAIPV4WindowDelegate,
-                        public QOVA8021xEthernetWindowDelegate {
+                        public QOVA8021xEthernetWindowDelegate,
+                        public QOVAReadGate {
     Q_OBJECT
 public:
     static constexpr double kPollInterval = 3.0;

@@ -96,6 +96,8 @@ void QOVAWiFISettingsView::layoutWifiView()
     connect(m_joinOtherNetWorkButton, &QOVAButton::clicked, this, [this] { joinOtherNetWork(); });
     m_joinWiFiButton = wifiPageLink(this, qtTrId("STRING_MANAGE_KNOWN_NETWORKS"));
     connect(m_joinWiFiButton, &QOVAButton::clicked, this, [this] { clickManageWiFiButton(); });
+    holdUntilRead({m_wifiEnableSwitch, m_wifiSelectButton, m_autoConnectEnableSwitch, m_joinOtherNetWorkButton,
+                   m_joinWiFiButton});
 }
 
 void QOVAWiFISettingsView::resizeEvent(QResizeEvent *event)
@@ -230,7 +232,8 @@ void QOVAWiFISettingsView::setWifiControlsEnabled(bool enabled)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{m_wifiSelectButton, m_autoConnectEnableSwitch,
                                                              m_joinWiFiButton, m_joinOtherNetWorkButton})
-        control->setEnabled(enabled);
+        setUsable(control, enabled);
+    keepHeld();
 }
 
 void QOVAWiFISettingsView::reloadNetworkMenu()

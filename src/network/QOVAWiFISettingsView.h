@@ -9,8 +9,10 @@
 // scaled period), and ends at the fifth tick; a new start ends the running
 // run first. Everything, the ticks included, runs on the main thread.
 // Leaving the page stops the run and the event handlers.
+// Its controls are usable only once the device's Wi-Fi status was read.
 
 #include "QOVADisplayBaseView.h"
+#include "QOVAReadGate.h"
 
 #include "QOVAWiFiEAPWindow.h"
 #include "QOVAWiFiSimpleWindow.h"
@@ -40,7 +42,8 @@ class QOVAWiFISettingsView : public QOVADisplayBaseView,
                              public QOVAWiFiSimpleWindowDelegate,
                              public QOVAWiFiEAPWindowDelegate,
                              public QOVAWifiAdvancedConnectWindowDelegate,
-                             public QOVAWifiManageWindowDelegate {
+                             public QOVAWifiManageWindowDelegate,
+                             public QOVAReadGate {
     Q_OBJECT
 public:
     // Tag of the item of an open network, and of the "no network" item.

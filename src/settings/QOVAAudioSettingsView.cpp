@@ -50,7 +50,8 @@ QOVAAudioSettingsView::Row QOVAAudioSettingsView::makeRow(const QString &title, 
     row.sw = rowSwitch(this);
     centreOn(row.sw, row.name, 200, 38, 18);
     connect(row.sw, &ITSwitch::triggered, this, [this, action] { (this->*action)(); });
-    row.status = rowLabel(this, onOff(false));
+    // Empty until the device's value is read.
+    row.status = rowLabel(this, QString());
     centreLabelOn(row.status, row.name, row.sw->geometry().right() + 1 + 8);
     return row;
 }
@@ -111,6 +112,7 @@ void QOVAAudioSettingsView::setupAudioSettingsUI()
         m_fenceImageView->setGeometry(200, m_fenceButton->geometry().bottom() + 1 + 26, 184, 120);
         m_fenceImageView->show();
     }
+    holdUntilRead({m_noiseBlockerSwitch, m_acousticBeamSwitch, m_stereoSwitch, m_bassSwitch, m_fenceButton});
 }
 
 void QOVAAudioSettingsView::setRow(ITSwitch *sw, QOVALabel *status, bool on)
@@ -118,7 +120,12 @@ void QOVAAudioSettingsView::setRow(ITSwitch *sw, QOVALabel *status, bool on)
     if (!sw)
         return;
     sw->setChecked(on);
-    status->setStringValue(onOff(on));
+    showSwitchState(sw, status);
+}
+
+void QOVAAudioSettingsView::showSwitchState(ITSwitch *sw, QOVALabel *status)
+{
+    status->setStringValue(onOff(sw->checked()));
     centreLabelOn(status, sw, sw->geometry().right() + 1 + 8);
 }
 
@@ -130,6 +137,7 @@ void QOVAAudioSettingsView::handleDisplayViewEvent()
 
 void QOVAAudioSettingsView::updateNoiseBlockerSwitch(bool noiseBlocker, bool acousticBeam, bool stereo, bool bass)
 {
+    setDeviceValuesRead(true);
     setRow(m_noiseBlockerSwitch, m_noiseBlockerStatusLabel, noiseBlocker);
     setRow(m_acousticBeamSwitch, m_acousticBeamStatusLabel, acousticBeam);
     setRow(m_stereoSwitch, m_stereoStatusLabel, stereo);
@@ -139,6 +147,7 @@ void QOVAAudioSettingsView::updateNoiseBlockerSwitch(bool noiseBlocker, bool aco
 void QOVAAudioSettingsView::updateOrbrinNoiseBlockerSwitch(bool noiseBlocker, const QString &tarnwall, bool stereo,
                                                            bool bass)
 {
+    setDeviceValuesRead(true);
     setRow(m_noiseBlockerSwitch, m_noiseBlockerStatusLabel, noiseBlocker);
     QString value = tarnwall;
     if (value == QLatin1String("true"))
@@ -161,6 +170,7 @@ void QOVAAudioSettingsView::updateOrbrinNoiseBlockerSwitch(bool noiseBlocker, co
 void QOVAAudioSettingsView::clickNoiseBlockerEnable()
 {
     QOVA_LOG(INFO, UI, "clickNoiseBlockerEnable!");
+    showSwitchState(m_noiseBlockerSwitch, m_noiseBlockerStatusLabel);
     if (QOVAAudioSettingsDelegate *d = m_delegate.get())
         d->setNoiseBlockerEnable(m_noiseBlockerSwitch->checked());
 }
@@ -168,6 +178,7 @@ void QOVAAudioSettingsView::clickNoiseBlockerEnable()
 void QOVAAudioSettingsView::clickAcousticBeamEnable()
 {
     QOVA_LOG(INFO, UI, "clickAcousticBeamEnable!");
+    showSwitchState(m_acousticBeamSwitch, m_acousticBeamStatusLabel);
     if (QOVAAudioSettingsDelegate *d = m_delegate.get())
         d->setAcousticBeamEnable(m_acousticBeamSwitch->checked());
 }
@@ -175,6 +186,7 @@ void QOVAAudioSettingsView::clickAcousticBeamEnable()
 void QOVAAudioSettingsView::clickStereoEnable()
 {
     QOVA_LOG(INFO, UI, "clickStereoEnable!");
+    showSwitchState(m_stereoSwitch, m_stereoStatusLabel);
     if (QOVAAudioSettingsDelegate *d = m_delegate.get())
         d->setStereoEnable(m_stereoSwitch->checked());
 }
@@ -182,8 +194,7 @@ void QOVAAudioSettingsView::clickStereoEnable()
 void QOVAAudioSettingsView::clickBassEnable()
 {
     QOVA_LOG(INFO, UI, "clickBassEnable!");
-    m_bassStatusLabel->setStringValue(onOff(m_bassSwitch->checked()));
-    centreLabelOn(m_bassStatusLabel, m_bassSwitch, m_bassSwitch->geometry().right() + 1 + 8);
+    showSwitchState(m_bassSwitch, m_bassStatusLabel);
     if (QOVAAudioSettingsDelegate *d = m_delegate.get())
         d->setBassEnable(m_bassSwitch->checked());
 }

@@ -4,7 +4,9 @@
 // other version it is the beam-width pop-up (Off, Wide, Medium, Narrow) with
 // a picture of the pick-up zone. Each change goes to the delegate at once;
 // the delegate pushes the device's values back through one of the two
-// update operations, which never send anything themselves.
+// update operations, which never send anything themselves. The controls
+// stay disabled until an update has brought the device's values: a change
+// writes the whole record, so every other value in it must be the device's.
 
 #include "QOVAAudioSettingsDelegate.h"
 #include "ITSwitch.h"
@@ -14,6 +16,7 @@
 #include "QOVALabel.h"
 #include "QOVAImageView.h"
 #include "QOVARestartWindowDelegate.h"
+#include "QOVAReadGate.h"
 
 #include "menu/QOVAWeakDelegate.h"
 
@@ -21,7 +24,7 @@
 
 class ITSwitch;
 
-class QOVAAudioSettingsView : public QOVADisplayBaseView, public QOVARestartWindowDelegate {
+class QOVAAudioSettingsView : public QOVADisplayBaseView, public QOVARestartWindowDelegate, public QOVAReadGate {
     Q_OBJECT
 public:
     // Lays the rows out for the firmware version of the open device.
@@ -74,6 +77,8 @@ private:
     };
     Row makeRow(const QString &title, int top, void (QOVAAudioSettingsView::*action)());
     void setRow(ITSwitch *sw, QOVALabel *status, bool on);
+    // The status label follows its switch as the user flips it.
+    void showSwitchState(ITSwitch *sw, QOVALabel *status);
     void setupAudioSettingsUI();
 
     QOVAWeakDelegate<QOVAAudioSettingsDelegate> m_delegate;

@@ -30,7 +30,8 @@ QOVABLEFeatureView::QOVABLEFeatureView(QWidget *parent)
     m_indicator = new QOVAProgressIndicator(this);
     centreOn(m_indicator, m_bluetoothStatus, 200, 16, 16);
     m_indicator->hide();
-    m_statusLabel = rowLabel(this, qtTrId("STRING_ON"));
+    // The status labels stay empty until the device's values are read.
+    m_statusLabel = rowLabel(this, QString());
     centreLabelOn(m_statusLabel, m_bluetoothSwitch, m_bluetoothSwitch->geometry().right() + 1 + 8);
 
     m_checkButton = new QCheckBox(qtTrId("STRING_AUTO_CONNECT"), this);
@@ -65,8 +66,9 @@ QOVABLEFeatureView::QOVABLEFeatureView(QWidget *parent)
     m_bleSwitch = rowSwitch(this);
     centreOn(m_bleSwitch, m_bleStatus, 200, 38, 18);
     connect(m_bleSwitch, &ITSwitch::triggered, this, [this] { clickBleEnable(); });
-    m_remoteControStatusLabel = rowLabel(this, qtTrId("STRING_OFF"));
+    m_remoteControStatusLabel = rowLabel(this, QString());
     centreLabelOn(m_remoteControStatusLabel, m_bleStatus, m_bleSwitch->geometry().right() + 1 + 8);
+    holdUntilRead({m_bluetoothSwitch, m_checkButton, m_bleSwitch});
 }
 
 void QOVABLEFeatureView::setStatusText(QOVALabel *label, ITSwitch *sw, bool on)
@@ -94,12 +96,14 @@ void QOVABLEFeatureView::setDependentsEnabled(bool enabled)
 {
     m_bleSwitch->setEnabled(enabled);
     m_checkButton->setEnabled(enabled);
+    keepHeld();
 }
 
 void QOVABLEFeatureView::bloothInformationStatus(const std::shared_ptr<const BloothModel> &model)
 {
     if (!model)
         return;
+    setDeviceValuesRead(true);
     setDependentsEnabled(model->isEnable());
     m_bluetoothSwitch->setChecked(model->isEnable());
     m_checkButton->setChecked(model->isAutopair_enable());

@@ -3,13 +3,16 @@
 // control's connection. Every change sends all three flags at once. Turning
 // Bluetooth on or off shows a spinner in place of the switch for 2 seconds;
 // the dependent controls are greyed at once when it goes off and usable only
-// after the spinner when it comes on.
+// after the spinner when it comes on. Nothing can be changed until the
+// device's settings are read, so a change never sends a flag the device did
+// not give.
 
 #include "QOVABloothDelegate.h"
 #include "ITSwitch.h"
 #include "QOVADisplayBaseView.h"
 #include "QOVAProgressIndicator.h"
 #include "QOVALabel.h"
+#include "QOVAReadGate.h"
 
 #include "menu/QOVAWeakDelegate.h"
 
@@ -21,7 +24,7 @@ class BloothModel;
 class ITSwitch;
 class QCheckBox;
 
-class QOVABLEFeatureView : public QOVADisplayBaseView {
+class QOVABLEFeatureView : public QOVADisplayBaseView, public QOVAReadGate {
     Q_OBJECT
 public:
     explicit QOVABLEFeatureView(QWidget *parent = nullptr);

@@ -22,6 +22,7 @@ QOVABluetoothPairMode::QOVABluetoothPairMode(QWidget *parent)
     m_startPairButton->setGeometry(36, m_pairModeLable->geometry().bottom() + 1 + 24,
                                    pillWidth(m_startPairButton, 106), 24);
     connect(m_startPairButton, &QOVAButton::clicked, this, [this] { pariMode(); });
+    holdUntilRead({m_startPairButton});
 }
 
 void QOVABluetoothPairMode::paintEvent(QPaintEvent *event)
@@ -39,6 +40,7 @@ void QOVABluetoothPairMode::handleDisplayViewEvent()
 
 void QOVABluetoothPairMode::updatePairMode(bool bluetoothOn)
 {
+    setDeviceValuesRead(true);
     m_startPairButton->setDisabled(!bluetoothOn);
 }
 

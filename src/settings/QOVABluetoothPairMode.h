@@ -1,18 +1,20 @@
 #pragma once
 // Pairing of the remote control: one Start Pair button, usable only while
-// the device's Bluetooth is on (asked afresh every time the page shows).
+// the device's Bluetooth is on (asked afresh every time the page shows);
+// while the device has not said, it is not usable either.
 
 #include "QOVABloothAutoPairDelegate.h"
 #include "QOVADisplayBaseView.h"
 #include "QOVALabel.h"
 #include "QOVAButton.h"
+#include "QOVAReadGate.h"
 
 #include "menu/QOVAWeakDelegate.h"
 
 #include <QPointer>
 
 
-class QOVABluetoothPairMode : public QOVADisplayBaseView {
+class QOVABluetoothPairMode : public QOVADisplayBaseView, public QOVAReadGate {
     Q_OBJECT
 public:
     explicit QOVABluetoothPairMode(QWidget *parent = nullptr);

@@ -58,13 +58,15 @@ QOVAMiscellaneousView::QOVAMiscellaneousView(QWidget *parent)
     m_compatibleModeSwitch = rowSwitch(this);
     centreOn(m_compatibleModeSwitch, m_compatibleMode, 200, 38, 18);
     connect(m_compatibleModeSwitch, &ITSwitch::triggered, this, &QOVAMiscellaneousView::clickSwitchEnable);
-    m_compatibleModeReminderLabel = rowLabel(this, onOff(false));
-    setStatus(m_compatibleModeReminderLabel, m_compatibleModeSwitch, false, 16);
+    m_compatibleModeReminderLabel = rowLabel(this, QString());   // empty until read
+    centreLabelOn(m_compatibleModeReminderLabel, m_compatibleModeSwitch, m_compatibleModeSwitch->geometry().right() + 1 + 16);
 
     const QString version = QOVADeviceInfoSingleton::sharedDevice()->currentDeviceVersion();
     m_audioGroups = version == QLatin1String("V1.2") || version == QLatin1String("V1.3");
     if (m_audioGroups)
         setAudioSettingUI();
+    holdUntilRead({m_compatibleModeSwitch, m_intergratedMicrophonesSwitch, m_audioStereoSwitch});
+    holdUntilRead({m_audioStereoSwitch}, StereoRead);
 
     m_stereoTimer = new QTimer(this);
     m_stereoTimer->setSingleShot(true);
@@ -98,8 +100,8 @@ void QOVAMiscellaneousView::setAudioSettingUI()
     m_intergratedMicrophonesSwitch = rowSwitch(this);
     centreOn(m_intergratedMicrophonesSwitch, m_intergratedMicrophones, 200, 38, 18);
     connect(m_intergratedMicrophonesSwitch, &ITSwitch::triggered, this, &QOVAMiscellaneousView::clickSwitchEnable);
-    m_intergratedMicrophonesStatus = rowLabel(this, onOff(false));
-    setStatus(m_intergratedMicrophonesStatus, m_intergratedMicrophonesSwitch, false, 8);
+    m_intergratedMicrophonesStatus = rowLabel(this, QString());   // empty until read
+    centreLabelOn(m_intergratedMicrophonesStatus, m_intergratedMicrophonesSwitch, m_intergratedMicrophonesSwitch->geometry().right() + 1 + 8);
 
     m_splitStereoLine = splitLineAt(m_intergratedMicrophones->geometry().bottom() + 1 + 12);
     m_stereoAudioGroupLabel = rowLabel(this, qtTrId("STRING_ENABLE_STEREO_AUDIO"), QStringLiteral("000000"), 18,
@@ -110,8 +112,8 @@ void QOVAMiscellaneousView::setAudioSettingUI()
     m_audioStereoSwitch = rowSwitch(this);
     centreOn(m_audioStereoSwitch, m_audioStereo, 200, 38, 18);
     connect(m_audioStereoSwitch, &ITSwitch::triggered, this, &QOVAMiscellaneousView::clickSwitchEnable);
-    m_audioStereoStatus = rowLabel(this, onOff(false));
-    setStatus(m_audioStereoStatus, m_audioStereoSwitch, false, 8);
+    m_audioStereoStatus = rowLabel(this, QString());   // empty until read
+    centreLabelOn(m_audioStereoStatus, m_audioStereoSwitch, m_audioStereoSwitch->geometry().right() + 1 + 8);
 }
 
 void QOVAMiscellaneousView::setStatus(QOVALabel *label, ITSwitch *sw, bool on, int gap)
@@ -140,14 +142,15 @@ void QOVAMiscellaneousView::clickSwitchEnable(ITSwitch *sender)
     QOVAMiscellaneousViewDelegate *d = m_delegate.get();
     if (sender == m_compatibleModeSwitch) {
         setStatus(m_compatibleModeReminderLabel, sender, sender->checked(), 16);
-        // The page has no power-injector control: it always sends off.
+        // The page has no power-injector control: the device's value goes
+        // back as it was read.
         if (d)
-            d->setMiscellaneousStatus(false, sender->checked());
+            d->setMiscellaneousStatus(m_powerInjector, sender->checked());
     } else if (sender && sender == m_intergratedMicrophonesSwitch) {
         setStatus(m_intergratedMicrophonesStatus, sender, sender->checked(), 8);
         if (d)
             d->setIntegratedMicrophones(sender->checked());
-        m_audioStereoSwitch->setEnabled(sender->checked());
+        applyStereoRule();
         if (m_deviceRestartWindow)
             m_deviceRestartWindow->deleteLater();
         m_deviceRestartWindow = new QOVDeviceRestartWindow(420, 170);
@@ -170,20 +173,31 @@ void QOVAMiscellaneousView::updateMiscellaneousView(const std::shared_ptr<const 
 {
     if (!model)
         return;
+    setDeviceValuesRead(true, MiscellaneousRead);
+    m_powerInjector = model->isPower_injector();
     m_compatibleModeSwitch->setChecked(model->isCompatible_mode());
     setStatus(m_compatibleModeReminderLabel, m_compatibleModeSwitch, model->isCompatible_mode(), 16);
     if (m_audioGroups) {
         const bool microphones = model->microphone_enable && truthValue(*model->microphone_enable);
         m_intergratedMicrophonesSwitch->setChecked(microphones);
         setStatus(m_intergratedMicrophonesStatus, m_intergratedMicrophonesSwitch, microphones, 8);
-        m_audioStereoSwitch->setEnabled(microphones);
+        applyStereoRule();
     }
 }
 
 void QOVAMiscellaneousView::updateAudoStereoView(bool stereo)
 {
-    if (!m_audioStereoSwitch || !m_audioStereoSwitch->isEnabled())
+    if (!m_audioStereoSwitch)
         return;
     m_audioStereoSwitch->setChecked(stereo);
     setStatus(m_audioStereoStatus, m_audioStereoSwitch, stereo, 8);
+    setDeviceValuesRead(true, StereoRead);
+    applyStereoRule();
+}
+
+void QOVAMiscellaneousView::applyStereoRule()
+{
+    if (m_audioStereoSwitch)
+        m_audioStereoSwitch->setEnabled(m_intergratedMicrophonesSwitch && m_intergratedMicrophonesSwitch->checked());
+    keepHeld();
 }

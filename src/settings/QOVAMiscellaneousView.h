@@ -3,7 +3,9 @@
 // firmware "V1.2" and "V1.3" the integrated microphones and stereo audio.
 // Every switch goes to the delegate at once. Switching the microphones asks
 // the user to restart the device; stereo is usable only while the
-// microphones are on.
+// microphones are on. A switch is usable only once the device's value of it
+// has been read; compatible mode is written with the power injector as the
+// device gave it.
 
 #include "QOVADeviceRestartWindowDelegate.h"
 #include "ITSwitch.h"
@@ -11,6 +13,7 @@
 #include "settings/QOVDeviceRestartWindow.h"
 #include "QOVALabel.h"
 #include "QOVAMiscellaneousViewDelegate.h"
+#include "QOVAReadGate.h"
 
 #include "menu/QOVAWeakDelegate.h"
 
@@ -21,9 +24,12 @@ class ITSwitch;
 class MiscellaneousModel;
 class QTimer;
 
-class QOVAMiscellaneousView : public QOVADisplayBaseView, public QOVADeviceRestartWindowDelegate {
+class QOVAMiscellaneousView : public QOVADisplayBaseView, public QOVADeviceRestartWindowDelegate,
+                              public QOVAReadGate {
     Q_OBJECT
 public:
+    // The page's reads, as the controller names them when one fails.
+    enum Read { MiscellaneousRead = 0, StereoRead = 1 };
     // Switch tags.
     enum { CompatibleModeTag = 200, MicrophonesTag = 300, StereoTag = 400 };
 
@@ -37,7 +43,8 @@ public:
     // A pending stereo request is dropped when the page goes away.
     void cancelDisplayViewEvent() override;
     void updateMiscellaneousView(const std::shared_ptr<const MiscellaneousModel> &model);
-    // Ignored while the stereo switch is disabled.
+    // Shown whatever the microphones; the switch stays greyed while they
+    // are off.
     void updateAudoStereoView(bool stereo);
 
     bool hasAudioGroups() const { return m_audioGroups; }
@@ -57,10 +64,14 @@ public:
 private:
     void setAudioSettingUI();
     void setStatus(QOVALabel *label, ITSwitch *sw, bool on, int gap);
+    // Stereo is usable while the microphones are on (and both were read).
+    void applyStereoRule();
     QWidget *splitLineAt(int top);
 
     QOVAWeakDelegate<QOVAMiscellaneousViewDelegate> m_delegate;
     bool m_audioGroups = false;
+    // The device's power injector, sent back unchanged with compatible mode.
+    bool m_powerInjector = false;
     QTimer *m_stereoTimer = nullptr;
     QPointer<QOVDeviceRestartWindow> m_deviceRestartWindow;
 

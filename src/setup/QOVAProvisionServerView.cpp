@@ -104,6 +104,8 @@ void QOVAProvisionServerView::setupProvisionUI()
                                                        m_userNameLabel, m_userNameTextField, m_passwordLabel,
                                                        m_passwordTextField})
         w->setHidden(true);
+    holdUntilRead({m_modeSelectButton, m_serverTypeSelectButton, m_serverAddressTextField, m_userNameTextField,
+                   m_passwordTextField, m_provisionSaveButton});
     handleModePopBtn();
 }
 
@@ -119,6 +121,7 @@ void QOVAProvisionServerView::createDhcpRows()
     m_dhcpEditor->setPalette(palette);
     m_dhcpEditor->setStringValue(QStringLiteral("160"));
     connect(m_dhcpEditor, &QOVATextField::textEdited, this, [this] { checkButtonStatus(); });
+    holdUntilRead({m_dhcpEditor});
     m_dhcpValueRangeNote = new QOVALabel(this);
     m_dhcpValueRangeNote->setFont(fontWithSFProDisplay(13, QOVAFontRegular));
     m_dhcpValueRangeNote->setStringValue(qtTrId("STRING_DHCP_RANGE"));
@@ -194,6 +197,7 @@ void QOVAProvisionServerView::provisionModel(const std::shared_ptr<const Provisi
                  qUtf8Printable(*model->provision_mode));
         return;
     }
+    setDeviceValuesRead(true);
     const QOVAProvisionPolicy rules = policy();
     const QOVAProvisionPolicy::Mode mode = QOVAProvisionPolicy::modeForTitle(title);
     if (mode == QOVAProvisionPolicy::Mode::Auto && rules.hasDhcpOption()) {
@@ -250,6 +254,7 @@ void QOVAProvisionServerView::checkButtonStatus()
         m_serverAddressTextField->stringValue(), m_userNameTextField->stringValue(),
         m_passwordTextField->passwordString(), dhcpText());
     m_provisionSaveButton->setDisabled(!enabled);
+    keepHeld();
 }
 
 void QOVAProvisionServerView::secureTextViewTextChange(QOVASecureTextView *, QLineEdit *)
@@ -264,6 +269,8 @@ void QOVAProvisionServerView::clearPassword()
 
 void QOVAProvisionServerView::saveProvisionSetting()
 {
+    if (!isDeviceValuesRead())
+        return;
     const QOVAProvisionPolicy::Values values = policy().valuesToSend(
         m_modeSelectButton->titleOfSelectedItem(), m_serverTypeSelectButton->titleOfSelectedItem(),
         trimBlanks(m_serverAddressTextField->stringValue()), m_userNameTextField->stringValue(),

@@ -7,6 +7,7 @@
 
 #include "QOVADisplayBaseView.h"
 #include "QOVAProvisionDelegate.h"
+#include "QOVAReadGate.h"
 #include "QOVAProvisionPolicy.h"
 
 #include "menu/QOVAWeakDelegate.h"
@@ -21,7 +22,9 @@ class QOVAButton;
 class QOVAPopUpButton;
 class QOVATextField;
 
-class QOVAProvisionServerView : public QOVADisplayBaseView, public QOVASecureTextViewDelegate {
+// Nothing on the page can be changed or saved until the device's settings
+// have been read: the mode and fields shown before are not the device's.
+class QOVAProvisionServerView : public QOVADisplayBaseView, public QOVASecureTextViewDelegate, public QOVAReadGate {
     Q_OBJECT
 public:
     explicit QOVAProvisionServerView(const QString &productID, QWidget *parent = nullptr);

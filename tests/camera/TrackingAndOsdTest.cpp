@@ -138,6 +138,7 @@ TEST_F(TrackingPageAlone, SaveSendsWhatTheVersionAllows)
     for (const Case &c : cases) {
         delegate.calls.clear();
         auto page = makePage(QLatin1String(c.version));
+        page->updateCameraTrackingUI(true, false, QStringLiteral("Normal"), QStringLiteral("Medium"));
         page->updateMaximumZoom(3);
         page->updateSmoothTrackingStatus(false);
         EXPECT_EQ(!page->maximumZoomButton()->isHidden(), c.rowsShown) << c.version;
@@ -155,15 +156,13 @@ TEST_F(TrackingPageAlone, RepliesAndOffSaves)
 {
     auto page = makePage(QStringLiteral("V1.30"));
 
-    // Off before any reply: the pop-ups' words go out, never empty ones.
-    choose(page->trackingModeButton(), "STRING_OFF");
-    EXPECT_FALSE(page->trackingSpeedButton()->isEnabled());
-    page->clickSaveButton();
-    ASSERT_TRUE(waitUntil([&] { return !delegate.calls.isEmpty(); }));
-    EXPECT_EQ(delegate.calls.first(), QStringLiteral("setAutoTracking 0 0 [Normal] [Medium]"));
+    // Before any reply nothing can be chosen, and Save sends nothing.
+    EXPECT_FALSE(page->trackingModeButton()->isEnabled());
+    EXPECT_TRUE(page->saveButton()->disabled());
+    page->clickSaveButton();   // its first write would go out at once
+    EXPECT_TRUE(delegate.calls.isEmpty());
 
     // An unknown word shows the default item, and Off sends the word back.
-    delegate.calls.clear();
     page->updateCameraTrackingUI(true, false, QStringLiteral("fast"), QStringLiteral("Wide"));
     EXPECT_EQ(page->trackingSpeedButton()->titleOfSelectedItem(), qtTrId("STRING_NORMAL"));
     EXPECT_EQ(page->framingSizeButton()->titleOfSelectedItem(), qtTrId("STRING_WIDE"));
@@ -246,6 +245,52 @@ TEST_F(DevicePageFixture, TrackingPageReadsAndSavesOnTheDevice)
     click(tracking->saveButton());
     EXPECT_TRUE(waitUntil([&] { return toastWithText(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
     bar.device->setFaults({});
+}
+
+// Reads refused by the device: nothing on the page passes for the device's
+// settings. Until the tracking settings are read nothing can be chosen or
+// saved; a tracking frame that could not be read is neither offered nor
+// written while the rest is saved.
+TEST_F(DevicePageFixture, TrackingPageOffersNothingItCouldNotRead)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORTRU", "1.3.0.5");
+    bar.state->failRequest("auto_tracking", true, 500, "busy");
+    bar.state->failRequest("maximum_zoom_level", true, 500, "busy");
+    ASSERT_TRUE(openDevicePage("ORTRU"));
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    clickEntry("STRING_CAMERA_TRACKING");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("cameraTrackingView"); }));
+    auto *tracking = page()->pageAs<QOVACameraTrackingView>("cameraTrackingView");
+    ASSERT_TRUE(tracking);
+    ASSERT_TRUE(waitUntil([&] { return toastWithText(qtTrId("NOTIFICATION_TIP_READ_FAILED")); }));
+    ASSERT_TRUE(waitUntil([&] { return logText().contains("Get Tracking Frame info Failure"); }));
+    const QList<QWidget *> all{tracking->trackingModeButton(), tracking->trackingSpeedButton(),
+                               tracking->framingSizeButton(),  tracking->maximumZoomButton(),
+                               tracking->smoothTrackingButton(), tracking->saveButton()};
+    for (QWidget *w : all)
+        EXPECT_FALSE(w->isEnabled()) << qPrintable(w->objectName());
+    shot(mainWindow(), "tracking_read_failed");
+
+    // Shown again with only the tracking frame still refused.
+    bar.state->clearRequestFailures();
+    bar.state->failRequest("maximum_zoom_level", true, 500, "busy");
+    clickEntry("STRING_GENERAL_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    clickEntry("STRING_CAMERA_TRACKING");
+    ASSERT_TRUE(waitUntil([&] { return tracking->trackingModeButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return logText().count("Get Tracking Frame info Failure") == 2; }));
+    EXPECT_TRUE(tracking->smoothTrackingButton()->isEnabled());
+    EXPECT_FALSE(tracking->maximumZoomButton()->isEnabled());
+    EXPECT_TRUE(tracking->saveButton()->disabled());
+    shot(mainWindow(), "tracking_zoom_read_failed");
+
+    bar.device->clearReceivedRequests();
+    choose(tracking->trackingModeButton(), "STRING_FRAME_SPEAKER");
+    click(tracking->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return withUrl(requestsOf(bar), "smooth_transition").size() == 1; }));
+    EXPECT_EQ(withUrl(requestsOf(bar), "auto_tracking").size(), 1);
+    EXPECT_TRUE(withUrl(requestsOf(bar), "maximum_zoom_level").isEmpty());
 }
 
 TEST_F(DevicePageFixture, OnScreenDisplaySwitchFollowsTheDevice)

@@ -105,6 +105,10 @@ protected:
         if (!openDevicePage(serial))
             return nullptr;
         clickTab("STRING_ADMIN_SETTINGS");
+        // The group's rows come once the device has answered the password
+        // question.
+        if (!waitUntil([&] { return entryCell("STRING_NETWORK_SETTINGS") != nullptr; }))
+            return nullptr;
         clickEntry("STRING_NETWORK_SETTINGS");
         waitUntil([&] { return page()->currentGetter() == QLatin1String("networkView"); });
         return qobject_cast<QOVANetworkView *>(page()->currentView());
@@ -372,6 +376,8 @@ TEST_F(NetworkPagesTest, VaskoNetworkPageSetsEthernetStaticAddressAnd8021X)
     ASSERT_TRUE(net);
     ASSERT_TRUE(waitUntil([&] { return requestCount(cam, QStringLiteral("network_status")) >= 1; }));
     EXPECT_TRUE(net->isPolling());
+    // The mode can be changed once the device's status is in.
+    ASSERT_TRUE(waitUntil([&] { return net->networkModeSelectedButton()->isEnabled(); }));
     shot(mainWindow(), QStringLiteral("network_page"));
 
     // The port off first, so that Ethernet is a real change.

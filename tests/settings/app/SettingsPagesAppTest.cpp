@@ -166,11 +166,14 @@ TEST_F(SettingsAppFixture, BluetoothPageWritesAllFlagsAndReadsThemBack)
     EXPECT_FALSE(bt->checkButton()->isEnabled());
     settledShot("settings_app_bluetooth_off");
 
-    // A refused write leaves the page as the user set it.
+    // A refused write is said, and the page shows the device's flags again.
     bar.state->failRequest("bluetooth", false, 500, "radio busy");
+    toasts.texts.clear();
     click(bt->bluetoothSwitch());
-    ASSERT_TRUE(waitUntil([&] { return logText().contains("bluetooth enable failure, reason is"); }));
-    EXPECT_TRUE(bt->bluetoothSwitch()->checked());
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+    ASSERT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("Get Blooth Information Success!")) == 3; }));
+    EXPECT_FALSE(bt->bluetoothSwitch()->checked());
+    EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")});
 }
 
 TEST_F(SettingsAppFixture, PairModeStartsPairingOnlyWhileBluetoothIsOn)
@@ -180,7 +183,7 @@ TEST_F(SettingsAppFixture, PairModeStartsPairingOnlyWhileBluetoothIsOn)
     openUserEntry("STRING_BLUETOOTH_MODE");
     auto *pair = waitForPage<QOVABluetoothPairMode>("bluetoothPairModeView");
     ASSERT_TRUE(pair);
-    ASSERT_TRUE(waitUntil([&] { return count(bar, "bluetooth", "GET") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !pair->startPairButton()->disabled(); }));
     settledShot("settings_app_pair_mode");
     click(pair->startPairButton());
     EXPECT_TRUE(waitUntil([&] { return count(bar, "bluetooth_pair", "PUT") == 1; }));
@@ -188,7 +191,7 @@ TEST_F(SettingsAppFixture, PairModeStartsPairingOnlyWhileBluetoothIsOn)
     // Bluetooth switched off on its page: the pairing page greys Start Pair.
     openAdminEntry("STRING_BLUETOOTH");
     auto *bt = waitForPage<QOVABLEFeatureView>("bleFeatureView");
-    ASSERT_TRUE(waitUntil([&] { return count(bar, "bluetooth", "GET") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return bt->bluetoothSwitch()->isEnabled(); }));
     click(bt->bluetoothSwitch());
     ASSERT_TRUE(waitUntil([&] { return count(bar, "bluetooth", "PUT") == 1; }));
     openUserEntry("STRING_BLUETOOTH_MODE");
@@ -356,6 +359,7 @@ TEST_F(SettingsAppFixture, MiscellaneousPageByVersion)
             settledShot("settings_app_misc_plain");
         }
 
+        ASSERT_TRUE(waitUntil([&] { return misc->compatibleModeSwitch()->isEnabled(); }));
         click(misc->compatibleModeSwitch());
         ASSERT_TRUE(waitUntil([&] { return count(cam, "Miscellaneous", "PUT") == 1; }));
         EXPECT_TRUE(bodies(cam, "Miscellaneous").last().value("compatible_mode").toBool());
@@ -389,7 +393,7 @@ TEST_F(SettingsAppFixture, MicrophonesRestartNowRestartsTheCamera)
     ASSERT_TRUE(openDevicePage("VAM3"));
     openAdminEntry("STRING_MISCELLANEOUS");
     auto *misc = waitForPage<QOVAMiscellaneousView>("miscellaneousView");
-    ASSERT_TRUE(waitUntil([&] { return count(cam, "Miscellaneous", "GET") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return misc->intergratedMicrophonesSwitch()->isEnabled(); }));
     cam.state->failRequest("ops", false, 403, "busy");
     click(misc->intergratedMicrophonesSwitch());
     click(misc->deviceRestartWindow()->restartNow());

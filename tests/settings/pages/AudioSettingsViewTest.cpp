@@ -71,7 +71,9 @@ TEST(AudioSettingsView, BeamWidthValuesInBothDirections)
 {
     setVersion(QStringLiteral("1.2"));
     AudioPage audio;
-    // The first choice reports "false" as the previous value.
+    // Nothing can be chosen before the device's values are in.
+    EXPECT_FALSE(audio.page->fenceButton()->isEnabled());
+    audio.page->updateOrbrinNoiseBlockerSwitch(false, QStringLiteral("false"), false, false);
     audio.chooseFence("STRING_MEDIUM");
     EXPECT_EQ(audio.delegate.calls.last(), QStringLiteral("fence false>90"));
     EXPECT_EQ(audio.page->fenceImageView()->imageName(), QStringLiteral("Acoustic-medium"));
@@ -108,8 +110,10 @@ TEST(AudioSettingsView, SwitchesHandTheirNewStateOver)
     click(audio.page->stereoSwitch());
     click(audio.page->bassSwitch());
     EXPECT_EQ(audio.delegate.calls, (QStringList{"get", "noise 1", "beam 0", "stereo 1", "bass 1"}));
-    // Only bass shows its new state before the device answers.
-    EXPECT_EQ(audio.page->stereoStatusLabel()->stringValue(), qtTrId("STRING_OFF"));
+    // Each label follows its switch at once, before the device answers.
+    EXPECT_EQ(audio.page->noiseBlockerStatusLabel()->stringValue(), qtTrId("STRING_ON"));
+    EXPECT_EQ(audio.page->acousticBeamStatusLabel()->stringValue(), qtTrId("STRING_OFF"));
+    EXPECT_EQ(audio.page->stereoStatusLabel()->stringValue(), qtTrId("STRING_ON"));
     EXPECT_EQ(audio.page->bassStatusLabel()->stringValue(), qtTrId("STRING_ON"));
 }
 
@@ -117,6 +121,7 @@ TEST(AudioSettingsView, RestartPromptCancelPutsBassBack)
 {
     setVersion(QStringLiteral("1.3"));
     AudioPage audio;
+    audio.page->updateOrbrinNoiseBlockerSwitch(false, QStringLiteral("false"), false, false);
     click(audio.page->bassSwitch());
     audio.page->showRestartWindow();
     QOVARestartWindow *prompt = audio.page->restartWindow();

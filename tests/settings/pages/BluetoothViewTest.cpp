@@ -109,6 +109,7 @@ TEST(BluetoothView, LeavingThePageEndsTheSpinner)
 {
     SlowerSpinner slower;   // still turning when the check after the click runs
     BluetoothPage bt;
+    bt.page->bloothInformationStatus(settings(true, false, true));
     click(bt.page->bluetoothSwitch());
     ASSERT_TRUE(bt.spinning());
     bt.page->cancelDisplayViewEvent();

@@ -87,16 +87,20 @@ TEST(MiscellaneousView, RepliesFillThePageAndStereoOnlyWhileMicrophonesAreOn)
     EXPECT_TRUE(misc.page->compatibleModeSwitch()->checked());
     EXPECT_EQ(misc.page->compatibleModeReminderLabel()->stringValue(), qtTrId("STRING_ON"));
     EXPECT_TRUE(misc.page->intergratedMicrophonesSwitch()->checked());
-    EXPECT_TRUE(misc.page->audioStereoSwitch()->isEnabled());
+    // Stereo waits for its own read.
+    EXPECT_FALSE(misc.page->audioStereoSwitch()->isEnabled());
     misc.page->updateAudoStereoView(true);
     EXPECT_TRUE(misc.page->audioStereoSwitch()->checked());
+    EXPECT_TRUE(misc.page->audioStereoSwitch()->isEnabled());
 
-    // No microphone_enable: off, and stereo greyed; a stereo reply is dropped.
+    // No microphone_enable: off, and stereo greyed; a stereo reply still
+    // shows the device's value.
     misc.page->updateMiscellaneousView(reply(false, std::nullopt));
     EXPECT_FALSE(misc.page->intergratedMicrophonesSwitch()->checked());
     EXPECT_FALSE(misc.page->audioStereoSwitch()->isEnabled());
     misc.page->updateAudoStereoView(false);
-    EXPECT_TRUE(misc.page->audioStereoSwitch()->checked());
+    EXPECT_FALSE(misc.page->audioStereoSwitch()->checked());
+    EXPECT_FALSE(misc.page->audioStereoSwitch()->isEnabled());
     // Numbers and texts count as flags too.
     misc.page->updateMiscellaneousView(reply(false, QJsonValue(1)));
     EXPECT_TRUE(misc.page->intergratedMicrophonesSwitch()->checked());
@@ -105,13 +109,16 @@ TEST(MiscellaneousView, RepliesFillThePageAndStereoOnlyWhileMicrophonesAreOn)
     EXPECT_TRUE(misc.delegate.calls.isEmpty());
 }
 
-TEST(MiscellaneousView, CompatibleModeSendsPowerInjectorOff)
+TEST(MiscellaneousView, CompatibleModeSendsThePowerInjectorTheDeviceHas)
 {
     setVersion(QStringLiteral("V1.2"));
     MiscPage misc;
-    misc.page->updateMiscellaneousView(reply(false, QJsonValue(true)));
+    // Nothing read: nothing to flip.
     click(misc.page->compatibleModeSwitch());
-    EXPECT_EQ(misc.delegate.calls, QStringList{QStringLiteral("misc 0 1")});
+    EXPECT_TRUE(misc.delegate.calls.isEmpty());
+    misc.page->updateMiscellaneousView(reply(false, QJsonValue(true)));   // power injector on
+    click(misc.page->compatibleModeSwitch());
+    EXPECT_EQ(misc.delegate.calls, QStringList{QStringLiteral("misc 1 1")});
 }
 
 TEST(MiscellaneousView, MicrophonesAskForARestartEveryTime)
@@ -119,6 +126,7 @@ TEST(MiscellaneousView, MicrophonesAskForARestartEveryTime)
     setVersion(QStringLiteral("V1.3"));
     MiscPage misc;
     misc.page->updateMiscellaneousView(reply(false, QJsonValue(true)));
+    misc.page->updateAudoStereoView(false);
 
     click(misc.page->intergratedMicrophonesSwitch());
     EXPECT_EQ(misc.delegate.calls, QStringList{QStringLiteral("mics 0")});
