@@ -14,7 +14,6 @@
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -37,17 +36,10 @@ const InstallType kInstallTypes[] = {
     {"STRING_CERTIFICATE_TYPE4", "provision_pem", false},
 };
 
-QFont installSystemFont(double size)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(qRound(size));
-    return font;
-}
-
 QOVALabel *installLabel(QWidget *parent, const QString &text, const QColor &colour, bool right)
 {
     auto *label = new QOVALabel(parent);
-    label->setFont(installSystemFont(13));
+    label->setFont(systemFontOfSize(13));
     label->setTextColor(colour);
     label->setStringValue(text);
     if (right)
