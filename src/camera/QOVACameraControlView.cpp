@@ -1,6 +1,7 @@
 #include "QOVACameraControlView.h"
 
 #include "QOVAColor.h"
+#include "QOVAImageView.h"
 
 #include <QDebug>
 #include <QIcon>
@@ -17,10 +18,14 @@ void QOVAImageButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QString name = isDown() ? m_pressedImage : m_image;
-    // A disabled button shows its image greyed out, as the platform draws
-    // disabled images, so it does not look as if it could be pressed.
-    QIcon(QStringLiteral(":/images/%1").arg(name))
-        .paint(&painter, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    const QIcon icon(QStringLiteral(":/images/%1").arg(name));
+    // A disabled button shows its image greyed and faint, so that it does
+    // not look as if it could be pressed.
+    if (isEnabled())
+        icon.paint(&painter, rect(), Qt::AlignCenter);
+    else
+        drawGreyed(painter, rect(), devicePixelRatioF(),
+                   [&](QPainter &p) { icon.paint(&p, rect(), Qt::AlignCenter); });
 }
 
 QOVACameraControlView::QOVACameraControlView(QWidget *parent) : QWidget(parent)

@@ -181,9 +181,7 @@ void QOVACameraSettingsView::layoutVasko()
     auto makeRow = [this](const char *key, int rowTop, QOVALabel *&title, ITSwitch *&sw, QOVALabel *&status,
                           void (QOVACameraDelegate::*operation)(bool)) {
         title = new QOVALabel(this);
-        QFont systemFont;
-        systemFont.setPixelSize(13);
-        title->setFont(systemFont);
+        title->setFont(systemFontOfSize(13));
         title->setTextColor(colorWithString(QStringLiteral("2e2e2e"), 1.0));
         title->setStringValue(qtTrId(key));
         title->setGeometry(36, rowTop, 150, 36);

@@ -40,7 +40,9 @@ void QOVAPresetTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_alpha);
-    const QColor accent = colorWithString(QStringLiteral("0277bd"), 1.0);
+    // A tile that is off loses its colour: a grey fill and a faint grey title.
+    const bool on = isEnabled();
+    const QColor accent = colorWithString(QLatin1String(on ? "0277bd" : "b4b4b4"), 1.0);
     QPainterPath outer;
     outer.addRoundedRect(QRectF(rect()), 8, 8);
     painter.setClipPath(outer);
@@ -49,7 +51,7 @@ void QOVAPresetTile::paintEvent(QPaintEvent *)
     QPainterPath inner;
     const double b = m_borderWidth;
     inner.addRoundedRect(QRectF(rect()).adjusted(b, b, -b, -b), qMax(0.0, 8 - b), qMax(0.0, 8 - b));
-    painter.fillPath(inner, colorWithString(QStringLiteral("e9f7fe"), 1.0));
+    painter.fillPath(inner, colorWithString(QLatin1String(on ? "e9f7fe" : "f2f2f2"), 1.0));
     painter.setPen(accent);
     painter.setFont(fontWithSFProDisplay(13, 1));
     painter.drawText(rect(), Qt::AlignCenter, m_title);
@@ -184,6 +186,9 @@ void QOVAPresetView::pick(QOVAPresetTile *tile)
 void QOVAPresetView::setCameraPresetEnable(bool enable)
 {
     QOVAPresetPanelBase::setCameraPresetEnable(enable);
+    // The tiles' number badges go grey with them.
+    m_preset1ImageView->setGreyedOut(!enable);
+    m_preset2ImageView->setGreyedOut(!enable);
     if (!enable) {
         for (QOVAPresetTile *t : m_tiles)
             t->setTitle(qtTrId("STRING_PRESET"));

@@ -34,7 +34,8 @@ void QOVACertificateDetailWindow::layoutCertificateDetailView()
     m_detailTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_detailTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_detailTextView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QFont font = m_detailTextView->font();
+    // Ten points of the desktop, as a long dump stays readable in.
+    QFont font = systemFontOfSize(10);
     font.setPointSizeF(10);
     m_detailTextView->setFont(font);
     m_detailTextView->setGeometry(20, 44, 380, 230);

@@ -7,7 +7,6 @@
 #include "QOVALabel.h"
 #include "QOVATextField.h"
 
-#include <QApplication>
 
 #include <algorithm>
 
@@ -24,13 +23,6 @@ const char *const kCreateLabelKeys[QOVACreateCertificateWindow::FieldCount] = {
     "STRING_COUNTRY",      "STRING_STATE_OR_PROVINCE", "STRING_CITY_OR_LOCALITY",
     "STRING_ORGANIZATION", "STRING_ORGANIZATION_UNIT", "STRING_COMMON_NAME",
 };
-
-QFont createSystemFont(double size)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(qRound(size));
-    return font;
-}
 
 } // namespace
 
@@ -61,7 +53,7 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
     m_titleLabel->setGeometry(34, 18, w - 68, 18);
 
     m_tipLabel = new QOVALabel(this);
-    m_tipLabel->setFont(createSystemFont(13));
+    m_tipLabel->setFont(systemFontOfSize(13));
     m_tipLabel->setTextColor(colorWithString(QStringLiteral("212121"), 1.0));
     m_tipLabel->setStringValue(qtTrId("STRING_CREATE_CERTIFICATE_TIP"));
     const double tipHeight = std::max(16.0, m_tipLabel->textSize(w - 68).height());
@@ -70,7 +62,7 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
     int top = m_tipLabel->geometry().bottom() + 1 + 24;
     for (int i = 0; i < FieldCount; ++i) {
         auto *label = new QOVALabel(this);
-        label->setFont(createSystemFont(13));
+        label->setFont(systemFontOfSize(13));
         label->setTextColor(Qt::black);
         label->setAlignment(QOVALabel::AlignRight);
         label->setStringValue(qtTrId(kCreateLabelKeys[i]));
@@ -105,7 +97,7 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
     m_resultImageView->hide();
     auto resultText = [this](const QString &text, const char *colour) {
         auto *label = new QOVALabel(this);
-        label->setFont(createSystemFont(13));
+        label->setFont(systemFontOfSize(13));
         label->setTextColor(colorWithString(QLatin1String(colour), 1.0));
         label->setStringValue(text);
         label->hide();

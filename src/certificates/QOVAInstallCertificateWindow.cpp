@@ -14,7 +14,6 @@
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -37,17 +36,10 @@ const InstallType kInstallTypes[] = {
     {"STRING_CERTIFICATE_TYPE4", "provision_pem", false},
 };
 
-QFont installSystemFont(double size)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(qRound(size));
-    return font;
-}
-
 QOVALabel *installLabel(QWidget *parent, const QString &text, const QColor &colour, bool right)
 {
     auto *label = new QOVALabel(parent);
-    label->setFont(installSystemFont(13));
+    label->setFont(systemFontOfSize(13));
     label->setTextColor(colour);
     label->setStringValue(text);
     if (right)
@@ -204,11 +196,15 @@ void QOVAInstallCertificateWindow::fileChosen(const QString &path)
     // Grey while it stands in for a file; a chosen file's name is text.
     m_fileLabel->setTextColor(colorWithString(QLatin1String(path.isEmpty() ? "9b9b9b" : "2e2e2e"), 1.0));
     const QRect certificate = m_certificateLabel->geometry();
-    // The title and four points more on either side, inside the outline.
+    // The title and four points more on either side, inside the outline;
+    // centred on its label.
     const int chooseWidth = int(std::ceil(m_chooseButton->textLength())) + 8;
-    m_chooseButton->setGeometry(certificate.right() + 1 + 16, certificate.center().y() - 9 + 1, chooseWidth, 18);
+    m_chooseButton->setGeometry(certificate.right() + 1 + 16, certificate.top() + (certificate.height() - 18) / 2,
+                                chooseWidth, 18);
+    // The name has the rest of the row, up to the margin the Install button
+    // keeps, and is cut short only where it does not fit there.
     const int fileLeft = m_chooseButton->geometry().right() + 1 + 5;
-    const int right = m_typeButton->geometry().right() + 1;
+    const int right = int(windowSize().width()) - 20;
     m_fileLabel->setGeometry(fileLeft, certificate.top(), std::max(0, right - fileLeft), 16);
 }
 

@@ -6,7 +6,6 @@
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 
-#include <QApplication>
 
 #include <cmath>
 
@@ -20,11 +19,7 @@ void QOVAPowerWarningWindow::setupUI()
 {
     const int width = int(std::lround(windowSize().width()));
     const int height = int(std::lround(windowSize().height()));
-    const QFont systemFont = [] {
-        QFont f = QApplication::font();
-        f.setPixelSize(13);
-        return f;
-    }();
+    const QFont systemFont = systemFontOfSize(13);
 
     m_usbImageView = new QOVAImageView(this);
     m_usbImageView->setObjectName(QStringLiteral("usbImageView"));

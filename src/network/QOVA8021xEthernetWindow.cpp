@@ -58,7 +58,7 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
                             qCeil(m_subTitle->textSize(subtitleWidth).height()));
 
     const QFont labelFont = fontWithSFProDisplay(13, QOVAFontRegular);
-    const QFont systemFont = qovanet::systemFontOfSize(13);
+    const QFont systemFont = systemFontOfSize(13);
     auto popup = [content] { return new QOVAPopUpButton(content); };
 
     m_securityLabel = qovanet::rowLabel(content, qtTrId("STRING_SECURITY"), labelFont);

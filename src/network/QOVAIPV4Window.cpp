@@ -62,7 +62,7 @@ void QOVAIPV4Window::layoutContent()
     QWidget *content = contentView();
     m_subTitle = new QOVALabel(content);
     m_subTitle->setStringValue(qtTrId("STRING_IPV4_NETWORKSETTING_SUBTITLE"));
-    m_subTitle->setFont(qovanet::systemFontOfSize(13));
+    m_subTitle->setFont(systemFontOfSize(13));
     m_subTitle->setTextColor(colorWithString(QStringLiteral("252525"), 1.0));
     const QRect title = titleLabel()->geometry();
     m_subTitle->setGeometry(144, title.bottom() + 1 + 13, 256, 30);
@@ -89,7 +89,7 @@ void QOVAIPV4Window::layoutContent()
         error = new QOVALabel(content);
         error->setStringValue(qtTrId("STRING_INVALIDDATA_INPUT"));
         error->setAlignment(QOVALabel::AlignLeft);
-        error->setFont(qovanet::systemFontOfSize(13));
+        error->setFont(systemFontOfSize(13));
         error->setTextColor(colorWithString(QStringLiteral("d0021b"), 1.0));
         error->setMaximumNumberOfLines(1);
         error->hide();

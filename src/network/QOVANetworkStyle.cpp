@@ -5,7 +5,6 @@
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 
@@ -61,13 +60,6 @@ QOVALabel *fileNameLabel(QWidget *parent)
     label->setFont(fontWithSFProDisplay(12, QOVAFontRegular));
     label->setMaximumNumberOfLines(1);
     return label;
-}
-
-QFont systemFontOfSize(int size)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(size);
-    return font;
 }
 
 QOVALabel *rowLabel(QWidget *parent, const QString &text, const QFont &font)

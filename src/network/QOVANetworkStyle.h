@@ -10,8 +10,6 @@ class QWidget;
 
 namespace qovanet {
 
-// The desktop's interface font at a size in points (one pixel each here).
-QFont systemFontOfSize(int size);
 // A black, right-aligned one-line row label.
 QOVALabel *rowLabel(QWidget *parent, const QString &text, const QFont &font);
 

@@ -15,7 +15,7 @@ QOVAOOBChooseFileView::QOVAOOBChooseFileView(const QString &title, QWidget *pare
     : QWidget(parent)
     , m_title(title)
 {
-    m_titleLabel = qovanet::rowLabel(this, title, qovanet::systemFontOfSize(13));
+    m_titleLabel = qovanet::rowLabel(this, title, systemFontOfSize(13));
 
     m_chooseButton = qovanet::chooseFileButton(this);
     connect(m_chooseButton, &QOVAButton::clicked, this, [this] { openFileSelector(); });

@@ -46,9 +46,11 @@ void QOVAWifiConnectWindow::setupUI()
         return std::max(qRound(windowSize().width()) - 194 - 22, box->sizeHint().width());
     };
     m_showPwdButton = new QCheckBox(qtTrId("STRING_SHOW_PASSWORD"), content);
+    m_showPwdButton->setFont(systemFontOfSize(13));
     m_showPwdButton->setGeometry(194, boxTop, boxWidth(m_showPwdButton), 15);
     connect(m_showPwdButton, &QCheckBox::clicked, this, [this] { shouldShowPassword(); });
     m_rememberButton = new QCheckBox(QStringLiteral("Automatic connect this network"), content);
+    m_rememberButton->setFont(systemFontOfSize(13));
     m_rememberButton->setGeometry(194, boxTop + 15 + 15, boxWidth(m_rememberButton), 15);
     connect(m_rememberButton, &QCheckBox::clicked, this, [this] { shouldRememberPassword(); });
 

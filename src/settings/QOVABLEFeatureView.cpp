@@ -35,10 +35,7 @@ QOVABLEFeatureView::QOVABLEFeatureView(QWidget *parent)
     centreLabelOn(m_statusLabel, m_bluetoothSwitch, m_bluetoothSwitch->geometry().right() + 1 + 8);
 
     m_checkButton = new QCheckBox(qtTrId("STRING_AUTO_CONNECT"), this);
-    QFont checkFont = m_checkButton->font();
-    checkFont.setPointSizeF(13);
-    checkFont.setPixelSize(13);
-    m_checkButton->setFont(checkFont);
+    m_checkButton->setFont(systemFontOfSize(13));
     m_checkButton->setGeometry(200, m_bluetoothStatus->geometry().bottom() + 1,
                                m_checkButton->sizeHint().width(), 36);
     connect(m_checkButton, &QCheckBox::clicked, this, [this] { checkButtonEnable(); });

@@ -33,11 +33,14 @@ QString chooseFile(QWidget *parent)
 {
     if (fileChooserOverride())
         return fileChooserOverride()(parent);
-    using QOVAFileDialogFolders::Kind;
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QOVAFileDialogFolders::startFolder(Kind::Firmware),
-                                                      QStringLiteral("*.dfu"));
-    QOVAFileDialogFolders::remember(Kind::Firmware, path);
-    return path;
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QStringLiteral("*.dfu"));
+    QOVAFileDialogFolders::prepare(&dialog, QOVAFileDialogFolders::Kind::Firmware);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 // The rescue image's update-mode product id.

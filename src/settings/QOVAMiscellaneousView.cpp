@@ -11,7 +11,6 @@
 #include "models/MiscellaneousModel.h"
 #include "platform/TimeScale.h"
 
-#include <QApplication>
 #include <QJsonValue>
 #include <QTimer>
 
@@ -46,12 +45,7 @@ QOVAMiscellaneousView::QOVAMiscellaneousView(QWidget *parent)
     detailViewName()->setStringValue(qtTrId("STRING_VASKO_COMPATIBLE_MODE_TITLE"));
 
     m_compatibleDocumentLabel = rowLabel(this, qtTrId("STRING_VASKO_COMPATIBLE_MODE_TIP"), QStringLiteral("212121"));
-    m_compatibleDocumentLabel->setFont(QApplication::font());
-    {
-        QFont font = QApplication::font();
-        font.setPixelSize(13);
-        m_compatibleDocumentLabel->setFont(font);
-    }
+    m_compatibleDocumentLabel->setFont(systemFontOfSize(13));
     m_compatibleDocumentLabel->setGeometry(36, underSplitLine(this, kGroupGap), 545, 60);
     m_compatibleMode = rowLabel(this, qtTrId("STRING_VASKO_COMPATIBLE_MODE"), QStringLiteral("212121"));
     m_compatibleMode->setGeometry(36, m_compatibleDocumentLabel->geometry().bottom() + 1, 150, 45);

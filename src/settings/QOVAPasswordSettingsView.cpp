@@ -3,6 +3,7 @@
 #include "QOVASettingsStyle.h"
 
 #include "QOVAButton.h"
+#include "QOVAFont.h"
 #include "QOVALabel.h"
 #include "log/log.h"
 #include "setup/QOVAPageKeyMonitor.h"
@@ -39,9 +40,7 @@ void QOVAPasswordSettingsView::setupPasswordSettingsUI()
 
     m_simpleButton = new QCheckBox(qtTrId("STRING_SIMPLE_PASSWORD"), this);
     m_simpleButton->setFocusPolicy(Qt::NoFocus);
-    QFont font = m_simpleButton->font();
-    font.setPixelSize(13);
-    m_simpleButton->setFont(font);
+    m_simpleButton->setFont(systemFontOfSize(13));
     m_simpleButton->setGeometry(200, top, std::max(0, m_simpleButton->sizeHint().width()), 36);
     connect(m_simpleButton, &QCheckBox::clicked, this, [this] { clickSimpleButton(); });
 

@@ -5,7 +5,6 @@
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
-#include <QApplication>
 
 #include <cmath>
 
@@ -28,10 +27,8 @@ void QOVAPowerConfirmationWindow::setupConfirmationUI()
     const QSizeF titleSize = m_titleLabel->textSize(1000);
     m_titleLabel->setGeometry(32, 27, int(std::ceil(titleSize.width())) + 2, int(std::ceil(titleSize.height())));
 
-    QFont systemFont = QApplication::font();
-    systemFont.setPixelSize(13);
     m_descriptionLabel = new QOVALabel(this);
-    m_descriptionLabel->setFont(systemFont);
+    m_descriptionLabel->setFont(systemFontOfSize(13));
     m_descriptionLabel->setTextColor(colorWithString(QStringLiteral("252525"), 1.0));
     m_descriptionLabel->setStringValue(qtTrId("STRING_VASKO_USB_INJECTOR"));
     m_descriptionLabel->setGeometry(32, m_titleLabel->geometry().bottom() + 1 + 16, 360,

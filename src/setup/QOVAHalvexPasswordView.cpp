@@ -55,6 +55,7 @@ void QOVAHalvexPasswordView::setupPasswordView()
     m_tipLabel->setToolTip(QString());
 
     m_simpleButton = new QCheckBox(qtTrId("STRING_SIMPLE_PASSWORD"), this);
+    m_simpleButton->setFont(systemFontOfSize(13));
     m_simpleButton->setFocusPolicy(Qt::NoFocus);
     connect(m_simpleButton, &QCheckBox::clicked, this, [this] { clickSimpleButton(); });
 

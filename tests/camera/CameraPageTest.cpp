@@ -8,6 +8,7 @@
 #include "settings/app/SettingsAppTestSupport.h"
 
 #include "camera/QOVACameraControlView.h"
+#include "camera/QOVAPresetView.h"
 
 #include <QImage>
 
@@ -288,5 +289,84 @@ TEST_F(CameraPageFixture, PreviewRestartsWhenTheCameraPageIsShownAgain)
     EXPECT_TRUE(waitUntil([&] { return again->isPreviewRunning() && framesOf(again) > 2; }));
     if (guard && guard != again) {
         EXPECT_FALSE(guard->isPreviewRunning());
+    }
+}
+
+namespace {
+
+// How a control looks in its part of the page's picture: how many of its
+// pixels carry colour, and how far its darkest ink stands from its lightest
+// pixel (the fill behind it).
+struct Look {
+    int coloured = 0;
+    int contrast = 0;
+};
+
+Look lookOf(QWidget *page, QWidget *control)
+{
+    const QImage image = page->grab().toImage().copy(QRect(control->mapTo(page, QPoint()), control->size()));
+    Look look;
+    int lightest = 0, darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int grey = qGray(c.rgb());
+            lightest = std::max(lightest, grey);
+            darkest = std::min(darkest, grey);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 24)
+                ++look.coloured;
+        }
+    }
+    look.contrast = lightest - darkest;
+    return look;
+}
+
+} // namespace
+
+// While the device says group framing is on, the pad and the preset panel
+// are unmistakably off: no colour left, and their images and titles faint
+// against their fill (well under half the contrast they have when on).
+TEST_F(CameraPageFixture, GroupFramingGreysThePadAndThePresetsOut)
+{
+    struct Case {
+        sim::Family family;
+        const char *serial;
+        const char *version;
+    };
+    const Case cases[] = {
+        {sim::Family::Orbrin, "ORGREY", "1.3.0.5"},
+        {sim::Family::Vasko, "VAGREY", "V1.3.2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        plugDevice(c.family, c.serial, c.version);
+        QOVACameraSettingsView *view = openCameraPage(c.serial);
+        ASSERT_TRUE(view);
+        // The simulated device answers with group framing on.
+        ASSERT_TRUE(waitUntil([&] { return view->trackingImageView()->imageName() == QLatin1String("icon-trackingOn"); }));
+        QOVAPresetPanelBase *panel = view->presetView();
+        if (view->presetsView())
+            panel = view->presetsView();
+        ASSERT_TRUE(panel);
+        QList<QWidget *> controls;
+        for (QWidget *button : view->controlView()->findChildren<QAbstractButton *>())
+            controls << button;
+        for (QOVAPresetTile *tile : panel->tiles())
+            controls << tile;
+        QList<Look> off;
+        for (QWidget *control : controls)
+            off << lookOf(view, control);
+        shot(mainWindow(), QStringLiteral("camera_page_group_framing_") + QLatin1String(c.serial));
+
+        // A later reply with group framing off: the same controls on.
+        view->updateWithGroupFraming(false, false);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            SCOPED_TRACE(qPrintable(controls[i]->objectName()));
+            const Look on = lookOf(view, controls[i]);
+            EXPECT_GT(on.coloured, 0);
+            EXPECT_EQ(off[i].coloured, 0);
+            EXPECT_LT(off[i].contrast * 100, on.contrast * 45) << off[i].contrast << " off, " << on.contrast << " on";
+        }
+        unplug(c.serial);
     }
 }

@@ -13,6 +13,7 @@
 #include "QOVATextField.h"
 #include "certificates/QOVACertificateFilePanels.h"
 #include "certificates/QOVACertificatesView.h"
+#include "support/TextFit.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -565,4 +566,57 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     EXPECT_FALSE(window->maskView()->isVisible());
     EXPECT_EQ(installedTypes(bar), installedBefore);
     EXPECT_EQ(requestCount(bar, "wifi_ca_cert"), sentBefore + 1);
+}
+
+// The chosen file's name has the row up to the window's margin and is cut
+// short only where it does not fit there; Choose File sits where its frame
+// says, its title clear of its outline above and below.
+TEST_F(CertificatesPageTest, InstallWindowShowsTheChosenNameWholeWhereItFits)
+{
+    plugDevice(sim::Family::Orbrin, "ORCERT7", "1.3.0.5");
+    QOVACertificatesView *view = openCertificates("ORCERT7");
+    ASSERT_TRUE(view);
+    click(view->installButton());
+    QOVAInstallCertificateWindow *window = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (window = view->installCAWindow()) && window->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    QOVAButton *choose = window->chooseButton();
+    const QRect label = window->certificateLabel()->geometry();
+    EXPECT_EQ(choose->geometry().topLeft(), QPoint(label.right() + 1 + 16, label.top() - 1));
+    EXPECT_EQ(choose->height(), 18);
+    // The letters' own ink, from the baseline the button draws at.
+    const QFontMetricsF metrics(choose->textFont());
+    const QRectF ink = metrics.tightBoundingRect(choose->textString())
+                           .translated(choose->titleRect().topLeft() + QPointF(0, metrics.ascent()));
+    const double above = ink.top() - choose->borderWidth();
+    const double below = choose->height() - choose->borderWidth() - ink.bottom();
+    EXPECT_GE(std::min(above, below), 2.5) << above << " above, " << below << " below";
+    EXPECT_LE(std::abs(above - below), 1.5) << above << " above, " << below << " below";
+    EXPECT_TRUE(textfit::titleClearOfEnds(choose, 4));
+
+    struct Case {
+        const char *name;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"corporate-root-ca.pem", true},
+        {"corporate-root-ca-for-the-second-floor-meeting-rooms-2026.pem", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_panels->nextChoice = QStringLiteral("/srv/certificates/") + QLatin1String(c.name);
+        clickButton(choose);
+        ASSERT_TRUE(waitUntil([&] { return window->filePath() == *m_panels->nextChoice; }));
+        QOVALabel *file = window->fileLabel();
+        EXPECT_EQ(file->geometry().left(), choose->geometry().right() + 1 + 5);
+        EXPECT_EQ(file->geometry().right() + 1, window->width() - 20);
+        const QList<QOVALabel::DrawnLine> lines = file->drawnLines();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.first().text == QLatin1String(c.name), c.whole) << qPrintable(lines.first().text);
+        EXPECT_TRUE(textfit::labelShowsWhole(file, true));
+        EXPECT_EQ(file->toolTip(), QOVALabel::toolTipForText(QLatin1String(c.name)));
+        if (c.whole)
+            shot(window, "install_window_name");
+    }
 }

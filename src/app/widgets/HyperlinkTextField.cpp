@@ -1,5 +1,6 @@
 #include "HyperlinkTextField.h"
 
+#include "QOVAFont.h"
 #include "QOVALinkOpener.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,6 +15,8 @@ HyperlinkTextField::HyperlinkTextField(QWidget *parent)
     , m_document(new QTextDocument(this))
 {
     m_document->setDocumentMargin(0);
+    // Text without a face of its own is drawn in the application font.
+    m_document->setDefaultFont(fontWithSFProDisplay(13, QOVAFontRegular));
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
     connect(m_document, &QTextDocument::contentsChanged, this, [this] { update(); });

@@ -126,8 +126,9 @@ QRectF QOVAButton::titleRect() const
 {
     const QSizeF text = QFontMetricsF(m_textFont).size(0, m_textString);
     const double w = width(), h = height();
-    // The title sits 2 below the middle, as far as the height leaves room.
-    const double y = std::max(0.0, std::min((h - text.height()) * 0.5 + 2, h - text.height()));
+    // The title sits 2 below the middle, as far as the height leaves room
+    // inside the border.
+    const double y = std::max(0.0, std::min((h - text.height()) * 0.5 + 2, h - m_borderWidth - text.height()));
     const double x = m_textAlignment == 0 ? 0.0 : (w - text.width()) * 0.5 + 1;
     return QRectF(QPointF(x, y), text);
 }

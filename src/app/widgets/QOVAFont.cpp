@@ -20,3 +20,8 @@ QFont fontWithSFProDisplay(double size, int type)
     font.setItalic(type == QOVAFontItalic || type == QOVAFontBoldItalic);
     return font;
 }
+
+QFont systemFontOfSize(double size)
+{
+    return fontWithSFProDisplay(size, QOVAFontRegular);
+}

@@ -15,3 +15,8 @@ enum QOVAFontType {
 // Type 2 italic, 3 bold, 4 bold italic; every other type (0, 1, 5, ...)
 // regular.
 QFont fontWithSFProDisplay(double size, int type);
+
+// The plain interface text of windows and pages (field labels, check boxes,
+// descriptions): the application font's regular face, so that no window
+// mixes the desktop's own face, often a wider one, with ours.
+QFont systemFontOfSize(double size);

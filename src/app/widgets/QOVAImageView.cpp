@@ -3,6 +3,7 @@
 #include "platform/TimeScale.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -92,6 +93,43 @@ QRectF QOVAImageView::targetRect(const QSizeF &imageSize) const
                   size.width(), size.height());
 }
 
+QImage greyedImage(const QImage &image)
+{
+    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    return grey;
+}
+
+void drawGreyed(QPainter &painter, const QRect &target, double devicePixelRatio,
+                const std::function<void(QPainter &)> &paint)
+{
+    QImage image(target.size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter inner(&image);
+        inner.setRenderHints(painter.renderHints());
+        inner.translate(-target.topLeft());
+        paint(inner);
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * kGreyedImageOpacity);
+    painter.drawImage(target.topLeft(), greyedImage(image));
+    painter.restore();
+}
+
+void QOVAImageView::setGreyedOut(bool greyed)
+{
+    m_greyed = greyed;
+    update();
+}
+
 void QOVAImageView::paintEvent(QPaintEvent *)
 {
     if (!hasImage())
@@ -100,12 +138,18 @@ void QOVAImageView::paintEvent(QPaintEvent *)
     p.setOpacity(m_opacity);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_svg) {
-        m_svg->render(&p, targetRect(m_svg->defaultSize()));
-    } else {
-        const QSizeF size = m_pixmap.deviceIndependentSize();
-        p.drawPixmap(targetRect(size), m_pixmap, QRectF(m_pixmap.rect()));
-    }
+    const auto draw = [this](QPainter &painter) {
+        if (m_svg) {
+            m_svg->render(&painter, targetRect(m_svg->defaultSize()));
+        } else {
+            const QSizeF size = m_pixmap.deviceIndependentSize();
+            painter.drawPixmap(targetRect(size), m_pixmap, QRectF(m_pixmap.rect()));
+        }
+    };
+    if (m_greyed)
+        drawGreyed(p, rect(), devicePixelRatioF(), draw);
+    else
+        draw(p);
 }
 
 void QOVAImageView::setAnimationImages(const std::optional<QStringList> &names)

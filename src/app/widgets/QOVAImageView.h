@@ -9,10 +9,21 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QSvgRenderer;
+
+// The image of a control that is off: grey (each pixel's lightness, its
+// alpha kept) and drawn at low opacity, so that it cannot pass for one that
+// is on.
+constexpr double kGreyedImageOpacity = 0.35;
+QImage greyedImage(const QImage &image);
+// Draws what paint draws into a transparent image of the target's size,
+// greyed and faint, onto the painter.
+void drawGreyed(QPainter &painter, const QRect &target, double devicePixelRatio,
+                const std::function<void(QPainter &)> &paint);
 
 class QOVAImageView : public QWidget {
     Q_OBJECT
@@ -43,6 +54,9 @@ public:
     // Opacity the image is drawn with (its owner may fade it).
     void setOpacity(double opacity);
     double opacity() const { return m_opacity; }
+    // Shows the image greyed and faint, as a control that is off.
+    void setGreyedOut(bool greyed);
+    bool isGreyedOut() const { return m_greyed; }
 
     // Frame animation. The list is a copy held by the view; none by default.
     void setAnimationImages(const std::optional<QStringList> &names);
@@ -68,5 +82,6 @@ private:
     std::unique_ptr<QSvgRenderer> m_svg;
     ImageScaling m_scaling = ScaleProportionallyDown;
     double m_opacity = 1.0;
+    bool m_greyed = false;
     std::optional<QStringList> m_animationImages;
 };

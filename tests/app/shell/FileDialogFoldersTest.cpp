@@ -2,6 +2,7 @@
 // of file, else the user's Documents folder, else home - each kind on its
 // own. Driven through the real dialogs of the panels the pages use.
 #include "QOVAFileDialogFolders.h"
+#include "ShellTestSupport.h"
 #include "certificates/QOVACertificateFilePanels.h"
 #include "firmware/ui/QOVAOpenPanel.h"
 
@@ -9,6 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTest>
+#include <QTreeView>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -187,4 +192,63 @@ TEST_F(FileDialogFoldersTest, EachKindStartsWhereItsLastFileWasChosenAndNoOtherK
     // A remembered folder that is gone no longer counts.
     ASSERT_TRUE(QDir(expected[Kind::Firmware]).removeRecursively());
     EXPECT_EQ(startOf(rows().back()), documents);
+}
+
+// Every dialog shows each entry's name, size, type and date whole, and opens
+// at the size the user gave the last one (any kind), after the default size
+// the first time.
+TEST_F(FileDialogFoldersTest, ColumnsShowWholeAndTheSizeTheUserGaveIsKept)
+{
+    const QString folder = root.filePath(QStringLiteral("shelf"));
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("Archive 2026")));
+    for (const Row &row : rows()) {
+        // A size shown in bytes; a certificate's type has a long description.
+        QFile file(QDir(folder).filePath(QStringLiteral("Room 4 - ") + QLatin1String(row.fileName)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(202, 'x'));
+        file.close();
+        QOVAFileDialogFolders::remember(row.kind, file.fileName());
+    }
+    // Never larger than the screen (the test screen is 800 x 600).
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QSize expected = QOVAFileDialogFolders::defaultDialogSize().boundedTo(screen);
+    int step = 0;
+    for (const Row &row : rows()) {
+        SCOPED_TRACE(row.name);
+        row.open([](std::optional<QString>) {});
+        QFileDialog *dialog = openDialog();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(dialog->size(), expected);
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(list);
+        QHeaderView *header = list->header();
+        // What each column's widest entry needs (the view's own measure).
+        QAbstractItemView *view = list;
+        // The folder and the file the filter lets through.
+        ASSERT_TRUE(shelltest::waitUntil([&] { return list->model()->rowCount(list->rootIndex()) >= 2; }));
+        const auto columnsWhole = [&] {
+            int used = 0;
+            for (int column = 0; column < 4; ++column) {
+                if (header->isSectionHidden(column) || header->sectionSize(column) < view->sizeHintForColumn(column))
+                    return false;
+                used += header->sectionSize(column);
+            }
+            return used <= list->viewport()->width();
+        };
+        const bool whole = shelltest::waitUntil(columnsWhole);
+        EXPECT_TRUE(whole);
+        if (!whole) {
+            for (int column = 0; column < 4; ++column)
+                ADD_FAILURE() << "column " << column << ": " << header->sectionSize(column) << " for "
+                              << view->sizeHintForColumn(column) << " of " << list->viewport()->width();
+        }
+        if (step == 0)
+            shelltest::shot(dialog, QStringLiteral("file_dialog"));
+        // The user makes this one larger; the next dialog opens so.
+        ++step;
+        expected = QSize(700 + 10 * step, 440 + 5 * step).boundedTo(screen);
+        dialog->resize(expected);
+        closeDialogs();
+    }
 }
