@@ -8,6 +8,7 @@
 
 #include "QOVABaseViewController.h"
 #include "QOVADeviceListItem.h"
+#include "QOVAProgressIndicator.h"
 
 #include "device/QOVADeviceInfoViewControllerDelegate.h"
 

@@ -9,8 +9,12 @@
 #include "QOVAColor.h"
 #include "QOVADisplayBaseView.h"
 #include "QOVAGeometry.h"
+#include "QOVANotificationWindow.h"
+#include "QOVAProgressIndicator.h"
+#include "QOVARequestFailureText.h"
 
 #include "QOVAIOManager.h"
+#include "QOVARequestWatch.h"
 #include "discovery/QOVACaptureIdentity.h"
 #include "log/log.h"
 #include "models/DeviceInfoModel.h"
@@ -131,7 +135,10 @@ void QOVADeviceInfoViewController::viewDidLoad()
         pirokStatusView();
         return;
     }
-    if (QOVAStatusBaseView *status = statusInfoView()) {
+    // The status page asks for the device's facts as it is built.
+    QOVAStatusBaseView *status = nullptr;
+    showProgressWhileWaiting([this, &status] { status = statusInfoView(); });
+    if (status) {
         status->show();
         m_currentView = status;
     }
@@ -347,7 +354,44 @@ void QOVADeviceInfoViewController::startShowing(QOVADisplayBaseView *page)
     // Only the page on screen says a failed read, so a new showing of any
     // page starts with nothing said.
     m_readFailureSaid.clear();
-    page->handleDisplayViewEvent();
+    showProgressWhileWaiting([page] { page->handleDisplayViewEvent(); });
+}
+
+QOVAProgressIndicator *QOVADeviceInfoViewController::pageProgressIndicator()
+{
+    if (!m_pageProgressIndicator) {
+        m_pageProgressIndicator = new QOVAProgressIndicator(view());
+        m_pageProgressIndicator->setObjectName(QStringLiteral("pageProgressIndicator"));
+        m_pageProgressIndicator->hide();
+        // In the middle of the page area (x 211, 619 x 544).
+        qovaSetFrame(m_pageProgressIndicator, 211 + (619 - 44) / 2, (544 - 44) / 2, 44, 44);
+        m_pageProgressIndicator->startAnimation();
+    }
+    return m_pageProgressIndicator;
+}
+
+void QOVADeviceInfoViewController::showProgressWhileWaiting(const std::function<void()> &work)
+{
+    const quint64 wait = ++m_progressWait;
+    QPointer<QOVADeviceInfoViewController> self(this);
+    QOVARequestWatch::Token token = QOVARequestWatch::makeMainThreadToken(this, [self, wait] {
+        if (self->m_progressWait == wait && self->m_pageProgressIndicator)
+            self->m_pageProgressIndicator->hide();
+    });
+    {
+        const QOVARequestWatch::Scope scope(token);
+        work();
+    }
+    if (!self || wait != m_progressWait)
+        return;   // the work went on to another wait (or ended the page)
+    // Only the token held here: nothing was sent, or all was answered.
+    if (token.use_count() > 1) {
+        QOVAProgressIndicator *spinner = pageProgressIndicator();
+        spinner->show();
+        spinner->raise();
+    } else if (m_pageProgressIndicator) {
+        m_pageProgressIndicator->hide();
+    }
 }
 
 bool QOVADeviceInfoViewController::sameKind(QOVADisplayBaseView *page, QOVADisplayBaseView *current) const
@@ -398,28 +442,54 @@ void QOVADeviceInfoViewController::didSelectedIndex(qint64 tab, qint64 subIndex)
 void QOVADeviceInfoViewController::checkAdminPassword()
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
-            const auto *model = std::get_if<QOVAModelRef>(&reply);
-            const auto enable = model ? qova_model_cast<PasswordEnableModel>(*model) : nullptr;
-            if (!enable) {
-                // Without the answer the group stays closed, as on a failure.
-                QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s",
-                         "the reply holds no password state");
-                return;
-            }
-            self->printLogForJsonModel(*enable);
-            if (enable->isEnable_password())
-                self->addBaseView(self->pageForGetter(QLatin1String(kAdminSigninView)));
-            else
-                self->tabControlView()->expandAdminSettingView();
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s", qUtf8Printable(reason));
-        });
+    // The answer counts while Admin Settings is the group chosen: after
+    // another group was picked meanwhile it opens nothing.
+    auto adminStillChosen = [self] {
+        QOVATabCell *selected = self ? self->tabControlView()->selectedCell() : nullptr;
+        return selected && selected->tag() == kAdminTab;
+    };
+    showProgressWhileWaiting([&] {
+        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
+            serialNumber(),
+            [self, adminStillChosen](const QOVAReplyObject &reply) {
+                if (!self)
+                    return;
+                const auto *model = std::get_if<QOVAModelRef>(&reply);
+                const auto enable = model ? qova_model_cast<PasswordEnableModel>(*model) : nullptr;
+                if (!enable) {
+                    // Without the answer the group stays closed, as on a failure.
+                    QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s",
+                             "the reply holds no password state");
+                    self->adminCheckFailed(QString());
+                    return;
+                }
+                self->printLogForJsonModel(*enable);
+                if (!adminStillChosen())
+                    return;
+                if (enable->isEnable_password())
+                    self->addBaseView(self->pageForGetter(QLatin1String(kAdminSigninView)));
+                else
+                    self->tabControlView()->expandAdminSettingView();
+            },
+            [self](const QString &reason) {
+                QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s", qUtf8Printable(reason));
+                if (self)
+                    self->adminCheckFailed(reason);
+            });
+    });
+}
+
+void QOVADeviceInfoViewController::adminCheckFailed(const QString &reason)
+{
+    QOVATabControlView *menu = tabControlView();
+    QOVATabCell *selected = menu->selectedCell();
+    if (!selected || selected->tag() != kAdminTab)
+        return;
+    menu->cancelAdminSettingSelection();
+    auto *toast = new QOVANotificationWindow;
+    toast->setNotificationType(1);
+    toast->setContentString(requestFailureText(reason));
+    toast->show();
 }
 
 void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
@@ -469,6 +539,7 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *)
             const auto info = model ? qova_model_cast<DeviceInfoModel>(*model) : nullptr;
             if (!info) {
                 QOVA_LOG(ERROR, UI, "Get Device Information Failure: %s", "the reply holds no device information");
+                self->deviceInformationFailed();
                 return;
             }
             QOVA_LOG(INFO, UI, "Get DeviceInformation Success!");
@@ -479,9 +550,17 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *)
         },
         [self](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Get Device Information Failure: %s", qUtf8Printable(reason));
-            if (self)
-                self->m_deviceInfoPending = false;
+            if (!self)
+                return;
+            self->m_deviceInfoPending = false;
+            self->deviceInformationFailed();
         });
+}
+
+void QOVADeviceInfoViewController::deviceInformationFailed()
+{
+    if (auto *status = qobject_cast<QOVAStatusBaseView *>(builtPage(QLatin1String(kStatusInfoView))))
+        status->deviceInformationFailed();
 }
 
 void QOVADeviceInfoViewController::transferDeviceName(const QString &name)
