@@ -2,6 +2,7 @@
 // The callbacks of one pending request, filed under its message id.
 
 #include "QOVACallbacks.h"
+#include "QOVARequestWatch.h"
 #include "util/QOVABlockTimer.h"
 
 #include <QString>
@@ -19,4 +20,6 @@ struct CacheModel {
     // Ends the wait with a failure when no reply comes in time; stopped when
     // the entry leaves the table.
     QOVABlockTimerRef deadline;
+    // The watch the request was issued under, held until the entry goes.
+    QOVARequestWatch::Token watch;
 };

@@ -250,6 +250,7 @@ quint64 QOVAUSBDeviceHIDInterface::Impl::addInfoToCache(const QString &className
 quint64 QOVAUSBDeviceHIDInterface::Impl::fileEntryLocked(const QString &msgID, CacheModel entry)
 {
     entry.ticket = ++lastTicket;
+    entry.watch = QOVARequestWatch::current();
     blockCache[msgID].push_back(std::move(entry));
     return lastTicket;
 }
