@@ -24,8 +24,6 @@
 #include <QScrollBar>
 #include <QTimeZone>
 
-#include <optional>
-
 namespace {
 
 constexpr int kNavigationHeight = 56;
@@ -306,52 +304,36 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
     // opens nothing and says nothing.
     const quint64 ticket = ++m_openingTicket;
     m_opening = item;
+    m_openingOobEnabled.reset();
     placeOpeningIndicator();
-
-    // The set-up question and the clock do not depend on each other: both
-    // are asked at once, and the device opens once both have gone through.
-    struct Opening {
-        std::optional<bool> oobEnabled;
-        bool clockSet = false;
-    };
-    auto opening = std::make_shared<Opening>();
-    opening->clockSet = item->hasTime;
-    QPointer<QOVADeviceListViewController> self(this);
-    auto routeWhenReady = [self, item, opening, ticket] {
-        if (!opening->oobEnabled || !opening->clockSet || !self || !self->endOpening(ticket))
-            return;
-        self->routeToPageWithDeviceItem(item, *opening->oobEnabled);
-    };
-    auto failed = [self, ticket](const QString &reason) {
-        if (!self || !self->endOpening(ticket))
-            return;
-        auto *toast = new QOVANotificationWindow;
-        toast->setNotificationType(1);
-        toast->setContentString(requestFailureText(reason));
-        toast->show();
-    };
 
     // Requests that end without a word (the device left, or the manager
     // does not hold it yet) leave nothing waiting either.
+    QPointer<QOVADeviceListViewController> self(this);
     const QOVARequestWatch::Token watch =
         QOVARequestWatch::makeMainThreadToken(this, [self, ticket] { self->endOpening(ticket); });
     const QOVARequestWatch::Scope scope(watch);
 
+    // The set-up question and the clock do not depend on each other: both
+    // are asked at once. An answer counts for the device's opening whichever
+    // click asked (a reply can reach an earlier request under the same
+    // message id); a failure only for the click that asked.
     QOVAIOManager::usbManagerShared()->getUSBDeviceOob(
         item->serialNumber,
-        [opening, routeWhenReady](const QOVAReplyObject &reply) {
+        [self, item](const QOVAReplyObject &reply) {
             bool enabled = false;
             if (const auto *model = std::get_if<QOVAModelRef>(&reply)) {
                 if (auto oob = qova_model_cast<OOBModel>(*model))
                     enabled = oob->isEnable();
             }
-            opening->oobEnabled = enabled;
-            routeWhenReady();
+            if (self)
+                self->openingAnswered(item, enabled);
             QOVA_LOG(INFO, UI, "Get OOB status:%ld", long(enabled));
         },
-        [failed](const QString &reason) {
+        [self, ticket](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Get OOB status failure, reason is %s", qUtf8Printable(reason));
-            failed(reason);
+            if (self)
+                self->openingFailed(ticket, reason);
         });
     if (item->hasTime)
         return;
@@ -361,18 +343,42 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
     const QString zone = now.timeZoneAbbreviation();
     QOVAIOManager::usbManagerShared()->syncDesktopTimeToOrbrin(
         item->serialNumber, milliseconds, zone,
-        [item, opening, routeWhenReady, milliseconds](const QString &) {
+        [self, item, milliseconds](const QString &) {
             item->hasTime = true;
-            opening->clockSet = true;
-            routeWhenReady();
+            if (self)
+                self->openingAnswered(item, std::nullopt);
             QOVA_LOG(INFO, UI, "Sync Desktop Time %lf to %s Successfully.", double(milliseconds),
                      qUtf8Printable(item->productDeviceName));
         },
-        [item, failed, milliseconds](const QString &reason) {
+        [self, item, ticket, milliseconds](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Sync Desktop Time %lf to %s failure, reason is %s", double(milliseconds),
                      qUtf8Printable(item->productDeviceName), qUtf8Printable(reason));
-            failed(reason);
+            if (self)
+                self->openingFailed(ticket, reason);
         });
+}
+
+void QOVADeviceListViewController::openingAnswered(const QOVADeviceListItemRef &item, std::optional<bool> oobEnabled)
+{
+    if (m_opening != item)
+        return;
+    if (oobEnabled)
+        m_openingOobEnabled = oobEnabled;
+    if (!m_openingOobEnabled || !item->hasTime)
+        return;
+    const bool enabled = *m_openingOobEnabled;
+    endOpening(m_openingTicket);
+    routeToPageWithDeviceItem(item, enabled);
+}
+
+void QOVADeviceListViewController::openingFailed(quint64 ticket, const QString &reason)
+{
+    if (!endOpening(ticket))
+        return;
+    auto *toast = new QOVANotificationWindow;
+    toast->setNotificationType(1);
+    toast->setContentString(requestFailureText(reason));
+    toast->show();
 }
 
 bool QOVADeviceListViewController::endOpening(quint64 ticket)

@@ -21,6 +21,8 @@
 #include <QRect>
 #include <QVariantMap>
 
+#include <optional>
+
 class AppDelegate;
 class OOBModel;
 class QOVACollectionViewItem;
@@ -88,6 +90,11 @@ private:
     void layoutGrid();
     void checkDeviceNotitfication();
     void openDeviceItem(const QOVADeviceListItemRef &item);
+    // An answer for the device's opening: the set-up state (none: the clock
+    // was set). Once both are in, the device opens.
+    void openingAnswered(const QOVADeviceListItemRef &item, std::optional<bool> oobEnabled);
+    // A request of that opening failed: said, unless the opening has ended.
+    void openingFailed(quint64 ticket, const QString &reason);
     // The opening in progress has ended (ticket: the opening it was for;
     // a later click or the device's removal has already ended an older one).
     bool endOpening(quint64 ticket);
@@ -100,6 +107,7 @@ private:
     QList<QOVACollectionViewItem *> m_tiles;
     QOVADeviceListViewControllerDelegate *m_delegate = nullptr;
     QOVADeviceListItemRef m_opening;
+    std::optional<bool> m_openingOobEnabled;
     quint64 m_openingTicket = 0;
     QPointer<QOVAProgressIndicator> m_openingIndicator;
 };
