@@ -401,6 +401,7 @@ void QOVADeviceListViewController::placeOpeningIndicator()
     if (!m_openingIndicator) {
         m_openingIndicator = new QOVAProgressIndicator(m_deviceCollectionView);
         m_openingIndicator->setObjectName(QStringLiteral("openingIndicator"));
+        m_openingIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_openingIndicator->startAnimation();
     }
     // Over the middle of the tile's picture.

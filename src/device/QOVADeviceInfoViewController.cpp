@@ -362,6 +362,8 @@ QOVAProgressIndicator *QOVADeviceInfoViewController::pageProgressIndicator()
     if (!m_pageProgressIndicator) {
         m_pageProgressIndicator = new QOVAProgressIndicator(view());
         m_pageProgressIndicator->setObjectName(QStringLiteral("pageProgressIndicator"));
+        // The page stays usable under it.
+        m_pageProgressIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_pageProgressIndicator->hide();
         // In the middle of the page area (x 211, 619 x 544).
         qovaSetFrame(m_pageProgressIndicator, 211 + (619 - 44) / 2, (544 - 44) / 2, 44, 44);
@@ -442,16 +444,10 @@ void QOVADeviceInfoViewController::didSelectedIndex(qint64 tab, qint64 subIndex)
 void QOVADeviceInfoViewController::checkAdminPassword()
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    // The answer counts while Admin Settings is the group chosen: after
-    // another group was picked meanwhile it opens nothing.
-    auto adminStillChosen = [self] {
-        QOVATabCell *selected = self ? self->tabControlView()->selectedCell() : nullptr;
-        return selected && selected->tag() == kAdminTab;
-    };
     showProgressWhileWaiting([&] {
         QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
             serialNumber(),
-            [self, adminStillChosen](const QOVAReplyObject &reply) {
+            [self](const QOVAReplyObject &reply) {
                 if (!self)
                     return;
                 const auto *model = std::get_if<QOVAModelRef>(&reply);
@@ -464,7 +460,8 @@ void QOVADeviceInfoViewController::checkAdminPassword()
                     return;
                 }
                 self->printLogForJsonModel(*enable);
-                if (!adminStillChosen())
+                // After another group was chosen meanwhile it opens nothing.
+                if (!self->isAdminGroupChosen())
                     return;
                 if (enable->isEnable_password())
                     self->addBaseView(self->pageForGetter(QLatin1String(kAdminSigninView)));
@@ -479,13 +476,17 @@ void QOVADeviceInfoViewController::checkAdminPassword()
     });
 }
 
+bool QOVADeviceInfoViewController::isAdminGroupChosen()
+{
+    QOVATabCell *selected = tabControlView()->selectedCell();
+    return selected && selected->tag() == kAdminTab;
+}
+
 void QOVADeviceInfoViewController::adminCheckFailed(const QString &reason)
 {
-    QOVATabControlView *menu = tabControlView();
-    QOVATabCell *selected = menu->selectedCell();
-    if (!selected || selected->tag() != kAdminTab)
+    if (!isAdminGroupChosen())
         return;
-    menu->cancelAdminSettingSelection();
+    tabControlView()->cancelAdminSettingSelection();
     auto *toast = new QOVANotificationWindow;
     toast->setNotificationType(1);
     toast->setContentString(requestFailureText(reason));

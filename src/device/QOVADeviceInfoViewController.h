@@ -369,6 +369,9 @@ private:
     // Runs the work; the device requests it sends show the page area's
     // progress indicator until they have all ended. A later wait takes over.
     void showProgressWhileWaiting(const std::function<void()> &work);
+    // Whether Admin Settings is the group the menu marks (it is while the
+    // device's password state is asked).
+    bool isAdminGroupChosen();
     // The password check failed: said, unless another group was chosen
     // meanwhile, and the menu goes back to the page on screen.
     void adminCheckFailed(const QString &reason);
