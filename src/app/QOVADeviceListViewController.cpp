@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVACollectionViewItem.h"
+#include "QOVAImageView.h"
 #include "QOVANavigationView.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAProgressIndicator.h"
@@ -394,20 +395,25 @@ void QOVADeviceListViewController::placeOpeningIndicator()
 {
     const int index = m_opening ? int(m_deviceItemList.indexOf(m_opening)) : -1;
     if (index < 0 || index >= m_tiles.size() || !m_deviceCollectionView) {
-        if (m_openingIndicator)
+        if (m_openingIndicator) {
+            m_openingIndicator->stopAnimation();
             m_openingIndicator->hide();
+        }
         return;
     }
     if (!m_openingIndicator) {
         m_openingIndicator = new QOVAProgressIndicator(m_deviceCollectionView);
         m_openingIndicator->setObjectName(QStringLiteral("openingIndicator"));
-        m_openingIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_openingIndicator->startAnimation();
     }
-    // Over the middle of the tile's picture.
+    m_openingIndicator->startAnimation();
+    // Under the device's picture, above its name.
     constexpr int kSize = 44;
-    const QRect tile = m_tiles[index]->geometry();
-    m_openingIndicator->setGeometry(tile.center().x() - kSize / 2, tile.center().y() - kSize / 2, kSize, kSize);
+    const QOVACollectionViewItem *tile = m_tiles[index];
+    const int pictureMiddle = tile->deviceImageView() ? tile->deviceImageView()->geometry().center().y()
+                                                      : tile->height() / 2;
+    const int nameTop = tile->deviceView() ? tile->deviceView()->geometry().top() : tile->height();
+    const QPoint centre = tile->geometry().topLeft() + QPoint(tile->width() / 2, (pictureMiddle + nameTop) / 2);
+    m_openingIndicator->setGeometry(centre.x() - kSize / 2, centre.y() - kSize / 2, kSize, kSize);
     m_openingIndicator->show();
     m_openingIndicator->raise();
 }

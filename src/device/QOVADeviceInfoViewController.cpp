@@ -136,12 +136,12 @@ void QOVADeviceInfoViewController::viewDidLoad()
         return;
     }
     // The status page asks for the device's facts as it is built.
-    QOVAStatusBaseView *status = nullptr;
-    showProgressWhileWaiting([this, &status] { status = statusInfoView(); });
-    if (status) {
-        status->show();
-        m_currentView = status;
-    }
+    showProgressWhileWaiting([this] {
+        if (QOVAStatusBaseView *status = statusInfoView()) {
+            status->show();
+            m_currentView = status;
+        }
+    });
 }
 
 bool QOVADeviceInfoViewController::eventFilter(QObject *watched, QEvent *event)
@@ -362,14 +362,32 @@ QOVAProgressIndicator *QOVADeviceInfoViewController::pageProgressIndicator()
     if (!m_pageProgressIndicator) {
         m_pageProgressIndicator = new QOVAProgressIndicator(view());
         m_pageProgressIndicator->setObjectName(QStringLiteral("pageProgressIndicator"));
-        // The page stays usable under it.
-        m_pageProgressIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_pageProgressIndicator->hide();
-        // In the middle of the page area (x 211, 619 x 544).
-        qovaSetFrame(m_pageProgressIndicator, 211 + (619 - 44) / 2, (544 - 44) / 2, 44, 44);
-        m_pageProgressIndicator->startAnimation();
     }
     return m_pageProgressIndicator;
+}
+
+void QOVADeviceInfoViewController::showPageProgress(bool show)
+{
+    QOVADisplayBaseView *page = m_currentView;
+    if (!m_pageProgressIndicator && (!show || !page))
+        return;
+    // It turns only while it is shown, in the middle of the page on screen.
+    // It is the page's own child: the page stays the topmost page (a page
+    // takes keys only then).
+    QOVAProgressIndicator *spinner = pageProgressIndicator();
+    if (show && page) {
+        if (spinner->parentWidget() != page)
+            spinner->setParent(page);
+        constexpr int kSize = 44;
+        spinner->setGeometry((page->width() - kSize) / 2, (page->height() - kSize) / 2, kSize, kSize);
+        spinner->startAnimation();
+        spinner->show();
+        spinner->raise();
+    } else {
+        spinner->stopAnimation();
+        spinner->hide();
+    }
 }
 
 void QOVADeviceInfoViewController::showProgressWhileWaiting(const std::function<void()> &work)
@@ -377,8 +395,8 @@ void QOVADeviceInfoViewController::showProgressWhileWaiting(const std::function<
     const quint64 wait = ++m_progressWait;
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVARequestWatch::Token token = QOVARequestWatch::makeMainThreadToken(this, [self, wait] {
-        if (self->m_progressWait == wait && self->m_pageProgressIndicator)
-            self->m_pageProgressIndicator->hide();
+        if (self->m_progressWait == wait)
+            self->showPageProgress(false);
     });
     {
         const QOVARequestWatch::Scope scope(token);
@@ -387,13 +405,7 @@ void QOVADeviceInfoViewController::showProgressWhileWaiting(const std::function<
     if (!self || wait != m_progressWait)
         return;   // the work went on to another wait (or ended the page)
     // Only the token held here: nothing was sent, or all was answered.
-    if (token.use_count() > 1) {
-        QOVAProgressIndicator *spinner = pageProgressIndicator();
-        spinner->show();
-        spinner->raise();
-    } else if (m_pageProgressIndicator) {
-        m_pageProgressIndicator->hide();
-    }
+    showPageProgress(token.use_count() > 1);
 }
 
 bool QOVADeviceInfoViewController::sameKind(QOVADisplayBaseView *page, QOVADisplayBaseView *current) const

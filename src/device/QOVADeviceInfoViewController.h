@@ -369,6 +369,7 @@ private:
     // Runs the work; the device requests it sends show the page area's
     // progress indicator until they have all ended. A later wait takes over.
     void showProgressWhileWaiting(const std::function<void()> &work);
+    void showPageProgress(bool show);
     // Whether Admin Settings is the group the menu marks (it is while the
     // device's password state is asked).
     bool isAdminGroupChosen();
