@@ -387,6 +387,9 @@ void QOVADeviceInfoViewController::showPageProgress(bool show)
     } else {
         spinner->stopAnimation();
         spinner->hide();
+        // Back out of the page: the page's own children are its own again.
+        if (spinner->parentWidget() != view())
+            spinner->setParent(view());
     }
 }
 
