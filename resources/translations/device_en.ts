@@ -59,6 +59,10 @@
         <source>The device has detected an internal issue. Please contact support.</source>
         <translation>The device has detected an internal issue. Please contact support.</translation>
     </message>
+    <message id="STRING_STATUS_NOT_CURRENT">
+        <source>Not current: the device does not answer.</source>
+        <translation>Not current: the device does not answer.</translation>
+    </message>
     <message id="STRING_COUNTRY_AND_REGIONS">
         <source>Country/Region:</source>
         <translation>Country/Region:</translation>

@@ -151,6 +151,10 @@
         <source>Updating</source>
         <translation>Updating</translation>
     </message>
+    <message id="NOTIFICATION_TIP_DEVICE_NO_ANSWER">
+        <source>The device did not answer.</source>
+        <translation>The device did not answer.</translation>
+    </message>
     <message id="STRING_WARNING">
         <source>Warning</source>
         <translation>Warning</translation>

@@ -3,7 +3,11 @@
 #include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVACollectionViewItem.h"
+#include "QOVAImageView.h"
 #include "QOVANavigationView.h"
+#include "QOVANotificationWindow.h"
+#include "QOVAProgressIndicator.h"
+#include "QOVARequestFailureText.h"
 
 #include "device/QOVADeviceInfoViewController.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
@@ -12,6 +16,7 @@
 
 #include "QOVADeviceModel.h"
 #include "QOVAIOManager.h"
+#include "QOVARequestWatch.h"
 #include "log/log.h"
 #include "models/OOBModel.h"
 
@@ -161,6 +166,7 @@ void QOVADeviceListViewController::layoutGrid()
     m_deviceCollectionView->resize(width, std::max(viewport.height(), contentHeight));
     for (int i = 0; i < m_tiles.size(); ++i)
         m_tiles[i]->setGeometry(frames[i]);
+    placeOpeningIndicator();
 }
 
 void QOVADeviceListViewController::addObjectWithUserInfo(const QVariantMap &userInfo)
@@ -204,6 +210,9 @@ void QOVADeviceListViewController::removeObjectWithUserInfo(const QVariantMap &u
             break;
         }
     }
+    // A device that leaves while it is being opened is no longer waited for.
+    if (m_opening && m_opening->serialNumber == serial)
+        endOpening(m_openingTicket);
     reloadData();
     checkDeviceNotitfication();
 }
@@ -272,6 +281,7 @@ void QOVADeviceListViewController::didSelectItemAtIndex(int index)
 
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     if (item->productId != QLatin1String("6e17") && item->productId != QLatin1String("6e12")) {
+        endOpening(m_openingTicket);
         auto *controller = new QOVADeviceInfoViewController;
         if (delegate)
             delegate->setDeviceInfoController(controller);
@@ -282,47 +292,130 @@ void QOVADeviceListViewController::didSelectItemAtIndex(int index)
         return;
     }
 
+    openDeviceItem(item);
+}
+
+void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &item)
+{
+    // A second click while the device has not answered yet waits with the
+    // first.
+    if (m_opening == item)
+        return;
+    // A click on another tile takes over: what the earlier one hears later
+    // opens nothing and says nothing.
+    const quint64 ticket = ++m_openingTicket;
+    m_opening = item;
+    m_openingOobEnabled.reset();
+    placeOpeningIndicator();
+
+    // Requests that end without a word (the device left, or the manager
+    // does not hold it yet) leave nothing waiting either.
     QPointer<QOVADeviceListViewController> self(this);
+    const QOVARequestWatch::Token watch =
+        QOVARequestWatch::makeMainThreadToken(this, [self, ticket] { self->endOpening(ticket); });
+    const QOVARequestWatch::Scope scope(watch);
+
+    // The set-up question and the clock do not depend on each other: both
+    // are asked at once. An answer counts for the device's opening whichever
+    // click asked (a reply can reach an earlier request under the same
+    // message id); a failure only for the click that asked.
     QOVAIOManager::usbManagerShared()->getUSBDeviceOob(
         item->serialNumber,
         [self, item](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
             bool enabled = false;
             if (const auto *model = std::get_if<QOVAModelRef>(&reply)) {
                 if (auto oob = qova_model_cast<OOBModel>(*model))
                     enabled = oob->isEnable();
             }
-            if (item->hasTime)
-                self->routeToPageWithDeviceItem(item, enabled);
-            else
-                self->syncTimeThenRoute(item, enabled);
+            if (self)
+                self->openingAnswered(item, enabled);
             QOVA_LOG(INFO, UI, "Get OOB status:%ld", long(enabled));
         },
-        [](const QString &reason) {
+        [self, ticket](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Get OOB status failure, reason is %s", qUtf8Printable(reason));
+            if (self)
+                self->openingFailed(ticket, reason);
         });
-}
+    if (item->hasTime)
+        return;
 
-void QOVADeviceListViewController::syncTimeThenRoute(const QOVADeviceListItemRef &item, bool oobEnabled)
-{
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 milliseconds = desktopTimeMilliseconds(now);
     const QString zone = now.timeZoneAbbreviation();
-    QPointer<QOVADeviceListViewController> self(this);
     QOVAIOManager::usbManagerShared()->syncDesktopTimeToOrbrin(
         item->serialNumber, milliseconds, zone,
-        [self, item, oobEnabled, milliseconds](const QString &) {
+        [self, item, milliseconds](const QString &) {
             item->hasTime = true;
             if (self)
-                self->routeToPageWithDeviceItem(item, oobEnabled);
+                self->openingAnswered(item, std::nullopt);
             QOVA_LOG(INFO, UI, "Sync Desktop Time %lf to %s Successfully.", double(milliseconds),
                      qUtf8Printable(item->productDeviceName));
         },
-        [item, milliseconds](const QString &reason) {
+        [self, item, ticket, milliseconds](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Sync Desktop Time %lf to %s failure, reason is %s", double(milliseconds),
                      qUtf8Printable(item->productDeviceName), qUtf8Printable(reason));
+            if (self)
+                self->openingFailed(ticket, reason);
         });
+}
+
+void QOVADeviceListViewController::openingAnswered(const QOVADeviceListItemRef &item, std::optional<bool> oobEnabled)
+{
+    if (m_opening != item)
+        return;
+    if (oobEnabled)
+        m_openingOobEnabled = oobEnabled;
+    if (!m_openingOobEnabled || !item->hasTime)
+        return;
+    const bool enabled = *m_openingOobEnabled;
+    endOpening(m_openingTicket);
+    routeToPageWithDeviceItem(item, enabled);
+}
+
+void QOVADeviceListViewController::openingFailed(quint64 ticket, const QString &reason)
+{
+    if (!endOpening(ticket))
+        return;
+    auto *toast = new QOVANotificationWindow;
+    toast->setNotificationType(1);
+    toast->setContentString(requestFailureText(reason));
+    toast->show();
+}
+
+bool QOVADeviceListViewController::endOpening(quint64 ticket)
+{
+    if (ticket != m_openingTicket || !m_opening)
+        return false;
+    m_opening.reset();
+    placeOpeningIndicator();
+    return true;
+}
+
+void QOVADeviceListViewController::placeOpeningIndicator()
+{
+    const int index = m_opening ? int(m_deviceItemList.indexOf(m_opening)) : -1;
+    if (index < 0 || index >= m_tiles.size() || !m_deviceCollectionView) {
+        if (m_openingIndicator) {
+            m_openingIndicator->stopAnimation();
+            m_openingIndicator->hide();
+        }
+        return;
+    }
+    if (!m_openingIndicator) {
+        m_openingIndicator = new QOVAProgressIndicator(m_deviceCollectionView);
+        m_openingIndicator->setObjectName(QStringLiteral("openingIndicator"));
+    }
+    m_openingIndicator->startAnimation();
+    // Under the device's picture, above its name.
+    constexpr int kSize = 44;
+    const QOVACollectionViewItem *tile = m_tiles[index];
+    const int pictureMiddle = tile->deviceImageView() ? tile->deviceImageView()->geometry().center().y()
+                                                      : tile->height() / 2;
+    const int nameTop = tile->deviceView() ? tile->deviceView()->geometry().top() : tile->height();
+    const QPoint centre = tile->geometry().topLeft() + QPoint(tile->width() / 2, (pictureMiddle + nameTop) / 2);
+    m_openingIndicator->setGeometry(centre.x() - kSize / 2, centre.y() - kSize / 2, kSize, kSize);
+    m_openingIndicator->show();
+    m_openingIndicator->raise();
 }
 
 void QOVADeviceListViewController::routeToPageWithDeviceItem(const QOVADeviceListItemRef &item, bool oobEnabled)

@@ -1,13 +1,17 @@
 #pragma once
 // The device list page: one tile per connected device in a scrolling grid,
 // kept in step with the arrival and removal notifications. A click on a tile
-// opens the device: the two HID families are first asked whether their
-// out-of-box set-up is pending and, once per connection, get the computer's
-// clock; then the set-up wizard or the device page opens. A Pirok opens its
-// device page at once; a tile in recovery mode or updating does not open.
+// opens the device: the two HID families are asked whether their out-of-box
+// set-up is pending and, once per connection, get the computer's clock (both
+// requests at once); when both have gone through the set-up wizard or the
+// device page opens. While they wait the tile shows the progress indicator;
+// when one fails a toast says so and the next click asks again. A Pirok
+// opens its device page at once; a tile in recovery mode or updating does
+// not open.
 
 #include "QOVABaseViewController.h"
 #include "QOVADeviceListItem.h"
+#include "QOVAProgressIndicator.h"
 
 #include "device/QOVADeviceInfoViewControllerDelegate.h"
 
@@ -16,6 +20,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QVariantMap>
+
+#include <optional>
 
 class AppDelegate;
 class OOBModel;
@@ -59,6 +65,10 @@ public:
     QScrollArea *mainScrollview() const { return m_mainScrollview; }
     QWidget *deviceCollectionView() const { return m_deviceCollectionView; }
     QList<QOVACollectionViewItem *> tiles() const { return m_tiles; }
+    // The serial number of the device whose opening waits for the device
+    // (empty when none does), and the indicator turning over its tile.
+    QString openingSerialNumber() const { return m_opening ? m_opening->serialNumber : QString(); }
+    QOVAProgressIndicator *openingIndicator() const { return m_openingIndicator; }
 
     // Where the tiles of n devices go inside a grid of that width, and the
     // height the grid's content needs.
@@ -79,7 +89,16 @@ private:
     void reloadData();
     void layoutGrid();
     void checkDeviceNotitfication();
-    void syncTimeThenRoute(const QOVADeviceListItemRef &item, bool oobEnabled);
+    void openDeviceItem(const QOVADeviceListItemRef &item);
+    // An answer for the device's opening: the set-up state (none: the clock
+    // was set). Once both are in, the device opens.
+    void openingAnswered(const QOVADeviceListItemRef &item, std::optional<bool> oobEnabled);
+    // A request of that opening failed: said, unless the opening has ended.
+    void openingFailed(quint64 ticket, const QString &reason);
+    // The opening in progress has ended (ticket: the opening it was for;
+    // a later click or the device's removal has already ended an older one).
+    bool endOpening(quint64 ticket);
+    void placeOpeningIndicator();
 
     QList<QOVADeviceListItemRef> m_deviceItemList;
     QScrollArea *m_mainScrollview = nullptr;
@@ -87,4 +106,8 @@ private:
     QWidget *m_deviceCollectionView = nullptr;
     QList<QOVACollectionViewItem *> m_tiles;
     QOVADeviceListViewControllerDelegate *m_delegate = nullptr;
+    QOVADeviceListItemRef m_opening;
+    std::optional<bool> m_openingOobEnabled;
+    quint64 m_openingTicket = 0;
+    QPointer<QOVAProgressIndicator> m_openingIndicator;
 };

@@ -9,8 +9,12 @@
 #include "QOVAColor.h"
 #include "QOVADisplayBaseView.h"
 #include "QOVAGeometry.h"
+#include "QOVANotificationWindow.h"
+#include "QOVAProgressIndicator.h"
+#include "QOVARequestFailureText.h"
 
 #include "QOVAIOManager.h"
+#include "QOVARequestWatch.h"
 #include "discovery/QOVACaptureIdentity.h"
 #include "log/log.h"
 #include "models/DeviceInfoModel.h"
@@ -131,10 +135,13 @@ void QOVADeviceInfoViewController::viewDidLoad()
         pirokStatusView();
         return;
     }
-    if (QOVAStatusBaseView *status = statusInfoView()) {
-        status->show();
-        m_currentView = status;
-    }
+    // The status page asks for the device's facts as it is built.
+    showProgressWhileWaiting([this] {
+        if (QOVAStatusBaseView *status = statusInfoView()) {
+            status->show();
+            m_currentView = status;
+        }
+    });
 }
 
 bool QOVADeviceInfoViewController::eventFilter(QObject *watched, QEvent *event)
@@ -347,7 +354,61 @@ void QOVADeviceInfoViewController::startShowing(QOVADisplayBaseView *page)
     // Only the page on screen says a failed read, so a new showing of any
     // page starts with nothing said.
     m_readFailureSaid.clear();
-    page->handleDisplayViewEvent();
+    showProgressWhileWaiting([page] { page->handleDisplayViewEvent(); });
+}
+
+QOVAProgressIndicator *QOVADeviceInfoViewController::pageProgressIndicator()
+{
+    if (!m_pageProgressIndicator) {
+        m_pageProgressIndicator = new QOVAProgressIndicator(view());
+        m_pageProgressIndicator->setObjectName(QStringLiteral("pageProgressIndicator"));
+        m_pageProgressIndicator->hide();
+    }
+    return m_pageProgressIndicator;
+}
+
+void QOVADeviceInfoViewController::showPageProgress(bool show)
+{
+    QOVADisplayBaseView *page = m_currentView;
+    if (!m_pageProgressIndicator && (!show || !page))
+        return;
+    // It turns only while it is shown, in the middle of the page on screen.
+    // It is the page's own child: the page stays the topmost page (a page
+    // takes keys only then).
+    QOVAProgressIndicator *spinner = pageProgressIndicator();
+    if (show && page) {
+        if (spinner->parentWidget() != page)
+            spinner->setParent(page);
+        constexpr int kSize = 44;
+        spinner->setGeometry((page->width() - kSize) / 2, (page->height() - kSize) / 2, kSize, kSize);
+        spinner->startAnimation();
+        spinner->show();
+        spinner->raise();
+    } else {
+        spinner->stopAnimation();
+        spinner->hide();
+        // Back out of the page: the page's own children are its own again.
+        if (spinner->parentWidget() != view())
+            spinner->setParent(view());
+    }
+}
+
+void QOVADeviceInfoViewController::showProgressWhileWaiting(const std::function<void()> &work)
+{
+    const quint64 wait = ++m_progressWait;
+    QPointer<QOVADeviceInfoViewController> self(this);
+    QOVARequestWatch::Token token = QOVARequestWatch::makeMainThreadToken(this, [self, wait] {
+        if (self->m_progressWait == wait)
+            self->showPageProgress(false);
+    });
+    {
+        const QOVARequestWatch::Scope scope(token);
+        work();
+    }
+    if (!self || wait != m_progressWait)
+        return;   // the work went on to another wait (or ended the page)
+    // Only the token held here: nothing was sent, or all was answered.
+    showPageProgress(token.use_count() > 1);
 }
 
 bool QOVADeviceInfoViewController::sameKind(QOVADisplayBaseView *page, QOVADisplayBaseView *current) const
@@ -398,28 +459,53 @@ void QOVADeviceInfoViewController::didSelectedIndex(qint64 tab, qint64 subIndex)
 void QOVADeviceInfoViewController::checkAdminPassword()
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
-            const auto *model = std::get_if<QOVAModelRef>(&reply);
-            const auto enable = model ? qova_model_cast<PasswordEnableModel>(*model) : nullptr;
-            if (!enable) {
-                // Without the answer the group stays closed, as on a failure.
-                QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s",
-                         "the reply holds no password state");
-                return;
-            }
-            self->printLogForJsonModel(*enable);
-            if (enable->isEnable_password())
-                self->addBaseView(self->pageForGetter(QLatin1String(kAdminSigninView)));
-            else
-                self->tabControlView()->expandAdminSettingView();
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s", qUtf8Printable(reason));
-        });
+    showProgressWhileWaiting([&] {
+        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
+            serialNumber(),
+            [self](const QOVAReplyObject &reply) {
+                if (!self)
+                    return;
+                const auto *model = std::get_if<QOVAModelRef>(&reply);
+                const auto enable = model ? qova_model_cast<PasswordEnableModel>(*model) : nullptr;
+                if (!enable) {
+                    // Without the answer the group stays closed, as on a failure.
+                    QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s",
+                             "the reply holds no password state");
+                    self->adminCheckFailed(QString());
+                    return;
+                }
+                self->printLogForJsonModel(*enable);
+                // After another group was chosen meanwhile it opens nothing.
+                if (!self->isAdminGroupChosen())
+                    return;
+                if (enable->isEnable_password())
+                    self->addBaseView(self->pageForGetter(QLatin1String(kAdminSigninView)));
+                else
+                    self->tabControlView()->expandAdminSettingView();
+            },
+            [self](const QString &reason) {
+                QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s", qUtf8Printable(reason));
+                if (self)
+                    self->adminCheckFailed(reason);
+            });
+    });
+}
+
+bool QOVADeviceInfoViewController::isAdminGroupChosen()
+{
+    QOVATabCell *selected = tabControlView()->selectedCell();
+    return selected && selected->tag() == kAdminTab;
+}
+
+void QOVADeviceInfoViewController::adminCheckFailed(const QString &reason)
+{
+    if (!isAdminGroupChosen())
+        return;
+    tabControlView()->cancelAdminSettingSelection();
+    auto *toast = new QOVANotificationWindow;
+    toast->setNotificationType(1);
+    toast->setContentString(requestFailureText(reason));
+    toast->show();
 }
 
 void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
@@ -469,6 +555,7 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *)
             const auto info = model ? qova_model_cast<DeviceInfoModel>(*model) : nullptr;
             if (!info) {
                 QOVA_LOG(ERROR, UI, "Get Device Information Failure: %s", "the reply holds no device information");
+                self->deviceInformationFailed();
                 return;
             }
             QOVA_LOG(INFO, UI, "Get DeviceInformation Success!");
@@ -479,9 +566,17 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *)
         },
         [self](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Get Device Information Failure: %s", qUtf8Printable(reason));
-            if (self)
-                self->m_deviceInfoPending = false;
+            if (!self)
+                return;
+            self->m_deviceInfoPending = false;
+            self->deviceInformationFailed();
         });
+}
+
+void QOVADeviceInfoViewController::deviceInformationFailed()
+{
+    if (auto *status = qobject_cast<QOVAStatusBaseView *>(builtPage(QLatin1String(kStatusInfoView))))
+        status->deviceInformationFailed();
 }
 
 void QOVADeviceInfoViewController::transferDeviceName(const QString &name)

@@ -53,10 +53,13 @@
 
 #include <QHash>
 #include <QPointer>
+
+#include <functional>
 #include <QSet>
 #include <QString>
 
 class QOVANetworkView;
+class QOVAProgressIndicator;
 class QOVANotificationWindow;
 class QOVAPirokStatusView;
 class QOVAProvisionServerView;
@@ -133,6 +136,9 @@ public:
     QOVAPirokStatusView *pirokStatusView();
 
     QOVADisplayBaseView *currentView() const { return m_currentView; }
+    // Turns over the page area while what a page asked for when it was
+    // shown (or the Admin Settings password check) waits for the device.
+    QOVAProgressIndicator *pageProgressIndicator();
     // The getter of the current page (empty when none is shown).
     QString currentGetter() const;
 
@@ -158,6 +164,8 @@ public:
     // unless the previous request is still unanswered.
     void getDeviceInformation(QOVAStatusBaseView *page) override;
     bool isDeviceInformationPending() const { return m_deviceInfoPending; }
+    // The poll got no facts: the status page learns its values may be old.
+    void deviceInformationFailed();
     // Tells the device list the device's new name.
     void transferDeviceName(const QString &name);
     // Logs a reply model as "<class> : <JSON>".
@@ -359,6 +367,16 @@ private:
     // Tells the page it is shown (again); a failed read of this showing is
     // said anew.
     void startShowing(QOVADisplayBaseView *page);
+    // Runs the work; the device requests it sends show the page area's
+    // progress indicator until they have all ended. A later wait takes over.
+    void showProgressWhileWaiting(const std::function<void()> &work);
+    void showPageProgress(bool show);
+    // Whether Admin Settings is the group the menu marks (it is while the
+    // device's password state is asked).
+    bool isAdminGroupChosen();
+    // The password check failed: said, unless another group was chosen
+    // meanwhile, and the menu goes back to the page on screen.
+    void adminCheckFailed(const QString &reason);
 
     QOVADeviceListItemRef m_model;
     QOVADeviceInfoViewControllerDelegate *m_delegate = nullptr;
@@ -371,6 +389,8 @@ private:
     bool m_deviceInfoPending = false;
     bool m_disappeared = false;
     QPointer<QObject> m_resetTimer;
+    QPointer<QOVAProgressIndicator> m_pageProgressIndicator;
+    quint64 m_progressWait = 0;
     // The getters of the pages whose failed read this showing has said.
     QSet<QString> m_readFailureSaid;
     // The last failed-change toast of each page, while it exists.

@@ -25,6 +25,10 @@ constexpr int kBaseValueFontType = 0;
 constexpr double kBaseRowFontSize = 13;
 constexpr int kBaseTitleLeft = 36;
 constexpr int kBaseValueLeft = 200;
+// The model name the device reports ends before the link icon at the
+// title's right (right inset 46, 24 wide), with a gap of 8.
+constexpr int kBaseTitleRight = QOVAStatusText::kPageWidth - 46 - 24 - 8;
+constexpr int kBaseTitleWidth = kBaseTitleRight - kBaseTitleLeft;
 
 } // namespace
 
@@ -32,9 +36,8 @@ QOVAStatusBaseView::QOVAStatusBaseView(const QOVADeviceListItemRef &deviceModel,
     : QOVADisplayBaseView(parent), m_deviceModel(deviceModel)
 {
     detailViewName()->setStringValue(deviceModel ? deviceModel->productName : QString());
-    // The model name the device reports ends before the link icon at the
-    // title's right (right inset 46, 24 wide), with a gap of 8.
-    setTitleWidth(QOVAStatusText::kPageWidth - 46 - 24 - 8 - kBaseTitleLeft);
+    setTitleWidth(kBaseTitleWidth);
+    m_sinceAnswer.start();
 }
 
 QOVAStatusBaseView::~QOVAStatusBaseView() = default;
@@ -144,8 +147,50 @@ bool QOVAStatusBaseView::readsAsTrue(const QString &text)
     return false;
 }
 
+void QOVAStatusBaseView::deviceInformationFailed()
+{
+    if (m_sinceAnswer.elapsed() >= platform::scaledMs(kNotCurrentAfterMs))
+        showNotCurrent(true);
+}
+
+bool QOVAStatusBaseView::isShowingNotCurrent() const
+{
+    return m_notCurrentLabel && !m_notCurrentLabel->isHidden();
+}
+
+QOVALabel *QOVAStatusBaseView::notCurrentLabel()
+{
+    const bool made = m_notCurrentLabel;
+    QOVALabel *l = label(m_notCurrentLabel, QStringLiteral("notCurrentLabel"), kBaseTitleFontType, 12);
+    if (!made) {
+        l->setStringValue(qtTrId("STRING_STATUS_NOT_CURRENT"));
+        l->setTextColor(colorWithString(QStringLiteral("c41c22"), 1.0));
+        l->setAlignment(QOVALabel::AlignRight);
+        l->setMaximumNumberOfLines(1);
+        l->hide();
+    }
+    return l;
+}
+
+void QOVAStatusBaseView::showNotCurrent(bool show)
+{
+    if (!show && !m_notCurrentLabel)
+        return;
+    QOVALabel *notice = notCurrentLabel();
+    if (show == !notice->isHidden())
+        return;
+    // On the title line, ending before the link icon; the title gives way.
+    const QRect title = detailViewName()->geometry();
+    const int width = std::min(kBaseTitleWidth / 2, notice->sizeHint().width());
+    notice->setGeometry(kBaseTitleRight - width, title.top(), width, title.height());
+    notice->setVisible(show);
+    setTitleWidth(show ? kBaseTitleWidth - width - 8 : kBaseTitleWidth);
+}
+
 void QOVAStatusBaseView::updateWithDeviceModel(const DeviceInfoModel &model)
 {
+    m_sinceAnswer.restart();
+    showNotCurrent(false);
     detailViewName()->setStringValue(model.model);
     if (m_deviceModelLabel)
         m_deviceModelLabel->setStringValue(model.model);

@@ -16,6 +16,7 @@
 #include "QOVAStatusBaseViewDelegate.h"
 #include "QOVAStatusWarningViewDelegate.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -51,6 +52,14 @@ public:
 
     // Writes one reply into the widgets.
     virtual void updateWithDeviceModel(const DeviceInfoModel &model);
+
+    // A poll got no facts. Once none has been answered for this long (and
+    // the latest failed), the page says on its title line that its values
+    // are not current; the next answer takes the notice away.
+    static constexpr int kNotCurrentAfterMs = 3 * kStatusIntervalMs;
+    void deviceInformationFailed();
+    bool isShowingNotCurrent() const;
+    QOVALabel *notCurrentLabel();
 
     // QOVAStatusWarningViewDelegate: the banner's close button.
     void closestatusWarningView() override;
@@ -114,6 +123,7 @@ protected:
 
 private:
     QOVALabel *label(QPointer<QOVALabel> &slot, const QString &name, int fontType, double size);
+    void showNotCurrent(bool show);
     QWidget *plainView(QPointer<QWidget> &slot, const QString &name);
 
     QOVADeviceListItemRef m_deviceModel;
@@ -122,6 +132,9 @@ private:
     QPointer<QObject> m_delegateGuard;
     bool m_delegateGuarded = false;
     QPointer<QTimer> m_statusTimer;
+    // Since the last answer of the poll (or since the page was made).
+    QElapsedTimer m_sinceAnswer;
+    QPointer<QOVALabel> m_notCurrentLabel;
 
     QPointer<QOVALabel> m_deviceNameBigLabel;
     QPointer<QOVAImageView> m_deviceWifiIcon;

@@ -2,6 +2,7 @@
 // The callbacks of one pending request, filed under its message id.
 
 #include "QOVACallbacks.h"
+#include "QOVARequestWatch.h"
 
 #include <QString>
 
@@ -12,4 +13,6 @@ struct CacheModel {
     QOVACompletionBlock completionSuccessBlock;
     QOVASuccessBlock successBlock;
     QOVAFailureBlock failureBlock;
+    // The watch the request was issued under, held until the entry goes.
+    QOVARequestWatch::Token watch;
 };

@@ -211,6 +211,7 @@ QOVAUSBDeviceHIDInterface::Impl::fileLocked(const QString &msgID, const QString 
     filed.filedAt = now;
     filed.wait = wait;
     const Clock::time_point deadline = now + wait;
+    entry.watch = QOVARequestWatch::current();
     filed.ticket = pending.file(msgID, url, std::move(entry), deadline, grace);
     lastSentID = msgID;
     lastSentTicket = filed.ticket;

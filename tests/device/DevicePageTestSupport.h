@@ -400,6 +400,11 @@ protected:
     // Clicks a row of the open list by its title key ("STRING_GENERAL_SETTINGS").
     void clickEntry(const char *key)
     {
+        // A list that has just begun to open (Admin Settings opens once the
+        // device has answered) has no height yet: wait until it is open.
+        if (QOVATabControlView *m = menu()) {
+            ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+        }
         QOVASubTabCell *cell = entryCell(key);
         ASSERT_TRUE(cell) << "no open menu row " << key;
         click(cell);

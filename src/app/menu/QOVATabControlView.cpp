@@ -393,11 +393,16 @@ void QOVATabControlView::setListSize(SystemSettingsSubView *list, const QSizeF &
 
 void QOVATabControlView::layoutSystemView(SystemSettingsSubView *list, qint64 tag)
 {
+    openList(list, tag, true);
+}
+
+void QOVATabControlView::openList(SystemSettingsSubView *list, qint64 tag, bool highlightFirst)
+{
     const QSizeF size = tag == kUserSettingsTag ? m_userSettingSize
         : tag == kDiagnosticsTag                ? m_diagnosticsSize
                                                 : m_adminSettingSize;
     setListSize(list, size);
-    if (list)
+    if (list && highlightFirst)
         list->selectFirstCell();
     updateDocument();
     selectedCellAnimation();
@@ -474,6 +479,8 @@ void QOVATabControlView::didSelectedCell(QOVATabCell *cell)
 
     if (cell == previous)
         return;
+    if (cell->tag() == kAdminSettingsTag)
+        m_cellBeforeAdmin = previous;
     if (previous)
         previous->disSelected();
     m_selectedCell = cell;
@@ -485,6 +492,22 @@ void QOVATabControlView::expandAdminSettingView()
 {
     layoutSystemView(m_currentAdminSubview, kAdminSettingsTag);
     reportSelection(kAdminSettingsTag, QLatin1String(kFirstView));
+}
+
+void QOVATabControlView::cancelAdminSettingSelection()
+{
+    QOVATabCell *back = m_cellBeforeAdmin;
+    if (!back || !m_selectedCell || m_selectedCell->tag() != kAdminSettingsTag)
+        return;
+    m_selectedCell->disSelected();
+    m_selectedCell = back;
+    back->selected();
+    // The list keeps its highlight while closed: it still marks the page
+    // on screen.
+    if (back->tag() == kUserSettingsTag)
+        openList(m_currentUserSettingSubview, kUserSettingsTag, false);
+    else if (back->tag() == kDiagnosticsTag)
+        openList(m_currentDiagnosticsSubview, kDiagnosticsTag, false);
 }
 
 void QOVATabControlView::didSubSelectedIndexString(const QString &title)

@@ -69,6 +69,12 @@ public:
     // Opens the administrator list (first row highlighted) whatever group is
     // selected, and reports group 2 with "FirstView".
     void expandAdminSettingView();
+    // The administrator group was chosen but does not open (the device's
+    // password state could not be read): while it is still the selected
+    // group, the group chosen before it is selected again with its list
+    // open as it was, showing the page that is still on screen; nothing is
+    // reported. A click on the administrator header then asks again.
+    void cancelAdminSettingSelection();
 
     // QOVATabCellDelegate: a group header was clicked.
     void didSelectedCell(QOVATabCell *cell) override;
@@ -129,6 +135,9 @@ private:
                              const QString &selectedImage);
     SystemSettingsSubView *makeList(QOVATabMenuTable::Family family, QOVATabMenuTable::List role);
     void setListSize(SystemSettingsSubView *list, const QSizeF &size);
+    // Opens a list at the height of its group; highlightFirst moves its
+    // highlight to the first row.
+    void openList(SystemSettingsSubView *list, qint64 tag, bool highlightFirst);
     void buildChain(const std::vector<QWidget *> &items);
     void reportSelection(qint64 group, const QString &text);
 
@@ -138,6 +147,8 @@ private:
     QSizeF m_adminSettingSize;
 
     QPointer<QOVATabCell> m_selectedCell;
+    // The header selected before the administrator header was clicked.
+    QPointer<QOVATabCell> m_cellBeforeAdmin;
     QPointer<SystemSettingsSubView> m_currentUserSettingSubview;
     QPointer<SystemSettingsSubView> m_currentAdminSubview;
     QPointer<SystemSettingsSubView> m_currentDiagnosticsSubview;

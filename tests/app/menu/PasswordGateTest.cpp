@@ -187,6 +187,8 @@ TEST_F(MenuOnDevicePageTest, AdministratorGroupOpensOnlyWithoutPassword)
     }
 }
 
+// The menu goes back to the group of the page on screen, so a second click
+// on Admin Settings asks again.
 TEST_F(MenuOnDevicePageTest, FailedPasswordQueryLeavesTheGroupClosed)
 {
     QOVATabControlView *menu = openPage(sim::Family::Orbrin, "ORMENU4", "1.1.0.3");
@@ -198,5 +200,7 @@ TEST_F(MenuOnDevicePageTest, FailedPasswordQueryLeavesTheGroupClosed)
     EXPECT_EQ(answers->asked, 1);
     EXPECT_EQ(page()->currentGetter(), QStringLiteral("statusInfoView"));
     EXPECT_EQ(menu->currentAdminSubview()->height(), 0);
-    EXPECT_EQ(menu->selectedCell(), menu->adminSettingsCell());
+    EXPECT_EQ(menu->selectedCell(), menu->statusTabCell());
+    click(menu->adminSettingsCell());
+    EXPECT_TRUE(waitUntil([&] { return answers->asked == 2; }));
 }

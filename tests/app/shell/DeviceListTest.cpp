@@ -201,27 +201,33 @@ TEST_F(DeviceListTest, VaskoWizardAndFailuresThatOpenNothing)
     plug(sim::Family::Pirok, QStringLiteral("PK40"));
     settle(QStringLiteral("VS40"), answers);
 
-    answers->oobStatus = 500;
-    clickTile(0);
-    ASSERT_TRUE(waitUntil([&] { return answers->urls().size() == 1; }));
-    spin(100);
-    EXPECT_EQ(delegate()->currentController(), list());
-
-    answers->oobStatus = 200;
+    // The set-up question and the clock are asked at once; either failing
+    // opens nothing.
     answers->timeStatus = 500;
-    answers->clear();
     clickTile(0);
-    ASSERT_TRUE(waitUntil([&] { return answers->urls().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return list()->openingSerialNumber().isEmpty(); }));
+    EXPECT_EQ(answers->urls(), (QStringList{"if_need_oob", "time_sync"}));
     spin(100);
     EXPECT_EQ(delegate()->currentController(), list());
     EXPECT_FALSE(list()->getDeviceList()[0]->hasTime);
 
+    answers->oobStatus = 500;
     answers->timeStatus = 200;
+    answers->clear();
+    clickTile(0);
+    ASSERT_TRUE(waitUntil([&] { return list()->openingSerialNumber().isEmpty(); }));
+    EXPECT_EQ(answers->urls(), (QStringList{"if_need_oob", "time_sync"}));
+    spin(100);
+    EXPECT_EQ(delegate()->currentController(), list());
+    EXPECT_TRUE(list()->getDeviceList()[0]->hasTime);
+
+    // The clock is set: only the set-up question is asked.
+    answers->oobStatus = 200;
     answers->oobPending = true;
     answers->clear();
     clickTile(0);
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() != list(); }));
-    EXPECT_EQ(answers->urls(), (QStringList{"if_need_oob", "time_sync"}));
+    EXPECT_EQ(answers->urls(), (QStringList{"if_need_oob"}));
     EXPECT_EQ(delegate()->currentController(), delegate()->vaskoOobVC());
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// The text a failure toast gives for a device request that did not go
+// through: a device that gave no answer in time "did not answer"; any other
+// failure (a refusal, a reply that could not be read) is a read that failed.
+
+#include "QOVAError.h"
+
+#include <QString>
+
+inline QString requestFailureText(const QString &reason)
+{
+    return reason == QOVAError::errorResponseOvertime().localizedDescription()
+               ? qtTrId("NOTIFICATION_TIP_DEVICE_NO_ANSWER")
+               : qtTrId("NOTIFICATION_TIP_READ_FAILED");
+}

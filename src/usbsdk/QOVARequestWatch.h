@@ -1,0 +1,75 @@
+#pragma once
+// Tells when the device requests issued by a piece of work have all been
+// answered. While a Scope is open on a thread, every request filed there
+// holds the scope's token until its callbacks have run (answered, failed,
+// timed out) or the device has gone with it; the token's deleter therefore
+// runs once the last of those requests has ended. The deleter may run on any
+// thread.
+//
+//   auto token = QOVARequestWatch::makeToken([] { /* all answered */ });
+//   {
+//       QOVARequestWatch::Scope scope(token);
+//       page->handleDisplayViewEvent();   // sends the page's reads
+//   }
+//   const bool waiting = token.use_count() > 1;
+//   token.reset();   // the deleter runs now when nothing is waiting
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+class QOVARequestWatch {
+public:
+    using Token = std::shared_ptr<void>;
+
+    static Token makeToken(std::function<void()> whenDone)
+    {
+        return Token(static_cast<void *>(nullptr), [done = std::move(whenDone)](void *) {
+            if (done)
+                done();
+        });
+    }
+
+    // The same, with whenDone run later on the main thread and only while
+    // context still exists.
+    static Token makeMainThreadToken(QObject *context, std::function<void()> whenDone)
+    {
+        QPointer<QObject> guard(context);
+        return makeToken([guard, done = std::move(whenDone)] {
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [guard, done] {
+                        if (guard && done)
+                            done();
+                    },
+                    Qt::QueuedConnection);
+        });
+    }
+
+    // The token requests filed on this thread now take (none outside a scope).
+    static Token current() { return slot(); }
+
+    class Scope {
+    public:
+        explicit Scope(Token token) : m_saved(std::exchange(slot(), std::move(token))) {}
+        ~Scope() { slot() = std::move(m_saved); }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        Token m_saved;
+    };
+
+private:
+    static Token &slot()
+    {
+        thread_local Token token;
+        return token;
+    }
+};

@@ -1,0 +1,304 @@
+// A device that answers late, refuses or does not answer at all, on the real
+// application: a click on its tile or on Admin Settings says what happened
+// and can be made again, the progress indicator turns while a page waits for
+// its first answer, and the status page says when its values are old.
+
+#include "DevicePageTestSupport.h"
+
+#include "device/QOVAOrbrinStatusView.h"
+#include "device/QOVAStatusBaseView.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+
+#include "QOVALabel.h"
+#include "QOVANotificationWindow.h"
+#include "QOVAProgressIndicator.h"
+
+#include "sim/SimCommands.h"
+
+#include <optional>
+
+using namespace devicetest;
+
+namespace {
+
+// What the user saw, in order: the progress indicators appearing and going
+// ("show:<name>", "hide:<name>", where a probe can add what the page showed
+// at that moment) and the toasts ("toast:<text>").
+class ScreenRecorder : public QObject {
+public:
+    ScreenRecorder() { qApp->installEventFilter(this); }
+    ~ScreenRecorder() override { qApp->removeEventFilter(this); }
+
+    QStringList events;
+    std::function<QString()> probe;
+
+    int indexOf(const QString &event, int from = 0) const { return int(events.indexOf(event, from)); }
+    bool has(const QString &event) const { return events.contains(event); }
+    QStringList toasts() const { return events.filter(QRegularExpression(QStringLiteral("^toast:"))); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched)) {
+            if (event->type() == QEvent::Show)
+                events << QStringLiteral("toast:") + toast->contentString();
+        } else if (qobject_cast<QOVAProgressIndicator *>(watched) && !watched->objectName().isEmpty()) {
+            QString line = (event->type() == QEvent::Show ? QStringLiteral("show:") : QStringLiteral("hide:"))
+                           + watched->objectName();
+            if (probe && event->type() == QEvent::Hide)
+                line += QLatin1Char(':') + probe();
+            events << line;
+        }
+        return false;
+    }
+};
+
+bool shownOnScreen(QWidget *widget)
+{
+    return widget && widget->isVisible();
+}
+
+} // namespace
+
+class UnansweredDeviceTest : public DevicePageFixture {
+protected:
+    ScreenRecorder screen;
+
+    bool fault(const QString &serial, const QStringList &words)
+    {
+        return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), serial} + words).ok;
+    }
+};
+
+// A click on a tile that does not go through says why, and the next click
+// asks the device again. The set-up question and the clock are asked at once.
+TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
+{
+    const struct {
+        const char *name;
+        sim::Family family;
+        const char *serial;
+        QStringList fault;
+        const char *toast;   // none: nothing is said
+        bool unplug;         // the device leaves while it is asked
+    } cases[] = {
+        {"silent video bar", sim::Family::Orbrin, "ORTILE1", {"no-reply"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER", false},
+        {"silent network camera", sim::Family::Vasko, "VATILE1", {"no-reply"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER",
+         false},
+        {"set-up question refused", sim::Family::Orbrin, "ORTILE2", {"request", "GET", "if_need_oob", "500", "x"},
+         "NOTIFICATION_TIP_READ_FAILED", false},
+        {"clock refused", sim::Family::Orbrin, "ORTILE3", {"request", "PUT", "time_sync", "500", "x"},
+         "NOTIFICATION_TIP_READ_FAILED", false},
+        {"device leaves while asked", sim::Family::Orbrin, "ORTILE4", {"no-reply"}, nullptr, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle device = plugDevice(c.family, serial, c.family == sim::Family::Orbrin ? "1.3.0.5" : QString());
+        // The device's arrival asks for its set-up state for the firmware
+        // page; that is not the click's question.
+        ASSERT_TRUE(waitUntil([&] { return bool(delegate()->firmwareController()->rowFor(serial)); }));
+        std::optional<ScopedReplyWait> ordinaryWait;
+        ordinaryWait.emplace(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+        ASSERT_TRUE(fault(serial, c.fault));
+        device.device->clearReceivedRequests();
+        screen.events.clear();
+
+        const bool silent = c.fault == QStringList{QStringLiteral("no-reply")};
+        QOVADeviceListViewController *list = delegate()->deviceListController();
+        click(tileOf(serial));
+        // Both questions are on their way before either is answered.
+        ASSERT_TRUE(waitUntil([&] { return requestCount(device, "time_sync") == 1; }));
+        if (silent) {
+            EXPECT_EQ(list->openingSerialNumber(), serial);
+            if (QLatin1String(c.serial) == QLatin1String("ORTILE1") && shownOnScreen(list->openingIndicator()))
+                shot(mainWindow(), "device_list_opening");
+        }
+        if (c.unplug) {
+            unplug(serial);
+            ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(list->openingIndicator()); }));
+            spin(3 * 100);   // three scaled reply waits: nothing is said late
+            EXPECT_TRUE(screen.toasts().isEmpty());
+            EXPECT_TRUE(list->openingSerialNumber().isEmpty());
+            continue;
+        }
+        // A second click while the device is asked sends nothing more.
+        if (silent)
+            click(tileOf(serial));
+        ASSERT_TRUE(waitUntil([&] { return !screen.toasts().isEmpty(); }));
+        EXPECT_EQ(screen.toasts(), QStringList{QStringLiteral("toast:") + qtTrId(c.toast)});
+        EXPECT_EQ(requestCount(device, "if_need_oob"), 1);
+        EXPECT_EQ(requestCount(device, "time_sync"), 1);
+        // The tile turned while the device was asked, and stopped.
+        const int shown = screen.indexOf(QStringLiteral("show:openingIndicator"));
+        EXPECT_GE(shown, 0);
+        EXPECT_LT(shown, screen.indexOf(QStringLiteral("hide:openingIndicator")));
+        EXPECT_FALSE(shownOnScreen(list->openingIndicator()));
+        EXPECT_EQ(delegate()->currentController(), list);
+        if (QLatin1String(c.serial) == QLatin1String("ORTILE1"))
+            shot(mainWindow(), "device_list_no_answer");
+
+        // Once the device answers, the next click opens it.
+        ordinaryWait.reset();
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        ASSERT_TRUE(openDevicePage(serial));
+        unplug(serial);
+    }
+}
+
+// Admin Settings opens only once the device has said whether a password is
+// set. When it does not say, the user is told, the menu shows the page that
+// is still on screen, and a click on Admin Settings asks again.
+TEST_F(UnansweredDeviceTest, AdminSettingsWithoutAnAnswerGivesTheMenuBack)
+{
+    const struct {
+        const char *name;
+        const char *serial;
+        bool fromAudio;   // else from the status page
+        QStringList fault;
+        const char *toast;
+    } cases[] = {
+        {"silent, from the status page", "ORGATE1", false, {"no-reply"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER"},
+        {"silent, from Audio Settings", "ORGATE2", true, {"no-reply"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER"},
+        {"refused, from Audio Settings", "ORGATE3", true, {"request", "GET", "enable_password", "500", "x"},
+         "NOTIFICATION_TIP_READ_FAILED"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle device = plugDevice(sim::Family::Orbrin, serial, "1.3.0.5");
+        ASSERT_TRUE(openDevicePage(serial));
+        const char *getter = "statusInfoView";
+        QOVATabCell *group = menu()->statusTabCell();
+        if (c.fromAudio) {
+            clickTab("STRING_USER_SETTINGS");
+            clickEntry("STRING_AUDIO_SETTINGS");
+            getter = "audioSettingsView";
+            group = menu()->systemSettingsCell();
+        }
+        ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(getter); }));
+        ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(page()->pageProgressIndicator()); }));
+
+        std::optional<ScopedReplyWait> ordinaryWait;
+        ordinaryWait.emplace(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+        ASSERT_TRUE(fault(serial, c.fault));
+        screen.events.clear();
+        clickTab("STRING_ADMIN_SETTINGS");
+        ASSERT_TRUE(waitUntil([&] { return !screen.toasts().isEmpty(); }));
+        EXPECT_EQ(screen.toasts(), QStringList{QStringLiteral("toast:") + qtTrId(c.toast)});
+        // The page area turned while the device was asked, and stops.
+        ASSERT_TRUE(waitUntil([&] { return screen.has(QStringLiteral("hide:pageProgressIndicator")); }));
+        const int shown = screen.indexOf(QStringLiteral("show:pageProgressIndicator"));
+        EXPECT_GE(shown, 0);
+        EXPECT_LT(shown, screen.indexOf(QStringLiteral("hide:pageProgressIndicator")));
+        // The page on screen and the group the menu marks agree.
+        ASSERT_TRUE(waitUntil([&] { return !menu()->isAnimating(); }));
+        EXPECT_EQ(page()->currentGetter(), QLatin1String(getter));
+        EXPECT_EQ(menu()->selectedCell(), group);
+        EXPECT_EQ(menu()->currentAdminSubview()->height(), 0);
+        if (c.fromAudio) {
+            SystemSettingsSubView *list = menu()->currentUserSettingSubview();
+            EXPECT_GT(list->height(), 0);
+            ASSERT_TRUE(list->selectedSubTabCell());
+            EXPECT_EQ(list->selectedSubTabCell()->titleView()->text(), qtTrId("STRING_AUDIO_SETTINGS"));
+        }
+        if (QLatin1String(c.serial) == QLatin1String("ORGATE2"))
+            shot(mainWindow(), "menu_after_unanswered_admin_settings");
+
+        // Clicked again once the device answers: the group opens.
+        ordinaryWait.reset();
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        clickTab("STRING_ADMIN_SETTINGS");
+        ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+        EXPECT_TRUE(waitUntil([&] { return !menu()->isAnimating() && menu()->currentAdminSubview()->height() > 0; }));
+        EXPECT_EQ(menu()->selectedCell(), menu()->adminSettingsCell());
+        unplug(serial);
+    }
+}
+
+// A device that answers after 9 s (well within the wait for a reply): each
+// wait shows a progress indicator, which goes once the answer is on screen.
+TEST_F(UnansweredDeviceTest, ProgressIndicatorTurnsWhileTheFirstReadWaits)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLATE", "1.3.0.5", "Room 7");
+    ASSERT_TRUE(waitUntil([&] { return bool(delegate()->firmwareController()->rowFor(QStringLiteral("ORLATE"))); }));
+    ASSERT_TRUE(fault(QStringLiteral("ORLATE"), {"delay", "9000"}));
+    auto statusName = [this] {
+        auto *status = page() ? qobject_cast<QOVAStatusBaseView *>(page()->builtPage("statusInfoView")) : nullptr;
+        return status ? status->deviceNameLabel()->stringValue() : QString();
+    };
+    screen.probe = statusName;
+    ASSERT_TRUE(openDevicePage("ORLATE"));
+    EXPECT_TRUE(screen.has(QStringLiteral("show:openingIndicator")));
+    EXPECT_TRUE(screen.has(QStringLiteral("hide:openingIndicator:")));
+    // The status page's first facts: the indicator turns until they are shown.
+    ASSERT_TRUE(waitUntil([&] { return screen.has(QStringLiteral("hide:pageProgressIndicator:Room 7")); }));
+    const int shown = screen.indexOf(QStringLiteral("show:pageProgressIndicator"));
+    EXPECT_GE(shown, 0);
+    EXPECT_LT(shown, screen.indexOf(QStringLiteral("hide:pageProgressIndicator:Room 7")));
+    EXPECT_FALSE(shownOnScreen(page()->pageProgressIndicator()));
+
+    // Admin Settings: the password check, then the general page's first read.
+    screen.events.clear();
+    auto general = [this] { return page()->pageAs<QOVAOrbrinGeneralView>("orbrinGeneralView"); };
+    screen.probe = [&] { return QLatin1String(page()->builtPage("orbrinGeneralView") && general()->isReadFromDevice() ? "read" : "unread"); };
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return screen.has(QStringLiteral("hide:pageProgressIndicator:read")); }));
+    EXPECT_EQ(screen.events.first(), QStringLiteral("show:pageProgressIndicator"));
+    EXPECT_EQ(page()->currentGetter(), QStringLiteral("orbrinGeneralView"));
+    EXPECT_FALSE(shownOnScreen(page()->pageProgressIndicator()));
+    screen.probe = nullptr;
+
+    // A picture of a page waiting (the device silent, the tests' long wait).
+    ASSERT_TRUE(fault(QStringLiteral("ORLATE"), {"no-reply"}));
+    clickEntry("STRING_CAMERA_TRACKING");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("cameraTrackingView"); }));
+    if (shownOnScreen(page()->pageProgressIndicator()))
+        shot(mainWindow(), "page_waiting_for_the_device");
+    bar.device->clearFaults();
+}
+
+// Polls that fail for a while: the status page says its values are not
+// current and keeps showing them; the next answer takes the notice away.
+TEST_F(UnansweredDeviceTest, StatusPageSaysWhenItsValuesAreNotCurrent)
+{
+    const struct {
+        const char *name;
+        const char *serial;
+        QStringList fault;
+    } cases[] = {
+        {"silent", "ORSTALE1", {"no-reply"}},
+        {"refusing", "ORSTALE2", {"request", "GET", "device_info", "500", "x"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle bar = plugDevice(sim::Family::Orbrin, serial, "1.3.0.5", "Room 9");
+        ASSERT_TRUE(openDevicePage(serial));
+        auto *status = qobject_cast<QOVAOrbrinStatusView *>(page()->statusInfoView());
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(waitUntil([&] { return status->deviceNameLabel()->stringValue() == QLatin1String("Room 9"); }));
+        EXPECT_FALSE(status->isShowingNotCurrent());
+
+        std::optional<ScopedReplyWait> ordinaryWait;
+        ordinaryWait.emplace(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+        ASSERT_TRUE(fault(serial, c.fault));
+        ASSERT_TRUE(waitUntil([&] { return status->isShowingNotCurrent(); }));
+        EXPECT_EQ(status->notCurrentLabel()->stringValue(), qtTrId("STRING_STATUS_NOT_CURRENT"));
+        // The last values stay; the notice and the title share the line.
+        EXPECT_EQ(status->deviceNameLabel()->stringValue(), QStringLiteral("Room 9"));
+        EXPECT_FALSE(status->detailViewName()->geometry().intersects(status->notCurrentLabel()->geometry()));
+        EXPECT_FALSE(status->notCurrentLabel()->geometry().intersects(status->deviceWifiIcon()->geometry()));
+        if (QLatin1String(c.serial) == QLatin1String("ORSTALE1"))
+            shot(mainWindow(), "status_page_not_current");
+
+        ordinaryWait.reset();
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        bar.state->setDeviceInfoField("device_name", "Room 10");
+        ASSERT_TRUE(waitUntil([&] { return !status->isShowingNotCurrent(); }));
+        EXPECT_EQ(status->deviceNameLabel()->stringValue(), QStringLiteral("Room 10"));
+        unplug(serial);
+    }
+}
