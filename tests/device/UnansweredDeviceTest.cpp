@@ -12,6 +12,7 @@
 #include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAProgressIndicator.h"
+#include "QOVAReplyBounds.h"
 
 #include "sim/SimCommands.h"
 
@@ -101,7 +102,7 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         // page; that is not the click's question.
         ASSERT_TRUE(waitUntil([&] { return bool(delegate()->firmwareController()->rowFor(serial)); }));
         std::optional<ScopedReplyWait> ordinaryWait;
-        ordinaryWait.emplace(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
         ASSERT_TRUE(fault(serial, c.fault));
         device.device->clearReceivedRequests();
         screen.events.clear();
@@ -182,7 +183,7 @@ TEST_F(UnansweredDeviceTest, AdminSettingsWithoutAnAnswerGivesTheMenuBack)
         ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(page()->pageProgressIndicator()); }));
 
         std::optional<ScopedReplyWait> ordinaryWait;
-        ordinaryWait.emplace(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
         ASSERT_TRUE(fault(serial, c.fault));
         screen.events.clear();
         clickTab("STRING_ADMIN_SETTINGS");
@@ -283,7 +284,7 @@ TEST_F(UnansweredDeviceTest, StatusPageSaysWhenItsValuesAreNotCurrent)
         EXPECT_FALSE(status->isShowingNotCurrent());
 
         std::optional<ScopedReplyWait> ordinaryWait;
-        ordinaryWait.emplace(QOVAUSBDeviceHIDInterface::kDefaultReplyWait);
+        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
         ASSERT_TRUE(fault(serial, c.fault));
         ASSERT_TRUE(waitUntil([&] { return status->isShowingNotCurrent(); }));
         EXPECT_EQ(status->notCurrentLabel()->stringValue(), qtTrId("STRING_STATUS_NOT_CURRENT"));
