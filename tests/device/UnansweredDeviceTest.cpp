@@ -141,9 +141,14 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         if (QLatin1String(c.serial) == QLatin1String("ORTILE1"))
             shot(mainWindow(), "device_list_no_answer");
 
-        // Once the device answers, the next click opens it.
+        // Once the device answers, and the time a late reply to the
+        // unanswered questions is waited for has passed, the next click
+        // opens it. (Within that time a reply under the same message is
+        // taken for the late one: the click may fail once more, never
+        // succeed on another request's answer.)
         ordinaryWait.reset();
         ASSERT_TRUE(fault(serial, {"clear"}));
+        spin(platform::scaledMs(QOVAReplyBounds::kLateReplySeconds * 1000.0) + 100);
         ASSERT_TRUE(openDevicePage(serial));
         unplug(serial);
     }
