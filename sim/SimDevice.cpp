@@ -115,8 +115,21 @@ uint16_t SimDevice::bcdDevice() const
 
 void SimDevice::runLater(int delayMs, std::function<void()> task)
 {
-    if (auto bus = m_bus.lock())
+    auto bus = m_bus.lock();
+    if (!bus)
+        return;
+    // Work a request left behind (an event raised after the reply, say) does
+    // not outlive the device: it runs only while the device exists, and keeps
+    // it while it runs.
+    std::weak_ptr<SimDevice> weak = weak_from_this();
+    if (weak.expired()) {   // not owned by a shared pointer (a test's own device)
         bus->scheduler().post(platform::scaledMs(delayMs), std::move(task));
+        return;
+    }
+    bus->scheduler().post(platform::scaledMs(delayMs), [weak, task = std::move(task)] {
+        if (auto device = weak.lock())
+            task();
+    });
 }
 
 namespace {

@@ -46,6 +46,8 @@
 #include "QOVAUSBDeviceHIDInterface.h"
 #include "QOVAGeometry.h"
 #include "QOVAMainWindow.h"
+#include "QOVAProgressIndicator.h"
+#include "QOVANotificationWindow.h"
 #include "QOVATranslations.h"
 #include "device/QOVADeviceInfoViewController.h"
 #include "log/log.h"
@@ -72,6 +74,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -456,6 +459,41 @@ protected:
     std::unique_ptr<AppDelegate> m_delegate;
     std::shared_ptr<QuietWorkspace> m_workspace = std::make_shared<QuietWorkspace>();
     int m_marker = 0;
+};
+
+// What the user saw, in order: the progress indicators appearing and going
+// ("show:<name>", "hide:<name>", where a probe can add what the page showed
+// at that moment) and the toasts ("toast:<text>"), whatever time they stay on
+// screen.
+class ScreenRecorder : public QObject {
+public:
+    ScreenRecorder() { qApp->installEventFilter(this); }
+    ~ScreenRecorder() override { qApp->removeEventFilter(this); }
+
+    QStringList events;
+    std::function<QString()> probe;
+
+    int indexOf(const QString &event, int from = 0) const { return int(events.indexOf(event, from)); }
+    bool has(const QString &event) const { return events.contains(event); }
+    QStringList toasts() const { return events.filter(QRegularExpression(QStringLiteral("^toast:"))); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched)) {
+            if (event->type() == QEvent::Show)
+                events << QStringLiteral("toast:") + toast->contentString();
+        } else if (qobject_cast<QOVAProgressIndicator *>(watched) && !watched->objectName().isEmpty()) {
+            QString line = (event->type() == QEvent::Show ? QStringLiteral("show:") : QStringLiteral("hide:"))
+                           + watched->objectName();
+            if (probe && event->type() == QEvent::Hide)
+                line += QLatin1Char(':') + probe();
+            events << line;
+        }
+        return false;
+    }
 };
 
 } // namespace devicetest

@@ -34,27 +34,6 @@ protected:
         DevicePageFixture::TearDown();
     }
 
-    // The failure toasts on screen, by their text.
-    static QStringList failureToasts()
-    {
-        QStringList texts;
-        for (QWidget *w : QApplication::allWidgets()) {
-            auto *toast = qobject_cast<QOVANotificationWindow *>(w);
-            if (toast && toast->isVisible() && toast->notificationType() == 1)
-                texts.append(toast->contentString());
-        }
-        return texts;
-    }
-
-    // Takes the toasts of earlier clicks away, so each case sees its own.
-    static void clearToasts()
-    {
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (auto *toast = qobject_cast<QOVANotificationWindow *>(w))
-                toast->hide();
-        }
-    }
-
     // The visible label of the page shown that links somewhere.
     QOVALabel *referenceLink() const
     {
@@ -87,6 +66,7 @@ protected:
         click(banner->tipLabel(), links->first().rect.center().toPoint());
     }
 
+    ScreenRecorder screen;
     QList<QUrl> asked;
     bool browser = false;
 };
@@ -118,7 +98,7 @@ TEST_F(LinkOpeningTest, EveryLinkKindSaysWhenNoBrowserOpensItAndShowsTheAddress)
             device.state->setDeviceInfoField(QStringLiteral("show_alert"), QStringLiteral("true"));
         ASSERT_TRUE(openDevicePage(sn));
         asked.clear();
-        clearToasts();
+        screen.events.clear();
         switch (c.kind) {
         case Kind::Help:
             triggerHelp();
@@ -134,8 +114,8 @@ TEST_F(LinkOpeningTest, EveryLinkKindSaysWhenNoBrowserOpensItAndShowsTheAddress)
         EXPECT_EQ(asked, QList<QUrl>{QUrl(c.address)});
         const QString expected = QOVALinkOpener::failureText(QUrl(c.address));
         EXPECT_TRUE(expected.contains(c.address));
-        EXPECT_TRUE(waitUntil([&] { return failureToasts().contains(expected); }))
-            << failureToasts().join('|').toStdString();
+        EXPECT_TRUE(waitUntil([&] { return screen.has(QStringLiteral("toast:") + expected); }))
+            << screen.toasts().join('|').toStdString();
         if (c.kind == Kind::Banner)
             shot(mainWindow(), QStringLiteral("link_without_browser"));
         unplug(sn);
@@ -152,5 +132,5 @@ TEST_F(LinkOpeningTest, ALinkABrowserOpensShowsNoToast)
     triggerHelp();
     EXPECT_EQ(asked, (QList<QUrl>{QUrl(QOVAOrbrinStatusView::supportAddress()), AppDelegate::getAppHelpUrl()}));
     spin(50);
-    EXPECT_TRUE(failureToasts().isEmpty());
+    EXPECT_TRUE(screen.toasts().isEmpty());
 }

@@ -315,7 +315,8 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     ASSERT_TRUE(waitUntil([&] { return answers->heldCount() == 2; }));
     answers->release(*device);
     ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
-    EXPECT_TRUE(logText().contains("Have not this Handler, should quit this handle!"));
+    // The log is written by its own thread: the line comes when it comes.
+    EXPECT_TRUE(waitUntil([&] { return logText().contains("Have not this Handler, should quit this handle!"); }));
     EXPECT_EQ(slow.calls, 1);
     EXPECT_TRUE(slow.bytes.isEmpty());
     // The channel goes on as before.
