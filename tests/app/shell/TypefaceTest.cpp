@@ -6,6 +6,7 @@
 #include "ShellTestSupport.h"
 
 #include "HyperlinkTextField.h"
+#include "QOVAAboutWindow.h"
 #include "QOVAButton.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
@@ -135,6 +136,7 @@ TEST_F(TypefaceTest, EveryWindowDrawsItsTextInTheApplicationFont)
         {"certificate file row", [] { return new QOVAOOBChooseFileView(qtTrId("STRING_CA_CERTIFICATE")); }},
         {"status banner", [] { return new QOVAStatusWarningView; }},
         {"update banner", [] { return new QOVAUpgradeTipView; }},
+        {"about window", [] { return new QOVAAboutWindow; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
