@@ -352,6 +352,7 @@ void SimDevice::enteredBus(uint64_t connection)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_connection = connection;
+    m_lastReplyDue.reset();
 }
 
 void SimDevice::leftBus()
@@ -611,12 +612,27 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
                                                reply.body.value_or(QByteArray()), reply.bodyType,
                                                frameFaults);
     const int delay = reply.delayMs + faults.replyDelayMs;
-    if (delay <= 0) {
+    // A device answers in the order it was asked: a reply never overtakes
+    // one still on its way (a delay cleared meanwhile included).
+    const auto now = std::chrono::steady_clock::now();
+    auto due = now + std::chrono::milliseconds(delay > 0 ? platform::scaledMs(delay) : 0);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (connection == m_connection && m_lastReplyDue && *m_lastReplyDue > due)
+            due = *m_lastReplyDue;
+        if (connection == m_connection)
+            m_lastReplyDue = due;
+    }
+    if (due <= now) {
         queueReply(connection, std::move(frames), std::move(afterRead));
         return;
     }
+    auto bus = m_bus.lock();
+    if (!bus)
+        return;
     std::weak_ptr<SimDevice> weak = shared_from_this();
-    runLater(delay, [weak, connection, frames = std::move(frames), afterRead = std::move(afterRead)]() mutable {
+    bus->scheduler().postAt(due, [weak, connection, frames = std::move(frames),
+                                  afterRead = std::move(afterRead)]() mutable {
         if (auto device = weak.lock())
             device->queueReply(connection, std::move(frames), std::move(afterRead));
     });

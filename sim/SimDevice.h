@@ -176,6 +176,8 @@ private:
     mutable std::mutex m_mutex;
     SimDeviceConfig m_config;
     uint64_t m_connection = 0;          // 0 while off the bus
+    // When the last reply given the bus is due: a later one waits for it.
+    std::optional<std::chrono::steady_clock::time_point> m_lastReplyDue;
     uint64_t m_returnTicket = 0;
     std::optional<PendingReturn> m_pendingReturn;
     // Held through a whole return, so that the worker and a look at the bus

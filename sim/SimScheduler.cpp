@@ -25,7 +25,12 @@ SimScheduler::~SimScheduler()
 
 void SimScheduler::post(int delayMs, std::function<void()> task)
 {
-    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs);
+    postAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs),
+           std::move(task));
+}
+
+void SimScheduler::postAt(std::chrono::steady_clock::time_point due, std::function<void()> task)
+{
     {
         std::lock_guard<std::mutex> lock(m_queue->mutex);
         if (m_queue->stop)

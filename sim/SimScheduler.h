@@ -24,6 +24,8 @@ public:
 
     // Runs task on the worker thread after delayMs (already scaled).
     void post(int delayMs, std::function<void()> task);
+    // Runs task at due; tasks due at the same time run in the order posted.
+    void postAt(std::chrono::steady_clock::time_point due, std::function<void()> task);
     // Drops every task not yet started.
     void clear();
 

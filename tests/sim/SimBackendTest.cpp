@@ -5,6 +5,7 @@
 #include "SimTestHost.h"
 
 #include "platform/ThreadHop.h"
+#include "platform/TimeScale.h"
 #include "sim/SimBackend.h"
 #include "sim/SimBus.h"
 #include "sim/SimDescriptors.h"
@@ -244,6 +245,52 @@ TEST_F(SimBackendTest, ReplyIsAnnouncedAndReadOnTheManagerThread)
     ASSERT_TRUE(waitUntil([&] { return announced; }));
     ASSERT_TRUE(reply.ok);
     EXPECT_EQ(reply.head, QByteArray(R"({"status_code":200,"status_string":"success","msg_id":12,"diag_info":""})"));
+}
+
+// A device answers in the order it is asked: a reply held back by a delay
+// is not overtaken by the reply to a later request, even when the delay is
+// taken off meanwhile.
+TEST_F(SimBackendTest, RepliesKeepTheOrderOfTheirRequests)
+{
+    auto manager = backend->createHidManager();
+    HidLog log;
+    log.attach(*manager);
+    manager->open();
+    auto device = bus->plug(Family::Vasko, "VS1.01");
+    ASSERT_TRUE(waitUntil([&] { return log.matchedCount() == 2; }));
+    platform::HidDeviceRef hid;
+    for (const auto &d : log.matched) {
+        if (d->identity().primaryUsagePage != 0xFF00)
+            hid = d;
+    }
+    ASSERT_TRUE(hid);
+    std::mutex mutex;
+    QList<QByteArray> heads;
+    hid->setInputReportHandler([&](const uint8_t *data, size_t length) {
+        if (length == 4 && data[0] == 9 && data[1] == 1) {
+            const ReadReply reply = readReply(*hid);
+            std::lock_guard<std::mutex> lock(mutex);
+            heads.append(reply.head);
+        }
+    });
+    // 30 s at a hundredth of real time: the later request is asked well
+    // before the first reply is due.
+    const double scale = platform::timeScale();
+    platform::setTimeScale(0.01);
+    SimFaults slow;
+    slow.replyDelayMs = 30000;
+    device->setFaults(slow);
+    ASSERT_EQ(sendRequest(*hid, R"({"url":"device_info","type":"GET","msg_id":"12"})", nullptr), 0);
+    device->clearFaults();
+    ASSERT_EQ(sendRequest(*hid, R"({"url":"general","type":"GET","msg_id":"1"})", nullptr), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return heads.size() == 2;
+    }));
+    platform::setTimeScale(scale);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(heads[0].contains(R"("msg_id":12)")) << heads[0].constData();
+    EXPECT_TRUE(heads[1].contains(R"("msg_id":1,)")) << heads[1].constData();
 }
 
 TEST_F(SimBackendTest, UsbDescriptorsAndStrings)
