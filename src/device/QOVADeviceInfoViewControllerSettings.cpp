@@ -4,6 +4,7 @@
 
 #include "QOVADeviceInfoViewController.h"
 
+#include "QOVAError.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAReadGate.h"
@@ -824,8 +825,19 @@ void QOVADeviceInfoViewController::writeAudioRecord(int changedValue, bool beamF
     auto failure = [self, show, reverted, failureLog](const QString &reason) {
         QOVA_LOG(ERROR, UI, "%s, reason is %s", failureLog, qUtf8Printable(reason));
         show(reverted);
-        if (self && self->builtPage(QStringLiteral("audioSettingsView")))
-            self->saveFailedToast(QStringLiteral("audioSettingsView"));
+        if (!self || !self->builtPage(QStringLiteral("audioSettingsView")))
+            return;
+        self->saveFailedToast(QStringLiteral("audioSettingsView"));
+        // A write left unanswered may have been taken all the same: until
+        // the device is read again the page does not know its values, and a
+        // write of all four must not carry the one the switch went back to.
+        // The failure is said; the read adds no second toast.
+        if (reason != QOVAError::errorResponseOvertime().localizedDescription())
+            return;
+        if (QOVAAudioSettingsView *page = self->audioPage())
+            page->setDeviceValuesRead(false);
+        self->m_readFailureSaid.insert(QStringLiteral("audioSettingsView"));
+        self->getAudioSettingsStatus();
     };
     if (beamForm)
         QOVAIOManager::usbManagerShared()->setUSBAudioSetting(serialNumber(), sent.noiseBlocker, sent.beam,

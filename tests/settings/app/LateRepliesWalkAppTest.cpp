@@ -1,0 +1,187 @@
+// Devices that stop answering and come back, on the real application: a
+// page whose read or write timed out recovers on the next visit or the next
+// Save, says each failure, never shows a success that did not happen, and
+// stops its progress indicator whatever became of its requests.
+
+#include "SettingsAppTestSupport.h"
+
+#include "QOVAButton.h"
+#include "QOVAReadGate.h"
+#include "QOVATextField.h"
+#include "settings/QOVAAudioSettingsView.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+
+#include "sim/SimCommands.h"
+
+#include <optional>
+
+using namespace settingsapptest;
+
+namespace {
+
+bool turning(QWidget *indicator) { return indicator && indicator->isVisible(); }
+
+} // namespace
+
+class LateRepliesWalk : public SettingsAppFixture {
+protected:
+    bool fault(const QString &serial, const QStringList &words)
+    {
+        return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), serial} + words).ok;
+    }
+};
+
+// The audio page's first read goes unanswered; the device comes back and
+// the user opens the page again at once: the device's own values are shown
+// and the switches can be flipped.
+TEST_F(LateRepliesWalk, AudioPageReadAgainAfterAnUnansweredRead)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW1", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORLW1"));
+    std::optional<ScopedReplyWait> ordinaryWait;
+    ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+    ASSERT_TRUE(fault("ORLW1", {"no-reply"}));
+    openUserEntry("STRING_AUDIO_SETTINGS");
+    auto *audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
+    EXPECT_FALSE(audio->stereoSwitch()->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return !turning(page()->pageProgressIndicator()); }));
+
+    ordinaryWait.reset();
+    ASSERT_TRUE(fault("ORLW1", {"clear"}));
+    clickTab("STRING_STATUS");
+    openUserEntry("STRING_AUDIO_SETTINGS");
+    audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(waitUntil([&] { return audio->stereoSwitch()->isEnabled(); }));
+    EXPECT_TRUE(audio->noiseBlockerSwitch()->checked());
+    EXPECT_TRUE(waitUntil([&] { return !turning(page()->pageProgressIndicator()); }));
+}
+
+// A flip the device took but never answered: the device holds the new
+// value, the page cannot know it. No later write of the four audio values
+// may carry the old value the page went back to: the page asks the device
+// again, and its switches wait for that answer.
+TEST_F(LateRepliesWalk, AudioFlipWithoutAnAnswerWritesNoGuessLater)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW4", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORLW4"));
+    openUserEntry("STRING_AUDIO_SETTINGS");
+    auto *audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(waitUntil([&] { return audio->stereoSwitch()->isEnabled(); }));
+    ASSERT_FALSE(audio->stereoSwitch()->checked());
+
+    std::optional<ScopedReplyWait> ordinaryWait;
+    ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+    ASSERT_TRUE(fault("ORLW4", {"no-reply"}));
+    click(audio->stereoSwitch());
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+    ASSERT_EQ(count(bar, "audio", "PUT"), 1);
+    EXPECT_TRUE(bodies(bar, "audio").last().value("stereo").toBool());   // taken by the device
+    EXPECT_EQ(audio->stereoStatusLabel()->stringValue(),
+              qtTrId(audio->stereoSwitch()->checked() ? "STRING_ON" : "STRING_OFF"));
+    spin(3 * 100);   // what the page does next while the device is still silent
+    EXPECT_FALSE(toasts.shown("NOTIFICATION_TIP_READ_FAILED"));   // the failure was said once
+    settledShot("audio_after_unanswered_flip");
+
+    // The device answers again; the user flips Bass, on this page or, when
+    // its switches wait for the device, on the page opened again.
+    ordinaryWait.reset();
+    ASSERT_TRUE(fault("ORLW4", {"clear"}));
+    if (!QOVAReadGate::isUsable(audio->bassSwitch())) {
+        clickTab("STRING_STATUS");
+        openUserEntry("STRING_AUDIO_SETTINGS");
+        audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
+        ASSERT_TRUE(audio);
+        ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(audio->bassSwitch()); }));
+        EXPECT_TRUE(audio->stereoSwitch()->checked());
+    }
+    click(audio->bassSwitch());
+    ASSERT_TRUE(waitUntil([&] { return count(bar, "audio", "PUT") == 2; }));
+    const QJsonObject sent = bodies(bar, "audio").last();
+    EXPECT_TRUE(sent.value("stereo").toBool());
+    EXPECT_FALSE(sent.value("bass").toBool());
+}
+
+// Save on the general page while the device answers later than the bound:
+// "Saving failed", never "saved". A second Save at once, which the device
+// refuses, is said as failed although the device's late acceptance of the
+// first comes in meanwhile; the next accepted Save is said as saved.
+TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW2", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORLW2"));
+    openAdminEntry("STRING_GENERAL_SETTINGS");
+    auto *general = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
+    ASSERT_TRUE(general);
+    ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
+
+    auto saveAs = [&](const QString &name) {
+        QOVATextField *field = general->deviceNameEditor();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, name);
+        ASSERT_TRUE(general->saveButton()->isEnabled());
+        click(general->saveButton());
+    };
+    auto outcome = [&] {
+        waitUntil([&] {
+            return toasts.shown("NOTIFICATION_TIP_SAVE_SUCCESSED") || toasts.shown("NOTIFICATION_TIP_SAVE_FAILED");
+        });
+        spin(300);   // a second word would come now
+        return toasts.texts;
+    };
+    const QStringList failed{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")};
+
+    std::optional<ScopedReplyWait> ordinaryWait;
+    ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+    sim::SimFaults slow;
+    slow.replyDelayMs = 20000;   // scaled: twice the bound
+    bar.device->setFaults(slow);
+    toasts.texts.clear();
+    saveAs(QStringLiteral("Room A"));
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+    // The next Save waits long enough for the slow device, which refuses it.
+    ordinaryWait.reset();
+    bar.state->failRequest(QStringLiteral("general"), false, 500, QStringLiteral("busy"));
+    toasts.texts.clear();
+    saveAs(QStringLiteral("Room B"));
+    EXPECT_EQ(outcome(), failed);
+    EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), QStringLiteral("Halvex"));
+
+    bar.device->setFaults({});
+    bar.state->clearRequestFailures();
+    toasts.texts.clear();
+    saveAs(QStringLiteral("Room C"));
+    EXPECT_EQ(outcome(), QStringList{qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")});
+}
+
+// The user leaves a page whose read waits for a silent device, for the
+// device list: nothing is said about that page over the list, and nothing
+// turns there.
+TEST_F(LateRepliesWalk, LeavingForTheDeviceListWhileAReadWaits)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW3", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORLW3"));
+    openUserEntry("STRING_AUDIO_SETTINGS");
+    ASSERT_TRUE(waitForPage<QOVAAudioSettingsView>("audioSettingsView"));
+    clickTab("STRING_STATUS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("statusInfoView"); }));
+    ScopedReplyWait ordinaryWait(3 * QOVAReplyBounds::kReadSeconds);
+    ASSERT_TRUE(fault("ORLW3", {"no-reply"}));
+    clickTab("STRING_USER_SETTINGS");
+    clickEntry("STRING_AUDIO_SETTINGS");
+    ASSERT_TRUE(waitForPage<QOVAAudioSettingsView>("audioSettingsView"));
+    ASSERT_TRUE(turning(page()->pageProgressIndicator()));
+    toasts.texts.clear();
+    QPointer<QOVADeviceInfoViewController> left = page();
+    delegate()->showDeviceController(delegate()->deviceListController());
+    ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
+    // The page left is released, as the main loop does.
+    ASSERT_TRUE(waitUntil([&] { return left.isNull(); }));
+    spin(3 * 300 + 100);   // the reads' wait and more
+    EXPECT_EQ(toasts.texts, QStringList());
+    bar.device->clearFaults();
+}
