@@ -259,6 +259,11 @@ private:
     // page's read, or its change, failed (as above).
     QOVAFailureBlock readFailure(const char *logPrefix, const char *getter, int read = 0);
     QOVAFailureBlock saveFailure(const char *logPrefix, const char *getter);
+    // A switch of the miscellaneous page (by its tag) whose change to flag
+    // did not go through: the switch goes back and the failure is said;
+    // without an answer the device may have taken it, so the page reads
+    // that value again and the switch waits for the answer.
+    void miscellaneousNotSaved(int tag, bool flag, const QString &reason);
     void updateSimplePassword(bool enabled);
     void stopLogDownloading();
     QOVAAudioDiagnosticsViewInterface *audioDiagnosticsPage();

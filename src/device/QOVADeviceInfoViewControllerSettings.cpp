@@ -477,8 +477,10 @@ void QOVADeviceInfoViewController::setMiscellaneousStatus(bool powerInjector, bo
     QOVAIOManager::usbManagerShared()->setUSBDeviceMiscellaneousStatus(
         serialNumber(), powerInjector, compatibleMode,
         [](const QString &text) { QOVA_LOG(INFO, UI, "Set MiscellaneousStatus Success, %s", qUtf8Printable(text)); },
-        [](const QString &reason) {
+        [self = QPointer<QOVADeviceInfoViewController>(this), compatibleMode](const QString &reason) {
             QOVA_LOG(INFO, UI, "Set MiscellaneousStatus Failuer: %s", qUtf8Printable(reason));
+            if (self)
+                self->miscellaneousNotSaved(QOVAMiscellaneousView::CompatibleModeTag, compatibleMode, reason);
         });
 }
 
@@ -490,8 +492,10 @@ void QOVADeviceInfoViewController::setIntegratedMicrophones(bool enable)
         [](const QString &text) {
             QOVA_LOG(INFO, UI, "Set setIntegratedMicrophones Success, %s", qUtf8Printable(text));
         },
-        [](const QString &reason) {
+        [self = QPointer<QOVADeviceInfoViewController>(this), enable](const QString &reason) {
             QOVA_LOG(INFO, UI, "Set setIntegratedMicrophones Failuer: %s", qUtf8Printable(reason));
+            if (self)
+                self->miscellaneousNotSaved(QOVAMiscellaneousView::MicrophonesTag, enable, reason);
         });
 }
 
@@ -519,7 +523,32 @@ void QOVADeviceInfoViewController::setAudioStereo(bool enable)
     QOVAIOManager::usbManagerShared()->setUSBDeviceAudioStereo(
         serialNumber(), enable,
         [](const QString &text) { QOVA_LOG(INFO, UI, "Set setAudioStereo Success, %s", qUtf8Printable(text)); },
-        [](const QString &reason) { QOVA_LOG(INFO, UI, "Set setAudioStereo Failuer, %s", qUtf8Printable(reason)); });
+        [self = QPointer<QOVADeviceInfoViewController>(this), enable](const QString &reason) {
+            QOVA_LOG(INFO, UI, "Set setAudioStereo Failuer, %s", qUtf8Printable(reason));
+            if (self)
+                self->miscellaneousNotSaved(QOVAMiscellaneousView::StereoTag, enable, reason);
+        });
+}
+
+void QOVADeviceInfoViewController::miscellaneousNotSaved(int tag, bool flag, const QString &reason)
+{
+    const QString getter = QStringLiteral("miscellaneousView");
+    auto *page = qobject_cast<QOVAMiscellaneousView *>(builtPage(getter));
+    if (!page)
+        return;
+    page->switchNotSaved(tag, flag);
+    saveFailedToast(getter);
+    if (reason != QOVAError::errorResponseOvertime().localizedDescription())
+        return;
+    // The failure is said; the read adds no second toast.
+    m_readFailureSaid.insert(getter);
+    if (tag == QOVAMiscellaneousView::StereoTag) {
+        page->setDeviceValuesRead(false, QOVAMiscellaneousView::StereoRead);
+        getAudioStereo();
+    } else {
+        page->setDeviceValuesRead(false, QOVAMiscellaneousView::MiscellaneousRead);
+        getMiscellaneousInformation();
+    }
 }
 
 // -------------------------------------------------------------- log files

@@ -9,6 +9,7 @@
 #include "QOVAReadGate.h"
 #include "QOVATextField.h"
 #include "settings/QOVAAudioSettingsView.h"
+#include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 
 #include "sim/SimCommands.h"
@@ -184,4 +185,72 @@ TEST_F(LateRepliesWalk, LeavingForTheDeviceListWhileAReadWaits)
     spin(3 * 300 + 100);   // the reads' wait and more
     EXPECT_EQ(toasts.texts, QStringList());
     bar.device->clearFaults();
+}
+
+// A flip on the network camera's Miscellaneous page that the device refuses
+// or leaves unanswered: "Saving failed", and the switch and its label go
+// back to what the device holds; without an answer the page asks again
+// and its switches wait for that answer.
+TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
+{
+    const struct {
+        const char *name;
+        const char *serial;
+        int which;         // 0 compatible mode, 1 microphones, 2 stereo
+        const char *url;   // the write
+        bool silent;       // else refused
+    } cases[] = {
+        {"compatible mode refused", "VALW1", 0, "Miscellaneous", false},
+        {"microphones refused", "VALW2", 1, "Miscellaneous", false},
+        {"stereo refused", "VALW3", 2, "audio", false},
+        {"compatible mode unanswered", "VALW4", 0, "Miscellaneous", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle cam = plugDevice(sim::Family::Vasko, serial, "V1.3.0.2");
+        ASSERT_TRUE(openDevicePage(serial));
+        openAdminEntry("STRING_MISCELLANEOUS");
+        auto *misc = waitForPage<QOVAMiscellaneousView>("miscellaneousView");
+        ASSERT_TRUE(misc);
+        ITSwitch *sw = c.which == 0 ? misc->compatibleModeSwitch()
+                       : c.which == 1 ? misc->intergratedMicrophonesSwitch()
+                                      : misc->audioStereoSwitch();
+        QOVALabel *label = c.which == 0 ? misc->compatibleModeReminderLabel()
+                           : c.which == 1 ? misc->intergratedMicrophonesStatus()
+                                          : misc->audioStereoStatus();
+        ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(sw); }));
+        const bool before = sw->checked();
+        auto shownAs = [&](bool on) {
+            return sw->checked() == on && label->stringValue() == qtTrId(on ? "STRING_ON" : "STRING_OFF");
+        };
+        ASSERT_TRUE(shownAs(before));
+
+        std::optional<ScopedReplyWait> ordinaryWait;
+        if (c.silent) {
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+            ASSERT_TRUE(fault(serial, {"no-reply"}));
+        } else {
+            cam.state->failRequest(QLatin1String(c.url), false, 500, QStringLiteral("busy"));
+        }
+        toasts.texts.clear();
+        const int writes = count(cam, QLatin1String(c.url), "PUT");
+        click(sw);
+        ASSERT_TRUE(waitUntil([&] { return count(cam, QLatin1String(c.url), "PUT") == writes + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+        EXPECT_TRUE(waitUntil([&] { return shownAs(before); }));
+        // No restart is asked for a change the device did not take.
+        EXPECT_FALSE(misc->deviceRestartWindow() && misc->deviceRestartWindow()->isVisible());
+        if (c.which == 1)
+            settledShot("misc_microphones_refused");
+        if (c.silent) {
+            // The device may have taken it: the page asks again, and the
+            // switch waits for the answer (the device is silent still).
+            ASSERT_TRUE(waitUntil([&] { return count(cam, QStringLiteral("Miscellaneous"), "GET") == 2; }));
+            EXPECT_TRUE(waitUntil([&] { return !QOVAReadGate::isUsable(sw); }));
+            cam.device->clearFaults();
+        }
+        cam.state->clearRequestFailures();
+        unplug(serial);
+    }
 }
