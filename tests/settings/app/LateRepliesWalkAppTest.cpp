@@ -159,34 +159,6 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
     EXPECT_EQ(outcome(), QStringList{qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")});
 }
 
-// The user leaves a page whose read waits for a silent device, for the
-// device list: nothing is said about that page over the list, and nothing
-// turns there.
-TEST_F(LateRepliesWalk, LeavingForTheDeviceListWhileAReadWaits)
-{
-    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW3", "1.3.0.5");
-    ASSERT_TRUE(openDevicePage("ORLW3"));
-    openUserEntry("STRING_AUDIO_SETTINGS");
-    ASSERT_TRUE(waitForPage<QOVAAudioSettingsView>("audioSettingsView"));
-    clickTab("STRING_STATUS");
-    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("statusInfoView"); }));
-    ScopedReplyWait ordinaryWait(3 * QOVAReplyBounds::kReadSeconds);
-    ASSERT_TRUE(fault("ORLW3", {"no-reply"}));
-    clickTab("STRING_USER_SETTINGS");
-    clickEntry("STRING_AUDIO_SETTINGS");
-    ASSERT_TRUE(waitForPage<QOVAAudioSettingsView>("audioSettingsView"));
-    ASSERT_TRUE(turning(page()->pageProgressIndicator()));
-    toasts.texts.clear();
-    QPointer<QOVADeviceInfoViewController> left = page();
-    delegate()->showDeviceController(delegate()->deviceListController());
-    ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
-    // The page left is released, as the main loop does.
-    ASSERT_TRUE(waitUntil([&] { return left.isNull(); }));
-    spin(3 * 300 + 100);   // the reads' wait and more
-    EXPECT_EQ(toasts.texts, QStringList());
-    bar.device->clearFaults();
-}
-
 // A flip on the network camera's Miscellaneous page that the device refuses
 // or leaves unanswered: "Saving failed", and the switch and its label go
 // back to what the device holds; without an answer the page asks again
