@@ -127,6 +127,18 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
     last = settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
 }
 
+bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
+                                                        const std::function<void()> &readAgain)
+{
+    if (reason != QOVAError::errorResponseOvertime().localizedDescription())
+        return false;
+    if (auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(getter)))
+        gate->setDeviceValuesRead(false, read);
+    m_readFailureSaid.insert(getter);
+    readAgain();
+    return true;
+}
+
 QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, const char *getter, int read)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
@@ -538,17 +550,11 @@ void QOVADeviceInfoViewController::miscellaneousNotSaved(int tag, bool flag, con
         return;
     page->switchNotSaved(tag, flag);
     saveFailedToast(getter);
-    if (reason != QOVAError::errorResponseOvertime().localizedDescription())
-        return;
-    // The failure is said; the read adds no second toast.
-    m_readFailureSaid.insert(getter);
-    if (tag == QOVAMiscellaneousView::StereoTag) {
-        page->setDeviceValuesRead(false, QOVAMiscellaneousView::StereoRead);
-        getAudioStereo();
-    } else {
-        page->setDeviceValuesRead(false, QOVAMiscellaneousView::MiscellaneousRead);
-        getMiscellaneousInformation();
-    }
+    if (tag == QOVAMiscellaneousView::StereoTag)
+        readAgainIfUnanswered(reason, getter, QOVAMiscellaneousView::StereoRead, [this] { getAudioStereo(); });
+    else
+        readAgainIfUnanswered(reason, getter, QOVAMiscellaneousView::MiscellaneousRead,
+                              [this] { getMiscellaneousInformation(); });
 }
 
 // -------------------------------------------------------------- log files
@@ -857,16 +863,10 @@ void QOVADeviceInfoViewController::writeAudioRecord(int changedValue, bool beamF
         if (!self || !self->builtPage(QStringLiteral("audioSettingsView")))
             return;
         self->saveFailedToast(QStringLiteral("audioSettingsView"));
-        // A write left unanswered may have been taken all the same: until
-        // the device is read again the page does not know its values, and a
-        // write of all four must not carry the one the switch went back to.
-        // The failure is said; the read adds no second toast.
-        if (reason != QOVAError::errorResponseOvertime().localizedDescription())
-            return;
-        if (QOVAAudioSettingsView *page = self->audioPage())
-            page->setDeviceValuesRead(false);
-        self->m_readFailureSaid.insert(QStringLiteral("audioSettingsView"));
-        self->getAudioSettingsStatus();
+        // A write of all four must not carry the value the switch went back
+        // to while the device may hold the other.
+        self->readAgainIfUnanswered(reason, QStringLiteral("audioSettingsView"), 0,
+                                    [self] { self->getAudioSettingsStatus(); });
     };
     if (beamForm)
         QOVAIOManager::usbManagerShared()->setUSBAudioSetting(serialNumber(), sent.noiseBlocker, sent.beam,

@@ -8,12 +8,14 @@
 #include "QOVAButton.h"
 #include "QOVAReadGate.h"
 #include "QOVATextField.h"
+#include "camera/QOVACameraSettingsView.h"
 #include "settings/QOVAAudioSettingsView.h"
 #include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 
 #include "sim/SimCommands.h"
 
+#include <functional>
 #include <optional>
 
 using namespace settingsapptest;
@@ -61,49 +63,80 @@ TEST_F(LateRepliesWalk, AudioPageReadAgainAfterAnUnansweredRead)
 }
 
 // A flip the device took but never answered: the device holds the new
-// value, the page cannot know it. No later write of the four audio values
-// may carry the old value the page went back to: the page asks the device
-// again, and its switches wait for that answer.
-TEST_F(LateRepliesWalk, AudioFlipWithoutAnAnswerWritesNoGuessLater)
+// value, the page cannot know it. No later write of a page's values in one
+// request may carry the old value the switch went back to: the page asks
+// the device again, and its switches wait for that answer.
+TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
 {
-    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW4", "1.3.0.5");
-    ASSERT_TRUE(openDevicePage("ORLW4"));
-    openUserEntry("STRING_AUDIO_SETTINGS");
-    auto *audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
-    ASSERT_TRUE(audio);
-    ASSERT_TRUE(waitUntil([&] { return audio->stereoSwitch()->isEnabled(); }));
-    ASSERT_FALSE(audio->stereoSwitch()->checked());
+    QOVAAudioSettingsView *audio = nullptr;
+    QOVACameraSettingsView *camera = nullptr;
+    const struct {
+        const char *name;
+        sim::Family family;
+        const char *serial;
+        const char *firmware;
+        std::function<void()> open;   // opens (or opens again) the page, read
+        std::function<ITSwitch *()> flipped;
+        const char *flippedKey;
+        std::function<ITSwitch *()> other;
+        const char *url;
+    } cases[] = {
+        {"audio", sim::Family::Orbrin, "ORLW4", "1.3.0.5",
+         [&] {
+             clickTab("STRING_STATUS");
+             openUserEntry("STRING_AUDIO_SETTINGS");
+             audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
+             ASSERT_TRUE(audio);
+             ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(audio->bassSwitch()); }));
+         },
+         [&] { return audio->stereoSwitch(); }, "stereo", [&] { return audio->bassSwitch(); }, "audio"},
+        {"camera image switches", sim::Family::Vasko, "VALW5", "V1.3.2",
+         [&] {
+             clickTab("STRING_STATUS");
+             clickTab("STRING_USER_SETTINGS");
+             camera = waitForPage<QOVACameraSettingsView>("cameraSettingsView");
+             ASSERT_TRUE(camera);
+             ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(camera->skinEnhSwitch()); }));
+         },
+         [&] { return camera->wideDynamicRangeSwitch(); }, "wide_dynamic_range",
+         [&] { return camera->skinEnhSwitch(); }, "camera_extension_feature"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        const QString url = QLatin1String(c.url);
+        SimHandle device = plugDevice(c.family, serial, QLatin1String(c.firmware));
+        ASSERT_TRUE(openDevicePage(serial));
+        c.open();
+        const bool before = c.flipped()->checked();
 
-    std::optional<ScopedReplyWait> ordinaryWait;
-    ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
-    ASSERT_TRUE(fault("ORLW4", {"no-reply"}));
-    click(audio->stereoSwitch());
-    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
-    ASSERT_EQ(count(bar, "audio", "PUT"), 1);
-    EXPECT_TRUE(bodies(bar, "audio").last().value("stereo").toBool());   // taken by the device
-    EXPECT_EQ(audio->stereoStatusLabel()->stringValue(),
-              qtTrId(audio->stereoSwitch()->checked() ? "STRING_ON" : "STRING_OFF"));
-    spin(3 * 100);   // what the page does next while the device is still silent
-    EXPECT_FALSE(toasts.shown("NOTIFICATION_TIP_READ_FAILED"));   // the failure was said once
-    settledShot("audio_after_unanswered_flip");
+        std::optional<ScopedReplyWait> ordinaryWait;
+        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+        ASSERT_TRUE(fault(serial, {"no-reply"}));
+        toasts.texts.clear();
+        click(c.flipped());
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+        ASSERT_EQ(count(device, url, "PUT"), 1);
+        EXPECT_EQ(bodies(device, url).last().value(QLatin1String(c.flippedKey)).toBool(), !before);   // taken
+        EXPECT_EQ(c.flipped()->checked(), before);
+        spin(3 * 100);   // what the page does next while the device is still silent
+        EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")});
+        settledShot(qPrintable(QStringLiteral("after_unanswered_flip_%1").arg(serial)));
 
-    // The device answers again; the user flips Bass, on this page or, when
-    // its switches wait for the device, on the page opened again.
-    ordinaryWait.reset();
-    ASSERT_TRUE(fault("ORLW4", {"clear"}));
-    if (!QOVAReadGate::isUsable(audio->bassSwitch())) {
-        clickTab("STRING_STATUS");
-        openUserEntry("STRING_AUDIO_SETTINGS");
-        audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
-        ASSERT_TRUE(audio);
-        ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(audio->bassSwitch()); }));
-        EXPECT_TRUE(audio->stereoSwitch()->checked());
+        // The device answers again; the user flips another switch of the
+        // page, there or, when the page's switches wait, on the page opened
+        // again.
+        ordinaryWait.reset();
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        if (!QOVAReadGate::isUsable(c.other())) {
+            c.open();
+            EXPECT_EQ(c.flipped()->checked(), !before);
+        }
+        click(c.other());
+        ASSERT_TRUE(waitUntil([&] { return count(device, url, "PUT") == 2; }));
+        EXPECT_EQ(bodies(device, url).last().value(QLatin1String(c.flippedKey)).toBool(), !before);
+        unplug(serial);
     }
-    click(audio->bassSwitch());
-    ASSERT_TRUE(waitUntil([&] { return count(bar, "audio", "PUT") == 2; }));
-    const QJsonObject sent = bodies(bar, "audio").last();
-    EXPECT_TRUE(sent.value("stereo").toBool());
-    EXPECT_FALSE(sent.value("bass").toBool());
 }
 
 // Save on the general page while the device answers later than the bound:
