@@ -130,7 +130,10 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
 bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
                                                         const std::function<void()> &readAgain)
 {
-    if (reason != QOVAError::errorResponseOvertime().localizedDescription())
+    // No answer in time, or one that could not be read: the device may
+    // have done what it was asked.
+    if (reason != QOVAError::errorResponseOvertime().localizedDescription()
+        && reason != QOVAError::errorGetResponseFailure().localizedDescription())
         return false;
     if (auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(getter)))
         gate->setDeviceValuesRead(false, read);

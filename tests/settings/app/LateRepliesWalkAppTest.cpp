@@ -202,13 +202,14 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
         const char *name;
         const char *serial;
         int which;         // 0 compatible mode, 1 microphones, 2 stereo
-        const char *url;   // the write
-        bool silent;       // else refused
+        const char *url;      // the write
+        QStringList unheard;  // the fault that keeps the answer away; none: refused
     } cases[] = {
-        {"compatible mode refused", "VALW1", 0, "Miscellaneous", false},
-        {"microphones refused", "VALW2", 1, "Miscellaneous", false},
-        {"stereo refused", "VALW3", 2, "audio", false},
-        {"compatible mode unanswered", "VALW4", 0, "Miscellaneous", true},
+        {"compatible mode refused", "VALW1", 0, "Miscellaneous", {}},
+        {"microphones refused", "VALW2", 1, "Miscellaneous", {}},
+        {"stereo refused", "VALW3", 2, "audio", {}},
+        {"compatible mode unanswered", "VALW4", 0, "Miscellaneous", {"no-reply"}},
+        {"compatible mode, answer unreadable", "VALW6", 0, "Miscellaneous", {"read-fail", "0"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,9 +233,10 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
         ASSERT_TRUE(shownAs(before));
 
         std::optional<ScopedReplyWait> ordinaryWait;
-        if (c.silent) {
+        const bool unheard = !c.unheard.isEmpty();
+        if (unheard) {
             ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
-            ASSERT_TRUE(fault(serial, {"no-reply"}));
+            ASSERT_TRUE(fault(serial, c.unheard));
         } else {
             cam.state->failRequest(QLatin1String(c.url), false, 500, QStringLiteral("busy"));
         }
@@ -248,9 +250,9 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
         EXPECT_FALSE(misc->deviceRestartWindow() && misc->deviceRestartWindow()->isVisible());
         if (c.which == 1)
             settledShot("misc_microphones_refused");
-        if (c.silent) {
+        if (unheard) {
             // The device may have taken it: the page asks again, and the
-            // switch waits for the answer (the device is silent still).
+            // switch waits for the answer (which does not come either).
             ASSERT_TRUE(waitUntil([&] { return count(cam, QStringLiteral("Miscellaneous"), "GET") == 2; }));
             EXPECT_TRUE(waitUntil([&] { return !QOVAReadGate::isUsable(sw); }));
             cam.device->clearFaults();
