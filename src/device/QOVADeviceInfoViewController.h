@@ -260,11 +260,12 @@ private:
     QOVAFailureBlock readFailure(const char *logPrefix, const char *getter, int read = 0);
     QOVAFailureBlock saveFailure(const char *logPrefix, const char *getter);
     // A write that failed for want of an answer (none in time, or one that
-    // could not be read) may have been taken all the same: what the page shows is not known to be the device's until it is
-    // read again. The page's controls that wait for that read are held, the
-    // read is made again (readAgain), and its failure is not said a second
-    // time. Other failures (the device said no) change nothing here. True
-    // when the page reads again.
+    // could not be read) may have been taken all the same: what the page
+    // shows is not known to be the device's until it is read again. The
+    // page's controls that wait for that read are held, the read is made
+    // again (readAgain), and its failure is not said a second time. Other
+    // failures (the device said no) change nothing here. True when the page
+    // reads again.
     bool readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
                                const std::function<void()> &readAgain);
     // A switch of the miscellaneous page (by its tag) whose change to flag
