@@ -259,6 +259,19 @@ private:
     // page's read, or its change, failed (as above).
     QOVAFailureBlock readFailure(const char *logPrefix, const char *getter, int read = 0);
     QOVAFailureBlock saveFailure(const char *logPrefix, const char *getter);
+    // A write that failed for want of an answer (none in time, or one that
+    // could not be read) may have been taken all the same: what the page
+    // shows is not known to be the device's until it is read again. The
+    // page's controls that wait for that read are held, the read is made
+    // again (readAgain), and its failure is not said a second time. Other
+    // failures (the device said no) change nothing here. True when the page
+    // reads again.
+    bool readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
+                               const std::function<void()> &readAgain);
+    // A switch of the miscellaneous page (by its tag) whose change to flag
+    // did not go through: the switch goes back and the failure is said (and
+    // read again as above).
+    void miscellaneousNotSaved(int tag, bool flag, const QString &reason);
     void updateSimplePassword(bool enabled);
     void stopLogDownloading();
     QOVAAudioDiagnosticsViewInterface *audioDiagnosticsPage();

@@ -341,6 +341,9 @@ void QOVADeviceInfoViewController::setSkinEnhancement(bool enable)
             if (QOVACameraSettingsView *p = cameraPageOf(self)) {
                 p->updateSkinEnhancementUI(!enable);
                 self->saveFailedToast(QLatin1String(kCameraPage));
+                self->readAgainIfUnanswered(reason, QLatin1String(kCameraPage),
+                                            QOVACameraSettingsView::ExtensionFeatureRead,
+                                            [self] { self->getCameraExtensionFeature(); });
             }
             QOVA_LOG(ERROR, UI, "Set Skin Enhancement Status failure, reason is %s", qUtf8Printable(reason));
         });
@@ -359,6 +362,9 @@ void QOVADeviceInfoViewController::setWideDynamicRange(bool enable)
             if (QOVACameraSettingsView *p = cameraPageOf(self)) {
                 p->updateWideDynamicRangeUI(!enable);
                 self->saveFailedToast(QLatin1String(kCameraPage));
+                self->readAgainIfUnanswered(reason, QLatin1String(kCameraPage),
+                                            QOVACameraSettingsView::ExtensionFeatureRead,
+                                            [self] { self->getCameraExtensionFeature(); });
             }
             QOVA_LOG(ERROR, UI, "Set Wide Dynamic Range Status failure, reason is %s", qUtf8Printable(reason));
         });
@@ -378,6 +384,9 @@ void QOVADeviceInfoViewController::setParticipantCount(bool enable)
             if (QOVACameraSettingsView *p = cameraPageOf(self)) {
                 p->updateParticipantCountUI(!enable);
                 self->saveFailedToast(QLatin1String(kCameraPage));
+                self->readAgainIfUnanswered(reason, QLatin1String(kCameraPage),
+                                            QOVACameraSettingsView::ExtensionFeatureRead,
+                                            [self] { self->getCameraExtensionFeature(); });
             }
         });
 }

@@ -4,6 +4,7 @@
 
 #include "QOVADeviceInfoViewController.h"
 
+#include "QOVAError.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAReadGate.h"
@@ -124,6 +125,21 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
     if (last && last->isVisible())
         return;
     last = settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
+}
+
+bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
+                                                        const std::function<void()> &readAgain)
+{
+    // No answer in time, or one that could not be read: the device may
+    // have done what it was asked.
+    if (reason != QOVAError::errorResponseOvertime().localizedDescription()
+        && reason != QOVAError::errorGetResponseFailure().localizedDescription())
+        return false;
+    if (auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(getter)))
+        gate->setDeviceValuesRead(false, read);
+    m_readFailureSaid.insert(getter);
+    readAgain();
+    return true;
 }
 
 QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, const char *getter, int read)
@@ -476,8 +492,10 @@ void QOVADeviceInfoViewController::setMiscellaneousStatus(bool powerInjector, bo
     QOVAIOManager::usbManagerShared()->setUSBDeviceMiscellaneousStatus(
         serialNumber(), powerInjector, compatibleMode,
         [](const QString &text) { QOVA_LOG(INFO, UI, "Set MiscellaneousStatus Success, %s", qUtf8Printable(text)); },
-        [](const QString &reason) {
+        [self = QPointer<QOVADeviceInfoViewController>(this), compatibleMode](const QString &reason) {
             QOVA_LOG(INFO, UI, "Set MiscellaneousStatus Failuer: %s", qUtf8Printable(reason));
+            if (self)
+                self->miscellaneousNotSaved(QOVAMiscellaneousView::CompatibleModeTag, compatibleMode, reason);
         });
 }
 
@@ -489,8 +507,10 @@ void QOVADeviceInfoViewController::setIntegratedMicrophones(bool enable)
         [](const QString &text) {
             QOVA_LOG(INFO, UI, "Set setIntegratedMicrophones Success, %s", qUtf8Printable(text));
         },
-        [](const QString &reason) {
+        [self = QPointer<QOVADeviceInfoViewController>(this), enable](const QString &reason) {
             QOVA_LOG(INFO, UI, "Set setIntegratedMicrophones Failuer: %s", qUtf8Printable(reason));
+            if (self)
+                self->miscellaneousNotSaved(QOVAMiscellaneousView::MicrophonesTag, enable, reason);
         });
 }
 
@@ -518,7 +538,26 @@ void QOVADeviceInfoViewController::setAudioStereo(bool enable)
     QOVAIOManager::usbManagerShared()->setUSBDeviceAudioStereo(
         serialNumber(), enable,
         [](const QString &text) { QOVA_LOG(INFO, UI, "Set setAudioStereo Success, %s", qUtf8Printable(text)); },
-        [](const QString &reason) { QOVA_LOG(INFO, UI, "Set setAudioStereo Failuer, %s", qUtf8Printable(reason)); });
+        [self = QPointer<QOVADeviceInfoViewController>(this), enable](const QString &reason) {
+            QOVA_LOG(INFO, UI, "Set setAudioStereo Failuer, %s", qUtf8Printable(reason));
+            if (self)
+                self->miscellaneousNotSaved(QOVAMiscellaneousView::StereoTag, enable, reason);
+        });
+}
+
+void QOVADeviceInfoViewController::miscellaneousNotSaved(int tag, bool flag, const QString &reason)
+{
+    const QString getter = QStringLiteral("miscellaneousView");
+    auto *page = qobject_cast<QOVAMiscellaneousView *>(builtPage(getter));
+    if (!page)
+        return;
+    page->switchNotSaved(tag, flag);
+    saveFailedToast(getter);
+    if (tag == QOVAMiscellaneousView::StereoTag)
+        readAgainIfUnanswered(reason, getter, QOVAMiscellaneousView::StereoRead, [this] { getAudioStereo(); });
+    else
+        readAgainIfUnanswered(reason, getter, QOVAMiscellaneousView::MiscellaneousRead,
+                              [this] { getMiscellaneousInformation(); });
 }
 
 // -------------------------------------------------------------- log files
@@ -824,8 +863,13 @@ void QOVADeviceInfoViewController::writeAudioRecord(int changedValue, bool beamF
     auto failure = [self, show, reverted, failureLog](const QString &reason) {
         QOVA_LOG(ERROR, UI, "%s, reason is %s", failureLog, qUtf8Printable(reason));
         show(reverted);
-        if (self && self->builtPage(QStringLiteral("audioSettingsView")))
-            self->saveFailedToast(QStringLiteral("audioSettingsView"));
+        if (!self || !self->builtPage(QStringLiteral("audioSettingsView")))
+            return;
+        self->saveFailedToast(QStringLiteral("audioSettingsView"));
+        // A write of all four must not carry the value the switch went back
+        // to while the device may hold the other.
+        self->readAgainIfUnanswered(reason, QStringLiteral("audioSettingsView"), 0,
+                                    [self] { self->getAudioSettingsStatus(); });
     };
     if (beamForm)
         QOVAIOManager::usbManagerShared()->setUSBAudioSetting(serialNumber(), sent.noiseBlocker, sent.beam,

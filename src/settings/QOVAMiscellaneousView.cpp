@@ -157,6 +157,24 @@ void QOVAMiscellaneousView::clickSwitchEnable(ITSwitch *sender)
     }
 }
 
+void QOVAMiscellaneousView::switchNotSaved(int tag, bool flag)
+{
+    if (tag == CompatibleModeTag && m_compatibleModeSwitch) {
+        m_compatibleModeSwitch->setChecked(!flag);
+        setStatus(m_compatibleModeReminderLabel, m_compatibleModeSwitch, !flag, 16);
+    } else if (tag == MicrophonesTag && m_intergratedMicrophonesSwitch) {
+        m_intergratedMicrophonesSwitch->setChecked(!flag);
+        setStatus(m_intergratedMicrophonesStatus, m_intergratedMicrophonesSwitch, !flag, 8);
+        applyStereoRule();
+        // Nothing changed that a restart would apply.
+        if (m_deviceRestartWindow)
+            m_deviceRestartWindow->orderOut();
+    } else if (tag == StereoTag && m_audioStereoSwitch) {
+        m_audioStereoSwitch->setChecked(!flag);
+        setStatus(m_audioStereoStatus, m_audioStereoSwitch, !flag, 8);
+    }
+}
+
 void QOVAMiscellaneousView::restartDeviceMiscellaneous()
 {
     if (QOVAMiscellaneousViewDelegate *d = m_delegate.get())

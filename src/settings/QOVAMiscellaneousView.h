@@ -58,6 +58,9 @@ public:
 
     // One action for the three switches, told apart by tag.
     void clickSwitchEnable(ITSwitch *sender);
+    // The change of the switch of that tag to flag did not go through: the
+    // switch and its status show the other value again.
+    void switchNotSaved(int tag, bool flag);
     // The restart prompt's Restart Now.
     void restartDeviceMiscellaneous() override;
 

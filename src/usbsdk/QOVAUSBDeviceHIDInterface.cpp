@@ -211,7 +211,6 @@ QOVAUSBDeviceHIDInterface::Impl::fileLocked(const QString &msgID, const QString 
     filed.filedAt = now;
     filed.wait = wait;
     const Clock::time_point deadline = now + wait;
-    entry.watch = QOVARequestWatch::current();
     filed.ticket = pending.file(msgID, url, std::move(entry), deadline, grace);
     lastSentID = msgID;
     lastSentTicket = filed.ticket;
@@ -904,6 +903,8 @@ void QOVAUSBDeviceHIDInterface::getInformationFromUSBDevice(const QString &class
     entry.classString = className;
     entry.failureBlock = std::move(failure);
     entry.completionSuccessBlock = std::move(completion);
+    // Held back or sent, the request keeps the watch it is asked under.
+    entry.watch = QOVARequestWatch::current();
     const auto now = Clock::now();
     Impl::Filed filed;
     bool heldBack = false;
@@ -964,6 +965,7 @@ void QOVAUSBDeviceHIDInterface::putInformation(const QJsonObject &head, const QB
     CacheModel entry;
     entry.successBlock = std::move(success);
     entry.failureBlock = std::move(failure);
+    entry.watch = QOVARequestWatch::current();
     const auto now = Clock::now();
     Impl::Filed filed;
     {

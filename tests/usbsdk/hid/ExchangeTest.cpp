@@ -6,6 +6,7 @@
 #include "QOVAError.h"
 #include "QOVANotificationCenter.h"
 #include "QOVAReplyBounds.h"
+#include "QOVARequestWatch.h"
 #include "QOVAUSBDeviceHIDInterface.h"
 #include "PasswordEnableModel.h"
 #include "log/log.h"
@@ -474,6 +475,33 @@ TEST_F(ExchangeTest, HeldGetsAreSentWhenTheLogFetchEndsAndHearOnlyTheirOwnReplie
     EXPECT_EQ(bytes(log), "reply to system_log");
     for (const Outcome *out : {&log, &info, &start, &stop})
         EXPECT_EQ(out->calls, 1);
+}
+
+// A GET held back while a log fetch waits keeps the watch it was asked
+// under until it is answered: a page that waits for it shows that it waits.
+TEST_F(ExchangeTest, HeldGetKeepsTheWatchItWasAskedUnder)
+{
+    platform::setTimeScale(1.0);   // no bound runs out while the test holds the log
+    device->setHandler([](const FakeRequest &req) {
+        FakeReply r;
+        r.held = req.head.value("url").toString() == "system_log";
+        return r;
+    });
+    Outcome log;
+    Outcome info;
+    get("11", "system_log", "NSData", log);
+    bool watchEnded = false;
+    {
+        const QOVARequestWatch::Scope scope(QOVARequestWatch::makeToken([&] { watchEnded = true; }));
+        get("12", "device_info", "NSData", info);
+    }
+    EXPECT_EQ(device->requests().size(), 1u);   // held back
+    EXPECT_FALSE(watchEnded);
+
+    device->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return info.calls > 0; }));
+    EXPECT_TRUE(info.completion.has_value());
+    EXPECT_TRUE(watchEnded);
 }
 
 TEST_F(ExchangeTest, RemoteControlUpgradeProgress)

@@ -1,0 +1,263 @@
+// Devices that stop answering and come back, on the real application: a
+// page whose read or write timed out recovers on the next visit or the next
+// Save, says each failure, never shows a success that did not happen, and
+// stops its progress indicator whatever became of its requests.
+
+#include "SettingsAppTestSupport.h"
+
+#include "QOVAButton.h"
+#include "QOVAReadGate.h"
+#include "QOVATextField.h"
+#include "camera/QOVACameraSettingsView.h"
+#include "settings/QOVAAudioSettingsView.h"
+#include "settings/QOVAMiscellaneousView.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+
+#include "sim/SimCommands.h"
+
+#include <functional>
+#include <optional>
+
+using namespace settingsapptest;
+
+namespace {
+
+bool turning(QWidget *indicator) { return indicator && indicator->isVisible(); }
+
+} // namespace
+
+class LateRepliesWalk : public SettingsAppFixture {
+protected:
+    bool fault(const QString &serial, const QStringList &words)
+    {
+        return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), serial} + words).ok;
+    }
+};
+
+// The audio page's first read goes unanswered; the device comes back and
+// the user opens the page again at once: the device's own values are shown
+// and the switches can be flipped.
+TEST_F(LateRepliesWalk, AudioPageReadAgainAfterAnUnansweredRead)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW1", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORLW1"));
+    std::optional<ScopedReplyWait> ordinaryWait;
+    ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+    ASSERT_TRUE(fault("ORLW1", {"no-reply"}));
+    openUserEntry("STRING_AUDIO_SETTINGS");
+    auto *audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
+    EXPECT_FALSE(audio->stereoSwitch()->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return !turning(page()->pageProgressIndicator()); }));
+
+    ordinaryWait.reset();
+    ASSERT_TRUE(fault("ORLW1", {"clear"}));
+    clickTab("STRING_STATUS");
+    openUserEntry("STRING_AUDIO_SETTINGS");
+    audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(waitUntil([&] { return audio->stereoSwitch()->isEnabled(); }));
+    EXPECT_TRUE(audio->noiseBlockerSwitch()->checked());
+    EXPECT_TRUE(waitUntil([&] { return !turning(page()->pageProgressIndicator()); }));
+}
+
+// A flip the device took but never answered: the device holds the new
+// value, the page cannot know it. No later write of a page's values in one
+// request may carry the old value the switch went back to: the page asks
+// the device again, and its switches wait for that answer.
+TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
+{
+    QOVAAudioSettingsView *audio = nullptr;
+    QOVACameraSettingsView *camera = nullptr;
+    const struct {
+        const char *name;
+        sim::Family family;
+        const char *serial;
+        const char *firmware;
+        std::function<void()> open;   // opens (or opens again) the page, read
+        std::function<ITSwitch *()> flipped;
+        const char *flippedKey;
+        std::function<ITSwitch *()> other;
+        const char *url;
+    } cases[] = {
+        {"audio", sim::Family::Orbrin, "ORLW4", "1.3.0.5",
+         [&] {
+             clickTab("STRING_STATUS");
+             openUserEntry("STRING_AUDIO_SETTINGS");
+             audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
+             ASSERT_TRUE(audio);
+             ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(audio->bassSwitch()); }));
+         },
+         [&] { return audio->stereoSwitch(); }, "stereo", [&] { return audio->bassSwitch(); }, "audio"},
+        {"camera image switches", sim::Family::Vasko, "VALW5", "V1.3.2",
+         [&] {
+             clickTab("STRING_STATUS");
+             clickTab("STRING_USER_SETTINGS");
+             camera = waitForPage<QOVACameraSettingsView>("cameraSettingsView");
+             ASSERT_TRUE(camera);
+             ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(camera->skinEnhSwitch()); }));
+         },
+         [&] { return camera->wideDynamicRangeSwitch(); }, "wide_dynamic_range",
+         [&] { return camera->skinEnhSwitch(); }, "camera_extension_feature"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        const QString url = QLatin1String(c.url);
+        SimHandle device = plugDevice(c.family, serial, QLatin1String(c.firmware));
+        ASSERT_TRUE(openDevicePage(serial));
+        c.open();
+        const bool before = c.flipped()->checked();
+
+        std::optional<ScopedReplyWait> ordinaryWait;
+        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+        ASSERT_TRUE(fault(serial, {"no-reply"}));
+        toasts.texts.clear();
+        click(c.flipped());
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+        ASSERT_EQ(count(device, url, "PUT"), 1);
+        EXPECT_EQ(bodies(device, url).last().value(QLatin1String(c.flippedKey)).toBool(), !before);   // taken
+        EXPECT_EQ(c.flipped()->checked(), before);
+        spin(3 * 100);   // what the page does next while the device is still silent
+        EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")});
+        settledShot(qPrintable(QStringLiteral("after_unanswered_flip_%1").arg(serial)));
+
+        // The device answers again; the user flips another switch of the
+        // page, there or, when the page's switches wait, on the page opened
+        // again.
+        ordinaryWait.reset();
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        if (!QOVAReadGate::isUsable(c.other())) {
+            c.open();
+            EXPECT_EQ(c.flipped()->checked(), !before);
+        }
+        click(c.other());
+        ASSERT_TRUE(waitUntil([&] { return count(device, url, "PUT") == 2; }));
+        EXPECT_EQ(bodies(device, url).last().value(QLatin1String(c.flippedKey)).toBool(), !before);
+        unplug(serial);
+    }
+}
+
+// Save on the general page while the device answers later than the bound:
+// "Saving failed", never "saved". A second Save at once, which the device
+// refuses, is said as failed although the device's late acceptance of the
+// first comes in meanwhile; the next accepted Save is said as saved.
+TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW2", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORLW2"));
+    openAdminEntry("STRING_GENERAL_SETTINGS");
+    auto *general = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
+    ASSERT_TRUE(general);
+    ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
+
+    auto saveAs = [&](const QString &name) {
+        QOVATextField *field = general->deviceNameEditor();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, name);
+        ASSERT_TRUE(general->saveButton()->isEnabled());
+        click(general->saveButton());
+    };
+    auto outcome = [&] {
+        waitUntil([&] {
+            return toasts.shown("NOTIFICATION_TIP_SAVE_SUCCESSED") || toasts.shown("NOTIFICATION_TIP_SAVE_FAILED");
+        });
+        spin(300);   // a second word would come now
+        return toasts.texts;
+    };
+    const QStringList failed{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")};
+
+    std::optional<ScopedReplyWait> ordinaryWait;
+    ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+    sim::SimFaults slow;
+    slow.replyDelayMs = 20000;   // scaled: twice the bound
+    bar.device->setFaults(slow);
+    toasts.texts.clear();
+    saveAs(QStringLiteral("Room A"));
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+    // The next Save waits long enough for the slow device, which refuses it.
+    ordinaryWait.reset();
+    bar.state->failRequest(QStringLiteral("general"), false, 500, QStringLiteral("busy"));
+    toasts.texts.clear();
+    saveAs(QStringLiteral("Room B"));
+    EXPECT_EQ(outcome(), failed);
+    EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), QStringLiteral("Halvex"));
+
+    bar.device->setFaults({});
+    bar.state->clearRequestFailures();
+    toasts.texts.clear();
+    saveAs(QStringLiteral("Room C"));
+    EXPECT_EQ(outcome(), QStringList{qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")});
+}
+
+// A flip on the network camera's Miscellaneous page that the device refuses
+// or leaves unanswered: "Saving failed", and the switch and its label go
+// back to what the device holds; without an answer the page asks again
+// and its switches wait for that answer.
+TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
+{
+    const struct {
+        const char *name;
+        const char *serial;
+        int which;         // 0 compatible mode, 1 microphones, 2 stereo
+        const char *url;      // the write
+        QStringList unheard;  // the fault that keeps the answer away; none: refused
+    } cases[] = {
+        {"compatible mode refused", "VALW1", 0, "Miscellaneous", {}},
+        {"microphones refused", "VALW2", 1, "Miscellaneous", {}},
+        {"stereo refused", "VALW3", 2, "audio", {}},
+        {"compatible mode unanswered", "VALW4", 0, "Miscellaneous", {"no-reply"}},
+        {"compatible mode, answer unreadable", "VALW6", 0, "Miscellaneous", {"read-fail", "0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle cam = plugDevice(sim::Family::Vasko, serial, "V1.3.0.2");
+        ASSERT_TRUE(openDevicePage(serial));
+        openAdminEntry("STRING_MISCELLANEOUS");
+        auto *misc = waitForPage<QOVAMiscellaneousView>("miscellaneousView");
+        ASSERT_TRUE(misc);
+        ITSwitch *sw = c.which == 0 ? misc->compatibleModeSwitch()
+                       : c.which == 1 ? misc->intergratedMicrophonesSwitch()
+                                      : misc->audioStereoSwitch();
+        QOVALabel *label = c.which == 0 ? misc->compatibleModeReminderLabel()
+                           : c.which == 1 ? misc->intergratedMicrophonesStatus()
+                                          : misc->audioStereoStatus();
+        ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(sw); }));
+        const bool before = sw->checked();
+        auto shownAs = [&](bool on) {
+            return sw->checked() == on && label->stringValue() == qtTrId(on ? "STRING_ON" : "STRING_OFF");
+        };
+        ASSERT_TRUE(shownAs(before));
+
+        std::optional<ScopedReplyWait> ordinaryWait;
+        const bool unheard = !c.unheard.isEmpty();
+        if (unheard) {
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+            ASSERT_TRUE(fault(serial, c.unheard));
+        } else {
+            cam.state->failRequest(QLatin1String(c.url), false, 500, QStringLiteral("busy"));
+        }
+        toasts.texts.clear();
+        const int writes = count(cam, QLatin1String(c.url), "PUT");
+        click(sw);
+        ASSERT_TRUE(waitUntil([&] { return count(cam, QLatin1String(c.url), "PUT") == writes + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+        EXPECT_TRUE(waitUntil([&] { return shownAs(before); }));
+        // No restart is asked for a change the device did not take.
+        EXPECT_FALSE(misc->deviceRestartWindow() && misc->deviceRestartWindow()->isVisible());
+        if (c.which == 1)
+            settledShot("misc_microphones_refused");
+        if (unheard) {
+            // The device may have taken it: the page asks again, and the
+            // switch waits for the answer (which does not come either).
+            ASSERT_TRUE(waitUntil([&] { return count(cam, QStringLiteral("Miscellaneous"), "GET") == 2; }));
+            EXPECT_TRUE(waitUntil([&] { return !QOVAReadGate::isUsable(sw); }));
+            cam.device->clearFaults();
+        }
+        cam.state->clearRequestFailures();
+        unplug(serial);
+    }
+}
