@@ -371,12 +371,13 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
         QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
         if (!self)
             return;
-        // The upgrade never started: the row is offered again and the
-        // video bar is no longer shown as updating.
+        // The upgrade never started: the row is offered again, the video
+        // bar is no longer shown as updating, and the user is told why.
         model->upgradeState = 1;
         self->setDeviceListStatus(0, model->serialNumber);
         self->reloadTableView();
         self->upgrade_checkUpdateGroup(model);
+        self->showFailureToast(qtTrId("NOTIFICATION_TIP_READ_FAILED"));
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
         model->serialNumber,

@@ -334,7 +334,8 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     EXPECT_EQ(page()->headerForSection(0)->titleLabel()->stringValue(), QStringLiteral("Zentaro Halvex"));
 
     // The device-information request fails while the package downloads:
-    // the row is offered again and the video bar is no longer updating.
+    // the row is offered again, the video bar is no longer updating, and a
+    // toast says why the click came to nothing.
     click(cell(remote)->updateButton());
     ASSERT_TRUE(waitState(remote, 4));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 2);
@@ -344,6 +345,9 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     bus()->device(QStringLiteral("OR30"))->setFaults(faults);
     ASSERT_TRUE(waitState(remote, 1));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
+    ASSERT_TRUE(waitUntil([&] { return toast(delegate()) != nullptr; }));
+    EXPECT_EQ(toast(delegate())->contentString(), qtTrId("NOTIFICATION_TIP_READ_FAILED"));
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_info_failed"));
     bus()->device(QStringLiteral("OR30"))->clearFaults();
 
     // Asleep at upgrade time.
