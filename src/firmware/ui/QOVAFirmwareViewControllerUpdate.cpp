@@ -459,6 +459,23 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
 void QOVAFirmwareViewController::remoteUpgradeSucceeded(const QOVAFirmwareModelRef &model,
                                                         const QString &reportedVersion)
 {
+    const QString reported = reportedVersion.trimmed();
+    const QString before = model->version.trimmed();
+    if (!reported.isEmpty() && reported == before && model->targetVersion.trimmed() != before) {
+        // The device answered success, but the remote control reports the
+        // very version it ran before: not installed, and offered again.
+        QOVA_LOG(ERROR, UI, "The remote control still reports %s after its upgrade to %s.",
+                 qUtf8Printable(reported), qUtf8Printable(model->targetVersion));
+        model->upgradeState = 8;
+        model->updateError.reset();
+        model->failureText = qtTrId("STRING_UPDATE_NOT_INSTALLED");
+        model->failureDetail = QString();
+        reloadTableView();
+        m_updatingList.removeAll(model);
+        upgrade_checkUpdateGroup(model);
+        setDeviceListStatus(0, model->serialNumber);
+        return;
+    }
     model->upgradeState = 7;
     // What the remote control reports; its old version stays when it could
     // not be read.

@@ -380,6 +380,21 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     ASSERT_TRUE(waitState(remote, 8));
     EXPECT_EQ(remote->version, QStringLiteral("1.0.2"));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
+
+    // The device answers success, but the remote control reports the
+    // version it ran before: a failure saying so, offered again.
+    catalogue->setRemoteUpgradeFails(false);
+    offer(3, QStringLiteral("1.0.4"), QStringLiteral("/files"), package(sim::Family::Orbrin, QStringLiteral("1.0.2")));
+    click(page()->headerForSection(0)->refreshButton());
+    ASSERT_TRUE(waitState(remote, 1));
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 7 || remote->upgradeState == 8; }, 20000));
+    EXPECT_EQ(remote->upgradeState, 8);
+    EXPECT_EQ(remote->version, QStringLiteral("1.0.2"));
+    EXPECT_EQ(cell(remote)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_INSTALLED"));
+    EXPECT_FALSE(cell(remote)->updateButton()->disabled());
+    EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_not_installed"));
 }
 
 // A device left in DFU mode is flashed from a local file; an invalid file
