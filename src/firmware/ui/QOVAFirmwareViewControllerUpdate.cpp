@@ -217,7 +217,10 @@ void QOVAFirmwareViewController::startUpdateModel(const QOVAFirmwareModelRef &mo
                 waiting.append(r);
         }
         if (!error) {
-            self->upgradeAllForModels(row);
+            // Only rows still waiting are updated: a remote control whose
+            // download was cancelled is not upgraded when the transfer ends.
+            if (row->type != 3 || waiting.contains(row))
+                self->upgradeAllForModels(row);
         } else {
             // Every row that waited for the package says that the download
             // failed and offers Update again. A cancelled transfer has no

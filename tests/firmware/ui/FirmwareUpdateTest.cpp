@@ -397,6 +397,48 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_not_installed"));
 }
 
+// A remote control's download cancelled: the transfer that still ends
+// upgrades nothing, and the row stays offered.
+TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
+{
+    if (m_skip)
+        return;
+    const QString path =
+        offer(3, QStringLiteral("1.0.1"), QStringLiteral("/slow"), package(sim::Family::Orbrin, QStringLiteral("1.0.1"), 600 * 1024));
+    pairRemoteAtPlug(QStringLiteral("OR35"));
+    plugRow(sim::Family::Orbrin, QStringLiteral("OR35"));
+    auto catalogue = catalogueOf(QStringLiteral("OR35"));
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("OR35"), 3) != nullptr; }));
+    openPage();
+    const QOVAFirmwareModelRef remote = row(QStringLiteral("OR35"), 3);
+    ASSERT_TRUE(waitState(remote, 1));
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitState(remote, 4));
+    click(cell(remote)->cancelButton());
+    EXPECT_EQ(remote->upgradeState, 1);
+    const QString address = remote->sourcePath;
+    const auto transferring = [&] {
+        for (const QOVADownloader *d : QOVAClientNetwork::sharedClientNetwork()->downloaderList()) {
+            if (d->sourcePath() == address)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(transferring());
+    ASSERT_TRUE(waitUntil([&] { return !transferring(); }, 20000));
+    // The video bar answers in the order it is asked: once a request sent
+    // now is answered, any the ended transfer led to has been answered too.
+    bool answered = false;
+    QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
+        QStringLiteral("OR35"), [&](const QOVAReplyObject &) { answered = true; },
+        [&](const QString &) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 20000));
+    EXPECT_EQ(remote->upgradeState, 1);
+    EXPECT_EQ(catalogue->remoteVersion(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR35")), 0);
+    EXPECT_FALSE(m_server.requestsFor(QStringLiteral("/slow") + path.mid(int(qstrlen("/files")))).empty());
+}
+
 // A device left in DFU mode is flashed from a local file; an invalid file
 // and a device that left end in the failure layout.
 TEST_F(FirmwareUpdate, LocalFileFlashesADeviceLeftInDfuMode)
