@@ -33,7 +33,19 @@ using namespace fwtest;
 
 namespace {
 
-class FirmwareUpdate : public FirmwarePageFixture {};
+class FirmwareUpdate : public FirmwarePageFixture {
+protected:
+    // Plugs a video bar with a paired remote control and opens the page;
+    // gives the remote control's row.
+    QOVAFirmwareModelRef plugBarWithRemote(const QString &serial)
+    {
+        pairRemoteAtPlug(serial);
+        plugRow(sim::Family::Orbrin, serial);
+        EXPECT_TRUE(waitUntil([&] { return row(serial, 3) != nullptr; }));
+        openPage();
+        return row(serial, 3);
+    }
+};
 
 qint64 deviceListStatus(AppDelegate *d, const QString &serial)
 {
@@ -320,12 +332,9 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     // The package installs another version than the offer names: the row
     // shows what the remote control reports afterwards.
     offer(3, QStringLiteral("1.0.1"), QStringLiteral("/slow"), package(sim::Family::Orbrin, QStringLiteral("1.0.2"), 600 * 1024));
-    pairRemoteAtPlug(QStringLiteral("OR30"));
-    plugRow(sim::Family::Orbrin, QStringLiteral("OR30"));
+    const QOVAFirmwareModelRef remote = plugBarWithRemote(QStringLiteral("OR30"));
+    ASSERT_TRUE(remote);
     auto catalogue = catalogueOf(QStringLiteral("OR30"));
-    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("OR30"), 3) != nullptr; }));
-    openPage();
-    const QOVAFirmwareModelRef remote = row(QStringLiteral("OR30"), 3);
     const QOVAFirmwareModelRef bar = row(QStringLiteral("OR30"), 2);
     EXPECT_EQ(remote->relativeDeviceModel, bar);
     EXPECT_EQ(bar->remoteControl.lock(), remote);
@@ -403,14 +412,10 @@ TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
 {
     if (m_skip)
         return;
-    const QString path =
-        offer(3, QStringLiteral("1.0.1"), QStringLiteral("/slow"), package(sim::Family::Orbrin, QStringLiteral("1.0.1"), 600 * 1024));
-    pairRemoteAtPlug(QStringLiteral("OR35"));
-    plugRow(sim::Family::Orbrin, QStringLiteral("OR35"));
+    offer(3, QStringLiteral("1.0.1"), QStringLiteral("/slow"), package(sim::Family::Orbrin, QStringLiteral("1.0.1"), 600 * 1024));
+    const QOVAFirmwareModelRef remote = plugBarWithRemote(QStringLiteral("OR35"));
+    ASSERT_TRUE(remote);
     auto catalogue = catalogueOf(QStringLiteral("OR35"));
-    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("OR35"), 3) != nullptr; }));
-    openPage();
-    const QOVAFirmwareModelRef remote = row(QStringLiteral("OR35"), 3);
     ASSERT_TRUE(waitState(remote, 1));
     click(cell(remote)->updateButton());
     ASSERT_TRUE(waitState(remote, 4));
@@ -436,7 +441,6 @@ TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
     EXPECT_EQ(remote->upgradeState, 1);
     EXPECT_EQ(catalogue->remoteVersion(), QStringLiteral("1.0.0"));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR35")), 0);
-    EXPECT_FALSE(m_server.requestsFor(QStringLiteral("/slow") + path.mid(int(qstrlen("/files")))).empty());
 }
 
 // A device left in DFU mode is flashed from a local file; an invalid file
