@@ -849,6 +849,19 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
             row->stateBeforeLocalUpdate = row->upgradeState;
             row->upgradeState = 6;
             row->clearFailure();
+            // A remote control's upgrade goes through its video bar: the
+            // flash takes the bar off the bus with the upgrade's requests,
+            // whose answers will never come.
+            const QOVAFirmwareModelRef remote = row->remoteControl.lock();
+            if (remote && (remote->upgradeState == 4 || remote->upgradeState == 6)) {
+                QOVA_LOG(ERROR, UI, "The video bar %s is flashed while its remote control was upgraded",
+                         qUtf8Printable(row->serialNumber));
+                m_updatingList.removeAll(remote);
+                remote->upgradeState = 8;
+                remote->progress = 0;
+                redrawRow(remote);
+                upgrade_checkUpdateGroup(remote);
+            }
         }
         row->progress = progress;
         redrawRow(row);

@@ -418,15 +418,16 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
     QPointer<QOVAFirmwareViewController> self(this);
     QOVAIOManager::usbManagerShared()->usbRemoteControlUpdate(
         model->serialNumber, model->localFilePath,
+        // An upgrade the page has ended (its video bar went to be flashed)
+        // takes no later report.
         [self, model](double value) {
-            if (!self)
+            if (!self || model->upgradeState != 6)
                 return;
             model->progress = value;
-            model->upgradeState = 6;
             self->redrawRow(model);
         },
         [self, model](const QString &) {
-            if (!self)
+            if (!self || model->upgradeState != 6)
                 return;
             // The version the remote control reports now (through its video
             // bar) is read before the outcome shows, never assumed.
@@ -448,7 +449,7 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
                 });
         },
         [self, model](const QString &) {
-            if (!self)
+            if (!self || model->upgradeState != 6)
                 return;
             model->upgradeState = 8;
             self->reloadTableView();

@@ -1091,3 +1091,46 @@ TEST_F(FirmwareUpdate, ACheckGivenUpInTheHandshakeDoesNotHoldTheNext)
     EXPECT_EQ(*answer, QStringLiteral("1.2"));
     EXPECT_FALSE(firstAnswered);
 }
+
+// The video bar flashed from a local file while its remote control's upgrade
+// waits for the answer that goes through the bar: the bar leaves the bus with
+// that request, and the remote control's row says the upgrade failed instead
+// of installing for ever; Update tries again.
+TEST_F(FirmwareUpdate, ARemoteControlUpgradeCutShortByItsVideoBarsFlashFails)
+{
+    if (m_skip)
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bar.dfu"));
+    testsupport::writeFile(file, package(sim::Family::Orbrin, QStringLiteral("1.1.9")));
+    QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+        done(1, QStringList{file});
+    });
+    offer(3, QStringLiteral("1.0.1"));
+    const QOVAFirmwareModelRef remote = plugBarWithRemote(QStringLiteral("OR45"));
+    ASSERT_TRUE(remote);
+    const QOVAFirmwareModelRef bar = row(QStringLiteral("OR45"), 2);
+    auto catalogue = catalogueOf(QStringLiteral("OR45"));
+    catalogue->setRemoteUpgradeHangs(true);
+    ASSERT_TRUE(waitState(remote, 1));
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitState(remote, 6));
+
+    click(cell(bar)->localUpdateButton());
+    QOVAManualUpdateWindow *window = manualUpdateWindow();
+    ASSERT_TRUE(window);
+    click(window->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
+    click(window->closeButton());
+    QOVAOpenPanel::setChooser(nullptr);
+    EXPECT_EQ(row(QStringLiteral("OR45"), 3), remote);
+    ASSERT_TRUE(waitState(remote, 8)) << "state " << remote->upgradeState;
+    EXPECT_EQ(cell(remote)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_FAILED"));
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_cut_short"));
+
+    catalogueOf(QStringLiteral("OR45"))->setRemoteUpgradeHangs(false);
+    ASSERT_TRUE(waitUntil([&] { return !cell(remote)->updateButton()->disabled(); }));
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitState(remote, 7));
+    EXPECT_EQ(remote->version, QStringLiteral("1.0.1"));
+}
