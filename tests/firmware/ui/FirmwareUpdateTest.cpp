@@ -17,6 +17,7 @@
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
 #include "firmware/ui/QOVAUpgradeFailedTipView.h"
+#include "sim/SimCommands.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
 #include "support/SilentHttpsServer.h"
@@ -1110,8 +1111,13 @@ TEST_F(FirmwareUpdate, ARemoteControlUpgradeCutShortByItsVideoBarsFlashFails)
     const QOVAFirmwareModelRef remote = plugBarWithRemote(QStringLiteral("OR45"));
     ASSERT_TRUE(remote);
     const QOVAFirmwareModelRef bar = row(QStringLiteral("OR45"), 2);
-    auto catalogue = catalogueOf(QStringLiteral("OR45"));
-    catalogue->setRemoteUpgradeHangs(true);
+    // What orvalinde-simctl sends for "fault OR45 remote-upgrade-hangs".
+    const auto fault = [&](const char *kind) {
+        const sim::SimCommandResult result =
+            sim::runSimCommand(*bus(), {QStringLiteral("fault"), QStringLiteral("OR45"), QLatin1String(kind)});
+        EXPECT_TRUE(result.ok) << qPrintable(result.lines.join(QLatin1Char(' ')));
+    };
+    fault("remote-upgrade-hangs");
     ASSERT_TRUE(waitState(remote, 1));
     click(cell(remote)->updateButton());
     ASSERT_TRUE(waitState(remote, 6));
@@ -1128,7 +1134,7 @@ TEST_F(FirmwareUpdate, ARemoteControlUpgradeCutShortByItsVideoBarsFlashFails)
     EXPECT_EQ(cell(remote)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_FAILED"));
     shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_cut_short"));
 
-    catalogueOf(QStringLiteral("OR45"))->setRemoteUpgradeHangs(false);
+    fault("clear");
     ASSERT_TRUE(waitUntil([&] { return !cell(remote)->updateButton()->disabled(); }));
     click(cell(remote)->updateButton());
     ASSERT_TRUE(waitState(remote, 7));
