@@ -805,10 +805,16 @@ void QOVAFirmwareViewController::remoteUpgraded(const QVariantMap &userInfo)
 {
     const QString serial = text(userInfo, "productSeriaNumber");
     QOVA_LOG(INFO, UI, "Device remote control %s upgraded", qUtf8Printable(serial));
-    if (const QOVAFirmwareModelRef remote = rowFor(serial, 3)) {
-        remote->upgradeState = userInfo.value(QStringLiteral("remoteUpgrade")).toBool() ? 7 : 8;
-        reloadTableView();
+    const QOVAFirmwareModelRef remote = rowFor(serial, 3);
+    if (!remote)
+        return;
+    if (userInfo.value(QStringLiteral("remoteUpgrade")).toBool()) {
+        // Shown with the version the remote control reports now.
+        confirmRemoteUpgrade(remote);
+        return;
     }
+    remote->upgradeState = 8;
+    reloadTableView();
 }
 
 void QOVAFirmwareViewController::performLocalDFU(QOVAFirmwareUpgradeCell *cell, const QString &filePath)

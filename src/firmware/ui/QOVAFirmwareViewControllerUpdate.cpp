@@ -427,26 +427,8 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
             self->redrawRow(model);
         },
         [self, model](const QString &) {
-            if (!self || model->upgradeState != 6)
-                return;
-            // The version the remote control reports now (through its video
-            // bar) is read before the outcome shows, never assumed.
-            QOVAIOManager::usbManagerShared()->getDeviceInformation(
-                model->serialNumber,
-                [self, model](const QOVAReplyObject &reply) {
-                    const auto *ref = std::get_if<QOVAModelRef>(&reply);
-                    const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
-                    const QString version = info ? info->remote_fw_version.value_or(QString()).trimmed() : QString();
-                    if (version.isEmpty())
-                        QOVA_LOG(INFO, UI, "The remote control's version could not be read after its upgrade.");
-                    if (self)
-                        self->remoteUpgradeSucceeded(model, version);
-                },
-                [self, model](const QString &reason) {
-                    QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
-                    if (self)
-                        self->remoteUpgradeSucceeded(model, QString());
-                });
+            if (self && model->upgradeState == 6)
+                self->confirmRemoteUpgrade(model);
         },
         [self, model](const QString &) {
             if (!self || model->upgradeState != 6)
@@ -457,6 +439,29 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
             self->upgrade_checkUpdateGroup(model);
             self->setDeviceListStatus(0, model->serialNumber);
             QOVA_LOG(INFO, UI, "Upgrade remote control failed.");
+        });
+}
+
+void QOVAFirmwareViewController::confirmRemoteUpgrade(const QOVAFirmwareModelRef &model)
+{
+    // The version the remote control reports now (through its video bar) is
+    // read before the outcome shows, never assumed.
+    QPointer<QOVAFirmwareViewController> self(this);
+    QOVAIOManager::usbManagerShared()->getDeviceInformation(
+        model->serialNumber,
+        [self, model](const QOVAReplyObject &reply) {
+            const auto *ref = std::get_if<QOVAModelRef>(&reply);
+            const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
+            const QString version = info ? info->remote_fw_version.value_or(QString()).trimmed() : QString();
+            if (version.isEmpty())
+                QOVA_LOG(INFO, UI, "The remote control's version could not be read after its upgrade.");
+            if (self)
+                self->remoteUpgradeSucceeded(model, version);
+        },
+        [self, model](const QString &reason) {
+            QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
+            if (self)
+                self->remoteUpgradeSucceeded(model, QString());
         });
 }
 
