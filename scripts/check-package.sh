@@ -53,6 +53,17 @@ appstreamcli validate --no-net "$prefix/share/metainfo/com.zentaro.Orvalinde.met
 
 app="$prefix/bin/orvalinde"
 "$app" --version | grep -qx "Zentaro Orvalinde [0-9.]*" || fail "--version answers: $("$app" --version 2>&1)"
+# --help and the man page list the same environment variables, and the
+# README documents each of them.
+help_variables="$("$app" --help | sed -n 's/^  \(ORVALINDE_[A-Z_]*\)$/\1/p' | sort)"
+man_variables="$(gzip -dc "$prefix/share/man/man1/orvalinde.1.gz" |
+  sed -n '/^\.SH ENVIRONMENT/,/^\.SH FILES/s/^\.B \(ORVALINDE_[A-Z_]*\)$/\1/p' | sort)"
+[ -n "$help_variables" ] || fail "--help lists no environment variables"
+[ "$help_variables" = "$man_variables" ] || \
+  fail "--help lists $(echo $help_variables), the man page $(echo $man_variables)"
+for variable in $help_variables; do
+  grep -qF "\`$variable" README.md || fail "README.md does not document $variable, which --help lists"
+done
 
 # Started as a user starts it, on simulated devices with no display, until
 # it has saved its window and quit.
@@ -70,4 +81,37 @@ env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work" XDG_DATA_HOME="$wo
 grep -qF "The capture module was opened from $(realpath "$module")" "$work/app.log" || \
   { cat "$work/app.log" >&2; fail "the installed application did not open $module"; }
 [ -s "$shot" ] || fail "the installed application saved no screenshot"
+
+# On an X display the desktop ties the window to its entry by the window's
+# class: the class the installed application's window carries is the one
+# the entry names (StartupWMClass), so the dock shows its icon and name.
+entry="$prefix/share/applications/com.zentaro.Orvalinde.desktop"
+wm_class="$(sed -n 's/^StartupWMClass=//p' "$entry")"
+[ -n "$wm_class" ] || fail "the desktop entry names no StartupWMClass"
+command -v xprop >/dev/null && command -v xwininfo >/dev/null || fail "xprop and xwininfo (x11-utils) are needed"
+cat > "$work/window-class.sh" <<'PROBE'
+#!/usr/bin/env bash
+# Starts the application, prints its main window's class once it is shown,
+# and quits it as SIGTERM does.
+"$@" > "$ORVALINDE_PROBE_LOG" 2>&1 &
+pid=$!
+found=""
+for _ in $(seq 1 300); do
+  found="$(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*(\("[^"]*" "[^"]*"\)).*/\1/p' | head -n 1)"
+  [ -n "$found" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$found" ] && xprop -id "$found" WM_CLASS
+kill "$pid" 2>/dev/null
+wait "$pid" || true
+PROBE
+chmod +x "$work/window-class.sh"
+class="$(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work" XDG_DATA_HOME="$work/data" \
+  XDG_CONFIG_HOME="$work/config" ORVALINDE_SIM_DEVICES=orbrin:OR20240001 \
+  ORVALINDE_SIM_SOCKET="$work/sim-x.socket" ORVALINDE_PROBE_LOG="$work/app-x.log" \
+  timeout 120 xvfb-run -a "$work/window-class.sh" "$app" | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')"
+[ -n "$class" ] || { cat "$work/app-x.log" >&2; fail "the installed application showed no window under xvfb-run"; }
+[ "$class" = "$wm_class" ] || fail "the window's class is $class, the desktop entry's StartupWMClass $wm_class"
+
 echo "check-package: the package and the installed application are as they should be"

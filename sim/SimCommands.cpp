@@ -61,8 +61,10 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
     auto dfu = dfuHandlerOf(*device);
     if (kind == QLatin1String("clear") && needs(0)) {
         f = SimFaults();
-        if (catalogue)
+        if (catalogue) {
             catalogue->clearRequestFailures();
+            catalogue->setRemoteUpgradeHangs(false);
+        }
         if (dfu) {
             SimDfuConfig c = dfu->config();
             c.resetOnFinalBlock = false;
@@ -89,6 +91,11 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
         if (!catalogue)
             return fail(QStringLiteral("device %1 answers no catalogue requests").arg(w[1]));
         catalogue->failRequest(w[4], w[3] == QLatin1String("GET"), a, w.mid(6).join(QLatin1Char(' ')));
+        return {true, {}};
+    } else if (kind == QLatin1String("remote-upgrade-hangs") && needs(0)) {
+        if (!catalogue)
+            return fail(QStringLiteral("device %1 answers no catalogue requests").arg(w[1]));
+        catalogue->setRemoteUpgradeHangs(true);
         return {true, {}};
     } else if (kind == QLatin1String("no-reply") && needs(0)) {
         f.noReply = true;
@@ -303,6 +310,8 @@ QString simCommandUsage()
         "                                 stay on the bus in DFU mode and let every\n"
         "                                 further DFU request time out until the\n"
         "                                 device leaves the bus\n"
+        "      remote-upgrade-hangs       take a remote-control upgrade and never answer\n"
+        "                                 it (the remote control out of reach)\n"
         "      clear                      remove every fault\n"
         "SERIAL is the serial the device reports; for Vasko devices the part before\n"
         "the first \".\" is accepted too, so no two devices may share it.\n");

@@ -1248,6 +1248,11 @@ SimReply SimCatalogueRequestHandler::putRemoteControlUpgrade(Request &request)
         return status(503, QStringLiteral("remote control not reachable"));
     if (m_remoteUpgradeFails)
         return status(500, QStringLiteral("remote control upgrade failed"));
+    if (m_remoteUpgradeHangs) {
+        SimReply none;
+        none.silent = true;
+        return none;
+    }
     const QString version = simFirmwareVersionOf(request.file);
     if (!version.isEmpty())
         m_remoteVersion = version;
@@ -1258,6 +1263,12 @@ void SimCatalogueRequestHandler::setRemotePaired(bool paired)
 {
     std::lock_guard lock(m_mutex);
     m_remotePaired = paired;
+}
+
+void SimCatalogueRequestHandler::setRemoteUpgradeHangs(bool hangs)
+{
+    std::lock_guard lock(m_mutex);
+    m_remoteUpgradeHangs = hangs;
 }
 
 void SimCatalogueRequestHandler::setRemoteUpgradeFails(bool fails)

@@ -120,6 +120,7 @@ public:
     void setRemotePaired(bool paired);
     void setRemoteActive(bool active);
     void setRemoteUpgradeFails(bool fails);   // the upgrade answers 500
+    void setRemoteUpgradeHangs(bool hangs);   // the upgrade is taken and never answered
     QString remoteVersion() const;
     // The audio test: a start is answered with the archive when the device
     // stops recording on its own (after three minutes and the packing) or,
@@ -269,6 +270,7 @@ private:
     bool m_remotePaired = false;
     bool m_remoteActive = true;
     bool m_remoteUpgradeFails = false;
+    bool m_remoteUpgradeHangs = false;
     QString m_remoteVersion = QStringLiteral("1.0.0");
     bool m_wifiEnabled = true;
     bool m_wifiAutoConnect = true;

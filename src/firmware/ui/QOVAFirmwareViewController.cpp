@@ -805,10 +805,16 @@ void QOVAFirmwareViewController::remoteUpgraded(const QVariantMap &userInfo)
 {
     const QString serial = text(userInfo, "productSeriaNumber");
     QOVA_LOG(INFO, UI, "Device remote control %s upgraded", qUtf8Printable(serial));
-    if (const QOVAFirmwareModelRef remote = rowFor(serial, 3)) {
-        remote->upgradeState = userInfo.value(QStringLiteral("remoteUpgrade")).toBool() ? 7 : 8;
-        reloadTableView();
+    const QOVAFirmwareModelRef remote = rowFor(serial, 3);
+    if (!remote)
+        return;
+    if (userInfo.value(QStringLiteral("remoteUpgrade")).toBool()) {
+        // Shown with the version the remote control reports now.
+        confirmRemoteUpgrade(remote);
+        return;
     }
+    remote->upgradeState = 8;
+    reloadTableView();
 }
 
 void QOVAFirmwareViewController::performLocalDFU(QOVAFirmwareUpgradeCell *cell, const QString &filePath)
@@ -849,6 +855,19 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
             row->stateBeforeLocalUpdate = row->upgradeState;
             row->upgradeState = 6;
             row->clearFailure();
+            // A remote control's upgrade goes through its video bar: the
+            // flash takes the bar off the bus with the upgrade's requests,
+            // whose answers will never come.
+            const QOVAFirmwareModelRef remote = row->remoteControl.lock();
+            if (remote && (remote->upgradeState == 4 || remote->upgradeState == 6)) {
+                QOVA_LOG(ERROR, UI, "The video bar %s is flashed while its remote control was upgraded",
+                         qUtf8Printable(row->serialNumber));
+                m_updatingList.removeAll(remote);
+                remote->upgradeState = 8;
+                remote->progress = 0;
+                redrawRow(remote);
+                upgrade_checkUpdateGroup(remote);
+            }
         }
         row->progress = progress;
         redrawRow(row);

@@ -151,6 +151,8 @@ private:
     // The remote control took its upgrade; reportedVersion is the version
     // it reports now (empty when it could not be read).
     void remoteUpgradeSucceeded(const QOVAFirmwareModelRef &model, const QString &reportedVersion);
+    // Reads the version the remote control reports, then shows the success.
+    void confirmRemoteUpgrade(const QOVAFirmwareModelRef &model);
     void removeFromUpdating(const QOVAFirmwareModelRef &model);
     // A local-file update window's flash of the row's device moved on.
     void localUpdateChanged(const QOVAFirmwareModelRef &row, QOVAManualUpdateWindow::Stage stage, double progress,

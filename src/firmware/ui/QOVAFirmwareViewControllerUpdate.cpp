@@ -217,7 +217,10 @@ void QOVAFirmwareViewController::startUpdateModel(const QOVAFirmwareModelRef &mo
                 waiting.append(r);
         }
         if (!error) {
-            self->upgradeAllForModels(row);
+            // Only rows still waiting are updated: a remote control whose
+            // download was cancelled is not upgraded when the transfer ends.
+            if (row->type != 3 || waiting.contains(row))
+                self->upgradeAllForModels(row);
         } else {
             // Every row that waited for the package says that the download
             // failed and offers Update again. A cancelled transfer has no
@@ -371,12 +374,13 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
         QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
         if (!self)
             return;
-        // The upgrade never started: the row is offered again and the
-        // video bar is no longer shown as updating.
+        // The upgrade never started: the row is offered again, the video
+        // bar is no longer shown as updating, and the user is told why.
         model->upgradeState = 1;
         self->setDeviceListStatus(0, model->serialNumber);
         self->reloadTableView();
         self->upgrade_checkUpdateGroup(model);
+        self->showFailureToast(qtTrId("NOTIFICATION_TIP_READ_FAILED"));
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
         model->serialNumber,
@@ -414,37 +418,20 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
     QPointer<QOVAFirmwareViewController> self(this);
     QOVAIOManager::usbManagerShared()->usbRemoteControlUpdate(
         model->serialNumber, model->localFilePath,
+        // An upgrade the page has ended (its video bar went to be flashed)
+        // takes no later report.
         [self, model](double value) {
-            if (!self)
+            if (!self || model->upgradeState != 6)
                 return;
             model->progress = value;
-            model->upgradeState = 6;
             self->redrawRow(model);
         },
         [self, model](const QString &) {
-            if (!self)
-                return;
-            // The version the remote control reports now (through its video
-            // bar) is read before the outcome shows, never assumed.
-            QOVAIOManager::usbManagerShared()->getDeviceInformation(
-                model->serialNumber,
-                [self, model](const QOVAReplyObject &reply) {
-                    const auto *ref = std::get_if<QOVAModelRef>(&reply);
-                    const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
-                    const QString version = info ? info->remote_fw_version.value_or(QString()).trimmed() : QString();
-                    if (version.isEmpty())
-                        QOVA_LOG(INFO, UI, "The remote control's version could not be read after its upgrade.");
-                    if (self)
-                        self->remoteUpgradeSucceeded(model, version);
-                },
-                [self, model](const QString &reason) {
-                    QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
-                    if (self)
-                        self->remoteUpgradeSucceeded(model, QString());
-                });
+            if (self && model->upgradeState == 6)
+                self->confirmRemoteUpgrade(model);
         },
         [self, model](const QString &) {
-            if (!self)
+            if (!self || model->upgradeState != 6)
                 return;
             model->upgradeState = 8;
             self->reloadTableView();
@@ -455,9 +442,49 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
         });
 }
 
+void QOVAFirmwareViewController::confirmRemoteUpgrade(const QOVAFirmwareModelRef &model)
+{
+    // The version the remote control reports now (through its video bar) is
+    // read before the outcome shows, never assumed.
+    QPointer<QOVAFirmwareViewController> self(this);
+    QOVAIOManager::usbManagerShared()->getDeviceInformation(
+        model->serialNumber,
+        [self, model](const QOVAReplyObject &reply) {
+            const auto *ref = std::get_if<QOVAModelRef>(&reply);
+            const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
+            const QString version = info ? info->remote_fw_version.value_or(QString()).trimmed() : QString();
+            if (version.isEmpty())
+                QOVA_LOG(INFO, UI, "The remote control's version could not be read after its upgrade.");
+            if (self)
+                self->remoteUpgradeSucceeded(model, version);
+        },
+        [self, model](const QString &reason) {
+            QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
+            if (self)
+                self->remoteUpgradeSucceeded(model, QString());
+        });
+}
+
 void QOVAFirmwareViewController::remoteUpgradeSucceeded(const QOVAFirmwareModelRef &model,
                                                         const QString &reportedVersion)
 {
+    const QString reported = reportedVersion.trimmed();
+    const QString before = model->version.trimmed();
+    if (!reported.isEmpty() && reported == before && model->targetVersion.trimmed() != before) {
+        // The device answered success, but the remote control reports the
+        // very version it ran before: not installed, and offered again.
+        QOVA_LOG(ERROR, UI, "The remote control still reports %s after its upgrade to %s.",
+                 qUtf8Printable(reported), qUtf8Printable(model->targetVersion));
+        model->upgradeState = 8;
+        model->updateError.reset();
+        model->failureText = qtTrId("STRING_UPDATE_NOT_INSTALLED");
+        model->failureDetail = QString();
+        reloadTableView();
+        m_updatingList.removeAll(model);
+        upgrade_checkUpdateGroup(model);
+        setDeviceListStatus(0, model->serialNumber);
+        return;
+    }
     model->upgradeState = 7;
     // What the remote control reports; its old version stays when it could
     // not be read.

@@ -7,6 +7,7 @@
 #include "QOVASegmentItem.h"
 #include "firmware/ui/QOVAFirmwareListHeader.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
+#include "sim/SimCommands.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
 
@@ -177,8 +178,14 @@ TEST_F(FirmwarePage, RemoteControlEventsAndTheRedDot)
     EXPECT_TRUE(remote->active);
     post("QOVARemoteControlUpgrade", {{"productSeriaNumber", "OR9"}, {"remoteUpgrade", false}});
     EXPECT_EQ(remote->upgradeState, 8);
+    // A success the video bar reports on its own shows the version the
+    // remote control reports now, read again.
+    const sim::SimCommandResult told = sim::runSimCommand(
+        *bus(), {QStringLiteral("info"), QStringLiteral("OR9"), QStringLiteral("remote_fw_version"), QStringLiteral("1.0.1")});
+    ASSERT_TRUE(told.ok) << qPrintable(told.lines.join(QLatin1Char(' ')));
     post("QOVARemoteControlUpgrade", {{"productSeriaNumber", "OR9"}, {"remoteUpgrade", true}});
-    EXPECT_EQ(remote->upgradeState, 7);
+    ASSERT_TRUE(waitState(remote, 7));
+    EXPECT_EQ(remote->version, QStringLiteral("1.0.1"));
     post("QOVARemoteControlUnPair", who);
     EXPECT_EQ(types(), (QList<qint64>{5, 2}));
     EXPECT_FALSE(row(QStringLiteral("OR9"), 2)->remoteControl.lock());

@@ -17,6 +17,7 @@
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
 #include "firmware/ui/QOVAUpgradeFailedTipView.h"
+#include "sim/SimCommands.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
 #include "support/SilentHttpsServer.h"
@@ -33,7 +34,19 @@ using namespace fwtest;
 
 namespace {
 
-class FirmwareUpdate : public FirmwarePageFixture {};
+class FirmwareUpdate : public FirmwarePageFixture {
+protected:
+    // Plugs a video bar with a paired remote control and opens the page;
+    // gives the remote control's row.
+    QOVAFirmwareModelRef plugBarWithRemote(const QString &serial)
+    {
+        pairRemoteAtPlug(serial);
+        plugRow(sim::Family::Orbrin, serial);
+        EXPECT_TRUE(waitUntil([&] { return row(serial, 3) != nullptr; }));
+        openPage();
+        return row(serial, 3);
+    }
+};
 
 qint64 deviceListStatus(AppDelegate *d, const QString &serial)
 {
@@ -320,12 +333,9 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     // The package installs another version than the offer names: the row
     // shows what the remote control reports afterwards.
     offer(3, QStringLiteral("1.0.1"), QStringLiteral("/slow"), package(sim::Family::Orbrin, QStringLiteral("1.0.2"), 600 * 1024));
-    pairRemoteAtPlug(QStringLiteral("OR30"));
-    plugRow(sim::Family::Orbrin, QStringLiteral("OR30"));
+    const QOVAFirmwareModelRef remote = plugBarWithRemote(QStringLiteral("OR30"));
+    ASSERT_TRUE(remote);
     auto catalogue = catalogueOf(QStringLiteral("OR30"));
-    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("OR30"), 3) != nullptr; }));
-    openPage();
-    const QOVAFirmwareModelRef remote = row(QStringLiteral("OR30"), 3);
     const QOVAFirmwareModelRef bar = row(QStringLiteral("OR30"), 2);
     EXPECT_EQ(remote->relativeDeviceModel, bar);
     EXPECT_EQ(bar->remoteControl.lock(), remote);
@@ -334,7 +344,8 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     EXPECT_EQ(page()->headerForSection(0)->titleLabel()->stringValue(), QStringLiteral("Zentaro Halvex"));
 
     // The device-information request fails while the package downloads:
-    // the row is offered again and the video bar is no longer updating.
+    // the row is offered again, the video bar is no longer updating, and a
+    // toast says why the click came to nothing.
     click(cell(remote)->updateButton());
     ASSERT_TRUE(waitState(remote, 4));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 2);
@@ -344,6 +355,9 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     bus()->device(QStringLiteral("OR30"))->setFaults(faults);
     ASSERT_TRUE(waitState(remote, 1));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
+    ASSERT_TRUE(waitUntil([&] { return toast(delegate()) != nullptr; }));
+    EXPECT_EQ(toast(delegate())->contentString(), qtTrId("NOTIFICATION_TIP_READ_FAILED"));
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_info_failed"));
     bus()->device(QStringLiteral("OR30"))->clearFaults();
 
     // Asleep at upgrade time.
@@ -376,6 +390,58 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     ASSERT_TRUE(waitState(remote, 8));
     EXPECT_EQ(remote->version, QStringLiteral("1.0.2"));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
+
+    // The device answers success, but the remote control reports the
+    // version it ran before: a failure saying so, offered again.
+    catalogue->setRemoteUpgradeFails(false);
+    offer(3, QStringLiteral("1.0.4"), QStringLiteral("/files"), package(sim::Family::Orbrin, QStringLiteral("1.0.2")));
+    click(page()->headerForSection(0)->refreshButton());
+    ASSERT_TRUE(waitState(remote, 1));
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 7 || remote->upgradeState == 8; }, 20000));
+    EXPECT_EQ(remote->upgradeState, 8);
+    EXPECT_EQ(remote->version, QStringLiteral("1.0.2"));
+    EXPECT_EQ(cell(remote)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_INSTALLED"));
+    EXPECT_FALSE(cell(remote)->updateButton()->disabled());
+    EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_not_installed"));
+}
+
+// A remote control's download cancelled: the transfer that still ends
+// upgrades nothing, and the row stays offered.
+TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
+{
+    if (m_skip)
+        return;
+    offer(3, QStringLiteral("1.0.1"), QStringLiteral("/slow"), package(sim::Family::Orbrin, QStringLiteral("1.0.1"), 600 * 1024));
+    const QOVAFirmwareModelRef remote = plugBarWithRemote(QStringLiteral("OR35"));
+    ASSERT_TRUE(remote);
+    auto catalogue = catalogueOf(QStringLiteral("OR35"));
+    ASSERT_TRUE(waitState(remote, 1));
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitState(remote, 4));
+    click(cell(remote)->cancelButton());
+    EXPECT_EQ(remote->upgradeState, 1);
+    const QString address = remote->sourcePath;
+    const auto transferring = [&] {
+        for (const QOVADownloader *d : QOVAClientNetwork::sharedClientNetwork()->downloaderList()) {
+            if (d->sourcePath() == address)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(transferring());
+    ASSERT_TRUE(waitUntil([&] { return !transferring(); }, 20000));
+    // The video bar answers in the order it is asked: once a request sent
+    // now is answered, any the ended transfer led to has been answered too.
+    bool answered = false;
+    QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
+        QStringLiteral("OR35"), [&](const QOVAReplyObject &) { answered = true; },
+        [&](const QString &) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 20000));
+    EXPECT_EQ(remote->upgradeState, 1);
+    EXPECT_EQ(catalogue->remoteVersion(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR35")), 0);
 }
 
 // A device left in DFU mode is flashed from a local file; an invalid file
@@ -1025,4 +1091,52 @@ TEST_F(FirmwareUpdate, ACheckGivenUpInTheHandshakeDoesNotHoldTheNext)
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
     EXPECT_EQ(*answer, QStringLiteral("1.2"));
     EXPECT_FALSE(firstAnswered);
+}
+
+// The video bar flashed from a local file while its remote control's upgrade
+// waits for the answer that goes through the bar: the bar leaves the bus with
+// that request, and the remote control's row says the upgrade failed instead
+// of installing for ever; Update tries again.
+TEST_F(FirmwareUpdate, ARemoteControlUpgradeCutShortByItsVideoBarsFlashFails)
+{
+    if (m_skip)
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bar.dfu"));
+    testsupport::writeFile(file, package(sim::Family::Orbrin, QStringLiteral("1.1.9")));
+    QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+        done(1, QStringList{file});
+    });
+    offer(3, QStringLiteral("1.0.1"));
+    const QOVAFirmwareModelRef remote = plugBarWithRemote(QStringLiteral("OR45"));
+    ASSERT_TRUE(remote);
+    const QOVAFirmwareModelRef bar = row(QStringLiteral("OR45"), 2);
+    // What orvalinde-simctl sends for "fault OR45 remote-upgrade-hangs".
+    const auto fault = [&](const char *kind) {
+        const sim::SimCommandResult result =
+            sim::runSimCommand(*bus(), {QStringLiteral("fault"), QStringLiteral("OR45"), QLatin1String(kind)});
+        EXPECT_TRUE(result.ok) << qPrintable(result.lines.join(QLatin1Char(' ')));
+    };
+    fault("remote-upgrade-hangs");
+    ASSERT_TRUE(waitState(remote, 1));
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitState(remote, 6));
+
+    click(cell(bar)->localUpdateButton());
+    QOVAManualUpdateWindow *window = manualUpdateWindow();
+    ASSERT_TRUE(window);
+    click(window->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
+    click(window->closeButton());
+    QOVAOpenPanel::setChooser(nullptr);
+    EXPECT_EQ(row(QStringLiteral("OR45"), 3), remote);
+    ASSERT_TRUE(waitState(remote, 8)) << "state " << remote->upgradeState;
+    EXPECT_EQ(cell(remote)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_FAILED"));
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_cut_short"));
+
+    fault("clear");
+    ASSERT_TRUE(waitUntil([&] { return !cell(remote)->updateButton()->disabled(); }));
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitState(remote, 7));
+    EXPECT_EQ(remote->version, QStringLiteral("1.0.1"));
 }
