@@ -97,8 +97,30 @@ protected:
         bus = SimBus::create();
         backend = std::make_unique<SimBackend>(bus);
     }
+    // Plugs a network camera and gives its request channel (the HID
+    // interface off the vendor page), found by a manager of the test's.
+    platform::HidDeviceRef plugVaskoRequestChannel(std::shared_ptr<SimDevice> *plugged = nullptr)
+    {
+        channelManager = backend->createHidManager();
+        channelLog.attach(*channelManager);
+        channelManager->open();
+        auto device = bus->plug(Family::Vasko, "VS1.01");
+        if (plugged)
+            *plugged = device;
+        if (!waitUntil([&] { return channelLog.matchedCount() == 2; }))
+            return nullptr;
+        std::lock_guard<std::mutex> lock(channelLog.mutex);
+        for (const auto &d : channelLog.matched) {
+            if (d->identity().primaryUsagePage != 0xFF00)
+                return d;
+        }
+        return nullptr;
+    }
+
     std::shared_ptr<SimBus> bus;
     std::unique_ptr<SimBackend> backend;
+    HidLog channelLog;   // outlives the manager that reports to it
+    std::unique_ptr<platform::HidManager> channelManager;
 };
 
 } // namespace
@@ -220,17 +242,7 @@ TEST_F(SimBackendTest, CloseStopsDelivery)
 
 TEST_F(SimBackendTest, ReplyIsAnnouncedAndReadOnTheManagerThread)
 {
-    auto manager = backend->createHidManager();
-    HidLog log;
-    log.attach(*manager);
-    manager->open();
-    bus->plug(Family::Vasko, "VS1.01");
-    ASSERT_TRUE(waitUntil([&] { return log.matchedCount() == 2; }));
-    platform::HidDeviceRef hid;
-    for (const auto &d : log.matched) {
-        if (d->identity().primaryUsagePage != 0xFF00)
-            hid = d;
-    }
+    platform::HidDeviceRef hid = plugVaskoRequestChannel();
     ASSERT_TRUE(hid);
     ReadReply reply;
     bool announced = false;
@@ -252,18 +264,9 @@ TEST_F(SimBackendTest, ReplyIsAnnouncedAndReadOnTheManagerThread)
 // taken off meanwhile.
 TEST_F(SimBackendTest, RepliesKeepTheOrderOfTheirRequests)
 {
-    auto manager = backend->createHidManager();
-    HidLog log;
-    log.attach(*manager);
-    manager->open();
-    auto device = bus->plug(Family::Vasko, "VS1.01");
-    ASSERT_TRUE(waitUntil([&] { return log.matchedCount() == 2; }));
-    platform::HidDeviceRef hid;
-    for (const auto &d : log.matched) {
-        if (d->identity().primaryUsagePage != 0xFF00)
-            hid = d;
-    }
-    ASSERT_TRUE(hid);
+    std::shared_ptr<SimDevice> device;
+    platform::HidDeviceRef hid = plugVaskoRequestChannel(&device);
+    ASSERT_TRUE(hid && device);
     std::mutex mutex;
     QList<QByteArray> heads;
     hid->setInputReportHandler([&](const uint8_t *data, size_t length) {
