@@ -376,10 +376,7 @@ void QOVADeviceListViewController::openingFailed(quint64 ticket, const QString &
 {
     if (!endOpening(ticket))
         return;
-    auto *toast = new QOVANotificationWindow;
-    toast->setNotificationType(1);
-    toast->setContentString(requestFailureText(reason));
-    toast->show();
+    QOVANotificationWindow::showNew(false, requestFailureText(reason));
 }
 
 bool QOVADeviceListViewController::endOpening(quint64 ticket)

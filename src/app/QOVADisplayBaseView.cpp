@@ -93,10 +93,7 @@ void QOVADisplayBaseView::mouseReleaseEvent(QMouseEvent *event)
 
 void QOVADisplayBaseView::showNotificationWindow(bool success, const QString &text)
 {
-    auto *toast = new QOVANotificationWindow;
-    toast->setNotificationType(success ? 0 : 1);
-    toast->setContentString(text);
-    toast->show();
+    QOVANotificationWindow::showNew(success, text);
 }
 
 QString QOVADisplayBaseView::getSystemTimestamp()

@@ -71,6 +71,15 @@ void QOVANotificationWindow::initNotificationWindowUI()
     connect(m_closeButton, &QOVAButton::clicked, this, [this] { removeNotificationWindow(); });
 }
 
+QOVANotificationWindow *QOVANotificationWindow::showNew(bool success, const QString &text)
+{
+    auto *toast = new QOVANotificationWindow;
+    toast->setNotificationType(success ? 0 : 1);
+    toast->setContentString(text);
+    toast->show();
+    return toast;
+}
+
 void QOVANotificationWindow::setNotificationType(int type)
 {
     m_notificationType = type;

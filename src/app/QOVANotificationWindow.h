@@ -5,10 +5,7 @@
 // fading in over one second; four seconds after it was shown it fades out
 // over one second and hides. Each toast deletes itself after that.
 //
-//   auto *toast = new QOVANotificationWindow;
-//   toast->setNotificationType(0);
-//   toast->setContentString(text);
-//   toast->show();
+//   QOVANotificationWindow::showNew(true, text);
 
 #include <QColor>
 #include <QPointer>
@@ -24,6 +21,9 @@ class QOVANotificationWindow : public QWidget {
     Q_OBJECT
 public:
     QOVANotificationWindow();
+
+    // A new toast, success (green) or failure (red), shown at once.
+    static QOVANotificationWindow *showNew(bool success, const QString &text);
 
     int notificationType() const { return m_notificationType; }
     void setNotificationType(int type);

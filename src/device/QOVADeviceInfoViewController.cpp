@@ -502,10 +502,7 @@ void QOVADeviceInfoViewController::adminCheckFailed(const QString &reason)
     if (!isAdminGroupChosen())
         return;
     tabControlView()->cancelAdminSettingSelection();
-    auto *toast = new QOVANotificationWindow;
-    toast->setNotificationType(1);
-    toast->setContentString(requestFailureText(reason));
-    toast->show();
+    QOVANotificationWindow::showNew(false, requestFailureText(reason));
 }
 
 void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)

@@ -52,11 +52,7 @@ QByteArray settingsReplyBytes(const QOVAReplyObject &reply)
 // A toast looks the same whichever page asks for it.
 QOVANotificationWindow *settingsToast(bool success, const char *key)
 {
-    auto *toast = new QOVANotificationWindow;
-    toast->setNotificationType(success ? 0 : 1);
-    toast->setContentString(qtTrId(key));
-    toast->show();
-    return toast;
+    return QOVANotificationWindow::showNew(success, qtTrId(key));
 }
 
 // Writes the bytes to the path as a whole or not at all: a refused write

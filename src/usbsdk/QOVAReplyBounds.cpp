@@ -11,7 +11,8 @@ namespace {
 
 using K = Kind;
 
-// The rows naming a url come first.
+// The rows naming a url come first: those requests, and only those, start
+// the over-timer, for as long as their bound.
 constexpr Bound kBounds[] = {
     // Long requests: the over-timer's periods, and the remote control's radio.
     {0, "system_log", K::Long, 60.0, "the device packs its log files before the first byte"},
@@ -118,16 +119,24 @@ std::atomic<double> &overrideSeconds()
 // The message ids of the table are small numbers.
 constexpr int kIds = 128;
 
-// A request's row: the long requests by url (a few lengths compared), the
-// rest by id through an index made once.
-const Bound *find(const QString &msgID, const QString &url)
+// The row naming url: the requests that start the over-timer, which come
+// first (a few lengths compared).
+const Bound *findByUrl(const QString &url)
 {
     for (const Bound &bound : kBounds) {
         if (!bound.url)
-            break;   // the rows naming a url come first
+            break;
         if (url == QLatin1String(bound.url))
             return &bound;
     }
+    return nullptr;
+}
+
+// A request's row: by url, else by id through an index made once.
+const Bound *find(const QString &msgID, const QString &url)
+{
+    if (const Bound *bound = findByUrl(url))
+        return bound;
     static const auto byId = [] {
         std::array<const Bound *, kIds> index{};
         for (const Bound &bound : kBounds) {
@@ -169,11 +178,8 @@ double tableSeconds(const QString &msgID, const QString &url)
 
 std::optional<double> overTimerSeconds(const QString &url)
 {
-    if (url == QLatin1String("system_log") || url == QLatin1String("coredump_log"))
-        return 60.0;
-    if (url == QLatin1String("audio_diagnostic_record_start")
-        || url == QLatin1String("audio_diagnostic_record_stop"))
-        return 350.0;
+    if (const Bound *bound = findByUrl(url))
+        return bound->seconds;
     return std::nullopt;
 }
 

@@ -635,10 +635,7 @@ void QOVAFirmwareViewController::showDisconnectedAlert()
 
 void QOVAFirmwareViewController::showFailureToast(const QString &text)
 {
-    auto *toast = new QOVANotificationWindow;
-    toast->setNotificationType(1);
-    toast->setContentString(text);
-    toast->show();
+    QOVANotificationWindow::showNew(false, text);
 }
 
 // ---------------------------------------------------------------- page
