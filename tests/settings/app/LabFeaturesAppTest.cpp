@@ -7,6 +7,7 @@
 #include "QOVAButton.h"
 #include "QOVALabel.h"
 #include "QOVAMaskView.h"
+#include "QOVAReadGate.h"
 #include "QOVAScrollView.h"
 #include "settings/QOVALabFeatureView.h"
 #include "settings/QOVAMiscellaneousView.h"
@@ -245,6 +246,8 @@ TEST_F(LabFeaturesTest, RestartNeededWindowAsksForTheRestartAndLiftsTheMask)
     auto *misc = waitForPage<QOVAMiscellaneousView>("miscellaneousView");
     ASSERT_TRUE(misc);
     ASSERT_TRUE(waitUntil([&] { return count(cam, "Miscellaneous", "GET") == 1; }));
+    // The switch takes clicks once the device's values are in.
+    ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(misc->intergratedMicrophonesSwitch()); }));
     click(misc->intergratedMicrophonesSwitch());
     QOVDeviceRestartWindow *prompt = misc->deviceRestartWindow();
     ASSERT_TRUE(prompt && prompt->isVisible());
