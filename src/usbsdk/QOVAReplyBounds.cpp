@@ -12,18 +12,20 @@ namespace {
 using K = Kind;
 
 // The rows naming a url come first: those requests, and only those, start
-// the over-timer, for as long as their bound.
+// the over-timer (the last column).
 constexpr Bound kBounds[] = {
     // Long requests: the over-timer's periods, and the remote control's radio.
-    {0, "system_log", K::Long, 60.0, "the device packs its log files before the first byte"},
-    {0, "coredump_log", K::Long, 60.0, "the device packs its crash files before the first byte"},
+    {0, "system_log", K::Long, 60.0, "the device packs its log files before the first byte", 60.0},
+    {0, "coredump_log", K::Long, 60.0, "the device packs its crash files before the first byte",
+     60.0},
     {0, "audio_diagnostic_record_start", K::Long, 350.0,
-     "the device records the room for the audio test before it answers"},
+     "the device records the room for the audio test before it answers", 350.0},
     {0, "audio_diagnostic_record_stop", K::Long, 350.0,
-     "the answer waits for the recording under way to be saved"},
-    {33, nullptr, K::Long, 600.0,
+     "the answer waits for the recording under way to be saved", 350.0},
+    {33, "remote_control_upgrade", K::Long, 600.0,
      "the remote control takes its firmware over the radio: progress is shown over 60 s "
-     "and the answer may come minutes later"},
+     "and the answer may come minutes later",
+     60.0},
 
     // Slow writes: the device applies the change before it answers.
     {5, nullptr, K::SlowWrite, 60.0,
@@ -178,8 +180,8 @@ double tableSeconds(const QString &msgID, const QString &url)
 
 std::optional<double> overTimerSeconds(const QString &url)
 {
-    if (const Bound *bound = findByUrl(url))
-        return bound->seconds;
+    if (const Bound *bound = findByUrl(url); bound && bound->overTimer > 0)
+        return bound->overTimer;
     return std::nullopt;
 }
 

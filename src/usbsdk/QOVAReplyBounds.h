@@ -26,6 +26,9 @@ struct Bound {
     Kind kind;
     double seconds;
     const char *reason;
+    // The over-timer the request starts (GETs are held back while it runs);
+    // 0: none.
+    double overTimer = 0;
 };
 
 // Every bound, in the order they are looked up: a row naming a url is looked
@@ -39,8 +42,9 @@ constexpr double kReadSeconds = 10.0;
 double seconds(const QString &msgID, const QString &url);
 double tableSeconds(const QString &msgID, const QString &url);
 
-// The over-timer of a request: while it runs, GETs other than the end of the
-// audio test are held back. None for the requests that start none.
+// The over-timer of a request (the table's overTimer column): while it runs,
+// GETs other than the end of the audio test are held back. None for the
+// requests that start none.
 std::optional<double> overTimerSeconds(const QString &url);
 
 // A reply later than its request's bound by more than this (or than the

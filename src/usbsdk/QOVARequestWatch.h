@@ -14,8 +14,8 @@
 //   const bool waiting = token.use_count() > 1;
 //   token.reset();   // the deleter runs now when nothing is waiting
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "platform/ThreadHop.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -41,14 +41,10 @@ public:
     {
         QPointer<QObject> guard(context);
         return makeToken([guard, done = std::move(whenDone)] {
-            if (QCoreApplication *app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app,
-                    [guard, done] {
-                        if (guard && done)
-                            done();
-                    },
-                    Qt::QueuedConnection);
+            platform::postToMain([guard, done] {
+                if (guard && done)
+                    done();
+            });
         });
     }
 

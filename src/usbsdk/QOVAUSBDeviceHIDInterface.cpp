@@ -974,11 +974,10 @@ void QOVAUSBDeviceHIDInterface::putInformation(const QJsonObject &head, const QB
         filed = d->fileLocked(msgID, url, std::move(entry), now);
     }
 
-    // A remote-control upgrade holds GETs back for 60 s while its progress
-    // is shown.
+    // A remote-control upgrade holds GETs back while its progress is shown.
     const bool upgrade = url == QLatin1String("remote_control_upgrade");
     const bool sent = d->send(msgID, headBytes, body, dataType, filed,
-                              upgrade ? std::optional<double>(60.0) : std::nullopt,
+                              QOVAReplyBounds::overTimerSeconds(url),
                               "Set Report Error, NO need to Wait Notification!");
     if (sent && upgrade)
         d->startProgressTimer();

@@ -477,6 +477,34 @@ TEST_F(ExchangeTest, HeldGetsAreSentWhenTheLogFetchEndsAndHearOnlyTheirOwnReplie
         EXPECT_EQ(out->calls, 1);
 }
 
+// A log fetch the device never answers ends at its bound, and the GET held
+// back behind it is sent then, its own bound starting only when it is sent:
+// it is answered although it waited longer than its bound to go.
+TEST_F(ExchangeTest, HeldGetIsSentWhenTheLogFetchGivesUpAndHasItsWholeBound)
+{
+    // The fetch gives up after 3 s; an ordinary request waits 1 s.
+    platform::setTimeScale(0.05);
+    QOVAReplyBounds::setOrdinaryOverride(20);
+    device->setHandler([](const FakeRequest &req) {
+        FakeReply r;
+        r.held = req.head.value("url").toString() == "system_log";
+        r.body = "information";
+        return r;
+    });
+    Outcome log;
+    Outcome info;
+    get("11", "system_log", "NSData", log);
+    get("12", "device_info", "NSData", info);
+    EXPECT_EQ(device->requests().size(), 1u);   // held back
+
+    ASSERT_TRUE(waitUntil([&] { return log.calls > 0 && info.calls > 0; }, 20000));
+    EXPECT_EQ(log.failure, errorText(QOVAError::errorResponseOvertime()));
+    ASSERT_TRUE(info.completion.has_value()) << qPrintable(info.failure.value_or(QString()));
+    EXPECT_EQ(std::get<QByteArray>(*info.completion), "information");
+    ASSERT_EQ(device->requests().size(), 2u);
+    EXPECT_EQ(device->requests().back().head.value("url").toString(), "device_info");
+}
+
 // A GET held back while a log fetch waits keeps the watch it was asked
 // under until it is answered: a page that waits for it shows that it waits.
 TEST_F(ExchangeTest, HeldGetKeepsTheWatchItWasAskedUnder)

@@ -153,18 +153,18 @@ TEST(PendingRequests, HeldRequestsTakeNoReplyAndEverythingEndsWhenTheDeviceGoes)
 TEST(ReplyBounds, EveryMessageHasItsBound)
 {
     std::set<int> rows;
+    std::set<QString> urls;
     for (const QOVAReplyBounds::Bound &bound : QOVAReplyBounds::table()) {
         EXPECT_GT(bound.seconds, 0);
         EXPECT_NE(QString::fromUtf8(bound.reason), QString());
-        if (!bound.url)
+        if (bound.url)
+            urls.insert(QString::fromLatin1(bound.url));
+        else
             rows.insert(bound.msgID);
     }
     for (const QOVACatalogueRow &row : QOVARequestCatalogue::rows()) {
-        if (row.url && QString::fromLatin1(row.url).startsWith("audio_diagnostic"))
-            continue;
-        if (row.msgId == 11 || row.msgId == 27)
-            continue;  // by url
-        EXPECT_TRUE(rows.count(row.msgId)) << row.msgId;
+        const bool byUrl = row.url && urls.count(QString::fromLatin1(row.url));
+        EXPECT_TRUE(byUrl || rows.count(row.msgId)) << row.msgId;
     }
 
     struct Case {
@@ -192,8 +192,10 @@ TEST(ReplyBounds, EveryMessageHasItsBound)
     }
     QOVAReplyBounds::setOrdinaryOverride(saved.value_or(0));
 
-    // Only the long requests start the over-timer.
+    // Only the long requests start the over-timer; the remote control's
+    // upgrade for as long as its progress is shown.
     EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("system_log"), 60.0);
+    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("remote_control_upgrade"), 60.0);
     EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("audio_diagnostic_record_stop"), 350.0);
     EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("device_info"), std::nullopt);
     EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("network"), std::nullopt);
