@@ -876,14 +876,22 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
     if (!row->localUpdate)
         return;
     row->localUpdate = false;
-    row->upgradeState = row->stateBeforeLocalUpdate;
     row->progress = 0;
+    // The row takes up where it was, but for what the flash made stale: an
+    // earlier update's failure (its text went when the flash began) leaves
+    // the offer standing, and a row without an answer of the server (its
+    // check was given up for the flash) is checked again.
+    row->upgradeState = row->stateBeforeLocalUpdate;
+    if (row->upgradeState == 8)
+        row->upgradeState = row->isDFU() ? 2 : 1;
     // The version the device reports now; the offer is judged against it.
     if (stage == QOVAManualUpdateWindow::Stage::Succeeded && !reportedVersion.isEmpty())
         row->version = boundedShownText(reportedVersion);
     rejudgeOffer(row);
     reloadTableView();
     upgrade_checkUpdateGroup(row);
+    if (row->upgradeState == 3 && !row->checking)
+        checkForUpdateForModel(row);
 }
 
 void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *cell)

@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "platform/ThreadHop.h"
 #include "models/DeviceInfoModel.h"
+#include "upgrader/FirmwareVerdict.h"
 #include "version_compare.h"
 
 #include <QPointer>
@@ -468,35 +469,35 @@ void QOVAFirmwareViewController::confirmRemoteUpgrade(const QOVAFirmwareModelRef
 void QOVAFirmwareViewController::remoteUpgradeSucceeded(const QOVAFirmwareModelRef &model,
                                                         const QString &reportedVersion)
 {
-    const QString reported = reportedVersion.trimmed();
-    const QString before = model->version.trimmed();
-    if (!reported.isEmpty() && reported == before && model->targetVersion.trimmed() != before) {
+    // Judged as a flash is: the version the remote control reports against
+    // the one offered and the one it ran before.
+    const upgrader::FirmwareVerdict verdict =
+        upgrader::judgeFirmware(reportedVersion, model->targetVersion, model->version, model->type, false);
+    m_updatingList.removeAll(model);
+    if (verdict == upgrader::FirmwareVerdict::Installed) {
+        model->upgradeState = 7;
+        model->version = boundedShownText(reportedVersion.trimmed());
+        model->updateDate = QDateTime::currentDateTime();
+        model->hasNewVersion = false;
+        QOVA_LOG(INFO, UI, "Upgrade remote control successfully.");
+    } else {
         // The device answered success, but the remote control reports the
-        // very version it ran before: not installed, and offered again.
-        QOVA_LOG(ERROR, UI, "The remote control still reports %s after its upgrade to %s.",
-                 qUtf8Printable(reported), qUtf8Printable(model->targetVersion));
+        // very version it ran before (not installed), or one older than the
+        // offer or none it could read (not confirmed): offered again.
+        const bool notInstalled = verdict == upgrader::FirmwareVerdict::NotInstalled;
+        QOVA_LOG(ERROR, UI, "The remote control reports \"%s\" after its upgrade to %s: %s.",
+                 qUtf8Printable(reportedVersion), qUtf8Printable(model->targetVersion),
+                 notInstalled ? "not installed" : "not confirmed");
         model->upgradeState = 8;
         model->updateError.reset();
-        model->failureText = qtTrId("STRING_UPDATE_NOT_INSTALLED");
+        model->failureText = qtTrId(notInstalled ? "STRING_UPDATE_NOT_INSTALLED" : "STRING_UPDATE_NOT_CONFIRMED");
         model->failureDetail = QString();
-        reloadTableView();
-        m_updatingList.removeAll(model);
-        upgrade_checkUpdateGroup(model);
-        setDeviceListStatus(0, model->serialNumber);
-        return;
+        if (!reportedVersion.trimmed().isEmpty())
+            model->version = boundedShownText(reportedVersion.trimmed());
     }
-    model->upgradeState = 7;
-    // What the remote control reports; its old version stays when it could
-    // not be read.
-    if (!reportedVersion.isEmpty())
-        model->version = boundedShownText(reportedVersion);
-    model->updateDate = QDateTime::currentDateTime();
-    model->hasNewVersion = false;
     reloadTableView();
-    m_updatingList.removeAll(model);
     upgrade_checkUpdateGroup(model);
     setDeviceListStatus(0, model->serialNumber);
-    QOVA_LOG(INFO, UI, "Upgrade remote control successfully.");
 }
 
 void QOVAFirmwareViewController::cancelDownload(QOVAFirmwareUpgradeCell *cell)

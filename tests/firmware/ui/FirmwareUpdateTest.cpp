@@ -391,20 +391,37 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     EXPECT_EQ(remote->version, QStringLiteral("1.0.2"));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
 
-    // The device answers success, but the remote control reports the
-    // version it ran before: a failure saying so, offered again.
+    // The device answers success, but what the remote control reports then
+    // is not the offer: the very version it ran before is "not installed";
+    // an older one than the offer, or one without a number, "could not be
+    // confirmed". Each is shown as reported and offered again.
     catalogue->setRemoteUpgradeFails(false);
-    offer(3, QStringLiteral("1.0.4"), QStringLiteral("/files"), package(sim::Family::Orbrin, QStringLiteral("1.0.2")));
-    click(page()->headerForSection(0)->refreshButton());
-    ASSERT_TRUE(waitState(remote, 1));
-    click(cell(remote)->updateButton());
-    ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 7 || remote->upgradeState == 8; }, 20000));
-    EXPECT_EQ(remote->upgradeState, 8);
-    EXPECT_EQ(remote->version, QStringLiteral("1.0.2"));
-    EXPECT_EQ(cell(remote)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_INSTALLED"));
-    EXPECT_FALSE(cell(remote)->updateButton()->disabled());
-    EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
-    shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_not_installed"));
+    struct Case {
+        const char *offered;
+        const char *installs;
+        const char *failure;
+    };
+    const Case cases[] = {
+        {"1.0.4", "1.0.2", "STRING_UPDATE_NOT_INSTALLED"},
+        {"1.0.5", "1.0.3", "STRING_UPDATE_NOT_CONFIRMED"},
+        {"1.0.6", "unknown", "STRING_UPDATE_NOT_CONFIRMED"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.installs);
+        offer(3, QString::fromLatin1(c.offered), QStringLiteral("/files"),
+              package(sim::Family::Orbrin, QString::fromLatin1(c.installs)));
+        click(page()->headerForSection(0)->refreshButton());
+        ASSERT_TRUE(waitState(remote, 1));
+        click(cell(remote)->updateButton());
+        ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 7 || remote->upgradeState == 8; }, 20000));
+        EXPECT_EQ(remote->upgradeState, 8);
+        EXPECT_EQ(remote->version, QString::fromLatin1(c.installs));
+        EXPECT_EQ(cell(remote)->failedView()->textLabel()->stringValue(), qtTrId(c.failure));
+        EXPECT_FALSE(cell(remote)->updateButton()->disabled());
+        EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
+        if (&c == &cases[0])
+            shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_not_installed"));
+    }
 }
 
 // A remote control's download cancelled: the transfer that still ends
@@ -1012,6 +1029,63 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
     EXPECT_EQ(r->upgradeState, 0);
     EXPECT_EQ(cell(r)->versionLabel()->stringValue(), qtTrId("STRING_CURRENT_VERSION") + QStringLiteral(" : 12.0.4"));
     click(window->closeButton());
+    QOVAOpenPanel::setChooser(nullptr);
+}
+
+// A row flashed from a local file takes up where it was, but for what the
+// flash made stale: a check it gave up for the flash is asked again, and an
+// earlier update's failure no longer shows once the offer is still newer.
+TEST_F(FirmwareUpdate, ARowLeftByALocalFlashIsCheckedAgainAndForgetsAnOldFailure)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer silent;
+    ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pirok_12.0.4.dfu"));
+    testsupport::writeFile(file, package(sim::Family::Pirok, QStringLiteral("12.0.4")));
+    QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+        done(1, QStringList{file});
+    });
+    const struct {
+        const char *serial;
+        bool checkHangs;   // else: an update of the offer failed before the flash
+    } cases[] = {{"PK300", true}, {"PK301", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serial);
+        const QString serial = QString::fromLatin1(c.serial);
+        if (c.checkHangs)
+            pointCheckAt(1, silent.url(QStringLiteral("/check/kind1.json")));
+        else
+            offer(1, QStringLiteral("12.0.5"), QStringLiteral("/status/500"));
+        plugRow(sim::Family::Pirok, serial);
+        openPage();
+        const QOVAFirmwareModelRef r = row(serial);
+        ASSERT_TRUE(r);
+        if (c.checkHangs) {
+            EXPECT_TRUE(r->checking);
+        } else {
+            ASSERT_TRUE(waitState(r, 1));
+            click(cell(r)->updateButton());
+            ASSERT_TRUE(waitState(r, 8));
+        }
+
+        click(cell(r)->localUpdateButton());
+        QOVAManualUpdateWindow *window = manualUpdateWindow();
+        ASSERT_TRUE(window);
+        // The server answers again, offering a version newer than the file's.
+        offer(1, QStringLiteral("12.0.5"));
+        click(window->updateButton());
+        ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
+        EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
+        ASSERT_TRUE(waitUntil([&] { return !r->checking && r->upgradeState == 1; }, 20000)) << r->upgradeState;
+        EXPECT_EQ(r->targetVersion, QStringLiteral("12.0.5"));
+        EXPECT_FALSE(cell(r)->failedView()->isVisible());
+        EXPECT_FALSE(cell(r)->updateButton()->disabled());
+        click(window->closeButton());
+        bus()->unplug(serial);
+        ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    }
     QOVAOpenPanel::setChooser(nullptr);
 }
 
