@@ -207,6 +207,8 @@ void QOVADeviceInfoViewController::osdViewGetStatus(QOVAOSDView *page)
             const auto model = cameraReplyModel<OSDModel>(reply);
             if (!model) {
                 QOVA_LOG(ERROR, UI, "Get osd status Failure, reason is %s", "the reply holds no state");
+                if (self)
+                    self->readFailedToast(QStringLiteral("osdView"));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get osd status successfully.");

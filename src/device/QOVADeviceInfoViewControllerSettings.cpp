@@ -467,10 +467,15 @@ void QOVADeviceInfoViewController::getMiscellaneousInformation()
     QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Get MiscellaneousInformation Successfully.");
             auto model = settingsReplyModel<MiscellaneousModel>(reply);
-            if (!self || !model)
+            if (!self)
                 return;
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get MiscellaneousInformation Failure, reason is %s", "the reply holds no settings");
+                self->readFailedToast(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::MiscellaneousRead);
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get MiscellaneousInformation Successfully.");
             self->printLogForJsonModel(*model);
             if (auto *page = self->pageAs<QOVAMiscellaneousView>(QStringLiteral("miscellaneousView")))
                 page->updateMiscellaneousView(model);
@@ -518,8 +523,13 @@ void QOVADeviceInfoViewController::getAudioStereo()
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             auto model = settingsReplyModel<VaskoAudioSettingModel>(reply);
-            if (!self || !model)
+            if (!self)
                 return;
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get getAudioStereo Failuer, %s", "the reply holds no settings");
+                self->readFailedToast(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::StereoRead);
+                return;
+            }
             if (auto *page = self->pageAs<QOVAMiscellaneousView>(QStringLiteral("miscellaneousView")))
                 page->updateAudoStereoView(model->stereo);
             self->printLogForJsonModel(*model);
