@@ -91,6 +91,8 @@ void QOVAOSDView::clickOSDEnable()
 {
     const bool on = m_osdSwitch->checked();
     QOVA_LOG(INFO, UI, "switchOSD:%d", on ? 1 : 0);
+    // The label follows the switch while the device is asked.
+    showState(on);
     if (QOVAOSDViewDelegate *d = delegate())
         d->osdView(this, on);
 }
@@ -114,9 +116,9 @@ void QOVAOSDView::setOSDEnabled(bool enabled)
     showState(enabled);
 }
 
-void QOVAOSDView::setOSDFailed()
+void QOVAOSDView::setOSDFailed(bool enabled)
 {
-    showState(!m_osdSwitch->checked());
+    showState(!enabled);
 }
 
 bool QOVAOSDView::event(QEvent *event)

@@ -32,8 +32,9 @@ public:
 
     // The device's state (or the state just written): no action is sent.
     void setOSDEnabled(bool enabled);
-    // A write failed: the switch flips back, without sending its action.
-    void setOSDFailed();
+    // The write of enabled failed: the switch and its label show the other
+    // value again, without sending the switch's action.
+    void setOSDFailed(bool enabled);
 
     void requestOSDInfoStatus();
 

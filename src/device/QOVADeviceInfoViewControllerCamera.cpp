@@ -186,10 +186,14 @@ void QOVADeviceInfoViewController::osdView(QOVAOSDView *page, bool enableOSD)
                 target->setOSDEnabled(enableOSD);
             QOVA_LOG(INFO, UI, "Set osd status successfully.");
         },
-        [target](const QString &reason) {
-            if (target)
-                target->setOSDFailed();
+        [self = QPointer<QOVADeviceInfoViewController>(this), target, enableOSD](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set osd status Failure, reason is %s", qUtf8Printable(reason));
+            if (!self || !target)
+                return;
+            target->setOSDFailed(enableOSD);
+            self->saveFailedToast(QStringLiteral("osdView"));
+            self->readAgainIfUnanswered(reason, QStringLiteral("osdView"), 0,
+                                        [self, target] { self->osdViewGetStatus(target); });
         });
 }
 
@@ -203,6 +207,8 @@ void QOVADeviceInfoViewController::osdViewGetStatus(QOVAOSDView *page)
             const auto model = cameraReplyModel<OSDModel>(reply);
             if (!model) {
                 QOVA_LOG(ERROR, UI, "Get osd status Failure, reason is %s", "the reply holds no state");
+                if (self)
+                    self->readFailedToast(QStringLiteral("osdView"));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get osd status successfully.");

@@ -69,8 +69,18 @@ void QOVADeviceInfoViewController::wifiEnable(bool enable)
             page->wifiSelectButton()->removeAllItems();
             page->restoreNetworkMenu();
         },
-        [](const QString &reason) {
+        [self, enable](const QString &reason) {
             QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s", qUtf8Printable(reason));
+            if (!self)
+                return;
+            auto *page = qobject_cast<QOVAWiFISettingsView *>(self->builtPage(QStringLiteral("wifiSettignsView")));
+            if (!page)
+                return;
+            page->wifiEnableSwitch()->setChecked(!enable);
+            page->setReminder(page->wifiStatusReminderLabel(), !enable);
+            self->saveFailedToast(QStringLiteral("wifiSettignsView"));
+            self->readAgainIfUnanswered(reason, QStringLiteral("wifiSettignsView"), 0,
+                                        [self, page] { self->wifiStatus(page); });
         });
 }
 
@@ -178,12 +188,23 @@ void QOVADeviceInfoViewController::connectWifiWithNetWorkName(const QJsonObject 
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(
         params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Connect WiFi Success!"); },
-        [self](const QString &reason) {
+        [self, params](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
             if (!self)
                 return;
-            if (auto *page = qobject_cast<QOVAWiFISettingsView *>(self->builtPage(QStringLiteral("wifiSettignsView"))))
-                page->showNotificationWindow(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"));
+            auto *page = qobject_cast<QOVAWiFISettingsView *>(self->builtPage(QStringLiteral("wifiSettignsView")));
+            if (!page)
+                return;
+            page->showNotificationWindow(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"));
+            // The auto-connect switch's change goes back (and is read again
+            // when it went unanswered).
+            const QJsonValue autoConnect = params.value(QStringLiteral("auto_connect"));
+            if (params.size() != 1 || !autoConnect.isBool())
+                return;
+            page->autoConnectEnableSwitch()->setChecked(!autoConnect.toBool());
+            page->setReminder(page->autoConnectReminderLabel(), !autoConnect.toBool());
+            self->readAgainIfUnanswered(reason, QStringLiteral("wifiSettignsView"), 0,
+                                        [self, page] { self->wifiStatus(page); });
         });
 }
 

@@ -433,8 +433,12 @@ void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
         },
         [self, enable](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set Simple Password Failure, reason is %s", qUtf8Printable(reason));
-            if (self)
-                self->updateSimplePassword(!enable);
+            if (!self || !self->builtPage(QStringLiteral("passwordSettingsView")))
+                return;
+            self->updateSimplePassword(!enable);
+            self->saveFailedToast(QStringLiteral("passwordSettingsView"));
+            self->readAgainIfUnanswered(reason, QStringLiteral("passwordSettingsView"), 0,
+                                        [self] { self->requestSimplePassWordStatus(); });
         });
 }
 
@@ -444,18 +448,20 @@ void QOVADeviceInfoViewController::requestSimplePassWordStatus()
     QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Get Simple Password Status Success!");
             auto model = settingsReplyModel<SimplePasswordModel>(reply);
-            if (!self || !model)
+            if (!self)
                 return;
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get Simple Password Failure, reason is %s", "the reply holds no settings");
+                self->readFailedToast(QStringLiteral("passwordSettingsView"));
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get Simple Password Status Success!");
             self->printLogForJsonModel(*model);
             self->updateSimplePassword(model->simple_password);
         },
-        [self](const QString &reason) {
-            if (self)
-                self->updateSimplePassword(false);
-            QOVA_LOG(ERROR, UI, "Get Simple Password Failure, reason is %s", qUtf8Printable(reason));
-        });
+        // The check box keeps what it shows and waits, disabled, for a read.
+        readFailure("Get Simple Password Failure, reason is ", "passwordSettingsView"));
 }
 
 // ------------------------------------------------------- miscellaneous page
@@ -467,10 +473,15 @@ void QOVADeviceInfoViewController::getMiscellaneousInformation()
     QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Get MiscellaneousInformation Successfully.");
             auto model = settingsReplyModel<MiscellaneousModel>(reply);
-            if (!self || !model)
+            if (!self)
                 return;
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get MiscellaneousInformation Failure, reason is %s", "the reply holds no settings");
+                self->readFailedToast(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::MiscellaneousRead);
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get MiscellaneousInformation Successfully.");
             self->printLogForJsonModel(*model);
             if (auto *page = self->pageAs<QOVAMiscellaneousView>(QStringLiteral("miscellaneousView")))
                 page->updateMiscellaneousView(model);
@@ -518,8 +529,13 @@ void QOVADeviceInfoViewController::getAudioStereo()
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             auto model = settingsReplyModel<VaskoAudioSettingModel>(reply);
-            if (!self || !model)
+            if (!self)
                 return;
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get getAudioStereo Failuer, %s", "the reply holds no settings");
+                self->readFailedToast(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::StereoRead);
+                return;
+            }
             if (auto *page = self->pageAs<QOVAMiscellaneousView>(QStringLiteral("miscellaneousView")))
                 page->updateAudoStereoView(model->stereo);
             self->printLogForJsonModel(*model);

@@ -43,6 +43,7 @@ void QOVAPasswordSettingsView::setupPasswordSettingsUI()
     m_simpleButton->setFont(systemFontOfSize(13));
     m_simpleButton->setGeometry(200, top, std::max(0, m_simpleButton->sizeHint().width()), 36);
     connect(m_simpleButton, &QCheckBox::clicked, this, [this] { clickSimpleButton(); });
+    holdUntilRead({m_simpleButton});
 
     m_tipLabel = rowLabel(this, qtTrId("STRING_NEW_PASSWORD_RULE"), QStringLiteral("000000"));
     // Sized by its text, wrapped at the page's right margin: the page's
@@ -109,6 +110,7 @@ void QOVAPasswordSettingsView::clickSimpleButton()
 
 void QOVAPasswordSettingsView::updateSimplePasswordStatus(bool allowed)
 {
+    setDeviceValuesRead(true);
     m_simpleButton->setChecked(allowed);
     m_tipLabel->setHidden(allowed);
     placeSaveButton();

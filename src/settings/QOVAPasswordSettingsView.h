@@ -4,10 +4,12 @@
 // is enabled while all three fields hold text and sends nothing when the new
 // and confirmed passwords differ; every other rule is the device's. Return
 // saves and Tab moves between the fields while the page is the one in front
-// in the active window.
+// in the active window. The simple-password check box is usable once the
+// device's rule has been read.
 
 #include "QOVADisplayBaseView.h"
 #include "QOVAPasswordSettingDelegate.h"
+#include "QOVAReadGate.h"
 #include "QOVASecureTextView.h"
 
 #include "menu/QOVAWeakDelegate.h"
@@ -19,7 +21,8 @@ class QOVALabel;
 
 class QOVAPasswordSettingsView : public QOVADisplayBaseView,
                                  public QOVASecureTextViewDelegate,
-                                 public QOVAPasswordSettingsViewInterface {
+                                 public QOVAPasswordSettingsViewInterface,
+                                 public QOVAReadGate {
     Q_OBJECT
 public:
     explicit QOVAPasswordSettingsView(QWidget *parent = nullptr);

@@ -119,7 +119,8 @@ void QOVAProvisionServerView::createDhcpRows()
     QPalette palette = m_dhcpEditor->palette();
     palette.setColor(QPalette::Text, colorWithString(QStringLiteral("616161"), 1.0));
     m_dhcpEditor->setPalette(palette);
-    m_dhcpEditor->setStringValue(QStringLiteral("160"));
+    // Empty until the device reports its option: no value of ours passes
+    // for the device's.
     connect(m_dhcpEditor, &QOVATextField::textEdited, this, [this] { checkButtonStatus(); });
     holdUntilRead({m_dhcpEditor});
     m_dhcpValueRangeNote = new QOVALabel(this);
@@ -202,9 +203,11 @@ void QOVAProvisionServerView::provisionModel(const std::shared_ptr<const Provisi
     const QOVAProvisionPolicy::Mode mode = QOVAProvisionPolicy::modeForTitle(title);
     if (mode == QOVAProvisionPolicy::Mode::Auto && rules.hasDhcpOption()) {
         createDhcpRows();
-        // Without a value from the device the field keeps what it holds.
-        if (model->provision_dhcp_opt)
-            m_dhcpEditor->setStringValue(QString::number(qint64(*model->provision_dhcp_opt)));
+        // Without a value from the device the field is empty, and a Save
+        // leaves the option out.
+        m_dhcpEditor->setStringValue(model->provision_dhcp_opt
+                                         ? QString::number(qint64(*model->provision_dhcp_opt))
+                                         : QString());
     }
     m_modeSelectButton->insertItemWithTitle(title, 0);
     m_modeSelectButton->selectItemAtIndex(0);
@@ -249,10 +252,14 @@ void QOVAProvisionServerView::handleModePopBtn()
 
 void QOVAProvisionServerView::checkButtonStatus()
 {
-    const bool enabled = policy().commitEnabled(
-        QOVAProvisionPolicy::modeForTitle(m_modeSelectButton->titleOfSelectedItem()),
-        m_serverAddressTextField->stringValue(), m_userNameTextField->stringValue(),
-        m_passwordTextField->passwordString(), dhcpText());
+    const QOVAProvisionPolicy::Mode mode = QOVAProvisionPolicy::modeForTitle(m_modeSelectButton->titleOfSelectedItem());
+    // An empty option field (the device reported none) is left out of the
+    // write; any text in it must be an option the device takes.
+    const bool noOption = mode == QOVAProvisionPolicy::Mode::Auto && dhcpText().isEmpty();
+    const bool enabled = noOption
+                         || policy().commitEnabled(mode, m_serverAddressTextField->stringValue(),
+                                                   m_userNameTextField->stringValue(),
+                                                   m_passwordTextField->passwordString(), dhcpText());
     m_provisionSaveButton->setDisabled(!enabled);
     keepHeld();
 }

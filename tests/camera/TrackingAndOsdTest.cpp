@@ -310,9 +310,10 @@ TEST_F(DevicePageFixture, OnScreenDisplaySwitchFollowsTheDevice)
     EXPECT_TRUE(osd->osdSwitch()->checked());
     shot(mainWindow(), "osd_page");
 
-    // Off, accepted.
+    // Off, accepted: the label follows the switch at once.
     click(osd->osdSwitch());
-    ASSERT_TRUE(waitUntil([&] { return osd->statusLabel()->stringValue() == qtTrId("STRING_OFF"); }));
+    EXPECT_EQ(osd->statusLabel()->stringValue(), qtTrId("STRING_OFF"));
+    ASSERT_TRUE(waitUntil([&] { return logText().contains("Set osd status successfully."); }));
     EXPECT_FALSE(osd->osdSwitch()->checked());
     const QStringList puts = withUrl(requestsOf(camera), "osd").filter(QRegularExpression("^24 "));
     ASSERT_EQ(puts.size(), 1);
@@ -341,12 +342,12 @@ TEST(OnScreenDisplayPage, DescribingTextByProductName)
     bus();
     EXPECT_FALSE(QOVAOSDView(QStringLiteral("Zentaro Halvex")).describeLabel()->stringValue().isEmpty());
     EXPECT_TRUE(QOVAOSDView(QStringLiteral("Another Camera")).describeLabel()->stringValue().isEmpty());
-    // Each failure flips the switch once.
+    // A failed write shows the other value, however often it is said.
     QOVAOSDView page(QStringLiteral("Another Camera"));
     page.setOSDEnabled(true);
-    page.setOSDFailed();
+    page.setOSDFailed(true);
     EXPECT_FALSE(page.osdSwitch()->checked());
     EXPECT_EQ(page.statusLabel()->stringValue(), qtTrId("STRING_OFF"));
-    page.setOSDFailed();
-    EXPECT_TRUE(page.osdSwitch()->checked());
+    page.setOSDFailed(true);
+    EXPECT_FALSE(page.osdSwitch()->checked());
 }

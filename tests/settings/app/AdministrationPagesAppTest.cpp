@@ -292,11 +292,39 @@ TEST_F(AdministrationPagesTest, SimplePasswordBoxIsOptimisticAndGoesBackWhenRefu
         [&] { return view->passwordSaveButton()->y() == view->simpleButton()->geometry().bottom() + 1 + 24; }));
 
     bar.state->failRequest("simple_password", false, 500, "busy");
+    toasts.texts.clear();
     click(view->simpleButton());
     ASSERT_TRUE(waitUntil([&] { return count(bar, "simple_password", "PUT") == 2; }));
-    // Asked off, refused: the box goes back on and the rule stays hidden.
+    // Asked off, refused: the box goes back on, the rule stays hidden, and
+    // the failure is said.
     ASSERT_TRUE(waitUntil([&] { return view->simpleButton()->isChecked(); }));
     EXPECT_FALSE(view->tipLabel()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+}
+
+// The rule's read fails: the box offers no value as the device's (it stays
+// disabled, and the failed read is said); a later good read frees it with
+// the device's value.
+TEST_F(AdministrationPagesTest, SimplePasswordBoxWaitsForTheDevicesRule)
+{
+    SimHandle bar = plugDevice(sim::Family::Vasko, "VSPASR", "V1.3.0");
+    bar.state->failRequest("simple_password", true, 500, "busy");
+    ASSERT_TRUE(openDevicePage("VSPASR"));
+    openAdminEntry("STRING_PASSWORD_SETTINGS");
+    auto *view = waitForPage<QOVAPasswordSettingsView>("passwordSettingsView");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
+    EXPECT_FALSE(view->simpleButton()->isEnabled());
+    click(view->simpleButton());
+    EXPECT_EQ(count(bar, "simple_password", "PUT"), 0);
+    settledShot("simple_password_unread");
+
+    bar.state->clearRequestFailures();
+    leaveAndReturnAdmin("STRING_PASSWORD_SETTINGS");
+    view = waitForPage<QOVAPasswordSettingsView>("passwordSettingsView");
+    ASSERT_TRUE(waitUntil([&] { return view->simpleButton()->isEnabled(); }));
+    EXPECT_FALSE(view->simpleButton()->isChecked());
+    EXPECT_TRUE(view->tipLabel()->isVisible());
 }
 
 TEST_F(AdministrationPagesTest, RestartSendsEveryClickAndARefusalIsToasted)

@@ -9,6 +9,8 @@
 #include "QOVAReadGate.h"
 #include "QOVATextField.h"
 #include "camera/QOVACameraSettingsView.h"
+#include "camera/QOVAOSDView.h"
+#include "network/QOVAWiFISettingsView.h"
 #include "settings/QOVAAudioSettingsView.h"
 #include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
@@ -258,6 +260,102 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
             cam.device->clearFaults();
         }
         cam.state->clearRequestFailures();
+        unplug(serial);
+    }
+}
+
+// A switch whose change the device refuses or leaves unanswered, on the
+// on-screen display and Wi-Fi pages: the switch and the label beside it
+// agree at every moment, both go back to the device's value, and the
+// failure is said; without an answer the page asks the device again and the
+// switch waits for that answer.
+TEST_F(LateRepliesWalk, SwitchChangeThatFailsGoesBackWithItsLabel)
+{
+    QOVAOSDView *osd = nullptr;
+    QOVAWiFISettingsView *wifi = nullptr;
+    const auto openOsd = [&] {
+        clickTab("STRING_DIAGNOSTICS");
+        ASSERT_TRUE(waitUntil([&] { return entryCell("STRING_OSD") != nullptr; }));
+        clickEntry("STRING_OSD");
+        osd = waitForPage<QOVAOSDView>("osdView");
+        ASSERT_TRUE(osd);
+    };
+    const auto openWifi = [&] {
+        openAdminEntry("STRING_WIFI_SETTINGS");
+        wifi = waitForPage<QOVAWiFISettingsView>("wifiSettignsView");
+        ASSERT_TRUE(wifi);
+    };
+    const struct {
+        const char *name;
+        sim::Family family;
+        const char *serial;
+        const char *firmware;
+        std::function<void()> open;
+        std::function<ITSwitch *()> sw;
+        std::function<QOVALabel *()> label;
+        const char *put;   // the write's url
+        const char *get;   // the read of the page's values
+        const char *toast;
+        QStringList unheard;   // the fault that keeps the answer away; none: refused
+    } cases[] = {
+        {"on-screen display refused", sim::Family::Vasko, "VASW1", "V1.3.2", openOsd, [&] { return osd->osdSwitch(); },
+         [&] { return osd->statusLabel(); }, "osd", "osd", "NOTIFICATION_TIP_SAVE_FAILED", {}},
+        {"on-screen display unanswered", sim::Family::Vasko, "VASW2", "V1.3.2", openOsd,
+         [&] { return osd->osdSwitch(); }, [&] { return osd->statusLabel(); }, "osd", "osd",
+         "NOTIFICATION_TIP_SAVE_FAILED", {"no-reply"}},
+        {"Wi-Fi refused", sim::Family::Orbrin, "ORSW1", "1.3.0.5", openWifi, [&] { return wifi->wifiEnableSwitch(); },
+         [&] { return wifi->wifiStatusReminderLabel(); }, "wifi", "wifi_status", "NOTIFICATION_TIP_SAVE_FAILED", {}},
+        {"Wi-Fi unanswered", sim::Family::Orbrin, "ORSW2", "1.3.0.5", openWifi,
+         [&] { return wifi->wifiEnableSwitch(); }, [&] { return wifi->wifiStatusReminderLabel(); }, "wifi",
+         "wifi_status", "NOTIFICATION_TIP_SAVE_FAILED", {"no-reply"}},
+        {"auto-connect refused", sim::Family::Orbrin, "ORSW3", "1.3.0.5", openWifi,
+         [&] { return wifi->autoConnectEnableSwitch(); }, [&] { return wifi->autoConnectReminderLabel(); }, "wifi",
+         "wifi_status", "NOTIFICATION_WIFI_JOIN_ERROR", {}},
+        {"auto-connect unanswered", sim::Family::Orbrin, "ORSW4", "1.3.0.5", openWifi,
+         [&] { return wifi->autoConnectEnableSwitch(); }, [&] { return wifi->autoConnectReminderLabel(); }, "wifi",
+         "wifi_status", "NOTIFICATION_WIFI_JOIN_ERROR", {"no-reply"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle device = plugDevice(c.family, serial, QLatin1String(c.firmware));
+        ASSERT_TRUE(openDevicePage(serial));
+        c.open();
+        ITSwitch *sw = c.sw();
+        QOVALabel *label = c.label();
+        ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(sw); }));
+        const bool before = sw->checked();
+        const auto agree = [&] { return label->stringValue() == qtTrId(sw->checked() ? "STRING_ON" : "STRING_OFF"); };
+        ASSERT_TRUE(agree());
+
+        std::optional<ScopedReplyWait> ordinaryWait;
+        const bool unheard = !c.unheard.isEmpty();
+        if (unheard) {
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+            ASSERT_TRUE(fault(serial, c.unheard));
+        } else {
+            device.state->failRequest(QLatin1String(c.put), false, 500, QStringLiteral("busy"));
+        }
+        toasts.texts.clear();
+        const int reads = count(device, QLatin1String(c.get), "GET");
+        click(sw);
+        QStringList disagreements;
+        ASSERT_TRUE(waitUntil([&] {
+            if (!agree())
+                disagreements << label->stringValue();
+            return toasts.shown(c.toast);
+        }));
+        EXPECT_EQ(disagreements, QStringList());
+        EXPECT_TRUE(waitUntil([&] { return sw->checked() == before && agree(); }));
+        settledShot(qPrintable(QStringLiteral("switch_not_saved_%1").arg(serial)));
+        if (unheard) {
+            // The device may have taken it: the page asks again, and the
+            // switch waits for the answer.
+            EXPECT_TRUE(waitUntil([&] { return count(device, QLatin1String(c.get), "GET") > reads; }));
+            EXPECT_TRUE(waitUntil([&] { return !QOVAReadGate::isUsable(sw); }));
+            device.device->clearFaults();
+        }
+        device.state->clearRequestFailures();
         unplug(serial);
     }
 }

@@ -114,8 +114,8 @@ TEST_F(SettingsAppFixture, AudioSwitchAndLabelAgreeThroughARefusedFlip)
 }
 
 // Each page that writes several fields in one request, with the read of
-// those fields refused: a toast says so, the writing controls are disabled,
-// and a later good read frees them.
+// those fields refused or answered without them: a toast says so, the
+// writing controls are disabled, and a later good read frees them.
 TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
 {
     using Controls = std::function<QList<QWidget *>(QOVADisplayBaseView *)>;
@@ -129,6 +129,7 @@ TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
         const char *url;   // the refused read
         Controls held;     // disabled while the read fails
         int freed;         // how many of them, from the first, a good read frees
+        int status = 500;  // 200: answered without the settings
     };
     const Case cases[] = {
         {"ORUB", sim::Family::Orbrin, "1.3.0.5", "STRING_ADMIN_SETTINGS", "STRING_BLUETOOTH", "bleFeatureView",
@@ -161,6 +162,22 @@ TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
          2},
         {"VAUO", sim::Family::Vasko, "V1.3.2", "STRING_DIAGNOSTICS", "STRING_OSD", "osdView", "osd",
          [](QOVADisplayBaseView *p) { return QList<QWidget *>{qobject_cast<QOVAOSDView *>(p)->osdSwitch()}; }, 1},
+        {"VAUO2", sim::Family::Vasko, "V1.3.2", "STRING_DIAGNOSTICS", "STRING_OSD", "osdView", "osd",
+         [](QOVADisplayBaseView *p) { return QList<QWidget *>{qobject_cast<QOVAOSDView *>(p)->osdSwitch()}; }, 1,
+         200},
+        {"VAUM2", sim::Family::Vasko, "V1.3.0.2", "STRING_ADMIN_SETTINGS", "STRING_MISCELLANEOUS", "miscellaneousView",
+         "Miscellaneous",
+         [](QOVADisplayBaseView *p) {
+             auto *misc = qobject_cast<QOVAMiscellaneousView *>(p);
+             return QList<QWidget *>{misc->compatibleModeSwitch(), misc->intergratedMicrophonesSwitch()};
+         },
+         2, 200},
+        {"VAUM3", sim::Family::Vasko, "V1.3.0.2", "STRING_ADMIN_SETTINGS", "STRING_MISCELLANEOUS", "miscellaneousView",
+         "audio",
+         [](QOVADisplayBaseView *p) {
+             return QList<QWidget *>{qobject_cast<QOVAMiscellaneousView *>(p)->audioStereoSwitch()};
+         },
+         1, 200},
         {"VAUS", sim::Family::Vasko, "V1.2.4", "STRING_ADMIN_SETTINGS", "STRING_PROVISIONING_SERVER",
          "provisionServerView", "provision_server",
          [](QOVADisplayBaseView *p) {
@@ -178,9 +195,10 @@ TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
          2},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.entry);
+        SCOPED_TRACE(c.serial);
         SimHandle device = plugDevice(c.family, QLatin1String(c.serial), QLatin1String(c.firmware));
-        device.state->failRequest(QLatin1String(c.url), true, 500, QStringLiteral("busy"));
+        device.state->failRequest(QLatin1String(c.url), true, c.status,
+                                  QLatin1String(c.status == 200 ? "OK" : "busy"));
         ASSERT_TRUE(openDevicePage(QLatin1String(c.serial)));
         toasts.texts.clear();
         clickTab(c.tab);

@@ -196,3 +196,27 @@ TEST_F(ProvisionServerDevicePageTest, ARefusedDhcpOptionIsReportedAfterTheSettin
     EXPECT_EQ(sent.value("provision_dhcp_opt"), QJsonValue(171));
     EXPECT_EQ(camera.state->provisionSettings().value("provision_mode"), QJsonValue("Auto"));
 }
+
+// A device in the automatic mode that reports no DHCP option: the field is
+// empty, and Save writes the settings without an option of ours.
+TEST_F(ProvisionServerDevicePageTest, AnUnreportedDhcpOptionIsNeverWritten)
+{
+    SimHandle camera = plugDevice(sim::Family::Vasko, QStringLiteral("VS14"), QStringLiteral("V1.3.0"));
+    ASSERT_TRUE(camera.state);
+    camera.state->setProvisionSettings(QJsonObject{{"provision_mode", "Auto"}, {"provision_server_url", ""},
+                                                   {"provision_username", ""}, {"provision_server_type", ""}});
+    QOVAProvisionServerView *view = openProvisioning(QStringLiteral("VS14"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->dhcpEditor() && view->dhcpEditor()->isVisible(); }));
+    EXPECT_EQ(view->dhcpEditor()->stringValue(), QString());
+    shot(mainWindow(), QStringLiteral("provision_server_device_no_dhcp_option"));
+
+    choose(view->modeSelectButton(), qtTrId("STRING_AUTO"));
+    ASSERT_FALSE(view->provisionSaveButton()->disabled());
+    click(view->provisionSaveButton());
+    ASSERT_TRUE(waitUntil([&] { return toastTexts(true).contains(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
+    spin(100);   // an option would follow the settings now
+    EXPECT_EQ(provisionMessages(camera), QStringList({"22", "34"}));
+    EXPECT_FALSE(camera.state->provisionSettings().contains("provision_dhcp_opt"));
+    EXPECT_EQ(camera.state->provisionSettings().value("provision_mode"), QJsonValue("Auto"));
+}
