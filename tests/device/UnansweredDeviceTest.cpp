@@ -240,9 +240,10 @@ TEST_F(UnansweredDeviceTest, StatusPageSaysWhenItsValuesAreNotCurrent)
         const char *name;
         const char *serial;
         QStringList fault;
+        const char *notice;
     } cases[] = {
-        {"silent", "ORSTALE1", {"no-reply"}},
-        {"refusing", "ORSTALE2", {"request", "GET", "device_info", "500", "x"}},
+        {"silent", "ORSTALE1", {"no-reply"}, "STRING_STATUS_NOT_CURRENT_NO_ANSWER"},
+        {"refusing", "ORSTALE2", {"request", "GET", "device_info", "500", "x"}, "STRING_STATUS_NOT_CURRENT_NOT_READ"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,17 +255,19 @@ TEST_F(UnansweredDeviceTest, StatusPageSaysWhenItsValuesAreNotCurrent)
         ASSERT_TRUE(waitUntil([&] { return status->deviceNameLabel()->stringValue() == QLatin1String("Room 9"); }));
         EXPECT_FALSE(status->isShowingNotCurrent());
 
+        // A silent device's polls give up after the ordinary wait; a
+        // refusal is answered at once, however long the wait.
         std::optional<ScopedReplyWait> ordinaryWait;
-        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+        if (c.fault == QStringList{QStringLiteral("no-reply")})
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
         ASSERT_TRUE(fault(serial, c.fault));
         ASSERT_TRUE(waitUntil([&] { return status->isShowingNotCurrent(); }));
-        EXPECT_EQ(status->notCurrentLabel()->stringValue(), qtTrId("STRING_STATUS_NOT_CURRENT"));
+        EXPECT_EQ(status->notCurrentLabel()->stringValue(), qtTrId(c.notice));
         // The last values stay; the notice and the title share the line.
         EXPECT_EQ(status->deviceNameLabel()->stringValue(), QStringLiteral("Room 9"));
         EXPECT_FALSE(status->detailViewName()->geometry().intersects(status->notCurrentLabel()->geometry()));
         EXPECT_FALSE(status->notCurrentLabel()->geometry().intersects(status->deviceWifiIcon()->geometry()));
-        if (QLatin1String(c.serial) == QLatin1String("ORSTALE1"))
-            shot(mainWindow(), "status_page_not_current");
+        shot(mainWindow(), QStringLiteral("status_page_not_current_") + QLatin1String(c.serial));
 
         ordinaryWait.reset();
         ASSERT_TRUE(fault(serial, {"clear"}));
