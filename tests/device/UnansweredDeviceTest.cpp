@@ -5,8 +5,10 @@
 
 #include "DevicePageTestSupport.h"
 
+#include "camera/QOVACameraTrackingView.h"
 #include "device/QOVAOrbrinStatusView.h"
 #include "device/QOVAStatusBaseView.h"
+#include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 
 #include "QOVALabel.h"
@@ -230,6 +232,56 @@ TEST_F(UnansweredDeviceTest, ProgressIndicatorTurnsWhileTheFirstReadWaits)
     if (shownOnScreen(page()->pageProgressIndicator()))
         shot(mainWindow(), "page_waiting_for_the_device");
     bar.device->clearFaults();
+}
+
+// A page that spaces its reads (the tracking page's smooth tracking and
+// maximum zoom, the Miscellaneous page's stereo read, each sent a moment
+// after the one before): on a slow device the indicator turns until the
+// last of them is answered, not only the first.
+TEST_F(UnansweredDeviceTest, ProgressIndicatorTurnsUntilThePagesLastReadIsAnswered)
+{
+    const struct {
+        const char *name;
+        sim::Family family;
+        const char *serial;
+        const char *firmware;
+        const char *entry;
+        const char *getter;
+        int lastRead;
+    } cases[] = {
+        {"tracking page", sim::Family::Orbrin, "ORSPACED", "1.3.0.5", "STRING_CAMERA_TRACKING", "cameraTrackingView",
+         QOVACameraTrackingView::MaximumZoomRead},
+        {"Miscellaneous page", sim::Family::Vasko, "VASPACED", "V1.3.0.2", "STRING_MISCELLANEOUS", "miscellaneousView",
+         QOVAMiscellaneousView::StereoRead},
+    };
+    // Real time: the reads are spaced by the page's own milliseconds, not a
+    // hundredth of them.
+    const ScopedTimeScale realTime(1.0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle device = plugDevice(c.family, serial, QLatin1String(c.firmware));
+        ASSERT_TRUE(openDevicePage(serial));
+        clickTab("STRING_ADMIN_SETTINGS");
+        ASSERT_TRUE(waitUntil([&] { return entryCell(c.entry) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(page()->pageProgressIndicator()); }));
+
+        ASSERT_TRUE(fault(serial, {"delay", "300"}));
+        screen.events.clear();
+        screen.probe = [&] {
+            const auto *gate = dynamic_cast<QOVAReadGate *>(page()->builtPage(QLatin1String(c.getter)));
+            return QLatin1String(!gate ? "none" : gate->isDeviceValuesRead(c.lastRead) ? "read" : "unread");
+        };
+        clickEntry(c.entry);
+        ASSERT_TRUE(waitUntil([&] { return screen.indexOf(QStringLiteral("show:pageProgressIndicator")) >= 0; }));
+        ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(page()->pageProgressIndicator()); }));
+        // It went once, when the last read had been answered.
+        const QStringList seen = screen.events.filter(QStringLiteral("pageProgressIndicator"));
+        EXPECT_EQ(seen.join(QLatin1Char(' ')).toStdString(), "show:pageProgressIndicator hide:pageProgressIndicator:read");
+        screen.probe = nullptr;
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        unplug(serial);
+    }
 }
 
 // Polls that fail for a while: the status page says its values are not
