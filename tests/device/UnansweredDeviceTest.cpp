@@ -11,6 +11,7 @@
 #include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 
+#include "QOVABaseUSBDevice.h"
 #include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAProgressIndicator.h"
@@ -38,6 +39,27 @@ protected:
     bool fault(const QString &serial, const QStringList &words)
     {
         return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), serial} + words).ok;
+    }
+
+    // A left click at the widget's centre, made through its window as
+    // click() makes it, after which the event loop is NOT turned: nothing
+    // the click started (a reply, a request's time running out) is handled
+    // before the test's next line.
+    void clickHoldingTheLoop(QWidget *target)
+    {
+        ASSERT_TRUE(target);
+        QWidget *window = target->window();
+        QWindow *handle = window->windowHandle();
+        ASSERT_TRUE(handle);
+        const QPoint at = target->mapTo(window, target->rect().center());
+        const QPointF global = handle->mapToGlobal(at);
+        // Far enough from the last click not to be taken for a double click.
+        QTest::lastMouseTimestamp += 2 * QTest::mouseDoubleClickInterval;
+        qt_handleMouseEvent(handle, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {},
+                            QTest::lastMouseTimestamp);
+        QTest::lastMouseTimestamp += 1;
+        qt_handleMouseEvent(handle, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {},
+                            QTest::lastMouseTimestamp);
     }
 };
 
@@ -69,33 +91,54 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         // The device's arrival asks for its set-up state for the firmware
         // page; that is not the click's question.
         ASSERT_TRUE(waitUntil([&] { return bool(delegate()->firmwareController()->rowFor(serial)); }));
-        std::optional<ScopedReplyWait> ordinaryWait;
-        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+        // A silent device's questions give up after the ordinary wait. A
+        // device that leaves while asked is waited for as long as the tests
+        // wait for anything: it leaves before its questions could give up.
+        const bool silent = c.fault == QStringList{QStringLiteral("no-reply")};
+        std::optional<ScopedReplyWait> replyWait;
+        if (c.unplug)
+            replyWait.emplace(100 * QOVAReplyBounds::kReadSeconds);
+        else if (silent)
+            replyWait.emplace(QOVAReplyBounds::kReadSeconds);
         ASSERT_TRUE(fault(serial, c.fault));
         device.device->clearReceivedRequests();
         screen.events.clear();
 
-        const bool silent = c.fault == QStringList{QStringLiteral("no-reply")};
+        // Until the next wait below, the event loop stands still: no answer
+        // is handled and no question runs out of time, so the checks in
+        // between see the device being asked whatever the machine's load.
         QOVADeviceListViewController *list = delegate()->deviceListController();
-        click(tileOf(serial));
+        clickHoldingTheLoop(tileOf(serial));
         // Both questions are on their way before either is answered.
-        ASSERT_TRUE(waitUntil([&] { return requestCount(device, "time_sync") == 1; }));
-        if (silent) {
-            EXPECT_EQ(list->openingSerialNumber(), serial);
-            if (QLatin1String(c.serial) == QLatin1String("ORTILE1") && shownOnScreen(list->openingIndicator()))
-                shot(mainWindow(), "device_list_opening");
-        }
+        EXPECT_EQ(requestCount(device, "if_need_oob"), 1);
+        EXPECT_EQ(requestCount(device, "time_sync"), 1);
+        EXPECT_EQ(list->openingSerialNumber(), serial);
+        EXPECT_TRUE(shownOnScreen(list->openingIndicator()));
+        if (QLatin1String(c.serial) == QLatin1String("ORTILE1"))
+            shot(mainWindow(), "device_list_opening");
         if (c.unplug) {
             unplug(serial);
             ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(list->openingIndicator()); }));
-            spin(3 * 100);   // three scaled reply waits: nothing is said late
+            // The device's channel has gone, and with it every question it
+            // was asked: none of them says anything later.
+            ASSERT_TRUE(waitUntil([&] {
+                for (const auto &known : QOVAIOManager::usbManagerShared()->deviceMutableArray()) {
+                    if (known && known->model() && known->model()->productseriaNumber() == serial)
+                        return false;
+                }
+                return true;
+            }));
+            spin(3 * 100);
             EXPECT_TRUE(screen.toasts().isEmpty());
             EXPECT_TRUE(list->openingSerialNumber().isEmpty());
             continue;
         }
         // A second click while the device is asked sends nothing more.
-        if (silent)
-            click(tileOf(serial));
+        clickHoldingTheLoop(tileOf(serial));
+        EXPECT_EQ(requestCount(device, "if_need_oob"), 1);
+        EXPECT_EQ(requestCount(device, "time_sync"), 1);
+        EXPECT_EQ(list->openingSerialNumber(), serial);
+
         ASSERT_TRUE(waitUntil([&] { return !screen.toasts().isEmpty(); }));
         EXPECT_EQ(screen.toasts(), QStringList{QStringLiteral("toast:") + qtTrId(c.toast)});
         EXPECT_EQ(requestCount(device, "if_need_oob"), 1);
@@ -105,6 +148,7 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         EXPECT_GE(shown, 0);
         EXPECT_LT(shown, screen.indexOf(QStringLiteral("hide:openingIndicator")));
         EXPECT_FALSE(shownOnScreen(list->openingIndicator()));
+        EXPECT_TRUE(list->openingSerialNumber().isEmpty());
         EXPECT_EQ(delegate()->currentController(), list);
         if (QLatin1String(c.serial) == QLatin1String("ORTILE1"))
             shot(mainWindow(), "device_list_no_answer");
@@ -114,7 +158,7 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         // opens it. (Within that time a reply under the same message is
         // taken for the late one: the click may fail once more, never
         // succeed on another request's answer.)
-        ordinaryWait.reset();
+        replyWait.reset();
         ASSERT_TRUE(fault(serial, {"clear"}));
         spin(platform::scaledMs(QOVAReplyBounds::kLateReplySeconds * 1000.0) + 100);
         ASSERT_TRUE(openDevicePage(serial));
@@ -155,8 +199,11 @@ TEST_F(UnansweredDeviceTest, AdminSettingsWithoutAnAnswerGivesTheMenuBack)
         ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(getter); }));
         ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(page()->pageProgressIndicator()); }));
 
+        // A silent device's question gives up after the ordinary wait; a
+        // refusal is answered at once, however long the wait.
         std::optional<ScopedReplyWait> ordinaryWait;
-        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+        if (c.fault == QStringList{QStringLiteral("no-reply")})
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
         ASSERT_TRUE(fault(serial, c.fault));
         screen.events.clear();
         clickTab("STRING_ADMIN_SETTINGS");
