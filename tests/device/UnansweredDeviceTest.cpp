@@ -96,10 +96,17 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         // wait for anything: it leaves before its questions could give up.
         const bool silent = c.fault == QStringList{QStringLiteral("no-reply")};
         std::optional<ScopedReplyWait> replyWait;
-        if (c.unplug)
+        if (c.unplug) {
+            // Its arrival's questions (the set-up state, then its facts)
+            // are answered and read: the device that leaves cuts no earlier
+            // reply short, whose failure would fall on the click's question.
+            ASSERT_TRUE(waitUntil([&] {
+                return requestCount(device, "device_info") >= 1 && device.device->pendingReplyFrames() == 0;
+            }));
             replyWait.emplace(100 * QOVAReplyBounds::kReadSeconds);
-        else if (silent)
+        } else if (silent) {
             replyWait.emplace(QOVAReplyBounds::kReadSeconds);
+        }
         ASSERT_TRUE(fault(serial, c.fault));
         device.device->clearReceivedRequests();
         screen.events.clear();
