@@ -59,9 +59,13 @@
         <source>The device has detected an internal issue. Please contact support.</source>
         <translation>The device has detected an internal issue. Please contact support.</translation>
     </message>
-    <message id="STRING_STATUS_NOT_CURRENT">
+    <message id="STRING_STATUS_NOT_CURRENT_NO_ANSWER">
         <source>Not current: the device does not answer.</source>
         <translation>Not current: the device does not answer.</translation>
+    </message>
+    <message id="STRING_STATUS_NOT_CURRENT_NOT_READ">
+        <source>Not current: the status could not be read.</source>
+        <translation>Not current: the status could not be read.</translation>
     </message>
     <message id="STRING_COUNTRY_AND_REGIONS">
         <source>Country/Region:</source>

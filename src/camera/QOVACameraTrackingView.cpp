@@ -8,6 +8,7 @@
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 #include "QOVAPopUpButton.h"
+#include "QOVARequestWatch.h"
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
@@ -181,11 +182,13 @@ void QOVACameraTrackingView::runSpaced(QList<std::function<void()>> steps)
     first();
     if (steps.isEmpty())
         return;
+    // The later steps belong to the same wait as the first: a page's reads
+    // keep its progress indicator turning until the last is answered.
     QPointer<QOVACameraTrackingView> self(this);
-    QTimer::singleShot(platform::scaledMs(kTrackingStepMs), this, [self, steps] {
+    QTimer::singleShot(platform::scaledMs(kTrackingStepMs), this, QOVARequestWatch::deferred([self, steps] {
         if (self)
             self->runSpaced(steps);
-    });
+    }));
 }
 
 void QOVACameraTrackingView::handleDisplayViewEvent()

@@ -552,7 +552,7 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *)
             const auto info = model ? qova_model_cast<DeviceInfoModel>(*model) : nullptr;
             if (!info) {
                 QOVA_LOG(ERROR, UI, "Get Device Information Failure: %s", "the reply holds no device information");
-                self->deviceInformationFailed();
+                self->deviceInformationFailed(QString());
                 return;
             }
             QOVA_LOG(INFO, UI, "Get DeviceInformation Success!");
@@ -566,14 +566,14 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *)
             if (!self)
                 return;
             self->m_deviceInfoPending = false;
-            self->deviceInformationFailed();
+            self->deviceInformationFailed(reason);
         });
 }
 
-void QOVADeviceInfoViewController::deviceInformationFailed()
+void QOVADeviceInfoViewController::deviceInformationFailed(const QString &reason)
 {
     if (auto *status = qobject_cast<QOVAStatusBaseView *>(builtPage(QLatin1String(kStatusInfoView))))
-        status->deviceInformationFailed();
+        status->deviceInformationFailed(reason);
 }
 
 void QOVADeviceInfoViewController::transferDeviceName(const QString &name)

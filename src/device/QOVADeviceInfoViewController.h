@@ -165,7 +165,7 @@ public:
     void getDeviceInformation(QOVAStatusBaseView *page) override;
     bool isDeviceInformationPending() const { return m_deviceInfoPending; }
     // The poll got no facts: the status page learns its values may be old.
-    void deviceInformationFailed();
+    void deviceInformationFailed(const QString &reason);
     // Tells the device list the device's new name.
     void transferDeviceName(const QString &name);
     // Logs a reply model as "<class> : <JSON>".

@@ -6,6 +6,7 @@
 #include "QOVAStatusWarningView.h"
 
 #include "QOVAColor.h"
+#include "QOVAError.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -147,10 +148,13 @@ bool QOVAStatusBaseView::readsAsTrue(const QString &text)
     return false;
 }
 
-void QOVAStatusBaseView::deviceInformationFailed()
+void QOVAStatusBaseView::deviceInformationFailed(const QString &reason)
 {
-    if (m_sinceAnswer.elapsed() >= platform::scaledMs(kNotCurrentAfterMs))
-        showNotCurrent(true);
+    if (m_sinceAnswer.elapsed() < platform::scaledMs(kNotCurrentAfterMs))
+        return;
+    const bool silent = reason == QOVAError::errorResponseOvertime().localizedDescription();
+    showNotCurrent(true, silent ? qtTrId("STRING_STATUS_NOT_CURRENT_NO_ANSWER")
+                                : qtTrId("STRING_STATUS_NOT_CURRENT_NOT_READ"));
 }
 
 bool QOVAStatusBaseView::isShowingNotCurrent() const
@@ -163,7 +167,6 @@ QOVALabel *QOVAStatusBaseView::notCurrentLabel()
     const bool made = m_notCurrentLabel;
     QOVALabel *l = label(m_notCurrentLabel, QStringLiteral("notCurrentLabel"), kBaseTitleFontType, 12);
     if (!made) {
-        l->setStringValue(qtTrId("STRING_STATUS_NOT_CURRENT"));
         l->setTextColor(colorWithString(QStringLiteral("c41c22"), 1.0));
         l->setAlignment(QOVALabel::AlignRight);
         l->setMaximumNumberOfLines(1);
@@ -172,13 +175,15 @@ QOVALabel *QOVAStatusBaseView::notCurrentLabel()
     return l;
 }
 
-void QOVAStatusBaseView::showNotCurrent(bool show)
+void QOVAStatusBaseView::showNotCurrent(bool show, const QString &text)
 {
     if (!show && !m_notCurrentLabel)
         return;
     QOVALabel *notice = notCurrentLabel();
-    if (show == !notice->isHidden())
+    if (show == !notice->isHidden() && (!show || notice->stringValue() == text))
         return;
+    if (show)
+        notice->setStringValue(text);
     // On the title line, ending before the link icon; the title gives way.
     const QRect title = detailViewName()->geometry();
     const int width = std::min(kBaseTitleWidth / 2, notice->sizeHint().width());

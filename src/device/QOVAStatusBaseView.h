@@ -53,11 +53,14 @@ public:
     // Writes one reply into the widgets.
     virtual void updateWithDeviceModel(const DeviceInfoModel &model);
 
-    // A poll got no facts. Once none has been answered for this long (and
-    // the latest failed), the page says on its title line that its values
-    // are not current; the next answer takes the notice away.
+    // A poll got no facts (reason: the request's failure, empty when the
+    // reply held none). Once none has been answered for this long (and the
+    // latest failed), the page says on its title line that its values are
+    // not current, and why as far as known: a device that gave no answer in
+    // time "does not answer", any other failure is a status that could not
+    // be read. The next answer takes the notice away.
     static constexpr int kNotCurrentAfterMs = 3 * kStatusIntervalMs;
-    void deviceInformationFailed();
+    void deviceInformationFailed(const QString &reason);
     bool isShowingNotCurrent() const;
     QOVALabel *notCurrentLabel();
 
@@ -123,7 +126,7 @@ protected:
 
 private:
     QOVALabel *label(QPointer<QOVALabel> &slot, const QString &name, int fontType, double size);
-    void showNotCurrent(bool show);
+    void showNotCurrent(bool show, const QString &text = QString());
     QWidget *plainView(QPointer<QWidget> &slot, const QString &name);
 
     QOVADeviceListItemRef m_deviceModel;

@@ -8,11 +8,14 @@
 #include "QOVADeviceModel.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
+#include "QOVARequestWatch.h"
 #include "models/MiscellaneousModel.h"
 #include "platform/TimeScale.h"
 
 #include <QJsonValue>
 #include <QTimer>
+
+#include <utility>
 
 using namespace settingsstyle;
 
@@ -65,8 +68,8 @@ QOVAMiscellaneousView::QOVAMiscellaneousView(QWidget *parent)
     m_stereoTimer = new QTimer(this);
     m_stereoTimer->setSingleShot(true);
     connect(m_stereoTimer, &QTimer::timeout, this, [this] {
-        if (QOVAMiscellaneousViewDelegate *d = m_delegate.get())
-            d->getAudioStereo();
+        if (const std::function<void()> read = std::exchange(m_stereoRead, nullptr))
+            read();
     });
 }
 
@@ -121,14 +124,20 @@ void QOVAMiscellaneousView::handleDisplayViewEvent()
     if (QOVAMiscellaneousViewDelegate *d = m_delegate.get())
         d->getMiscellaneousInformation();
     // The stereo request follows at least 20 ms later, without holding up
-    // the main thread.
-    if (m_audioGroups)
+    // the main thread, as part of the same wait as the first read.
+    if (m_audioGroups) {
+        m_stereoRead = QOVARequestWatch::deferred([this] {
+            if (QOVAMiscellaneousViewDelegate *d = m_delegate.get())
+                d->getAudioStereo();
+        });
         m_stereoTimer->start(platform::scaledMs(20));
+    }
 }
 
 void QOVAMiscellaneousView::cancelDisplayViewEvent()
 {
     m_stereoTimer->stop();
+    m_stereoRead = nullptr;
 }
 
 void QOVAMiscellaneousView::clickSwitchEnable(ITSwitch *sender)

@@ -18,6 +18,7 @@
 #include "menu/QOVAWeakDelegate.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class ITSwitch;
@@ -76,6 +77,7 @@ private:
     // The device's power injector, sent back unchanged with compatible mode.
     bool m_powerInjector = false;
     QTimer *m_stereoTimer = nullptr;
+    std::function<void()> m_stereoRead;   // what the timer sends, in the wait it was started in
     QPointer<QOVDeviceRestartWindow> m_deviceRestartWindow;
 
     QPointer<QOVALabel> m_compatibleDocumentLabel;

@@ -13,6 +13,12 @@
 //   }
 //   const bool waiting = token.use_count() > 1;
 //   token.reset();   // the deleter runs now when nothing is waiting
+//
+// Work put off to later (a timer spacing a page's reads) keeps the scope it
+// was scheduled under with deferred(): until it has run, or been dropped
+// unrun, the token is held, and the requests it files then hold it too.
+//
+//   QTimer::singleShot(ms, page, QOVARequestWatch::deferred([page] { page->readTheRest(); }));
 
 #include "platform/ThreadHop.h"
 
@@ -61,6 +67,17 @@ public:
     private:
         Token m_saved;
     };
+
+    // work, to be run later, run in the scope open now (if any): it holds
+    // the current token until it has run or is destroyed unrun.
+    static std::function<void()> deferred(std::function<void()> work)
+    {
+        return [token = current(), work = std::move(work)] {
+            const Scope scope(token);
+            if (work)
+                work();
+        };
+    }
 
 private:
     static Token &slot()

@@ -5,10 +5,13 @@
 
 #include "DevicePageTestSupport.h"
 
+#include "camera/QOVACameraTrackingView.h"
 #include "device/QOVAOrbrinStatusView.h"
 #include "device/QOVAStatusBaseView.h"
+#include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 
+#include "QOVABaseUSBDevice.h"
 #include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAProgressIndicator.h"
@@ -36,6 +39,27 @@ protected:
     bool fault(const QString &serial, const QStringList &words)
     {
         return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), serial} + words).ok;
+    }
+
+    // A left click at the widget's centre, made through its window as
+    // click() makes it, after which the event loop is NOT turned: nothing
+    // the click started (a reply, a request's time running out) is handled
+    // before the test's next line.
+    void clickHoldingTheLoop(QWidget *target)
+    {
+        ASSERT_TRUE(target);
+        QWidget *window = target->window();
+        QWindow *handle = window->windowHandle();
+        ASSERT_TRUE(handle);
+        const QPoint at = target->mapTo(window, target->rect().center());
+        const QPointF global = handle->mapToGlobal(at);
+        // Far enough from the last click not to be taken for a double click.
+        QTest::lastMouseTimestamp += 2 * QTest::mouseDoubleClickInterval;
+        qt_handleMouseEvent(handle, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {},
+                            QTest::lastMouseTimestamp);
+        QTest::lastMouseTimestamp += 1;
+        qt_handleMouseEvent(handle, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {},
+                            QTest::lastMouseTimestamp);
     }
 };
 
@@ -67,33 +91,61 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         // The device's arrival asks for its set-up state for the firmware
         // page; that is not the click's question.
         ASSERT_TRUE(waitUntil([&] { return bool(delegate()->firmwareController()->rowFor(serial)); }));
-        std::optional<ScopedReplyWait> ordinaryWait;
-        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+        // A silent device's questions give up after the ordinary wait. A
+        // device that leaves while asked is waited for as long as the tests
+        // wait for anything: it leaves before its questions could give up.
+        const bool silent = c.fault == QStringList{QStringLiteral("no-reply")};
+        std::optional<ScopedReplyWait> replyWait;
+        if (c.unplug) {
+            // Its arrival's questions (the set-up state, then its facts)
+            // are answered and read: the device that leaves cuts no earlier
+            // reply short, whose failure would fall on the click's question.
+            ASSERT_TRUE(waitUntil([&] {
+                return requestCount(device, "device_info") >= 1 && device.device->pendingReplyFrames() == 0;
+            }));
+            replyWait.emplace(100 * QOVAReplyBounds::kReadSeconds);
+        } else if (silent) {
+            replyWait.emplace(QOVAReplyBounds::kReadSeconds);
+        }
         ASSERT_TRUE(fault(serial, c.fault));
         device.device->clearReceivedRequests();
         screen.events.clear();
 
-        const bool silent = c.fault == QStringList{QStringLiteral("no-reply")};
+        // Until the next wait below, the event loop stands still: no answer
+        // is handled and no question runs out of time, so the checks in
+        // between see the device being asked whatever the machine's load.
         QOVADeviceListViewController *list = delegate()->deviceListController();
-        click(tileOf(serial));
+        clickHoldingTheLoop(tileOf(serial));
         // Both questions are on their way before either is answered.
-        ASSERT_TRUE(waitUntil([&] { return requestCount(device, "time_sync") == 1; }));
-        if (silent) {
-            EXPECT_EQ(list->openingSerialNumber(), serial);
-            if (QLatin1String(c.serial) == QLatin1String("ORTILE1") && shownOnScreen(list->openingIndicator()))
-                shot(mainWindow(), "device_list_opening");
-        }
+        EXPECT_EQ(requestCount(device, "if_need_oob"), 1);
+        EXPECT_EQ(requestCount(device, "time_sync"), 1);
+        EXPECT_EQ(list->openingSerialNumber(), serial);
+        EXPECT_TRUE(shownOnScreen(list->openingIndicator()));
+        if (QLatin1String(c.serial) == QLatin1String("ORTILE1"))
+            shot(mainWindow(), "device_list_opening");
         if (c.unplug) {
             unplug(serial);
             ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(list->openingIndicator()); }));
-            spin(3 * 100);   // three scaled reply waits: nothing is said late
+            // The device's channel has gone, and with it every question it
+            // was asked: none of them says anything later.
+            ASSERT_TRUE(waitUntil([&] {
+                for (const auto &known : QOVAIOManager::usbManagerShared()->deviceMutableArray()) {
+                    if (known && known->model() && known->model()->productseriaNumber() == serial)
+                        return false;
+                }
+                return true;
+            }));
+            spin(3 * 100);
             EXPECT_TRUE(screen.toasts().isEmpty());
             EXPECT_TRUE(list->openingSerialNumber().isEmpty());
             continue;
         }
         // A second click while the device is asked sends nothing more.
-        if (silent)
-            click(tileOf(serial));
+        clickHoldingTheLoop(tileOf(serial));
+        EXPECT_EQ(requestCount(device, "if_need_oob"), 1);
+        EXPECT_EQ(requestCount(device, "time_sync"), 1);
+        EXPECT_EQ(list->openingSerialNumber(), serial);
+
         ASSERT_TRUE(waitUntil([&] { return !screen.toasts().isEmpty(); }));
         EXPECT_EQ(screen.toasts(), QStringList{QStringLiteral("toast:") + qtTrId(c.toast)});
         EXPECT_EQ(requestCount(device, "if_need_oob"), 1);
@@ -103,6 +155,7 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         EXPECT_GE(shown, 0);
         EXPECT_LT(shown, screen.indexOf(QStringLiteral("hide:openingIndicator")));
         EXPECT_FALSE(shownOnScreen(list->openingIndicator()));
+        EXPECT_TRUE(list->openingSerialNumber().isEmpty());
         EXPECT_EQ(delegate()->currentController(), list);
         if (QLatin1String(c.serial) == QLatin1String("ORTILE1"))
             shot(mainWindow(), "device_list_no_answer");
@@ -112,7 +165,7 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         // opens it. (Within that time a reply under the same message is
         // taken for the late one: the click may fail once more, never
         // succeed on another request's answer.)
-        ordinaryWait.reset();
+        replyWait.reset();
         ASSERT_TRUE(fault(serial, {"clear"}));
         spin(platform::scaledMs(QOVAReplyBounds::kLateReplySeconds * 1000.0) + 100);
         ASSERT_TRUE(openDevicePage(serial));
@@ -153,8 +206,11 @@ TEST_F(UnansweredDeviceTest, AdminSettingsWithoutAnAnswerGivesTheMenuBack)
         ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(getter); }));
         ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(page()->pageProgressIndicator()); }));
 
+        // A silent device's question gives up after the ordinary wait; a
+        // refusal is answered at once, however long the wait.
         std::optional<ScopedReplyWait> ordinaryWait;
-        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+        if (c.fault == QStringList{QStringLiteral("no-reply")})
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
         ASSERT_TRUE(fault(serial, c.fault));
         screen.events.clear();
         clickTab("STRING_ADMIN_SETTINGS");
@@ -232,6 +288,56 @@ TEST_F(UnansweredDeviceTest, ProgressIndicatorTurnsWhileTheFirstReadWaits)
     bar.device->clearFaults();
 }
 
+// A page that spaces its reads (the tracking page's smooth tracking and
+// maximum zoom, the Miscellaneous page's stereo read, each sent a moment
+// after the one before): on a slow device the indicator turns until the
+// last of them is answered, not only the first.
+TEST_F(UnansweredDeviceTest, ProgressIndicatorTurnsUntilThePagesLastReadIsAnswered)
+{
+    const struct {
+        const char *name;
+        sim::Family family;
+        const char *serial;
+        const char *firmware;
+        const char *entry;
+        const char *getter;
+        int lastRead;
+    } cases[] = {
+        {"tracking page", sim::Family::Orbrin, "ORSPACED", "1.3.0.5", "STRING_CAMERA_TRACKING", "cameraTrackingView",
+         QOVACameraTrackingView::MaximumZoomRead},
+        {"Miscellaneous page", sim::Family::Vasko, "VASPACED", "V1.3.0.2", "STRING_MISCELLANEOUS", "miscellaneousView",
+         QOVAMiscellaneousView::StereoRead},
+    };
+    // Real time: the reads are spaced by the page's own milliseconds, not a
+    // hundredth of them.
+    const ScopedTimeScale realTime(1.0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle device = plugDevice(c.family, serial, QLatin1String(c.firmware));
+        ASSERT_TRUE(openDevicePage(serial));
+        clickTab("STRING_ADMIN_SETTINGS");
+        ASSERT_TRUE(waitUntil([&] { return entryCell(c.entry) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(page()->pageProgressIndicator()); }));
+
+        ASSERT_TRUE(fault(serial, {"delay", "300"}));
+        screen.events.clear();
+        screen.probe = [&] {
+            const auto *gate = dynamic_cast<QOVAReadGate *>(page()->builtPage(QLatin1String(c.getter)));
+            return QLatin1String(!gate ? "none" : gate->isDeviceValuesRead(c.lastRead) ? "read" : "unread");
+        };
+        clickEntry(c.entry);
+        ASSERT_TRUE(waitUntil([&] { return screen.indexOf(QStringLiteral("show:pageProgressIndicator")) >= 0; }));
+        ASSERT_TRUE(waitUntil([&] { return !shownOnScreen(page()->pageProgressIndicator()); }));
+        // It went once, when the last read had been answered.
+        const QStringList seen = screen.events.filter(QStringLiteral("pageProgressIndicator"));
+        EXPECT_EQ(seen.join(QLatin1Char(' ')).toStdString(), "show:pageProgressIndicator hide:pageProgressIndicator:read");
+        screen.probe = nullptr;
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        unplug(serial);
+    }
+}
+
 // Polls that fail for a while: the status page says its values are not
 // current and keeps showing them; the next answer takes the notice away.
 TEST_F(UnansweredDeviceTest, StatusPageSaysWhenItsValuesAreNotCurrent)
@@ -240,9 +346,10 @@ TEST_F(UnansweredDeviceTest, StatusPageSaysWhenItsValuesAreNotCurrent)
         const char *name;
         const char *serial;
         QStringList fault;
+        const char *notice;
     } cases[] = {
-        {"silent", "ORSTALE1", {"no-reply"}},
-        {"refusing", "ORSTALE2", {"request", "GET", "device_info", "500", "x"}},
+        {"silent", "ORSTALE1", {"no-reply"}, "STRING_STATUS_NOT_CURRENT_NO_ANSWER"},
+        {"refusing", "ORSTALE2", {"request", "GET", "device_info", "500", "x"}, "STRING_STATUS_NOT_CURRENT_NOT_READ"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,17 +361,19 @@ TEST_F(UnansweredDeviceTest, StatusPageSaysWhenItsValuesAreNotCurrent)
         ASSERT_TRUE(waitUntil([&] { return status->deviceNameLabel()->stringValue() == QLatin1String("Room 9"); }));
         EXPECT_FALSE(status->isShowingNotCurrent());
 
+        // A silent device's polls give up after the ordinary wait; a
+        // refusal is answered at once, however long the wait.
         std::optional<ScopedReplyWait> ordinaryWait;
-        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+        if (c.fault == QStringList{QStringLiteral("no-reply")})
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
         ASSERT_TRUE(fault(serial, c.fault));
         ASSERT_TRUE(waitUntil([&] { return status->isShowingNotCurrent(); }));
-        EXPECT_EQ(status->notCurrentLabel()->stringValue(), qtTrId("STRING_STATUS_NOT_CURRENT"));
+        EXPECT_EQ(status->notCurrentLabel()->stringValue(), qtTrId(c.notice));
         // The last values stay; the notice and the title share the line.
         EXPECT_EQ(status->deviceNameLabel()->stringValue(), QStringLiteral("Room 9"));
         EXPECT_FALSE(status->detailViewName()->geometry().intersects(status->notCurrentLabel()->geometry()));
         EXPECT_FALSE(status->notCurrentLabel()->geometry().intersects(status->deviceWifiIcon()->geometry()));
-        if (QLatin1String(c.serial) == QLatin1String("ORSTALE1"))
-            shot(mainWindow(), "status_page_not_current");
+        shot(mainWindow(), QStringLiteral("status_page_not_current_") + QLatin1String(c.serial));
 
         ordinaryWait.reset();
         ASSERT_TRUE(fault(serial, {"clear"}));

@@ -9,6 +9,7 @@
 #include "QOVANavigationView.h"
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
+#include "QOVARequestFailureText.h"
 #include "log/log.h"
 #include "models/DeviceInfoModel.h"
 #include "models/OOBModel.h"
@@ -938,9 +939,10 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
             },
             [self](const QString &reason) {
                 QOVA_LOG(ERROR, DFU, "Failed to get password enable status, reason is %s", qUtf8Printable(reason));
-                // Nothing started: the user is told, and Update stays to try again.
+                // Nothing started: the user is told what happened, and Update
+                // stays to try again.
                 if (self)
-                    self->showFailureToast(qtTrId("NOTIFICATION_TIP_READ_FAILED"));
+                    self->showFailureToast(requestFailureText(reason));
             });
         return;
     }

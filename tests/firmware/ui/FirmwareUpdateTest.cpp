@@ -1108,16 +1108,24 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
         }
         return shown;
     };
+    // A silent device "did not answer"; a refusal is a read that failed.
+    // (The late reply comes last: the device answers in order, so a reply
+    // asked after it waits behind it.)
     const struct {
         const char *name;
-        sim::SimFaults faults;
+        QStringList fault;
+        const char *toast;
     } cases[] = {
-        {"no reply", [] { sim::SimFaults f; f.noReply = true; return f; }()},
-        {"reply after the time limit", [] { sim::SimFaults f; f.replyDelayMs = 600 * 1000; return f; }()},
+        {"refused", {"request", "GET", "enable_password", "500", "x"}, "NOTIFICATION_TIP_READ_FAILED"},
+        {"no reply", {"no-reply"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER"},
+        {"reply after the time limit", {"delay", "600000"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER"},
+    };
+    const auto fault = [](const QStringList &words) {
+        return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), QStringLiteral("OR205")} + words).ok;
     };
     for (const auto &c : cases) {
         const QList<QOVANotificationWindow *> before = toasts();
-        bus()->device(QStringLiteral("OR205"))->setFaults(c.faults);
+        ASSERT_TRUE(fault(c.fault)) << c.name;
         click(cell(bar)->updateButton());
         QOVANotificationWindow *told = nullptr;
         ASSERT_TRUE(waitUntil([&] {
@@ -1127,11 +1135,11 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
             }
             return told != nullptr;
         }, 20000)) << c.name;
-        EXPECT_EQ(told->contentString(), qtTrId("NOTIFICATION_TIP_READ_FAILED")) << c.name;
+        EXPECT_EQ(told->contentString(), qtTrId(c.toast)) << c.name;
         shot(delegate()->mainWindow(), QStringLiteral("firmware_update_silent_bar"));
         EXPECT_EQ(bar->upgradeState, 1) << c.name;
         EXPECT_FALSE(cell(bar)->updateButton()->disabled()) << c.name;
-        bus()->device(QStringLiteral("OR205"))->clearFaults();
+        ASSERT_TRUE(fault({"clear"})) << c.name;
     }
     click(cell(bar)->updateButton());
     ASSERT_TRUE(waitState(bar, 7));
