@@ -34,6 +34,19 @@ protected:
     {
         return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), serial} + words).ok;
     }
+
+    // The next write to url fails: left unanswered under the ordinary
+    // bound (the fault's words, held in wait), else refused.
+    bool failNextWrite(const SimHandle &device, const QString &serial, const QStringList &unheard,
+                       const QString &url, std::optional<ScopedReplyWait> &wait)
+    {
+        if (unheard.isEmpty()) {
+            device.state->failRequest(url, false, 500, QStringLiteral("busy"));
+            return true;
+        }
+        wait.emplace(QOVAReplyBounds::kReadSeconds);
+        return fault(serial, unheard);
+    }
 };
 
 // The audio page's first read goes unanswered; the device comes back and
@@ -236,12 +249,7 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
 
         std::optional<ScopedReplyWait> ordinaryWait;
         const bool unheard = !c.unheard.isEmpty();
-        if (unheard) {
-            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
-            ASSERT_TRUE(fault(serial, c.unheard));
-        } else {
-            cam.state->failRequest(QLatin1String(c.url), false, 500, QStringLiteral("busy"));
-        }
+        ASSERT_TRUE(failNextWrite(cam, serial, c.unheard, QLatin1String(c.url), ordinaryWait));
         toasts.texts.clear();
         const int writes = count(cam, QLatin1String(c.url), "PUT");
         click(sw);
@@ -330,12 +338,7 @@ TEST_F(LateRepliesWalk, SwitchChangeThatFailsGoesBackWithItsLabel)
 
         std::optional<ScopedReplyWait> ordinaryWait;
         const bool unheard = !c.unheard.isEmpty();
-        if (unheard) {
-            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
-            ASSERT_TRUE(fault(serial, c.unheard));
-        } else {
-            device.state->failRequest(QLatin1String(c.put), false, 500, QStringLiteral("busy"));
-        }
+        ASSERT_TRUE(failNextWrite(device, serial, c.unheard, QLatin1String(c.put), ordinaryWait));
         toasts.texts.clear();
         const int reads = count(device, QLatin1String(c.get), "GET");
         click(sw);
