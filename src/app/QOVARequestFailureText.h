@@ -7,9 +7,15 @@
 
 #include <QString>
 
+// Whether the failure of a request is that the device gave no answer in time.
+inline bool requestWentUnanswered(const QString &reason)
+{
+    return reason == QOVAError::errorResponseOvertime().localizedDescription();
+}
+
 inline QString requestFailureText(const QString &reason)
 {
-    return reason == QOVAError::errorResponseOvertime().localizedDescription()
+    return requestWentUnanswered(reason)
                ? qtTrId("NOTIFICATION_TIP_DEVICE_NO_ANSWER")
                : qtTrId("NOTIFICATION_TIP_READ_FAILED");
 }

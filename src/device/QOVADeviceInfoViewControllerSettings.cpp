@@ -8,6 +8,7 @@
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAReadGate.h"
+#include "QOVARequestFailureText.h"
 #include "log/log.h"
 #include "models/AudioSettingModel.h"
 #include "models/AudioSettingOrbrinModel.h"
@@ -128,8 +129,7 @@ bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, 
 {
     // No answer in time, or one that could not be read: the device may
     // have done what it was asked.
-    if (reason != QOVAError::errorResponseOvertime().localizedDescription()
-        && reason != QOVAError::errorGetResponseFailure().localizedDescription())
+    if (!requestWentUnanswered(reason) && reason != QOVAError::errorGetResponseFailure().localizedDescription())
         return false;
     if (auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(getter)))
         gate->setDeviceValuesRead(false, read);

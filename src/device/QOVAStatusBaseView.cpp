@@ -6,10 +6,10 @@
 #include "QOVAStatusWarningView.h"
 
 #include "QOVAColor.h"
-#include "QOVAError.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
+#include "QOVARequestFailureText.h"
 
 #include "log/log.h"
 #include "models/DeviceInfoModel.h"
@@ -152,7 +152,7 @@ void QOVAStatusBaseView::deviceInformationFailed(const QString &reason)
 {
     if (m_sinceAnswer.elapsed() < platform::scaledMs(kNotCurrentAfterMs))
         return;
-    const bool silent = reason == QOVAError::errorResponseOvertime().localizedDescription();
+    const bool silent = requestWentUnanswered(reason);
     showNotCurrent(true, silent ? qtTrId("STRING_STATUS_NOT_CURRENT_NO_ANSWER")
                                 : qtTrId("STRING_STATUS_NOT_CURRENT_NOT_READ"));
 }
