@@ -23,11 +23,16 @@ TEST(FirmwareVerdict, Table)
         {"bar, its old version", "1.1.5", "1.1.6", "1.1.5", 2, true, NotInstalled},
         {"bar, its old version with blanks", " 1.1.5\n", "1.1.6", "1.1.5 ", 2, false, NotInstalled},
         {"bar, another version ranked like the old one", "1.2.5", "1.1.6", "1.1.5", 2, false, NotConfirmed},
+        {"bar, back on its old version ranked like the package", "1.1.5", "1.2.5", "1.1.5", 2, true, NotInstalled},
+        {"bar, on the package ranked like its old version", "1.2.5", "1.2.5", "1.1.5", 2, false, Installed},
+        {"bar, the package's version again", "1.1.5", "1.1.5", "1.1.5", 2, false, Installed},
         // Network camera: only the part after the last "-" ranks.
         {"camera, the package's version", "1.3.2-7", "1.3.2-7", "1.3.2-6", 4, false, Installed},
         {"camera, package written differently", "1.3.2-7", "1.3.2-07", "1.3.2-6", 4, false, Installed},
         {"camera, its old version", "1.3.2-6", "1.3.2-7", "1.3.2-6", 4, false, NotInstalled},
         {"camera, no dash, ranked like the old one", "1.4.0", "1.4.0-2", "1.3.2", 4, false, NotConfirmed},
+        {"camera, back on its old version ranked like the package", "1.3.2", "1.4.0", "1.3.2", 4, false, NotInstalled},
+        {"camera, on the package ranked like its old version", "1.4.0", "1.4.0", "1.3.2", 4, false, Installed},
         // Small camera and remote control: part by part.
         {"small camera, the package's version", "12.0.4", "12.0.4", "12.0.3", 1, false, Installed},
         {"small camera, its old version", "12.0.3", "12.0.4", "12.0.3", 1, false, NotInstalled},

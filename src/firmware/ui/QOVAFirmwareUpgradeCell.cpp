@@ -296,9 +296,14 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         } else if (row.type == 3) {
             m_failedView->showFailedString(qtTrId("STRING_UPDATE_FAILED"));
         } else if (row.type == 4) {
-            const QString inCall = qtTrId("STRING_UPDATE_FAILED_INCALL");
+            // The camera's own tip stands for a transfer that failed; a call
+            // in progress and the verdict on the firmware the camera came
+            // back with are said as they stand, as on every other row.
             const QString description = row.updateError ? row.updateError->localizedDescription() : QString();
-            m_failedView->showFailedString(description == inCall ? description : qtTrId("STRING_VASKO_DFU_TIP"));
+            const bool saidAsItStands = description == qtTrId("STRING_UPDATE_FAILED_INCALL")
+                                        || description == qtTrId("STRING_UPDATE_NOT_INSTALLED")
+                                        || description == qtTrId("STRING_UPDATE_NOT_CONFIRMED");
+            m_failedView->showFailedString(saidAsItStands ? description : qtTrId("STRING_VASKO_DFU_TIP"));
         } else if (row.updateError) {
             m_failedView->showFailedTip(*row.updateError);
         } else {

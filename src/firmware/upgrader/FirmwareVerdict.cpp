@@ -38,13 +38,17 @@ FirmwareVerdict judgeFirmware(const QString &reportedText, const QString &packag
     const bool readable = readableVersion(reported);
 
     if (!package.isEmpty()) {
-        if (readable && readableVersion(package) && !firmware_version_is_newer(reported, package, type))
+        if (readable && reported == package)
             return FirmwareVerdict::Installed;
-        // Only the very text it reported before: a family's rule may rank
-        // two different versions alike (a video bar's compares only the
-        // last part, so 1.2.5 ranks with 1.1.5).
+        // The very text it reported before is the old firmware, whatever the
+        // family's rule says: that rule may rank two different versions
+        // alike (a video bar's compares only the last part, so 1.1.5 ranks
+        // with 1.2.5; a network camera's only what follows the last "-", so
+        // 1.3.2 ranks with 1.4.0), and only the text tells them apart.
         if (!before.isEmpty() && reported == before)
             return FirmwareVerdict::NotInstalled;
+        if (readable && readableVersion(package) && !firmware_version_is_newer(reported, package, type))
+            return FirmwareVerdict::Installed;
         return FirmwareVerdict::NotConfirmed;
     }
     if (manifested)

@@ -22,10 +22,12 @@ qint64 firmwareFamilyType(const QString &productId);
 //   before:      the version it ran before the flash (empty for a device that
 //                was in DFU mode, which reports none);
 //   manifested:  the device itself said that manifestation went well.
-// Versions are compared trimmed. With the package's version: a reported
-// version not older than it, by the family's rule, is Installed; the very
-// text of the version before is NotInstalled; anything else (none,
-// unreadable, older but not the old text) is NotConfirmed. Without it: a
+// Versions are compared trimmed. With the package's version: the very text
+// of the package's version is Installed; else the very text of the version
+// before is NotInstalled (checked before the family's rule, which may rank
+// the old version like the package's); else a reported version not older
+// than the package's, by the family's rule, is Installed; anything else
+// (none, unreadable, older but not the old text) is NotConfirmed. Without it: a
 // device that said manifestation went well, or that was in DFU mode and now
 // runs firmware, or that reports another version text than before, is
 // Installed; one that reports nothing readable or the version it ran before

@@ -120,6 +120,12 @@ TEST_F(FirmwareFlashOutcome, NormalFlashIsJudgedByTheVersionTheDeviceComesBackWi
     auto config = dfuOf(QStringLiteral("OR73"))->config();
     config.versionAfterUpdate = QStringLiteral("1.1.7");
     dfuOf(QStringLiteral("OR73"))->setConfig(config);
+    // A network camera back on a version that is neither the offered one
+    // nor its old one: the row says the firmware could not be confirmed.
+    const auto unsure = plugRow(sim::Family::Vasko, QStringLiteral("VS74.01"));
+    config = dfuOf(QStringLiteral("VS74.01"))->config();
+    config.versionAfterUpdate = QStringLiteral("1.3.1");
+    dfuOf(QStringLiteral("VS74.01"))->setConfig(config);
     openPage();
 
     std::vector<QOVAFirmwareModelRef> rows;
@@ -132,6 +138,9 @@ TEST_F(FirmwareFlashOutcome, NormalFlashIsJudgedByTheVersionTheDeviceComesBackWi
     }
     ASSERT_TRUE(waitState(newer, 1));
     click(cell(newer)->updateButton());
+    const QOVAFirmwareModelRef unconfirmed = row(QStringLiteral("VS74"));
+    ASSERT_TRUE(waitState(unconfirmed, 1));
+    click(cell(unconfirmed)->updateButton());
 
     for (size_t i = 0; i < kept.size(); ++i) {
         const QOVAFirmwareModelRef &r = rows[i];
@@ -140,14 +149,17 @@ TEST_F(FirmwareFlashOutcome, NormalFlashIsJudgedByTheVersionTheDeviceComesBackWi
         ASSERT_TRUE(r->updateError.has_value());
         EXPECT_EQ(r->updateError->code(), 0);
         EXPECT_EQ(r->updateError->localizedDescription(), qtTrId("STRING_UPDATE_NOT_INSTALLED"));
-        // The network camera's row has its own failure tip.
-        EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(),
-                  qtTrId(kept[i].family == sim::Family::Vasko ? "STRING_VASKO_DFU_TIP" : "STRING_UPDATE_NOT_INSTALLED"));
+        // Every family's row says what the verdict says.
+        EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_INSTALLED"));
         EXPECT_EQ(kept[i].device->firmwareVersion(), kept[i].oldVersion);
         EXPECT_EQ(r->version, kept[i].oldVersion);
         EXPECT_FALSE(cell(r)->updateButton()->disabled());
         EXPECT_TRUE(row(kept[i].serial));
     }
+
+    ASSERT_TRUE(waitState(unconfirmed, 8)) << "state " << unconfirmed->upgradeState;
+    EXPECT_EQ(unsure->firmwareVersion(), QStringLiteral("1.3.1"));
+    EXPECT_EQ(cell(unconfirmed)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_CONFIRMED"));
 
     ASSERT_TRUE(waitState(newer, 7));
     EXPECT_EQ(other->firmwareVersion(), QStringLiteral("1.1.7"));
