@@ -96,6 +96,7 @@ int main(int argc, char *argv[])
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate,
                      [&delegate] { delegate.bringToFront(); });
+    installQuitBound();
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &delegate,
                      [&delegate](int number) { delegate.terminateOnSignal(number); });

@@ -6,6 +6,7 @@
 
 #include "QOVAMainViewController.h"
 #include "QOVAMainWindow.h"
+#include "TerminationSignals.h"
 #include "QOVANavigationView.h"
 #include "QOVANotificationWindow.h"
 #include "sfb/QOVASFBStereoFile.h"
@@ -73,9 +74,7 @@ AppDelegate::AppDelegate(QObject *parent)
     QOVAScrollBarStyle::installOnApplication();
     Q_ASSERT(!theDelegate);
     theDelegate = this;
-    m_terminate = [] {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    };
+    m_terminate = [] { quitApplication(); };
     m_updateTimer = new QTimer(this);
     m_updateTimer->setSingleShot(true);
     connect(m_updateTimer, &QTimer::timeout, this, [this] { autoCheckUpdate(); });
@@ -219,7 +218,9 @@ void AppDelegate::setupUI()
     appMenu->addSeparator();
     QAction *quit = appMenu->addAction(qtTrId("STRING_MENU_QUIT"));
     quit->setMenuRole(QAction::QuitRole);
-    quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q itself: the platform's standard Quit key is Ctrl+Q on X11,
+    // but none where no desktop theme names one (Wayland, offscreen).
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, [this] { terminate(); });
 
     QMenu *helpMenu = bar->addMenu(qtTrId("STRING_MENU_HELP"));
@@ -603,6 +604,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 void AppDelegate::terminate()
 {
+    QOVA_LOG(INFO, UI, "quitting");
     m_terminate();
 }
 

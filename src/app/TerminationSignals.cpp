@@ -1,11 +1,19 @@
 #include "TerminationSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
+
 #include <fcntl.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 namespace {
@@ -14,9 +22,21 @@ int signalPipe[2] = {-1, -1};
 struct sigaction previousTerm;
 struct sigaction previousInt;
 
+// Posted once a quit is asked for; the bound's thread waits on it.
+sem_t quitAsked;
+std::atomic<bool> boundInstalled{false};
+
+// Safe in a signal handler.
+void startQuitBound() noexcept
+{
+    if (boundInstalled.load())
+        sem_post(&quitAsked);
+}
+
 void onSignal(int number)
 {
     const int saved = errno;
+    startQuitBound();
     const unsigned char byte = static_cast<unsigned char>(number);
     // Nothing else is safe here; a full pipe already holds a pending quit.
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
@@ -62,4 +82,35 @@ void TerminationSignals::onReadable()
     unsigned char byte = 0;
     while (::read(signalPipe[0], &byte, 1) == 1)
         emit received(byte);
+}
+
+void quitApplication()
+{
+    startQuitBound();
+    // exit(), not quit(): quit() first asks every window to close and is
+    // dropped when one refuses (a window that hides itself instead, a
+    // dialog still busy), and then ends the outermost loop only. exit() ends
+    // every loop of the main thread at once and keeps new ones from
+    // starting. Queued, so that a quit asked before the main loop runs
+    // takes effect when it starts (exit() before it would be lost).
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void installQuitBound()
+{
+    if (boundInstalled.load() || sem_init(&quitAsked, 0, 0) != 0)
+        return;
+    // A thread of its own that nothing waits for: it ends with the process,
+    // or ends the process.
+    std::thread([] {
+        while (sem_wait(&quitAsked) != 0 && errno == EINTR) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kQuitBoundMs));
+        std::fprintf(stderr, "Orvalinde did not end within %d ms of being asked to quit: ending it now\n",
+                     kQuitBoundMs);
+        std::fflush(stderr);
+        std::_Exit(70);
+    }).detach();
+    boundInstalled.store(true);
 }

@@ -9,6 +9,26 @@
 
 class QSocketNotifier;
 
+// How long the process may take to end once Quit was asked for (the menu,
+// its shortcut, SIGTERM or SIGINT), in real milliseconds whatever the time
+// scale: the shut-down takes well under a second, and this leaves room for a
+// loaded machine.
+constexpr int kQuitBoundMs = 10000;
+
+// Quits as Quit does. Every event loop of the main thread ends, the main one
+// and any nested one (a modal dialog's) alike, and none starts after it; no
+// window can refuse, as the desktop's close of a window may be refused. The
+// shut-down then runs where the main event loop returns. Asked before the
+// main event loop runs, it quits as soon as that loop starts.
+void quitApplication();
+
+// The bound on Quit, which the application sets up at start: from the first
+// quit request on (quitApplication(), SIGTERM or SIGINT, the signals even
+// while the main thread is stuck) a thread of its own counts kQuitBoundMs,
+// and a process still running then ends there, without the rest of its
+// shut-down, with status 70 and a line on standard error.
+void installQuitBound();
+
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:

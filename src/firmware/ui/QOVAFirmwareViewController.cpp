@@ -82,6 +82,10 @@ QOVAFirmwareViewController::~QOVAFirmwareViewController()
 {
     QOVANotificationCenter::defaultCenter().removeObserver(this);
     stopAllOOBChecks();
+    // The separators belong to the table once it shows them; until the page
+    // has been opened they belong to nothing but this list.
+    for (const QPointer<QWidget> &separator : std::as_const(m_separateViewList))
+        delete separator.data();
 }
 
 void QOVAFirmwareViewController::stopOOBCheck(const QString &serialNumber)

@@ -117,23 +117,45 @@ TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds)
     EXPECT_EQ(log().count("simulated bus: control socket"), 1);
 }
 
+// Quit ends the process within 10 s of the request (the application's
+// bound; past it the process ends itself with status 70). Devices of two
+// families give the firmware page two sections although it was never shown.
 TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
 {
-    for (const int number : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(number);
+    const int quitBoundMs = 10000;
+    const struct {
+        int number;
+        const char *devices;
+        const char *busy;  // the device the application is waiting for
+    } cases[] = {
+        {SIGTERM, "orbrin:OR20240001,pirok:PK20240003", nullptr},
+        {SIGINT, "orbrin:OR20240001,pirok:PK20240003", nullptr},
+        {SIGTERM, "orbrin:OR20240001,vasko:VS20240002.01", "OR20240001"},
+        {SIGINT, "orbrin:OR20240001,vasko:VS20240002.01", "VS20240002.01"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        SCOPED_TRACE(c.devices);
         QDir(home.filePath("data")).removeRecursively();
+        env.insert("ORVALINDE_SIM_DEVICES", c.devices);
         QProcess app;
         app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(QStringLiteral(APP_PATH), {});
         ASSERT_TRUE(app.waitForStarted(10000));
         ASSERT_TRUE(waitForLog("did finish launching")) << log().toStdString();
         ASSERT_TRUE(QFile::exists(home.filePath("orvalinde.socket")));
+        if (c.busy) {
+            // Every later request of the device waits 200 s for its answer.
+            ASSERT_EQ(simctl({"fault", c.busy, "delay", "20000"}), 0);
+            ASSERT_TRUE(waitForLog("Reload firmware table view")) << log().toStdString();
+        }
 
-        ASSERT_EQ(::kill(pid_t(app.processId()), number), 0);
-        ASSERT_TRUE(app.waitForFinished(60000));
+        ASSERT_EQ(::kill(pid_t(app.processId()), c.number), 0);
+        ASSERT_TRUE(app.waitForFinished(quitBoundMs + 5000));
+        const QString err = QString::fromUtf8(app.readAllStandardError());
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(app.exitCode(), 0);
+        EXPECT_EQ(app.exitCode(), 0) << err.toStdString();
+        EXPECT_FALSE(err.contains("Sanitizer")) << err.toStdString();
         // Status 0 after a normal exit: the event loop ended and the
         // shut-down ran as after Quit, down to the instance socket's removal.
         EXPECT_FALSE(QFile::exists(home.filePath("orvalinde.socket")));
