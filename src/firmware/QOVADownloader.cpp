@@ -616,10 +616,12 @@ void QOVADownloader::finishWithFile()
         return;
     }
 
-    // The digest is computed off the main thread; the answer comes back here.
+    // The digest is computed on a thread of its own (which the application's
+    // exit does not wait for, should the file hang); the answer comes back
+    // here.
     QPointer<QOVADownloader> self(this);
     const QString path = m_destinationPath;
-    platform::runOnPool([self, path] {
+    platform::runDetached([self, path] {
         const QString digest = QOVADownloader::fileMd5(path);
         platform::postToMain([self, digest] {
             if (!self)

@@ -167,12 +167,14 @@ void QOVAUpgradeManager::upgradeDFUdevice(const QOVADeviceModelRef &model, const
 
 void QOVAUpgradeManager::checkFirmware(const Job &job)
 {
-    // The file is mapped and its suffix parsed on Qt's thread pool, so that
-    // a file that is slow to open holds up no caller; the application object
-    // waits for the pool as it goes, so no check outlives it.
+    // The file is mapped and its suffix parsed on a thread of its own, so
+    // that a file that is slow to open (or never opens: a pipe, a hung
+    // network share) holds up no caller and not the application's exit,
+    // which waits for no such thread. The thread holds the job and only a
+    // weak reference to the manager.
     std::weak_ptr<QOVAUpgradeManager> weakSelf = weak_from_this();
     const QString path = job->filePath;
-    platform::runOnPool([weakSelf, job, path] {
+    platform::runDetached([weakSelf, job, path] {
         dfu_file file;
         file.name = path.toStdString();
         const int mapped = dfu_map_file(&file);

@@ -19,7 +19,8 @@
 //                        caller's lock: the lock is let go once fn is on its
 //                        way (before fn runs or is waited for), so the
 //                        object cannot go before fn is queued for it
-//   runOnPool(fn)        fn runs on Qt's global thread pool
+//   runDetached(fn)      fn runs on a thread of its own that nobody waits
+//                        for, not even the application as it exits
 //   markedSlot(fn)       fn as a slot whose connection Qt may free on one of
 //                        its own threads
 //
@@ -31,11 +32,11 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
-#include <QThreadPool>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -207,10 +208,15 @@ detail::Hop<std::decay_t<Fn>> markedSlot(Fn &&fn)
     return detail::Hop<std::decay_t<Fn>>(std::forward<Fn>(fn));
 }
 
+// Work that may block for good (a file that hangs on open) runs on a thread
+// of its own that nobody waits for: the application does not wait for it as
+// it exits (Qt's global pool would be waited for), and the process may end
+// while it still runs, so fn holds what it uses (shared or weak pointers),
+// never a reference to an object that goes at exit.
 template <class Fn>
-void runOnPool(Fn &&fn)
+void runDetached(Fn &&fn)
 {
-    QThreadPool::globalInstance()->start(detail::Hop<std::decay_t<Fn>>(std::forward<Fn>(fn)));
+    std::thread(std::forward<Fn>(fn)).detach();
 }
 
 } // namespace platform

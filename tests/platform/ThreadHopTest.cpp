@@ -62,8 +62,8 @@ TEST(ThreadHopTest, PlainDataTravelsThereAndBackInOrder)
     }
     platform::postTo(worker.context, [&] {
         text += "+worker";
-        platform::runOnPool([&] {
-            text += "+pool";
+        platform::runDetached([&] {
+            text += "+own";
             platform::postToMain([&] {
                 EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
                 text += "+main";
@@ -72,7 +72,7 @@ TEST(ThreadHopTest, PlainDataTravelsThereAndBackInOrder)
         });
     });
     ASSERT_TRUE(waitUntil([&] { return back; }));
-    EXPECT_EQ(text, "main+worker+pool+main");
+    EXPECT_EQ(text, "main+worker+own+main");
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
 
     // runOn: the caller waits, and sees what the other side wrote.
