@@ -909,7 +909,12 @@ SimReply SimCatalogueRequestHandler::getDeviceInfo(Request &request)
     }
     if (orbrin && m_remotePaired) {
         info.insert(QStringLiteral("remote_name"), QStringLiteral("Remote Control"));
-        info.insert(QStringLiteral("remote_fw_version"), m_remoteVersion);
+        if (m_remoteOldVersionReads > 0) {
+            --m_remoteOldVersionReads;
+            info.insert(QStringLiteral("remote_fw_version"), m_remoteOldVersion);
+        } else {
+            info.insert(QStringLiteral("remote_fw_version"), m_remoteVersion);
+        }
         info.insert(QStringLiteral("remote_battery_status"), QStringLiteral("100"));
         info.insert(QStringLiteral("remote_active"), m_remoteActive ? 1 : 0);
         info.insert(QStringLiteral("remote_upgrade_enable"), 0);
@@ -1254,9 +1259,18 @@ SimReply SimCatalogueRequestHandler::putRemoteControlUpgrade(Request &request)
         return none;
     }
     const QString version = simFirmwareVersionOf(request.file);
-    if (!version.isEmpty())
+    if (!version.isEmpty()) {
+        m_remoteOldVersion = m_remoteVersion;
+        m_remoteOldVersionReads = m_remoteRepairReads;
         m_remoteVersion = version;
+    }
     return ok();
+}
+
+void SimCatalogueRequestHandler::setRemoteRepairReads(int reads)
+{
+    std::lock_guard lock(m_mutex);
+    m_remoteRepairReads = reads;
 }
 
 void SimCatalogueRequestHandler::setRemotePaired(bool paired)

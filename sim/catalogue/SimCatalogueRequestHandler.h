@@ -121,6 +121,10 @@ public:
     void setRemoteActive(bool active);
     void setRemoteUpgradeFails(bool fails);   // the upgrade answers 500
     void setRemoteUpgradeHangs(bool hangs);   // the upgrade is taken and never answered
+    // After an upgrade the remote control restarts and pairs again: until
+    // then the video bar reports the version it ran before, for this many
+    // device_info reads (0: it reports the new version at once).
+    void setRemoteRepairReads(int reads);
     QString remoteVersion() const;
     // The audio test: a start is answered with the archive when the device
     // stops recording on its own (after three minutes and the packing) or,
@@ -272,6 +276,9 @@ private:
     bool m_remoteUpgradeFails = false;
     bool m_remoteUpgradeHangs = false;
     QString m_remoteVersion = QStringLiteral("1.0.0");
+    int m_remoteRepairReads = 0;
+    int m_remoteOldVersionReads = 0;          // left to report the old version
+    QString m_remoteOldVersion;
     bool m_wifiEnabled = true;
     bool m_wifiAutoConnect = true;
     QString m_connectedSsid;

@@ -68,6 +68,12 @@ public:
     // The last package of the offer did not match its digest: the server is
     // asked again (for a fresh digest and address) before the next download.
     bool offerIsStale = false;
+    // The user asked for the update while the row's check was under way
+    // (after a digest mismatch): the check that answers last starts it,
+    // whichever check that is, so a refresh meanwhile does not lose the click.
+    bool startWhenChecked = false;
+    // A remote control's version is being read after its upgrade.
+    bool confirmingRemote = false;
     // A remote control's video bar (kept alive by the remote's row), and a
     // video bar's remote control (empty once no list holds that row).
     QOVAFirmwareModelRef relativeDeviceModel;

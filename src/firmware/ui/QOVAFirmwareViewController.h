@@ -21,6 +21,7 @@
 #include "QOVAUpgradeTipView.h"
 #include "QOVANetworkError.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -151,8 +152,16 @@ private:
     // The remote control took its upgrade; reportedVersion is the version
     // it reports now (empty when it could not be read).
     void remoteUpgradeSucceeded(const QOVAFirmwareModelRef &model, const QString &reportedVersion);
-    // Reads the version the remote control reports, then shows the success.
+    // Reads the version the remote control reports, then shows the outcome.
+    // A video bar may go on reporting the version its remote control ran
+    // before until the remote has restarted and paired again: while the
+    // version read is not the new one it is read again, every
+    // kRemoteVersionReadIntervalMs for up to kRemoteVersionBoundMs (both
+    // scaled in tests), and the last read decides.
+    static constexpr int kRemoteVersionReadIntervalMs = 2000;
+    static constexpr int kRemoteVersionBoundMs = 60000;
     void confirmRemoteUpgrade(const QOVAFirmwareModelRef &model);
+    void readRemoteVersion(const QOVAFirmwareModelRef &model, QDeadlineTimer deadline);
     void removeFromUpdating(const QOVAFirmwareModelRef &model);
     // A local-file update window's flash of the row's device moved on.
     void localUpdateChanged(const QOVAFirmwareModelRef &row, QOVAManualUpdateWindow::Stage stage, double progress,

@@ -8,11 +8,14 @@
 #include "QOVAIOManager.h"
 #include "log/log.h"
 #include "platform/ThreadHop.h"
+#include "platform/TimeScale.h"
 #include "models/DeviceInfoModel.h"
 #include "upgrader/FirmwareVerdict.h"
 #include "version_compare.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QTimer>
 
 void QOVAFirmwareViewController::checkForUpdateForModel(const QOVAFirmwareModelRef &model)
 {
@@ -27,12 +30,16 @@ void QOVAFirmwareViewController::checkUpgrade(qint64 kind, const QOVAFirmwareMod
     // Only the newest check's answer counts: an earlier one still under way
     // is given up, so that it holds no connection to the server that a
     // later request would wait for.
+    // A check that replaces one the user's Update waits for takes over
+    // that wait.
+    const bool startWhenChecked = startAfter || (model->checking && model->startWhenChecked);
     abandonCheck(model);
+    model->startWhenChecked = startWhenChecked;
     const quint64 generation = ++model->checkGeneration;
     model->checking = true;
     if (model->upgradeState == 3 || model->upgradeState == 8)
         redrawRow(model);  // the button waits for the answer
-    model->cancelCheck = QOVAClientNetwork::sharedClientNetwork()->checkUpgrade(int(kind), [self, model, generation, startAfter](
+    model->cancelCheck = QOVAClientNetwork::sharedClientNetwork()->checkUpgrade(int(kind), [self, model, generation](
                                                                             const std::optional<QOVANetworkError> &error,
                                                                             const QString &version, const QString &url,
                                                                             const QString &md5) {
@@ -41,6 +48,7 @@ void QOVAFirmwareViewController::checkUpgrade(qint64 kind, const QOVAFirmwareMod
             return;
         model->checking = false;
         model->cancelCheck = nullptr;
+        const bool startAfter = std::exchange(model->startWhenChecked, false);
         if (!self)
             return;
         // A row whose update started meanwhile keeps its state.
@@ -88,7 +96,10 @@ void QOVAFirmwareViewController::checkUpgrade(qint64 kind, const QOVAFirmwareMod
 
 void QOVAFirmwareViewController::abandonCheck(const QOVAFirmwareModelRef &model)
 {
-    if (!model || !model->cancelCheck)
+    if (!model)
+        return;
+    model->startWhenChecked = false;
+    if (!model->cancelCheck)
         return;
     const auto cancel = std::move(model->cancelCheck);
     model->cancelCheck = nullptr;
@@ -106,8 +117,11 @@ void QOVAFirmwareViewController::rejudgeOffer(const QOVAFirmwareModelRef &model)
     const bool newer = model->isDFU() || compareVersion(model->version, model->targetVersion, model->type);
     QOVA_LOG(INFO, UI, "Version of %s is now %s, offered %s: %s", qUtf8Printable(model->serialNumber),
              qUtf8Printable(model->version), qUtf8Printable(model->targetVersion), newer ? "still newer" : "not newer");
-    if (newer && (model->upgradeState == 0 || model->upgradeState == 7)) {
-        model->upgradeState = 1;
+    // An offer follows the device's mode too: a device that left DFU mode
+    // (or went into it) is offered the update the way its mode takes it.
+    if (newer && (model->upgradeState == 0 || model->upgradeState == 7 || model->upgradeState == 1
+                  || model->upgradeState == 2)) {
+        model->upgradeState = model->isDFU() ? 2 : 1;
         model->hasNewVersion = true;
     } else if (!newer && (model->upgradeState == 1 || model->upgradeState == 2 || model->upgradeState == 8)) {
         model->upgradeState = 0;
@@ -446,23 +460,52 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
 void QOVAFirmwareViewController::confirmRemoteUpgrade(const QOVAFirmwareModelRef &model)
 {
     // The version the remote control reports now (through its video bar) is
-    // read before the outcome shows, never assumed.
+    // read before the outcome shows, never assumed. The upgrade's answer and
+    // the device's own report of it may both ask: one reading serves both.
+    if (model->confirmingRemote)
+        return;
+    model->confirmingRemote = true;
+    readRemoteVersion(model, QDeadlineTimer(platform::scaledMs(kRemoteVersionBoundMs)));
+}
+
+void QOVAFirmwareViewController::readRemoteVersion(const QOVAFirmwareModelRef &model, QDeadlineTimer deadline)
+{
     QPointer<QOVAFirmwareViewController> self(this);
+    const auto judge = [self, model, deadline](const QString &version) {
+        if (!self) {
+            model->confirmingRemote = false;
+            return;
+        }
+        // The row left with its video bar: nothing to show.
+        if (self->indexOfRow(model) < 0) {
+            model->confirmingRemote = false;
+            return;
+        }
+        const bool installed = upgrader::judgeFirmware(version, model->targetVersion, model->version, model->type,
+                                                       false) == upgrader::FirmwareVerdict::Installed;
+        if (!installed && !deadline.hasExpired()) {
+            QOVA_LOG(INFO, UI, "The remote control reports \"%s\" after its upgrade to %s; reading it again.",
+                     qUtf8Printable(version), qUtf8Printable(model->targetVersion));
+            QTimer::singleShot(platform::scaledMs(kRemoteVersionReadIntervalMs), self.data(),
+                               [self, model, deadline] { self->readRemoteVersion(model, deadline); });
+            return;
+        }
+        model->confirmingRemote = false;
+        self->remoteUpgradeSucceeded(model, version);
+    };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
         model->serialNumber,
-        [self, model](const QOVAReplyObject &reply) {
+        [judge](const QOVAReplyObject &reply) {
             const auto *ref = std::get_if<QOVAModelRef>(&reply);
             const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
             const QString version = info ? info->remote_fw_version.value_or(QString()).trimmed() : QString();
             if (version.isEmpty())
                 QOVA_LOG(INFO, UI, "The remote control's version could not be read after its upgrade.");
-            if (self)
-                self->remoteUpgradeSucceeded(model, version);
+            judge(version);
         },
-        [self, model](const QString &reason) {
+        [judge](const QString &reason) {
             QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
-            if (self)
-                self->remoteUpgradeSucceeded(model, QString());
+            judge(QString());
         });
 }
 

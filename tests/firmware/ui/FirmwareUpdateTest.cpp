@@ -29,6 +29,11 @@
 #include <QLineEdit>
 #include <QSslConfiguration>
 #include <QTest>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fwtest;
 
@@ -394,28 +399,39 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     // The device answers success, but what the remote control reports then
     // is not the offer: the very version it ran before is "not installed";
     // an older one than the offer, or one without a number, "could not be
-    // confirmed". Each is shown as reported and offered again.
+    // confirmed". Each is shown as reported and offered again. A video bar
+    // that reports the old version until its remote has paired again (a few
+    // reads) shows the new one once it does.
     catalogue->setRemoteUpgradeFails(false);
     struct Case {
         const char *offered;
         const char *installs;
-        const char *failure;
+        const char *failure;  // none: installed
+        int repairReads;
     };
     const Case cases[] = {
-        {"1.0.4", "1.0.2", "STRING_UPDATE_NOT_INSTALLED"},
-        {"1.0.5", "1.0.3", "STRING_UPDATE_NOT_CONFIRMED"},
-        {"1.0.6", "unknown", "STRING_UPDATE_NOT_CONFIRMED"},
+        {"1.0.4", "1.0.2", "STRING_UPDATE_NOT_INSTALLED", 0},
+        {"1.0.5", "1.0.3", "STRING_UPDATE_NOT_CONFIRMED", 0},
+        {"1.0.6", "unknown", "STRING_UPDATE_NOT_CONFIRMED", 0},
+        {"1.0.7", "1.0.7", nullptr, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.installs);
+        catalogue->setRemoteRepairReads(c.repairReads);
         offer(3, QString::fromLatin1(c.offered), QStringLiteral("/files"),
               package(sim::Family::Orbrin, QString::fromLatin1(c.installs)));
         click(page()->headerForSection(0)->refreshButton());
         ASSERT_TRUE(waitState(remote, 1));
         click(cell(remote)->updateButton());
         ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 7 || remote->upgradeState == 8; }, 20000));
-        EXPECT_EQ(remote->upgradeState, 8);
         EXPECT_EQ(remote->version, QString::fromLatin1(c.installs));
+        EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
+        if (!c.failure) {
+            EXPECT_EQ(remote->upgradeState, 7);
+            EXPECT_FALSE(cell(remote)->failedView()->isVisible());
+            continue;
+        }
+        EXPECT_EQ(remote->upgradeState, 8);
         EXPECT_EQ(cell(remote)->failedView()->textLabel()->stringValue(), qtTrId(c.failure));
         EXPECT_FALSE(cell(remote)->updateButton()->disabled());
         EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
@@ -785,28 +801,55 @@ TEST_F(FirmwareUpdate, ADownloadThatStallsFailsAsAnyFailedDownload)
 
 // The server replaced its package and digest after the check: the download
 // fails its digest, and the next Update asks the server again and installs
-// the package it names now.
+// the package it names now. A section refresh while the server is asked
+// replaces that check, and its answer starts the update the user asked for.
 TEST_F(FirmwareUpdate, AfterADigestMismatchUpdateAsksTheServerAgain)
 {
     if (m_skip)
         return;
-    const QString path = offer(1, QStringLiteral("12.0.4"));
-    plugRow(sim::Family::Pirok, QStringLiteral("PK125"));
-    openPage();
-    const QOVAFirmwareModelRef r = row(QStringLiteral("PK125"));
-    ASSERT_TRUE(waitState(r, 1));
+    testsupport::SilentHttpsServer silent;
+    ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));
     const QString check = QStringLiteral("/files/check/kind1.json");
-    const size_t asked = m_server.requestsFor(check, 1).size();
-    // Same address, another package and its digest.
-    offer(1, QStringLiteral("12.0.4"), QStringLiteral("/files"), package(sim::Family::Pirok, QStringLiteral("12.0.4"), 32 * 1024));
-    click(cell(r)->updateButton());
-    ASSERT_TRUE(waitState(r, 8));
-    EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_DOWNLOAD_FAILED"));
-    click(cell(r)->updateButton());
-    ASSERT_TRUE(waitState(r, 7)) << r->upgradeState;
-    EXPECT_EQ(bus()->device(QStringLiteral("PK125"))->firmwareVersion(), QStringLiteral("12.0.4"));
-    EXPECT_EQ(m_server.requestsFor(check, asked + 1).size(), asked + 1);
-    EXPECT_EQ(m_server.requestsFor(path, 2).size(), 2u);
+    const struct {
+        const char *serial;
+        const char *version;
+        bool refreshWhileAsked;
+    } cases[] = {{"PK125", "12.0.4", false}, {"PK126", "12.0.6", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serial);
+        const QString serial = QString::fromLatin1(c.serial);
+        const QString version = QString::fromLatin1(c.version);
+        const QString path = offer(1, version);
+        plugRow(sim::Family::Pirok, serial);
+        openPage();
+        const QOVAFirmwareModelRef r = row(serial);
+        ASSERT_TRUE(waitState(r, 1));
+        const size_t asked = m_server.requestsFor(check, 1).size();
+        const size_t fetched = m_server.requestsFor(path).size();
+        // Same address, another package and its digest.
+        offer(1, version, QStringLiteral("/files"), package(sim::Family::Pirok, version, 32 * 1024));
+        click(cell(r)->updateButton());
+        ASSERT_TRUE(waitState(r, 8));
+        EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_DOWNLOAD_FAILED"));
+        if (c.refreshWhileAsked) {
+            // The server is slow to answer the check that Update sends, and
+            // the user refreshes the section meanwhile.
+            pointCheckAt(1, silent.url(QStringLiteral("/check/kind1.json")));
+            click(cell(r)->updateButton());
+            ASSERT_TRUE(r->checking);
+            ASSERT_TRUE(waitUntil([&] { return silent.openConnections() > 0; }));
+            pointCheckAt(1, m_server.url(check));
+            click(page()->headerForSection(0)->refreshButton());
+        } else {
+            click(cell(r)->updateButton());
+        }
+        ASSERT_TRUE(waitState(r, 7)) << r->upgradeState;
+        EXPECT_EQ(bus()->device(serial)->firmwareVersion(), version);
+        EXPECT_EQ(m_server.requestsFor(check, asked + 1).size(), asked + 1);
+        EXPECT_EQ(m_server.requestsFor(path, fetched + 2).size(), fetched + 2);
+        bus()->unplug(serial);
+        ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    }
 }
 
 // A row's offer follows the version its device reports: a local file that
@@ -1047,10 +1090,17 @@ TEST_F(FirmwareUpdate, ARowLeftByALocalFlashIsCheckedAgainAndForgetsAnOldFailure
     QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
         done(1, QStringList{file});
     });
+    // Before the flash the row's check hangs, or an update of the offer
+    // failed. The device comes back from the flash in run mode, and the page
+    // may hear of that before or after the flash's end (a loaded machine):
+    // either way the row is a run-mode row offered the update afterwards.
     const struct {
         const char *serial;
-        bool checkHangs;   // else: an update of the offer failed before the flash
-    } cases[] = {{"PK300", true}, {"PK301", false}};
+        bool checkHangs;     // else: an update of the offer failed before the flash
+        bool returnHeardLate;
+    } cases[] = {{"PK300", true, false}, {"PK301", false, false}, {"PK302", false, true}};
+    auto &center = QOVANotificationCenter::defaultCenter();
+    const QString matched = QStringLiteral("QOVAIOHIDDeviceMatchInformation");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.serial);
         const QString serial = QString::fromLatin1(c.serial);
@@ -1069,7 +1119,20 @@ TEST_F(FirmwareUpdate, ARowLeftByALocalFlashIsCheckedAgainAndForgetsAnOldFailure
             click(cell(r)->updateButton());
             ASSERT_TRUE(waitState(r, 8));
         }
-
+        // The device's arrivals in run mode reach the application only once
+        // the flash has ended; its arrival in DFU mode reaches it at once.
+        QObject holder;
+        QList<QVariantMap> held;
+        if (c.returnHeardLate) {
+            center.removeObserver(delegate(), matched);
+            center.addObserver(matched, &holder, [&](const QOVANotification &n) {
+                const QVariantMap info = n.userInfo.value_or(QVariantMap());
+                if (info.value(QStringLiteral("productID")).toString() == QLatin1String("5c02"))
+                    delegate()->receiveMatchNotification(info);
+                else
+                    held.append(info);
+            });
+        }
         click(cell(r)->localUpdateButton());
         QOVAManualUpdateWindow *window = manualUpdateWindow();
         ASSERT_TRUE(window);
@@ -1078,6 +1141,18 @@ TEST_F(FirmwareUpdate, ARowLeftByALocalFlashIsCheckedAgainAndForgetsAnOldFailure
         click(window->updateButton());
         ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
         EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
+        if (c.returnHeardLate) {
+            ASSERT_TRUE(r->isDFU());
+            ASSERT_TRUE(waitUntil([&] { return !held.isEmpty(); }, 20000));
+            center.removeObserver(&holder, matched);
+            AppDelegate *app = delegate();
+            center.addObserver(matched, app, [app](const QOVANotification &n) {
+                app->receiveMatchNotification(n.userInfo.value_or(QVariantMap()));
+            });
+            for (const QVariantMap &info : std::as_const(held))
+                app->receiveMatchNotification(info);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !r->isDFU(); }, 20000));
         ASSERT_TRUE(waitUntil([&] { return !r->checking && r->upgradeState == 1; }, 20000)) << r->upgradeState;
         EXPECT_EQ(r->targetVersion, QStringLiteral("12.0.5"));
         EXPECT_FALSE(cell(r)->failedView()->isVisible());
@@ -1221,4 +1296,41 @@ TEST_F(FirmwareUpdate, ARemoteControlUpgradeCutShortByItsVideoBarsFlashFails)
     click(cell(remote)->updateButton());
     ASSERT_TRUE(waitState(remote, 7));
     EXPECT_EQ(remote->version, QStringLiteral("1.0.1"));
+}
+
+// A chosen file that never opens (a pipe nobody writes to, a hung network
+// share) is checked on a thread of its own: what the application waits for
+// as it exits (Qt's global thread pool) holds nothing of it. Once the pipe
+// opens it turns out empty, and the flash fails without touching the device.
+TEST_F(FirmwareUpdate, AFileThatHangsOnOpenDoesNotHoldUpTheExit)
+{
+    if (m_skip)
+        return;
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("stuck.dfu"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+        done(1, QStringList{pipe});
+    });
+    const auto device = plugRow(sim::Family::Pirok, QStringLiteral("PK310"));
+    const QString version = device->firmwareVersion();
+    openPage();
+    const QOVAFirmwareModelRef r = row(QStringLiteral("PK310"));
+    ASSERT_TRUE(r);
+    click(cell(r)->localUpdateButton());
+    QOVAManualUpdateWindow *window = manualUpdateWindow();
+    ASSERT_TRUE(window);
+    click(window->updateButton());
+    ASSERT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Progress);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0));
+
+    // A writer comes and goes: the file opens, empty.
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Failed; }, 20000));
+    EXPECT_EQ(device->firmwareVersion(), version);
+    EXPECT_EQ(device->mode(), sim::Mode::Run);
+    click(window->closeButton());
+    QOVAOpenPanel::setChooser(nullptr);
 }
