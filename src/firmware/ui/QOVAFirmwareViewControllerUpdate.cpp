@@ -117,11 +117,11 @@ void QOVAFirmwareViewController::rejudgeOffer(const QOVAFirmwareModelRef &model)
     const bool newer = model->isDFU() || compareVersion(model->version, model->targetVersion, model->type);
     QOVA_LOG(INFO, UI, "Version of %s is now %s, offered %s: %s", qUtf8Printable(model->serialNumber),
              qUtf8Printable(model->version), qUtf8Printable(model->targetVersion), newer ? "still newer" : "not newer");
-    // An offer follows the device's mode too: a device that left DFU mode
-    // (or went into it) is offered the update the way its mode takes it.
-    if (newer && (model->upgradeState == 0 || model->upgradeState == 7 || model->upgradeState == 1
-                  || model->upgradeState == 2)) {
-        model->upgradeState = model->isDFU() ? 2 : 1;
+    // State 2 is an offer to a device in DFU mode: one that has left DFU
+    // mode since is offered the update as any run-mode device.
+    if (newer && (model->upgradeState == 0 || model->upgradeState == 7
+                  || (model->upgradeState == 2 && !model->isDFU()))) {
+        model->upgradeState = 1;
         model->hasNewVersion = true;
     } else if (!newer && (model->upgradeState == 1 || model->upgradeState == 2 || model->upgradeState == 8)) {
         model->upgradeState = 0;

@@ -145,9 +145,14 @@ TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
         ASSERT_TRUE(waitForLog("did finish launching")) << log().toStdString();
         ASSERT_TRUE(QFile::exists(home.filePath("orvalinde.socket")));
         if (c.busy) {
-            // Every later request of the device waits 200 s for its answer.
+            // Both devices have their rows on the firmware page (each after
+            // its set-up state was read); then every request of one waits
+            // 20 s (scaled) for its answer.
+            QDeadlineTimer listed(60000);
+            while (log().count("Get OOB status:") < 2 && !listed.hasExpired())
+                QThread::msleep(20);
+            ASSERT_EQ(log().count("Get OOB status:"), 2) << log().toStdString();
             ASSERT_EQ(simctl({"fault", c.busy, "delay", "20000"}), 0);
-            ASSERT_TRUE(waitForLog("Reload firmware table view")) << log().toStdString();
         }
 
         ASSERT_EQ(::kill(pid_t(app.processId()), c.number), 0);

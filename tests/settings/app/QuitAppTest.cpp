@@ -124,8 +124,8 @@ TEST_F(QuitTest, QuitEndsEveryEventLoopWhileLogsAreCollected)
             }
         };
         ASSERT_TRUE(quitAction());
-        ASSERT_EQ(quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         if (c.source == Source::Shortcut) {
+            ASSERT_EQ(quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
             mainWindow()->activateWindow();
             ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == mainWindow(); }));
             ASSERT_TRUE(view->logWindow()->isVisible());
