@@ -308,8 +308,7 @@ QAccessibleInterface *kitFactory(const QString &className, QObject *object)
         return new AccessiblePopUp(popUp);
     if (auto *text = qobject_cast<HyperlinkTextField *>(object))
         return new AccessibleHyperlinkText(text);
-    if (widget->isWindow() && widget->windowType() == Qt::Dialog && !qobject_cast<QDialog *>(object)
-        && widget->parentWidget())
+    if (widget->isWindow() && widget->windowType() == Qt::Dialog && !qobject_cast<QDialog *>(object))
         return new AccessibleDialog(widget);
     return nullptr;
 }

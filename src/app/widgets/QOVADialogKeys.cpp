@@ -96,7 +96,7 @@ void QOVADialogKeys::addQuitShortcut()
         return;
     const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
     for (QAction *action : parent->window()->findChildren<QAction *>()) {
-        if (quit.isEmpty() || !quit.contains(action->shortcut()))
+        if (action->menuRole() != QAction::QuitRole && (quit.isEmpty() || !quit.contains(action->shortcut())))
             continue;
         if (!m_dialog->actions().contains(action))
             m_dialog->addAction(action);
