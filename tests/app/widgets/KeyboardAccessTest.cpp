@@ -385,10 +385,17 @@ TEST(KeyboardAccess, DialogTakesEscapeAsCancelAndReturnAsItsDefault)
     EXPECT_EQ(dialog.cancelled, 2);
     EXPECT_EQ(dialog.confirmed, 1);
 
-    // Disabled, the default is not chosen either.
+    // Disabled, the default is not chosen, nor is Cancel in its place.
     QOVAWindow::formatButton(dialog.confirm, false, true);
     key(dialog.field, Qt::Key_Return);
     EXPECT_EQ(dialog.confirmed, 1);
+    EXPECT_EQ(dialog.cancelled, 2);
+
+    // A dialog left with one button takes both keys for it.
+    dialog.confirm->hide();
+    key(dialog.field, Qt::Key_Return);
+    key(dialog.field, Qt::Key_Escape);
+    EXPECT_EQ(dialog.cancelled, 4);
 
     TestDialog reset(QStringLiteral("Reset"));
     QOVADialogKeys::markDestructive(reset.confirm);
