@@ -187,7 +187,7 @@ void QOVAButton::paintEvent(QPaintEvent *)
 
 void QOVAButton::drawFocus(QPainter &painter)
 {
-    if (!hasFocus())
+    if (!QOVAFocus::showsFocus(this))
         return;
     const QColor fill = effectBackgroundColor();
     const QColor behind = fill.alpha() == 255 ? fill : m_focusBackdrop;
