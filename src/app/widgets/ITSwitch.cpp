@@ -5,6 +5,8 @@
 
 #include "platform/TimeScale.h"
 
+#include "QOVAFocus.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEasingCurve>
@@ -97,7 +99,10 @@ ITSwitch::ITSwitch(QWidget *parent)
     : QWidget(parent)
 {
     static std::once_flag factoryInstalled;
-    std::call_once(factoryInstalled, [] { QAccessible::installFactory(switchAccessibleFactory); });
+    std::call_once(factoryInstalled, [] {
+        QAccessible::installFactory(switchAccessibleFactory);
+        QOVAFocus::trackInput();
+    });
 
     // Reached by keyboard navigation only; a click does not take the focus.
     setFocusPolicy(Qt::TabFocus);
@@ -297,15 +302,10 @@ void ITSwitch::paintEvent(QPaintEvent *)
     p.setBrush(currentKnobInsideColor());
     p.drawEllipse(knob);
 
-    if (hasFocus()) {
-        QColor ring = palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.6f);
-        p.setOpacity(1.0);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ring, 2));
-        const QRectF r = bounds.adjusted(1, 1, -1, -1);
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    }
+    // The ring stands out against the page around the switch and against
+    // its track, whichever state it shows.
+    if (QOVAFocus::showsFocus(this))
+        QOVAFocus::drawRing(p, bounds, radius, {QColor(Qt::white), currentTrackColor()});
 }
 
 void ITSwitch::mousePressEvent(QMouseEvent *event)
@@ -360,6 +360,12 @@ void ITSwitch::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->isAutoRepeat() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
         toggleByUser();
         event->accept();
         return;
