@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -133,14 +134,19 @@ namespace {
 // Calls its function once the first frame of the window is out: two turns
 // of the event loop after the first paint of one of its widgets (the frame
 // is flushed when that paint's turn ends), or when the fallback time has
-// passed without a paint. Then it goes.
+// passed without a paint while the window is not shown. Then it goes.
+//
+// A shown window gets its paint; on a busy machine it may come after the
+// fallback time, so while the window is shown the fallback waits longer,
+// up to a few seconds of real time, rather than launch before the frame.
 class FirstFrameWatcher : public QObject {
 public:
     FirstFrameWatcher(QWidget *window, std::function<void()> then)
         : QObject(window), m_window(window), m_then(std::move(then))
     {
         qApp->installEventFilter(this);
-        QTimer::singleShot(platform::scaledMs(1000), this, [this] { finish(); });
+        m_since.start();
+        armFallback();
     }
 
 protected:
@@ -157,6 +163,18 @@ protected:
     }
 
 private:
+    static constexpr qint64 kShownWindowWaitMs = 5000;
+
+    void armFallback()
+    {
+        QTimer::singleShot(platform::scaledMs(1000), this, [this] {
+            if (m_window->isVisible() && m_since.elapsed() < kShownWindowWaitMs)
+                armFallback();
+            else
+                finish();
+        });
+    }
+
     void finish()
     {
         if (!m_then)
@@ -169,6 +187,7 @@ private:
 
     QWidget *m_window;
     std::function<void()> m_then;
+    QElapsedTimer m_since;
 };
 
 } // namespace
