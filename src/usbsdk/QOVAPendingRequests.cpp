@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+#include <time.h>
+
+QOVACoarseClock::time_point QOVACoarseClock::now() noexcept
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
 namespace {
 
 constexpr size_t kNone = size_t(-1);

@@ -38,9 +38,23 @@
 #include <optional>
 #include <vector>
 
+// The clock of the deadlines: the kernel's coarse monotonic clock. Bounds are
+// seconds long, so its few milliseconds of resolution do not matter, and it
+// is read without a system call where the precise clock needs one (on
+// virtual machines whose clock source the vDSO cannot read). Every request
+// reads it two or three times.
+struct QOVACoarseClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<QOVACoarseClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept;
+};
+
 class QOVAPendingRequests {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = QOVACoarseClock;
     using TimePoint = Clock::time_point;
     using Duration = Clock::duration;
 

@@ -169,27 +169,25 @@ const Bound *find(const QString &msgID, const QString &url)
 
 std::span<const Bound> table() { return kBounds; }
 
-double seconds(const QString &msgID, const QString &url)
+Wait wait(const QString &msgID, const QString &url)
 {
     const Bound *bound = find(msgID, url);
+    Wait wait;
+    if (bound && bound->overTimer > 0)
+        wait.overTimer = bound->overTimer;
     if (bound && bound->kind == Kind::Long)
-        return bound->seconds;
-    if (const std::optional<double> replaced = ordinaryOverride())
-        return *replaced;
-    return bound ? bound->seconds : kReadSeconds;
+        wait.seconds = bound->seconds;
+    else if (const std::optional<double> replaced = ordinaryOverride())
+        wait.seconds = *replaced;
+    else if (bound)
+        wait.seconds = bound->seconds;
+    return wait;
 }
 
 double tableSeconds(const QString &msgID, const QString &url)
 {
     const Bound *bound = find(msgID, url);
     return bound ? bound->seconds : kReadSeconds;
-}
-
-std::optional<double> overTimerSeconds(const QString &url)
-{
-    if (const Bound *bound = findByUrl(url); bound && bound->overTimer > 0)
-        return bound->overTimer;
-    return std::nullopt;
 }
 
 void setOrdinaryOverride(double seconds)

@@ -93,6 +93,9 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     // Replies read (or being read) and not yet handed on on the main thread.
     std::atomic<int> repliesInFlight{0};
     std::atomic<bool> remoteControl{false};
+    // Whether requests are held (set under the lock where they are held or
+    // taken), so that a reply need not take the lock to see that none is.
+    std::atomic<bool> anyHeld{false};
 
     // Main thread only.
     // A deadline came while a reply was being read: it may be that
@@ -115,19 +118,21 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
         quint64 ticket = 0;
         Clock::time_point filedAt;
         Clock::duration wait{};
+        std::optional<double> overTimer;  // the over-timer the request starts
         std::optional<QOVADeadlineTimer::Arming> arm;  // the deadline timer to start
     };
     Filed fileLocked(Request &request, Clock::time_point now);
     // Files and sends a request, or holds it: a read while a long request
     // waits, anything while its message id is busy (the end of the audio
     // test excepted: it ends what its id is busy with).
-    void ask(Request request);
+    void ask(Request &&request);
     // Sends a filed request; a failed send fails it at once.
     bool send(const Request &request, const Filed &filed);
     bool readsHeldBackLocked() const { return overTimer && overTimer->isValid(); }
     // Sends the held requests that may go now.
     void releaseHeld();
 
+    void startDeadlineTimer(const QOVADeadlineTimer::Arming &arming);
     void deadlineTimerFired(quint64 arming);
     void handleDueRequests();
     void startOverTimer(double seconds);
@@ -146,6 +151,7 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
 
     // Dispatch (main thread).
     std::shared_ptr<const StatusModel> paraseHeadJsonWithString(const Reply &reply,
+                                                                Clock::time_point now,
                                                                 QString *error);
     void dispatch(const Reply &reply);
 
@@ -187,39 +193,42 @@ QOVAUSBDeviceHIDInterface::Impl::Filed
 QOVAUSBDeviceHIDInterface::Impl::fileLocked(Request &request, Clock::time_point now)
 {
     using namespace std::chrono;
-    const double bound = QOVAReplyBounds::seconds(request.msgID, request.url);
+    const QOVAReplyBounds::Wait bounds = QOVAReplyBounds::wait(request.msgID, request.url);
+    const double bound = bounds.seconds;
     const Clock::duration wait = milliseconds(platform::scaledMs(bound * 1000.0));
     const Clock::duration grace = milliseconds(
         platform::scaledMs(std::max(bound, QOVAReplyBounds::kLateReplySeconds) * 1000.0));
     Filed filed;
     filed.filedAt = now;
     filed.wait = wait;
+    filed.overTimer = bounds.overTimer;
     const Clock::time_point deadline = now + wait;
     filed.ticket = pending.file(request.msgID, request.url, std::move(request.entry), deadline, grace);
     filed.arm = deadlines.armFor(deadline);
     return filed;
 }
 
-void QOVAUSBDeviceHIDInterface::Impl::ask(Request request)
+void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
 {
-    const bool audioStop = request.url == QLatin1String("audio_diagnostic_record_stop");
+    const Clock::time_point now = Clock::now();
     Filed filed;
     {
         std::lock_guard<std::mutex> guard(lock);
         messageID = request.msgID;
         if (request.read)
             messageURL = request.url;
-        const bool held = !audioStop
-            && ((request.read && readsHeldBackLocked())
-                || pending.mustHold(request.msgID, request.url, request.entry.classString,
-                                    Clock::now()));
+        const bool held = ((request.read && readsHeldBackLocked())
+                           || pending.mustHold(request.msgID, request.url,
+                                               request.entry.classString, now))
+            && request.url != QLatin1String("audio_diagnostic_record_stop");
         if (held) {
             QOVA_LOG(INFO, HID, "Hold the request, The msg_id is %s, the msg_url is %s",
                      qUtf8Printable(request.msgID), qUtf8Printable(request.url));
             pending.hold(std::move(request));
+            anyHeld.store(true, std::memory_order_relaxed);
             return;
         }
-        filed = fileLocked(request, Clock::now());
+        filed = fileLocked(request, now);
     }
     if (!send(request, filed))
         releaseHeld();
@@ -227,20 +236,15 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request request)
 
 bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &filed)
 {
-    const std::optional<double> overSeconds = QOVAReplyBounds::overTimerSeconds(request.url);
+    const std::optional<double> &overSeconds = filed.overTimer;
     // The time-out starts before the request leaves: a fast device may answer
     // (and stop the timer) before the send returns.
     if (overSeconds)
         startOverTimer(*overSeconds);
     const bool sent = requestDeivceUseDeviceInterface(
         request.head, request.body ? &*request.body : nullptr, request.dataType);
-    if (filed.arm) {
-        std::weak_ptr<Impl> weak = weak_from_this();
-        QOVADeadlineTimer::start(*filed.arm, [weak](quint64 number) {
-            if (auto self = weak.lock())
-                self->deadlineTimerFired(number);
-        });
-    }
+    if (filed.arm)
+        startDeadlineTimer(*filed.arm);
     if (sent) {
         // The wait starts once the request is out: a long body takes its
         // time to send.
@@ -250,7 +254,7 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
             pending.setDeadline(request.msgID, filed.ticket, now + filed.wait);
         }
         // A remote-control upgrade shows its progress while it waits.
-        if (request.url == QLatin1String("remote_control_upgrade"))
+        if (overSeconds && request.url == QLatin1String("remote_control_upgrade"))
             startProgressTimer();
         return true;
     }
@@ -271,17 +275,16 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
 
 void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
 {
-    for (;;) {
+    while (anyHeld.load(std::memory_order_relaxed)) {
         std::optional<Request> held;
         Filed filed;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (!pending.hasHeld())
-                return;
             const Clock::time_point now = Clock::now();
             // A held request that starts a long wait of its own holds the
             // reads after it back again.
             held = pending.takeSendable(readsHeldBackLocked(), now);
+            anyHeld.store(pending.hasHeld(), std::memory_order_relaxed);
             if (!held)
                 return;
             filed = fileLocked(*held, now);
@@ -290,6 +293,15 @@ void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
                  qUtf8Printable(held->msgID), qUtf8Printable(held->url));
         send(*held, filed);
     }
+}
+
+void QOVAUSBDeviceHIDInterface::Impl::startDeadlineTimer(const QOVADeadlineTimer::Arming &arming)
+{
+    std::weak_ptr<Impl> weak = weak_from_this();
+    QOVADeadlineTimer::start(arming, [weak](quint64 number) {
+        if (auto self = weak.lock())
+            self->deadlineTimerFired(number);
+    });
 }
 
 void QOVAUSBDeviceHIDInterface::Impl::deadlineTimerFired(quint64 number)
@@ -321,13 +333,8 @@ void QOVAUSBDeviceHIDInterface::Impl::handleDueRequests()
         due = pending.takeDue(Clock::now());
         arm = deadlines.armFor(pending.nextDue());
     }
-    if (arm) {
-        std::weak_ptr<Impl> weak = weak_from_this();
-        QOVADeadlineTimer::start(*arm, [weak](quint64 number) {
-            if (auto self = weak.lock())
-                self->deadlineTimerFired(number);
-        });
-    }
+    if (arm)
+        startDeadlineTimer(*arm);
     for (QOVAPendingRequests::Due &one : due) {
         // The request's place stays: its late reply is dropped, not handed
         // to the next request under its id.
@@ -650,7 +657,8 @@ QVariantMap QOVAUSBDeviceHIDInterface::Impl::serialUserInfo() const
 // ------------------------------------------------------- main-thread dispatch
 
 std::shared_ptr<const StatusModel>
-QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QString *error)
+QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply,
+                                                          Clock::time_point now, QString *error)
 {
     if (!reply.head) {
         *error = QOVAError::errorGetResponseFailure().localizedDescription();
@@ -666,7 +674,7 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
         bool upgrading;
         {
             std::lock_guard<std::mutex> guard(lock);
-            upgrading = pending.knows(QStringLiteral("33"), Clock::now());
+            upgrading = pending.knows(QStringLiteral("33"), now);
         }
         if (!upgrading) {
             QVariantMap info = serialUserInfo();
@@ -683,7 +691,7 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
     const QString &key = reply.key;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!pending.knows(key, Clock::now())) {
+        if (!pending.knows(key, now)) {
             QOVA_LOG(INFO, HID, "The messagID:%s Got the HID Response is not Correct",
                      qUtf8Printable(key));
             *error = QOVAError::errorMessageIDNotMatch().localizedDescription();
@@ -711,7 +719,8 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
 void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
 {
     QString error;
-    const auto status = paraseHeadJsonWithString(reply, &error);
+    const Clock::time_point now = Clock::now();
+    const auto status = paraseHeadJsonWithString(reply, now, &error);
     if (!status) {
         // A bad reply about a request under a known id fails that request,
         // or is the late reply of one that gave up. Any other (one naming no
@@ -724,7 +733,6 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
         bool late = false;
         {
             std::lock_guard<std::mutex> guard(lock);
-            const Clock::time_point now = Clock::now();
             if (!reply.key.isEmpty() && pending.knows(reply.key, now)) {
                 CacheModel taken;
                 const auto match = pending.takeForReply(reply.key, now, &taken);
@@ -752,7 +760,7 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
     QOVAPendingRequests::Match match;
     {
         std::lock_guard<std::mutex> guard(lock);
-        match = pending.takeForReply(key, Clock::now(), &entry);
+        match = pending.takeForReply(key, now, &entry);
     }
     if (match != QOVAPendingRequests::Match::Request) {
         // Nothing, or the place of a request that gave up: its late reply.

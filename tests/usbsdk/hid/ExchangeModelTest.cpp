@@ -13,7 +13,8 @@
 // The host side is what the channel does on the main thread: the table of
 // pending requests with its rules, driven as the channel drives it.
 //
-// ORVALINDE_EXCHANGE_SEEDS=N runs N more random seeds after the fixed ones.
+// ORVALINDE_EXCHANGE_SEEDS=N runs N more random seeds after the fixed ones; a
+// failure names its seed, and ORVALINDE_EXCHANGE_SEED=S runs seed S alone.
 #include "QOVAPendingRequests.h"
 
 #include <QString>
@@ -24,9 +25,9 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <iostream>
 #include <optional>
 #include <random>
-#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -367,9 +368,12 @@ struct Run {
 std::vector<uint32_t> seeds()
 {
     std::vector<uint32_t> list;
+    bool ok = false;
+    const qint64 one = qEnvironmentVariable("ORVALINDE_EXCHANGE_SEED").toLongLong(&ok);
+    if (ok)
+        return {uint32_t(one)};
     for (uint32_t s = 1; s <= 3000; ++s)
         list.push_back(s);
-    bool ok = false;
     const int more = qEnvironmentVariableIntValue("ORVALINDE_EXCHANGE_SEEDS", &ok);
     if (ok && more > 0) {
         std::random_device device;

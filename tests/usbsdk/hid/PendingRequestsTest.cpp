@@ -227,17 +227,17 @@ TEST(ReplyBounds, EveryMessageHasItsBound)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(QOVAReplyBounds::tableSeconds(c.msgID, c.url), c.seconds);
-        EXPECT_EQ(QOVAReplyBounds::seconds(c.msgID, c.url), c.longRequest ? c.seconds : 2.0);
+        EXPECT_EQ(QOVAReplyBounds::wait(c.msgID, c.url).seconds, c.longRequest ? c.seconds : 2.0);
     }
     QOVAReplyBounds::setOrdinaryOverride(saved.value_or(0));
 
     // Only the long requests start the over-timer; the remote control's
     // upgrade for as long as its progress is shown.
-    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("system_log"), 60.0);
-    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("remote_control_upgrade"), 60.0);
-    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("audio_diagnostic_record_stop"), 350.0);
-    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("device_info"), std::nullopt);
-    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("network"), std::nullopt);
+    EXPECT_EQ(QOVAReplyBounds::wait("11", "system_log").overTimer, 60.0);
+    EXPECT_EQ(QOVAReplyBounds::wait("33", "remote_control_upgrade").overTimer, 60.0);
+    EXPECT_EQ(QOVAReplyBounds::wait("21", "audio_diagnostic_record_stop").overTimer, 350.0);
+    EXPECT_EQ(QOVAReplyBounds::wait("12", "device_info").overTimer, std::nullopt);
+    EXPECT_EQ(QOVAReplyBounds::wait("40", "network").overTimer, std::nullopt);
 }
 
 } // namespace
