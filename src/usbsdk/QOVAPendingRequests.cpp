@@ -102,6 +102,22 @@ std::optional<CacheModel> QOVAPendingRequests::forgetUnsent(const QString &msgID
     return taken;
 }
 
+std::vector<CacheModel> QOVAPendingRequests::takeSuperseded(const QString &msgID)
+{
+    std::vector<CacheModel> taken;
+    auto it = m_lines.find(msgID);
+    if (it == m_lines.end())
+        return taken;
+    Line &line = *it;
+    for (Slot &slot : line) {
+        if (!slot.placeholder)
+            taken.push_back(std::move(slot.entry));
+    }
+    line.erase(std::remove_if(line.begin(), line.end(), [](const Slot &s) { return !s.placeholder; }),
+               line.end());
+    return taken;
+}
+
 namespace {
 
 // The slot a reply under a line goes to: the oldest request, unless

@@ -90,6 +90,10 @@ public:
     // A request whose send failed: taken out without a trace (no reply can
     // come for it).
     std::optional<CacheModel> forgetUnsent(const QString &msgID, quint64 ticket);
+    // The requests out under msgID, taken out without a trace: the one sent
+    // now ends what they asked for, and the device answers it instead of
+    // them. Placeholders stay.
+    std::vector<CacheModel> takeSuperseded(const QString &msgID);
 
     // What a reply under msgID finds.
     enum class Match { Request, Placeholder, Nothing };

@@ -212,15 +212,21 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
 {
     const Clock::time_point now = Clock::now();
     Filed filed;
+    // The end of the audio test ends its recording: the device answers it,
+    // with the recording, and no longer the start (whose callbacks are the
+    // same), which it replaces.
+    std::vector<CacheModel> superseded;
     {
         std::lock_guard<std::mutex> guard(lock);
         messageID = request.msgID;
         if (request.read)
             messageURL = request.url;
-        const bool held = ((request.read && readsHeldBackLocked())
-                           || pending.mustHold(request.msgID, request.url,
-                                               request.entry.classString, now))
-            && request.url != QLatin1String("audio_diagnostic_record_stop");
+        const bool audioStop = request.url == QLatin1String("audio_diagnostic_record_stop");
+        const bool held = !audioStop
+            && ((request.read && readsHeldBackLocked())
+                || pending.mustHold(request.msgID, request.url, request.entry.classString, now));
+        if (audioStop)
+            superseded = pending.takeSuperseded(request.msgID);
         if (held) {
             QOVA_LOG(INFO, HID, "Hold the request, The msg_id is %s, the msg_url is %s",
                      qUtf8Printable(request.msgID), qUtf8Printable(request.url));
