@@ -82,6 +82,9 @@ namespace detail {
 // hand-over comes after everything the posting thread wrote, that object
 // included. The call, and the end (wherever it happens), take over first,
 // before the object's own members are read.
+#ifdef ORVALINDE_TSAN
+// The work is shared by the copies Qt makes, so the sanitizer sees one
+// object handed over.
 template <class Fn>
 class Hop {
 public:
@@ -104,6 +107,20 @@ public:
 private:
     std::shared_ptr<Fn> m_fn;
 };
+#else
+// Outside the sanitizer the work travels by value: Qt moves it into its
+// queued call, with no allocation of its own (a reply handed to the main
+// thread takes this path once per request).
+template <class Fn>
+class Hop {
+public:
+    explicit Hop(Fn fn) : m_fn(std::move(fn)) {}
+    void operator()() const { m_fn(); }
+
+private:
+    mutable Fn m_fn;
+};
+#endif
 
 // Set when the work it rides with has run or was dropped unrun: it goes
 // with the work's callable, so its end is the callable's.

@@ -2,16 +2,76 @@
 
 #include <algorithm>
 
+#include <time.h>
+
+QOVACoarseClock::time_point QOVACoarseClock::now() noexcept
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
+namespace {
+
+constexpr size_t kNone = size_t(-1);
+
+} // namespace
+
+bool QOVAPendingRequests::busy(const Line &line, const QString &url, const QString &model,
+                               TimePoint now)
+{
+    return std::any_of(line.begin(), line.end(), [&](const Slot &slot) {
+        const bool expired = slot.placeholder && slot.due <= now;
+        return !expired && !sameQuestion(slot, url, model);
+    });
+}
+
+bool QOVAPendingRequests::mustHold(const QString &msgID, const QString &url, const QString &model,
+                                   TimePoint now) const
+{
+    if (!m_held.empty()
+        && std::any_of(m_held.begin(), m_held.end(),
+                       [&msgID](const Held &held) { return held.msgID == msgID; }))
+        return true;
+    auto it = m_lines.constFind(msgID);
+    return it != m_lines.cend() && busy(*it, url, model, now);
+}
+
+void QOVAPendingRequests::hold(Held held)
+{
+    m_held.push_back(std::move(held));
+}
+
+std::optional<QOVAPendingRequests::Held> QOVAPendingRequests::takeSendable(bool readsHeldBack,
+                                                                          TimePoint now)
+{
+    for (auto held = m_held.begin(); held != m_held.end(); ++held) {
+        const bool earlierUnderItsID = std::any_of(
+            m_held.begin(), held, [&held](const Held &h) { return h.msgID == held->msgID; });
+        if (earlierUnderItsID || (held->read && readsHeldBack))
+            continue;
+        auto line = m_lines.constFind(held->msgID);
+        if (line != m_lines.cend() && busy(*line, held->url, held->entry.classString, now))
+            continue;
+        std::optional<Held> taken(std::move(*held));
+        m_held.erase(held);
+        return taken;
+    }
+    return std::nullopt;
+}
+
 quint64 QOVAPendingRequests::file(const QString &msgID, const QString &url, CacheModel entry,
                                   TimePoint deadline, Duration lateGrace)
 {
     Slot slot;
     slot.ticket = ++m_lastTicket;
     slot.url = url;
+    slot.model = entry.classString;
     slot.due = deadline;
     slot.lateGrace = lateGrace;
     slot.entry = std::move(entry);
     m_lines[msgID].push_back(std::move(slot));
+    m_lastFiledID = msgID;
     return m_lastTicket;
 }
 
@@ -26,59 +86,139 @@ void QOVAPendingRequests::setDeadline(const QString &msgID, quint64 ticket, Time
     }
 }
 
-quint64 QOVAPendingRequests::hold(const QString &msgID, const QString &url, QByteArray head,
-                                  CacheModel entry)
-{
-    m_held.push_back(Held{++m_lastTicket, msgID, url, std::move(head), std::move(entry)});
-    return m_lastTicket;
-}
-
-std::optional<QOVAPendingRequests::Held> QOVAPendingRequests::takeFirstHeld()
-{
-    if (m_held.empty())
-        return std::nullopt;
-    std::optional<Held> first(std::move(m_held.front()));
-    m_held.erase(m_held.begin());
-    return first;
-}
-
-QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgID, CacheModel *entry)
+std::optional<CacheModel> QOVAPendingRequests::forgetUnsent(const QString &msgID, quint64 ticket)
 {
     auto it = m_lines.find(msgID);
-    if (it == m_lines.end() || it->empty())
-        return Match::Nothing;
+    if (it == m_lines.end())
+        return std::nullopt;
     Line &line = *it;
-    if (!line.front().placeholder) {
-        *entry = std::move(line.front().entry);
-        line.erase(line.begin());
-        return Match::Request;
-    }
-    // The late reply of a request that gave up, or the reply of the one
-    // behind it when that reply was lost. A read of the same question takes
-    // it either way.
-    const Slot &place = line.front();
-    if (!place.readModel.isEmpty() && line.size() > 1 && !line[1].placeholder
-        && line[1].entry.classString == place.readModel && line[1].url == place.url) {
-        *entry = std::move(line[1].entry);
-        line.erase(line.begin() + 1);
-        return Match::Request;
-    }
-    // Whoever waits behind it may have had its own reply taken here instead.
-    const TimePoint expiry = line.front().due;
-    line.erase(line.begin());
+    auto slot = std::find_if(line.begin(), line.end(), [ticket](const Slot &s) {
+        return s.ticket == ticket && !s.placeholder;
+    });
+    if (slot == line.end())
+        return std::nullopt;
+    std::optional<CacheModel> taken(std::move(slot->entry));
+    line.erase(slot);
+    return taken;
+}
+
+std::vector<CacheModel> QOVAPendingRequests::takeSuperseded(const QString &msgID)
+{
+    std::vector<CacheModel> taken;
+    auto it = m_lines.find(msgID);
+    if (it == m_lines.end())
+        return taken;
+    Line &line = *it;
     for (Slot &slot : line) {
         if (!slot.placeholder)
-            slot.expiryCap = std::min(slot.expiryCap.value_or(expiry), expiry);
+            taken.push_back(std::move(slot.entry));
     }
-    return Match::Placeholder;
+    line.erase(std::remove_if(line.begin(), line.end(), [](const Slot &s) { return !s.placeholder; }),
+               line.end());
+    return taken;
+}
+
+namespace {
+
+// The slot a reply under a line goes to: the oldest request, unless
+// placeholders stand before it that ask another question (one of them may
+// be what the reply answers): then the first placeholder. kNone when the
+// line is empty.
+template <class Line>
+size_t replyIndex(const Line &line)
+{
+    if (line.empty())
+        return kNone;
+    size_t first = 0;
+    while (first < line.size() && line[first].placeholder)
+        ++first;
+    if (first == 0 || first == line.size())
+        return 0;
+    const auto &request = line[first];
+    const bool sameAhead = !request.model.isEmpty()
+        && std::all_of(line.begin(), line.begin() + qsizetype(first), [&request](const auto &s) {
+               return s.model == request.model && s.url == request.url;
+           });
+    return sameAhead ? first : 0;
+}
+
+} // namespace
+
+QOVAPendingRequests::Line::iterator QOVAPendingRequests::replyTarget(Line &line)
+{
+    const size_t index = replyIndex(line);
+    return index == kNone ? line.end() : line.begin() + qsizetype(index);
+}
+
+QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgID, TimePoint now,
+                                                             CacheModel *entry)
+{
+    auto it = m_lines.find(msgID);
+    if (it == m_lines.end())
+        return Match::Nothing;
+    Line &line = *it;
+    // A placeholder past its time has had its chance: the reply is not its.
+    dropExpired(line, now);
+    const auto target = replyTarget(line);
+    if (target == line.end())
+        return Match::Nothing;
+    const bool placeholder = target->placeholder;
+    if (!placeholder) {
+        // Placeholders ahead ask the same question: the reply may have been
+        // one of theirs, and this request's own may still come. They stand
+        // until its time for that is over too.
+        const TimePoint lateUntil = target->due + target->lateGrace;
+        for (auto ahead = line.begin(); ahead != target; ++ahead)
+            ahead->due = std::max(ahead->due, lateUntil);
+        *entry = std::move(target->entry);
+    }
+    line.erase(target);
+    return placeholder ? Match::Placeholder : Match::Request;
 }
 
 const CacheModel *QOVAPendingRequests::peekForReply(const QString &msgID) const
 {
     auto it = m_lines.constFind(msgID);
-    if (it == m_lines.cend() || it->empty() || it->front().placeholder)
+    if (it == m_lines.cend())
         return nullptr;
-    return &it->front().entry;
+    const size_t index = replyIndex(*it);
+    if (index == kNone || (*it)[index].placeholder)
+        return nullptr;
+    return &(*it)[index].entry;
+}
+
+std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool replyRead,
+                                                                     TimePoint now)
+{
+    auto it = m_lines.find(m_lastFiledID);
+    if (it == m_lines.end())
+        return std::nullopt;
+    Line &line = *it;
+    auto last = std::find_if(line.begin(), line.end(), [this](const Slot &s) {
+        return s.ticket == m_lastTicket && !s.placeholder;
+    });
+    if (last == line.end())
+        return std::nullopt;
+    // The only thing that could have been answered: the reply was its own.
+    bool alone = replyRead;
+    for (auto other = m_lines.begin(); alone && other != m_lines.end(); ++other) {
+        dropExpired(*other, now);
+        alone = other->size() == (other == it ? 1u : 0u);
+    }
+    std::optional<CacheModel> taken(std::move(last->entry));
+    if (alone)
+        line.erase(last);
+    else
+        makePlaceholder(*last, now);
+    return taken;
+}
+
+bool QOVAPendingRequests::knows(const QString &msgID, TimePoint now) const
+{
+    auto it = m_lines.constFind(msgID);
+    return it != m_lines.cend()
+        && std::any_of(it->begin(), it->end(),
+                       [now](const Slot &s) { return !s.placeholder || s.due > now; });
 }
 
 void QOVAPendingRequests::makePlaceholder(Slot &slot, TimePoint now)
@@ -86,60 +226,6 @@ void QOVAPendingRequests::makePlaceholder(Slot &slot, TimePoint now)
     slot.placeholder = true;
     slot.entry = CacheModel();
     slot.due = std::max(now, slot.due) + slot.lateGrace;
-    if (slot.expiryCap)
-        slot.due = std::min(slot.due, *slot.expiryCap);
-}
-
-std::optional<CacheModel> QOVAPendingRequests::take(const QString &msgID, quint64 ticket,
-                                                    bool leavePlaceholder, TimePoint now)
-{
-    auto it = m_lines.find(msgID);
-    if (it != m_lines.end()) {
-        Line &line = *it;
-        for (auto slot = line.begin(); slot != line.end(); ++slot) {
-            if (slot->ticket != ticket || slot->placeholder)
-                continue;
-            slot->readModel = slot->entry.classString;
-            std::optional<CacheModel> taken(std::move(slot->entry));
-            if (leavePlaceholder)
-                makePlaceholder(*slot, now);
-            else
-                line.erase(slot);
-            dropExpired(line, now);
-            return taken;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<CacheModel> QOVAPendingRequests::giveUpOldest(const QString &msgID, TimePoint now)
-{
-    auto it = m_lines.find(msgID);
-    if (it == m_lines.end())
-        return std::nullopt;
-    for (Slot &slot : *it) {
-        if (slot.placeholder)
-            continue;
-        slot.readModel = slot.entry.classString;
-        std::optional<CacheModel> taken(std::move(slot.entry));
-        makePlaceholder(slot, now);
-        dropExpired(*it, now);
-        return taken;
-    }
-    return std::nullopt;
-}
-
-bool QOVAPendingRequests::knows(const QString &msgID) const
-{
-    auto it = m_lines.constFind(msgID);
-    return it != m_lines.cend() && !it->empty();
-}
-
-bool QOVAPendingRequests::waitsUnder(const QString &msgID) const
-{
-    auto it = m_lines.constFind(msgID);
-    return it != m_lines.cend()
-        && std::any_of(it->begin(), it->end(), [](const Slot &s) { return !s.placeholder; });
 }
 
 void QOVAPendingRequests::dropExpired(Line &line, TimePoint now)
@@ -158,15 +244,13 @@ std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now
         for (Slot &slot : *line) {
             if (slot.placeholder || slot.due > now)
                 continue;
-            slot.readModel = slot.entry.classString;
-            due.emplace_back(std::make_pair(slot.due, slot.ticket), Due{line.key(), std::move(slot.entry)});
+            due.emplace_back(std::make_pair(slot.due, slot.ticket),
+                             Due{line.key(), std::move(slot.entry)});
             makePlaceholder(slot, now);
         }
-        // A placeholder made now may already be past its cap.
-        dropExpired(*line, now);
     }
     std::sort(due.begin(), due.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+              [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<Due> entries;
     entries.reserve(due.size());
     for (auto &[when, one] : due)
@@ -198,20 +282,4 @@ std::vector<CacheModel> QOVAPendingRequests::takeAll()
         entries.push_back(std::move(held.entry));
     m_held.clear();
     return entries;
-}
-
-int QOVAPendingRequests::waitingCount() const
-{
-    int n = 0;
-    for (const Line &line : m_lines)
-        n += int(std::count_if(line.begin(), line.end(), [](const Slot &s) { return !s.placeholder; }));
-    return n;
-}
-
-int QOVAPendingRequests::placeholderCount() const
-{
-    int n = 0;
-    for (const Line &line : m_lines)
-        n += int(std::count_if(line.begin(), line.end(), [](const Slot &s) { return s.placeholder; }));
-    return n;
 }

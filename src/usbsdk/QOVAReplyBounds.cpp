@@ -43,13 +43,20 @@ constexpr Bound kBounds[] = {
      "the device makes a key pair and signs the request on its own processor"},
     {46, nullptr, K::SlowWrite, 120.0,
      "the certificate is checked, stored and the services using it reloaded"},
-    {47, nullptr, K::SlowWrite, 30.0,
-     "certificate files are removed and the services using them reloaded"},
-    {51, nullptr, K::SlowWrite, 30.0, "the network's authentication may be redone"},
+    {47, nullptr, K::SlowWrite, 60.0,
+     "certificate files are removed and the services using them reloaded, the network's "
+     "802.1X authentication redone with what is left"},
+    {51, nullptr, K::SlowWrite, 60.0,
+     "the network's authentication is redone with or without checking the server, an "
+     "authentication server included"},
     {18, nullptr, K::SlowWrite, 60.0,
      "a restart or factory reset rewrites the settings before the answer"},
-    {34, nullptr, K::SlowWrite, 30.0, "the device may reach the provisioning server first"},
-    {65, nullptr, K::SlowWrite, 30.0, "the device may ask DHCP for the provisioning server first"},
+    {34, nullptr, K::SlowWrite, 60.0,
+     "the device may reach the provisioning server first, over a network that may still be "
+     "joining"},
+    {65, nullptr, K::SlowWrite, 60.0,
+     "the device may ask DHCP for the provisioning server first, waiting for a lease like a "
+     "network write"},
 
     // Slow reads: the device gathers or scans before it answers.
     {7, nullptr, K::SlowRead, 30.0, "the device scans the air for networks"},
@@ -162,27 +169,25 @@ const Bound *find(const QString &msgID, const QString &url)
 
 std::span<const Bound> table() { return kBounds; }
 
-double seconds(const QString &msgID, const QString &url)
+Wait wait(const QString &msgID, const QString &url)
 {
     const Bound *bound = find(msgID, url);
+    Wait wait;
+    if (bound && bound->overTimer > 0)
+        wait.overTimer = bound->overTimer;
     if (bound && bound->kind == Kind::Long)
-        return bound->seconds;
-    if (const std::optional<double> replaced = ordinaryOverride())
-        return *replaced;
-    return bound ? bound->seconds : kReadSeconds;
+        wait.seconds = bound->seconds;
+    else if (const std::optional<double> replaced = ordinaryOverride())
+        wait.seconds = *replaced;
+    else if (bound)
+        wait.seconds = bound->seconds;
+    return wait;
 }
 
 double tableSeconds(const QString &msgID, const QString &url)
 {
     const Bound *bound = find(msgID, url);
     return bound ? bound->seconds : kReadSeconds;
-}
-
-std::optional<double> overTimerSeconds(const QString &url)
-{
-    if (const Bound *bound = findByUrl(url); bound && bound->overTimer > 0)
-        return bound->overTimer;
-    return std::nullopt;
 }
 
 void setOrdinaryOverride(double seconds)

@@ -38,14 +38,18 @@ std::span<const Bound> table();
 // A message not in the table waits as long as a read.
 constexpr double kReadSeconds = 10.0;
 
-// The bound of a request, and what the table alone says of it.
-double seconds(const QString &msgID, const QString &url);
-double tableSeconds(const QString &msgID, const QString &url);
+// What a request waits for: its bound, and the over-timer it starts (the
+// table's overTimer column; while it runs, GETs other than the end of the
+// audio test are held back), none for the requests that start none. One
+// look-up of the table.
+struct Wait {
+    double seconds = kReadSeconds;
+    std::optional<double> overTimer;
+};
+Wait wait(const QString &msgID, const QString &url);
 
-// The over-timer of a request (the table's overTimer column): while it runs,
-// GETs other than the end of the audio test are held back. None for the
-// requests that start none.
-std::optional<double> overTimerSeconds(const QString &url);
+// What the table alone says of a request's bound.
+double tableSeconds(const QString &msgID, const QString &url);
 
 // A reply later than its request's bound by more than this (or than the
 // bound itself, when longer) is taken for lost: until then the place of a

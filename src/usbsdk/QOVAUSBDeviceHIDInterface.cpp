@@ -1,6 +1,7 @@
 #include "QOVAUSBDeviceHIDInterface.h"
 
 #include "CacheModel.h"
+#include "QOVADeadlineTimer.h"
 #include "QOVAPendingRequests.h"
 #include "QOVAReplyBounds.h"
 #include "QOVAError.h"
@@ -21,12 +22,10 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -37,12 +36,6 @@ using namespace QOVAHIDFrames;
 namespace {
 
 using Clock = QOVAPendingRequests::Clock;
-
-bool onMainThread()
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 // A reply as the reading thread hands it to the main thread, decoded there
 // once: the head's bytes (none when unreadable or not UTF-8) and the body's
@@ -58,6 +51,8 @@ struct Reply {
     QString modelClass;  // empty when the body was not decoded
     QOVAModelRef model;
     QString modelError;
+    // A reply was there: its first report was read.
+    bool read = false;
 };
 
 // The head decoded into its status model; the text is read as UTF-8 the way
@@ -89,22 +84,18 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     // The interface's own lock: the table, the last request and the timers.
     mutable std::mutex lock;
     QOVAPendingRequests pending;
+    QOVADeadlineTimer deadlines;
     QString messageID;
     QString messageURL;
-    // The last request sent: a reply that names no request it answers fails
-    // it.
-    QString lastSentID;
-    quint64 lastSentTicket = 0;
     QOVABlockTimerRef overTimer;
-    // The one deadline timer (main thread): the deadline it is armed for, and
-    // the arming it belongs to (an earlier deadline arms it again).
-    std::optional<Clock::time_point> armedFor;
-    quint64 arming = 0;
 
     std::atomic<bool> cancel{false};
     // Replies read (or being read) and not yet handed on on the main thread.
     std::atomic<int> repliesInFlight{0};
     std::atomic<bool> remoteControl{false};
+    // Whether requests are held (set under the lock where they are held or
+    // taken), so that a reply need not take the lock to see that none is.
+    std::atomic<bool> anyHeld{false};
 
     // Main thread only.
     // A deadline came while a reply was being read: it may be that
@@ -114,6 +105,8 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     QOVAProgressBlock progressBlock;
     QOVABlockTimerRef progressTimer;
     int progressCount = 1;
+
+    using Request = QOVAPendingRequests::Held;
 
     // Sending (main thread).
     bool requestDeivceUseDeviceInterface(const QByteArray &headBytes, const QByteArray *body,
@@ -125,24 +118,21 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
         quint64 ticket = 0;
         Clock::time_point filedAt;
         Clock::duration wait{};
-        std::optional<Clock::time_point> arm;  // the deadline timer to start
-        quint64 arming = 0;
+        std::optional<double> overTimer;  // the over-timer the request starts
+        std::optional<QOVADeadlineTimer::Arming> arm;  // the deadline timer to start
     };
-    Filed fileLocked(const QString &msgID, const QString &url, CacheModel entry,
-                     Clock::time_point now);
+    Filed fileLocked(Request &request, Clock::time_point now);
+    // Files and sends a request, or holds it: a read while a long request
+    // waits, anything while its message id is busy (the end of the audio
+    // test excepted: it ends what its id is busy with).
+    void ask(Request &&request);
     // Sends a filed request; a failed send fails it at once.
-    bool send(const QString &msgID, const QByteArray &headBytes,
-              const QByteArray *body, uint8_t dataType, const Filed &filed,
-              std::optional<double> overSeconds, const char *sendFailedLine);
-    void sendGet(const QString &msgID, const QString &url, const QByteArray &headBytes,
-                 const Filed &filed);
-    // GETs are held back while a long request waits, and after it until the
-    // held ones have gone; under the lock.
-    bool holdsBackLocked() const;
-    // Sends the held-back requests once no long request waits.
+    bool send(const Request &request, const Filed &filed);
+    bool readsHeldBackLocked() const { return overTimer && overTimer->isValid(); }
+    // Sends the held requests that may go now.
     void releaseHeld();
 
-    void startDeadlineTimer(quint64 arming, Clock::time_point due);
+    void startDeadlineTimer(const QOVADeadlineTimer::Arming &arming);
     void deadlineTimerFired(quint64 arming);
     void handleDueRequests();
     void startOverTimer(double seconds);
@@ -161,6 +151,7 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
 
     // Dispatch (main thread).
     std::shared_ptr<const StatusModel> paraseHeadJsonWithString(const Reply &reply,
+                                                                Clock::time_point now,
                                                                 QString *error);
     void dispatch(const Reply &reply);
 
@@ -199,131 +190,134 @@ bool QOVAUSBDeviceHIDInterface::Impl::setIOHIDDeviceReport(const std::vector<Fra
 }
 
 QOVAUSBDeviceHIDInterface::Impl::Filed
-QOVAUSBDeviceHIDInterface::Impl::fileLocked(const QString &msgID, const QString &url,
-                                            CacheModel entry, Clock::time_point now)
+QOVAUSBDeviceHIDInterface::Impl::fileLocked(Request &request, Clock::time_point now)
 {
     using namespace std::chrono;
-    const double bound = QOVAReplyBounds::seconds(msgID, url);
+    const QOVAReplyBounds::Wait bounds = QOVAReplyBounds::wait(request.msgID, request.url);
+    const double bound = bounds.seconds;
     const Clock::duration wait = milliseconds(platform::scaledMs(bound * 1000.0));
     const Clock::duration grace = milliseconds(
         platform::scaledMs(std::max(bound, QOVAReplyBounds::kLateReplySeconds) * 1000.0));
     Filed filed;
     filed.filedAt = now;
     filed.wait = wait;
+    filed.overTimer = bounds.overTimer;
     const Clock::time_point deadline = now + wait;
-    filed.ticket = pending.file(msgID, url, std::move(entry), deadline, grace);
-    lastSentID = msgID;
-    lastSentTicket = filed.ticket;
-    // The timer stays armed for the earliest deadline; a later one is seen
-    // when it fires.
-    if (!armedFor || deadline < *armedFor) {
-        armedFor = deadline;
-        filed.arm = deadline;
-        filed.arming = ++arming;
-    }
+    filed.ticket = pending.file(request.msgID, request.url, std::move(request.entry), deadline, grace);
+    filed.arm = deadlines.armFor(deadline);
     return filed;
 }
 
-bool QOVAUSBDeviceHIDInterface::Impl::send(const QString &msgID, const QByteArray &headBytes,
-                                           const QByteArray *body,
-                                           uint8_t dataType, const Filed &filed,
-                                           std::optional<double> overSeconds,
-                                           const char *sendFailedLine)
+void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
 {
+    const Clock::time_point now = Clock::now();
+    Filed filed;
+    // The end of the audio test ends its recording: the device answers it,
+    // with the recording, and no longer the start (whose callbacks are the
+    // same), which it replaces.
+    std::vector<CacheModel> superseded;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        messageID = request.msgID;
+        if (request.read)
+            messageURL = request.url;
+        const bool audioStop = request.url == QLatin1String("audio_diagnostic_record_stop");
+        const bool held = !audioStop
+            && ((request.read && readsHeldBackLocked())
+                || pending.mustHold(request.msgID, request.url, request.entry.classString, now));
+        if (audioStop)
+            superseded = pending.takeSuperseded(request.msgID);
+        if (held) {
+            QOVA_LOG(INFO, HID, "Hold the request, The msg_id is %s, the msg_url is %s",
+                     qUtf8Printable(request.msgID), qUtf8Printable(request.url));
+            pending.hold(std::move(request));
+            anyHeld.store(true, std::memory_order_relaxed);
+            return;
+        }
+        filed = fileLocked(request, now);
+    }
+    if (!send(request, filed))
+        releaseHeld();
+}
+
+bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &filed)
+{
+    const std::optional<double> &overSeconds = filed.overTimer;
     // The time-out starts before the request leaves: a fast device may answer
     // (and stop the timer) before the send returns.
     if (overSeconds)
         startOverTimer(*overSeconds);
-    const bool sent = requestDeivceUseDeviceInterface(headBytes, body, dataType);
+    const bool sent = requestDeivceUseDeviceInterface(
+        request.head, request.body ? &*request.body : nullptr, request.dataType);
     if (filed.arm)
-        startDeadlineTimer(filed.arming, *filed.arm);
+        startDeadlineTimer(*filed.arm);
     if (sent) {
         // The wait starts once the request is out: a long body takes its
         // time to send.
         const Clock::time_point now = Clock::now();
         if (now - filed.filedAt > std::chrono::milliseconds(1)) {
             std::lock_guard<std::mutex> guard(lock);
-            pending.setDeadline(msgID, filed.ticket, now + filed.wait);
+            pending.setDeadline(request.msgID, filed.ticket, now + filed.wait);
         }
+        // A remote-control upgrade shows its progress while it waits.
+        if (overSeconds && request.url == QLatin1String("remote_control_upgrade"))
+            startProgressTimer();
         return true;
     }
     if (overSeconds)
         stopOverTimer();
-    QOVA_LOG(INFO, HID, "%s", sendFailedLine);
+    QOVA_LOG(INFO, HID, "%s",
+             request.read ? "No need to Wait for the Notification!"
+                          : "Set Report Error, NO need to Wait Notification!");
     std::optional<CacheModel> entry;
     {
         std::lock_guard<std::mutex> guard(lock);
-        entry = pending.take(msgID, filed.ticket, false, Clock::now());
+        entry = pending.forgetUnsent(request.msgID, filed.ticket);
     }
     if (entry && entry->failureBlock)
         entry->failureBlock(QOVAError::errorSetReportFailure().localizedDescription());
     return false;
 }
 
-void QOVAUSBDeviceHIDInterface::Impl::sendGet(const QString &msgID, const QString &url,
-                                              const QByteArray &headBytes, const Filed &filed)
-{
-    send(msgID, headBytes, nullptr, DataTypeJSON, filed, QOVAReplyBounds::overTimerSeconds(url),
-         "No need to Wait for the Notification!");
-}
-
-bool QOVAUSBDeviceHIDInterface::Impl::holdsBackLocked() const
-{
-    return (overTimer && overTimer->isValid()) || pending.hasHeld();
-}
-
 void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
 {
-    for (;;) {
-        std::optional<QOVAPendingRequests::Held> held;
+    while (anyHeld.load(std::memory_order_relaxed)) {
+        std::optional<Request> held;
         Filed filed;
         {
             std::lock_guard<std::mutex> guard(lock);
+            const Clock::time_point now = Clock::now();
             // A held request that starts a long wait of its own holds the
-            // rest back again.
-            if (overTimer && overTimer->isValid())
-                return;
-            held = pending.takeFirstHeld();
+            // reads after it back again.
+            held = pending.takeSendable(readsHeldBackLocked(), now);
+            anyHeld.store(pending.hasHeld(), std::memory_order_relaxed);
             if (!held)
                 return;
-            filed = fileLocked(held->msgID, held->url, std::move(held->entry), Clock::now());
+            filed = fileLocked(*held, now);
         }
-        QOVA_LOG(INFO, HID, "Send the held GET, The msg_id is %s, the msg_url is %s",
+        QOVA_LOG(INFO, HID, "Send the held request, The msg_id is %s, the msg_url is %s",
                  qUtf8Printable(held->msgID), qUtf8Printable(held->url));
-        sendGet(held->msgID, held->url, held->head, filed);
+        send(*held, filed);
     }
 }
 
-// The deadline timer lives on the main thread, where requests are issued and
-// replies dispatched; a request issued elsewhere has it started there.
-void QOVAUSBDeviceHIDInterface::Impl::startDeadlineTimer(quint64 armingNumber, Clock::time_point due)
+void QOVAUSBDeviceHIDInterface::Impl::startDeadlineTimer(const QOVADeadlineTimer::Arming &arming)
 {
     std::weak_ptr<Impl> weak = weak_from_this();
-    if (!onMainThread()) {
-        platform::postToMain([weak, armingNumber, due] {
-            if (auto self = weak.lock())
-                self->startDeadlineTimer(armingNumber, due);
-        });
-        return;
-    }
-    using namespace std::chrono;
-    const auto left = duration_cast<milliseconds>(due - Clock::now()) + milliseconds(1);
-    const int ms = int(std::clamp<qint64>(left.count(), 0, std::numeric_limits<int>::max()));
-    QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), [weak, armingNumber] {
+    QOVADeadlineTimer::start(arming, [weak](quint64 number) {
         if (auto self = weak.lock())
-            self->deadlineTimerFired(armingNumber);
+            self->deadlineTimerFired(number);
     });
 }
 
-void QOVAUSBDeviceHIDInterface::Impl::deadlineTimerFired(quint64 armingNumber)
+void QOVAUSBDeviceHIDInterface::Impl::deadlineTimerFired(quint64 number)
 {
     {
         std::lock_guard<std::mutex> guard(lock);
         // An earlier deadline armed the timer again meanwhile: that arming
         // stands.
-        if (armingNumber != arming)
+        if (!deadlines.fired(number))
             return;
-        armedFor.reset();
     }
     handleDueRequests();
 }
@@ -339,20 +333,14 @@ void QOVAUSBDeviceHIDInterface::Impl::handleDueRequests()
     }
     deadlinesDeferred = false;
     std::vector<QOVAPendingRequests::Due> due;
-    std::optional<Clock::time_point> arm;
-    quint64 armingNumber = 0;
+    std::optional<QOVADeadlineTimer::Arming> arm;
     {
         std::lock_guard<std::mutex> guard(lock);
         due = pending.takeDue(Clock::now());
-        const std::optional<Clock::time_point> next = pending.nextDue();
-        if (next && (!armedFor || *next < *armedFor)) {
-            armedFor = next;
-            arm = next;
-            armingNumber = ++arming;
-        }
+        arm = deadlines.armFor(pending.nextDue());
     }
     if (arm)
-        startDeadlineTimer(armingNumber, *arm);
+        startDeadlineTimer(*arm);
     for (QOVAPendingRequests::Due &one : due) {
         // The request's place stays: its late reply is dropped, not handed
         // to the next request under its id.
@@ -361,6 +349,8 @@ void QOVAUSBDeviceHIDInterface::Impl::handleDueRequests()
         if (one.entry.failureBlock)
             one.entry.failureBlock(QOVAError::errorResponseOvertime().localizedDescription());
     }
+    // A place that expired frees its id for what waits under it.
+    releaseHeld();
 }
 
 void QOVAUSBDeviceHIDInterface::Impl::startOverTimer(double seconds)
@@ -409,28 +399,11 @@ void QOVAUSBDeviceHIDInterface::Impl::stopOverTimer()
     }
 }
 
+// The over-timer only holds reads back while a long request waits: the long
+// request itself fails at its own deadline, like every request.
 void QOVAUSBDeviceHIDInterface::Impl::handleTimeoutEvent()
 {
     QOVA_LOG(INFO, HID, "Orbrin HID Interface Overtime!");
-    bool found = false;
-    for (const char *key : {"21", "11", "27"}) {
-        std::optional<CacheModel> entry;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            entry = pending.giveUpOldest(QLatin1String(key), Clock::now());
-        }
-        if (!entry)
-            continue;
-        QOVA_LOG(INFO, HID, "Orbrin HID Handle Overtime!");
-        platform::postToMain([failure = std::move(entry->failureBlock)] {
-            if (failure)
-                failure(QOVAError::errorResponseOvertime().localizedDescription());
-        });
-        found = true;
-        break;
-    }
-    if (!found)
-        QOVA_LOG(INFO, HID, "Orbrin HID Handle Overtime, but can not find the msg id");
     // The wait is over: what was held back for it goes now.
     releaseHeld();
 }
@@ -528,6 +501,8 @@ void QOVAUSBDeviceHIDInterface::Impl::notificationFromDeviceWithData()
         self->dispatch(reply);
         if (self->deadlinesDeferred)
             self->handleDueRequests();
+        // The reply may have freed its id for a request held under it.
+        self->releaseHeld();
     });
 }
 
@@ -549,7 +524,9 @@ Reply QOVAUSBDeviceHIDInterface::Impl::getResponseFromDeivceGetHeadandBodyJsonSt
         return {};
     }
     QOVA_LOG(INFO, HID, "Can Get Response Success!");
-    return parseDeviceResponse(frame, std::min(actual, kReportSize));
+    Reply reply = parseDeviceResponse(frame, std::min(actual, kReportSize));
+    reply.read = true;
+    return reply;
 }
 
 // Reads the rest of a reply (transfer lock held).
@@ -686,7 +663,8 @@ QVariantMap QOVAUSBDeviceHIDInterface::Impl::serialUserInfo() const
 // ------------------------------------------------------- main-thread dispatch
 
 std::shared_ptr<const StatusModel>
-QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QString *error)
+QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply,
+                                                          Clock::time_point now, QString *error)
 {
     if (!reply.head) {
         *error = QOVAError::errorGetResponseFailure().localizedDescription();
@@ -702,7 +680,7 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
         bool upgrading;
         {
             std::lock_guard<std::mutex> guard(lock);
-            upgrading = pending.knows(QStringLiteral("33"));
+            upgrading = pending.knows(QStringLiteral("33"), now);
         }
         if (!upgrading) {
             QVariantMap info = serialUserInfo();
@@ -719,7 +697,7 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
     const QString &key = reply.key;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!pending.knows(key)) {
+        if (!pending.knows(key, now)) {
             QOVA_LOG(INFO, HID, "The messagID:%s Got the HID Response is not Correct",
                      qUtf8Printable(key));
             *error = QOVAError::errorMessageIDNotMatch().localizedDescription();
@@ -747,26 +725,28 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
 void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
 {
     QString error;
-    const auto status = paraseHeadJsonWithString(reply, &error);
+    const Clock::time_point now = Clock::now();
+    const auto status = paraseHeadJsonWithString(reply, now, &error);
     if (!status) {
         // A bad reply about a request under a known id fails that request,
         // or is the late reply of one that gave up. Any other (one naming no
-        // request, or an id nothing was asked under) fails the last request
-        // sent, if it still waits; that request's own reply may still come,
-        // so its place stays. A request that has given up after its time, or
-        // that was answered, is not failed a second time.
+        // request, or an id nothing was asked under) is most likely the
+        // reply of the last request sent, and fails it if it still waits
+        // (QOVAPendingRequests says whether its place stays). A request that
+        // has given up after its time, or that was answered, is not failed a
+        // second time.
         std::optional<CacheModel> entry;
         bool late = false;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (!reply.key.isEmpty() && pending.knows(reply.key)) {
+            if (!reply.key.isEmpty() && pending.knows(reply.key, now)) {
                 CacheModel taken;
-                const auto match = pending.takeForReply(reply.key, &taken);
+                const auto match = pending.takeForReply(reply.key, now, &taken);
                 if (match == QOVAPendingRequests::Match::Request)
                     entry = std::move(taken);
                 late = match == QOVAPendingRequests::Match::Placeholder;
             } else {
-                entry = pending.take(lastSentID, lastSentTicket, true, Clock::now());
+                entry = pending.takeForUnreadableReply(reply.read, now);
             }
         }
         if (!entry) {
@@ -786,7 +766,7 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
     QOVAPendingRequests::Match match;
     {
         std::lock_guard<std::mutex> guard(lock);
-        match = pending.takeForReply(key, &entry);
+        match = pending.takeForReply(key, now, &entry);
     }
     if (match != QOVAPendingRequests::Match::Request) {
         // Nothing, or the place of a request that gave up: its late reply.
@@ -887,7 +867,7 @@ QOVAUSBDeviceHIDInterface::~QOVAUSBDeviceHIDInterface()
 bool QOVAUSBDeviceHIDInterface::holdsBackGets() const
 {
     std::lock_guard<std::mutex> guard(d->lock);
-    return d->holdsBackLocked();
+    return d->readsHeldBackLocked();
 }
 
 void QOVAUSBDeviceHIDInterface::getInformationFromUSBDevice(const QString &className,
@@ -895,35 +875,21 @@ void QOVAUSBDeviceHIDInterface::getInformationFromUSBDevice(const QString &class
                                                             QOVACompletionBlock completion,
                                                             QOVAFailureBlock failure)
 {
+    Impl::Request request;
     QOVACompactJson::HeadValues values;
-    QByteArray headBytes = QOVACompactJson::toJson(head, &values);
-    const QString &msgID = values.msgID;
-    const QString &url = values.url;
-    CacheModel entry;
-    entry.classString = className;
-    entry.failureBlock = std::move(failure);
-    entry.completionSuccessBlock = std::move(completion);
+    request.head = QOVACompactJson::toJson(head, &values);
+    request.msgID = std::move(values.msgID);
+    request.url = std::move(values.url);
+    request.dataType = DataTypeJSON;
+    request.read = true;
+    request.entry.classString = className;
+    request.entry.failureBlock = std::move(failure);
+    request.entry.completionSuccessBlock = std::move(completion);
     // Held back or sent, the request keeps the watch it is asked under.
-    entry.watch = QOVARequestWatch::current();
-    const auto now = Clock::now();
-    Impl::Filed filed;
-    bool heldBack = false;
-    {
-        std::lock_guard<std::mutex> guard(d->lock);
-        d->messageID = msgID;
-        d->messageURL = url;
-        // While a long request waits for its reply, GETs are held back; they
-        // are sent when it ends, their wait starting then.
-        heldBack = d->holdsBackLocked() && url != QLatin1String("audio_diagnostic_record_stop");
-        if (heldBack)
-            d->pending.hold(msgID, url, headBytes, std::move(entry));
-        else
-            filed = d->fileLocked(msgID, url, std::move(entry), now);
-    }
+    request.entry.watch = QOVARequestWatch::current();
     QOVA_LOG(INFO, HID, "GET Information From Orbrin,The msg_id is %s, the msg_url is %s",
-             qUtf8Printable(msgID), qUtf8Printable(url));
-    if (!heldBack)
-        d->sendGet(msgID, url, headBytes, filed);
+             qUtf8Printable(request.msgID), qUtf8Printable(request.url));
+    d->ask(std::move(request));
 }
 
 void QOVAUSBDeviceHIDInterface::putInformationToUSBDevice(const QJsonObject &head,
@@ -951,36 +917,26 @@ void QOVAUSBDeviceHIDInterface::putFileDataToUSBDevice(const QJsonObject &head,
                    std::move(failure));
 }
 
-// A PUT is sent whether or not a long request waits.
+// A PUT is sent whether or not a long request waits; like any request, it
+// waits while its message id is busy.
 void QOVAUSBDeviceHIDInterface::putInformation(const QJsonObject &head, const QByteArray *body,
                                                uint8_t dataType, QOVASuccessBlock success,
                                                QOVAFailureBlock failure)
 {
+    Impl::Request request;
     QOVACompactJson::HeadValues values;
-    const QByteArray headBytes = QOVACompactJson::toJson(head, &values);
-    const QString &msgID = values.msgID;
-    const QString &url = values.url;
+    request.head = QOVACompactJson::toJson(head, &values);
+    request.msgID = std::move(values.msgID);
+    request.url = std::move(values.url);
+    if (body)
+        request.body = *body;
+    request.dataType = dataType;
+    request.entry.successBlock = std::move(success);
+    request.entry.failureBlock = std::move(failure);
+    request.entry.watch = QOVARequestWatch::current();
     QOVA_LOG(INFO, HID, "PUT Command to Orbrin,The msg_id is %s, the msg_url is %s",
-             qUtf8Printable(msgID), qUtf8Printable(url));
-    CacheModel entry;
-    entry.successBlock = std::move(success);
-    entry.failureBlock = std::move(failure);
-    entry.watch = QOVARequestWatch::current();
-    const auto now = Clock::now();
-    Impl::Filed filed;
-    {
-        std::lock_guard<std::mutex> guard(d->lock);
-        d->messageID = msgID;
-        filed = d->fileLocked(msgID, url, std::move(entry), now);
-    }
-
-    // A remote-control upgrade holds GETs back while its progress is shown.
-    const bool upgrade = url == QLatin1String("remote_control_upgrade");
-    const bool sent = d->send(msgID, headBytes, body, dataType, filed,
-                              QOVAReplyBounds::overTimerSeconds(url),
-                              "Set Report Error, NO need to Wait Notification!");
-    if (sent && upgrade)
-        d->startProgressTimer();
+             qUtf8Printable(request.msgID), qUtf8Printable(request.url));
+    d->ask(std::move(request));
 }
 
 void QOVAUSBDeviceHIDInterface::setCancel(bool cancel) { d->cancel = cancel; }

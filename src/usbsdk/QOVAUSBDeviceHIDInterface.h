@@ -8,7 +8,8 @@
 //
 // Requests are issued from the main thread. Every callback runs on the main
 // thread. Feature transfers of one device never interleave. A reply goes only
-// to the request it answers (QOVAPendingRequests). Every request ends while
+// to the request it answers (QOVAPendingRequests): a request waits while
+// another question is out under its message id. Every request ends while
 // its device is there: a reply that does not come in time fails it
 // (QOVAReplyBounds gives each message's time).
 
@@ -66,7 +67,8 @@ public:
     // Progress of a remote-control upgrade, 0 to 1.
     void setProgressBlock(QOVAProgressBlock block);
 
-    // Whether a GET asked now would be held back.
+    // Whether a long request holds GETs back now (a GET may also wait for
+    // its message id).
     bool holdsBackGets() const;
 
     platform::HidDeviceRef deviceRef() const;

@@ -524,6 +524,24 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     }
     EXPECT_TRUE(installedTypes(bar).isEmpty());
 
+    // An answer the device should not give ends the busy state too. (Before
+    // the device that never answers below: a request under the same message
+    // id then waits for that one's late reply.)
+    {
+        const int sentBefore = requestCount(bar, "wifi_ca_cert");
+        bar.state->failRequest("wifi_ca_cert", false, 500, "internal");
+        QOVAInstallCertificateWindow *window =
+            installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("ca.pem"));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
+        EXPECT_FALSE(window->maskView()->isVisible());
+        EXPECT_TRUE(installedTypes(bar).isEmpty());
+        EXPECT_EQ(requestCount(bar, "wifi_ca_cert"), sentBefore + 1);
+        bar.state->clearRequestFailures();
+        clickButton(window->closeButton());
+        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    }
+
     // Changing the type drops the chosen file.
     click(view->installButton());
     QOVAInstallCertificateWindow *window = nullptr;
@@ -556,16 +574,6 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     clickButton(window->closeButton());
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
 
-    // An answer the device should not give ends the same way.
-    const auto installedBefore = installedTypes(bar);
-    const int sentBefore = requestCount(bar, "wifi_ca_cert");
-    bar.state->failRequest("wifi_ca_cert", false, 500, "internal");
-    window = installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("ca.pem"));
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
-    EXPECT_FALSE(window->maskView()->isVisible());
-    EXPECT_EQ(installedTypes(bar), installedBefore);
-    EXPECT_EQ(requestCount(bar, "wifi_ca_cert"), sentBefore + 1);
 }
 
 // The chosen file's name has the row up to the window's margin and is cut

@@ -309,10 +309,11 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     ASSERT_TRUE(waitUntil([&] { return slow.calls > 0; }));
     EXPECT_EQ(slow.failure, overtime);
     QOVAReplyBounds::setOrdinaryOverride(5000);
-    // Another question under the same id.
+    // Another question under the same id waits while the late reply may
+    // still come; it goes once that reply has come and been dropped.
     Result next;
     get("7", "wifi_status", next);
-    ASSERT_TRUE(waitUntil([&] { return answers->heldCount() == 2; }));
+    EXPECT_EQ(answers->heldCount(), 1);
     answers->release(*device);
     ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
     // The log is written by its own thread: the line comes when it comes.

@@ -369,17 +369,18 @@ TEST_F(ExchangeTest, Faults)
     device->failSet(false);
 }
 
-// Two requests under one message id before the first reply is handed on:
-// the device answers in the order it was asked, so each request hears its
-// own reply, and a refusal of the second is never taken for the first's
-// success. A request that has given up keeps its place for its late reply:
-// the next request under its id hears only its own.
+// Two writes under one message id in quick succession, as a switch flipped
+// twice sends them: the second goes once the first is answered, so each
+// hears its own reply, and a refusal of the first is never taken for the
+// second's success. A request that has given up keeps its id busy for its
+// late reply: the next request under the id goes once that reply has come,
+// and hears only its own; requests under other ids go meanwhile.
 TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
 {
     const QString rejected = errorText(QOVAError::errorSetReportRejected());
     const QString overtime = errorText(QOVAError::errorResponseOvertime());
     // The device keeps every reply until the test lets it go: a refusal to
-    // the first request under 51, a success to every later one.
+    // the first request, a success to every later one.
     int asked = 0;
     device->setHandler([&](const FakeRequest &) {
         FakeReply r;
@@ -387,16 +388,19 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
         r.statusCode = asked++ == 0 ? 400 : 200;
         return r;
     });
+    auto put51 = [this](Outcome &out) {
+        iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"), std::nullopt,
+                                         out.successBlock(), out.failureBlock());
+    };
     Outcome first;
     Outcome second;
-    // Both sent before either reply is handed on, as a switch flipped twice
-    // in quick succession sends them.
-    iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"), std::nullopt,
-                                     first.successBlock(), first.failureBlock());
-    iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"), std::nullopt,
-                                     second.successBlock(), second.failureBlock());
+    put51(first);
+    put51(second);
+    EXPECT_EQ(device->requests().size(), 1u);  // the second waits for the first's reply
     device->releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return first.calls > 0 && second.calls > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return first.calls > 0 && device->requests().size() == 2; }));
+    device->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return second.calls > 0; }));
     EXPECT_EQ(first.failure, rejected);
     EXPECT_EQ(second.success, QString("Success!"));
 
@@ -410,23 +414,63 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
     Outcome b;
     Outcome other;
     QOVAReplyBounds::setOrdinaryOverride(0.05);
-    iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"), std::nullopt,
-                                     a.successBlock(), a.failureBlock());
+    put51(a);
     ASSERT_TRUE(waitUntil([&] { return a.calls > 0; }));
     EXPECT_EQ(a.failure, overtime);
     QOVAReplyBounds::setOrdinaryOverride(3000);
-    iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"), std::nullopt,
-                                     b.successBlock(), b.failureBlock());
+    const size_t sent = device->requests().size();
+    put51(b);
     get("12", "device_info", "NSData", other);
-    device->releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return b.calls > 0 && other.calls > 0; }));
+    EXPECT_EQ(device->requests().size(), sent + 1);  // B waits, the read goes
+    device->releaseHeld();  // A's late refusal, the read's reply
+    ASSERT_TRUE(waitUntil([&] { return other.calls > 0 && device->requests().size() == sent + 2; }));
+    EXPECT_EQ(b.calls, 0);
+    device->releaseHeld();  // B's reply
+    ASSERT_TRUE(waitUntil([&] { return b.calls > 0; }));
     EXPECT_EQ(b.calls, 1);
     EXPECT_EQ(b.success, QString("Success!"));
     EXPECT_FALSE(b.failure.has_value()) << qPrintable(*b.failure);
     EXPECT_TRUE(other.completion.has_value());
-    waitForLog("Have not this Handler, should quit this handle!");
-    QCoreApplication::processEvents();
     EXPECT_EQ(a.calls, 1);
+}
+
+// A write whose reply cannot be read fails with error 5. When a reply was
+// read in part and nothing else was asked, it was that write's own: the
+// user's retry of the same write goes at once and hears its own reply. When
+// nothing could be read at all, the write's reply may still come: the retry
+// goes once that can no longer be (and is not failed for it).
+TEST_F(ExchangeTest, TheRetryOfAWriteWhoseReplyWasUnreadableHearsItsOwnReply)
+{
+    const QString error5 = errorText(QOVAError::errorGetResponseFailure());
+    device->setHandler([&](const FakeRequest &) {
+        FakeReply r;
+        r.body = QByteArray(600, 'b');  // three reports
+        return r;
+    });
+    // The first write waits a minute for its reply, and its place lasts a
+    // minute more: 600 ms each here.
+    platform::setTimeScale(0.01);
+    for (const int failGetAt : {1, 0}) {
+        SCOPED_TRACE(failGetAt == 1 ? "cut short" : "nothing read");
+        QOVAReplyBounds::setOrdinaryOverride(60);
+        device->failGetAt(failGetAt);
+        Outcome write;
+        iface->putInformationToUSBDevice(head("40", "network", "PUT"), QJsonObject{{"dhcp", true}},
+                                         write.successBlock(), write.failureBlock());
+        ASSERT_TRUE(waitUntil([&] { return write.calls > 0; }));
+        EXPECT_EQ(write.failure, error5);
+        device->failGetAt(-1);
+        QOVAReplyBounds::setOrdinaryOverride(3000);
+
+        const size_t sent = device->requests().size();
+        Outcome retry;
+        iface->putInformationToUSBDevice(head("40", "network", "PUT"), QJsonObject{{"dhcp", true}},
+                                         retry.successBlock(), retry.failureBlock());
+        EXPECT_EQ(device->requests().size(), failGetAt == 1 ? sent + 1 : sent);
+        ASSERT_TRUE(waitUntil([&] { return retry.calls > 0; }));
+        EXPECT_EQ(retry.success, QString("Success!"));
+        EXPECT_EQ(write.calls, 1);
+    }
 }
 
 // While a log fetch waits, GETs are held back (the end of the audio test
@@ -559,8 +603,8 @@ TEST_F(ExchangeTest, RemoteControlUpgradeProgress)
                                       put.successBlock(), put.failureBlock());
         ASSERT_EQ(progress.size(), 1u);  // the first tick comes at once
         ASSERT_TRUE(waitUntil([&] { return progress.size() >= 60; }));
-        // The 60 s time-out fails nothing: 33 is not one of the ids it looks for.
-        waitForLog("Orbrin HID Handle Overtime, but can not find the msg id");
+        // The 60 s over-timer fails nothing: the upgrade has its own bound.
+        waitForLog("Orbrin HID Interface Overtime!");
         EXPECT_EQ(put.calls, 0);
 
         device->releaseHeld();
@@ -574,6 +618,37 @@ TEST_F(ExchangeTest, RemoteControlUpgradeProgress)
         else
             EXPECT_EQ(put.failure, errorText(QOVAError::errorResponseNotCorrect()));
     }
+}
+
+// Every request has its own bound; the over-timer of a long request only
+// holds reads back while it runs. When the 60 s over-timer of a
+// remote-control upgrade ends, the audio test asked before it (350 s) is
+// not failed: it still waits for its reply, and gets it.
+TEST_F(ExchangeTest, TheOverTimerFailsNoRequestWithinItsOwnBound)
+{
+    // The over-timer ends after 600 ms, the audio test's bound after 3.5 s.
+    platform::setTimeScale(0.01);
+    device->setHandler([](const FakeRequest &req) {
+        FakeReply r;
+        r.held = true;
+        r.body = "reply to " + req.head.value("url").toString().toUtf8();
+        return r;
+    });
+    Outcome audio;
+    Outcome upgrade;
+    get("21", "audio_diagnostic_record_start", "NSData", audio);
+    iface->putInformationToUSBDevice(head("33", "remote_control_upgrade", "PUT"), std::nullopt,
+                                     upgrade.successBlock(), upgrade.failureBlock());
+    waitForLog("Orbrin HID Interface Overtime!");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(audio.calls, 0);
+    EXPECT_EQ(upgrade.calls, 0);
+
+    device->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return audio.calls > 0 && upgrade.calls > 0; }));
+    ASSERT_TRUE(audio.completion.has_value()) << qPrintable(audio.failure.value_or(QString()));
+    EXPECT_EQ(std::get<QByteArray>(*audio.completion), "reply to audio_diagnostic_record_start");
+    EXPECT_EQ(upgrade.success, QString("Success!"));
 }
 
 // Collects the names (and user info) posted while it lives.

@@ -21,12 +21,13 @@ CacheModel named(const QString &name)
     return entry;
 }
 
-// Who the next reply under msgID goes to: the name of the request, "late"
-// when a placeholder swallows it, "" when nothing stands under the id.
-QString replyUnder(QOVAPendingRequests &table, const QString &msgID)
+// Who the next reply under msgID goes to at now: the name of the request,
+// "late" when a placeholder swallows it, "" when nothing stands under the id.
+QString replyUnder(QOVAPendingRequests &table, const QString &msgID,
+                   Clock::time_point now = Clock::time_point{})
 {
     CacheModel entry;
-    switch (table.takeForReply(msgID, &entry)) {
+    switch (table.takeForReply(msgID, now, &entry)) {
     case Match::Request: return entry.classString;
     case Match::Placeholder: return QStringLiteral("late");
     case Match::Nothing: return QString();
@@ -34,70 +35,73 @@ QString replyUnder(QOVAPendingRequests &table, const QString &msgID)
     return QString();
 }
 
-TEST(PendingRequests, RepliesGoOldestFirstAndALateReplyNeverReachesTheNextRequest)
+QOVAPendingRequests::Held held(const QString &msgID, const QString &url, const QString &model)
 {
-    const Clock::time_point t0{};
-    QOVAPendingRequests table;
-    table.file("51", "u", named("A"), t0 + 10s, 60s);
-    table.file("51", "u", named("B"), t0 + 10s, 60s);
-    table.file("12", "u", named("C"), t0 + 10s, 60s);
-    EXPECT_EQ(table.peekForReply("51")->classString, "A");
-    EXPECT_EQ(replyUnder(table, "51"), "A");
-    EXPECT_EQ(replyUnder(table, "51"), "B");
-    EXPECT_TRUE(table.knows("12"));
-    EXPECT_FALSE(table.knows("51"));
-    EXPECT_EQ(replyUnder(table, "51"), "");
-
-    // A gives up; B asks under the same id. A's late reply is swallowed, B
-    // hears its own; C's line is untouched.
-    table.file("51", "u", named("A"), t0 + 10s, 60s);
-    const auto due = table.takeDue(t0 + 10s);
-    ASSERT_EQ(due.size(), 2u);  // C, filed first, and A
-    EXPECT_EQ(due[0].msgID, "12");
-    EXPECT_EQ(due[1].msgID, "51");
-    EXPECT_EQ(due[1].entry.classString, "A");
-    EXPECT_TRUE(table.knows("51"));  // A's place
-    EXPECT_FALSE(table.waitsUnder("51"));
-    EXPECT_EQ(table.peekForReply("51"), nullptr);
-    table.file("51", "u", named("B"), t0 + 25s, 60s);
-    EXPECT_EQ(replyUnder(table, "51"), "late");
-    EXPECT_EQ(replyUnder(table, "51"), "B");
-    EXPECT_EQ(table.placeholderCount(), 1);  // C's
-    EXPECT_EQ(table.waitingCount(), 0);
-
-    // A read asked again after the first gave up takes the next reply under
-    // its id either way: the answer to the same question. The place stays.
-    table.file("32", "enable_password", named("PasswordEnableModel"), t0 + 30s, 60s);
-    EXPECT_EQ(table.takeDue(t0 + 30s).size(), 1u);
-    CacheModel again = named("PasswordEnableModel");
-    again.completionSuccessBlock = [](const QOVAReplyObject &) {};
-    table.file("32", "enable_password", again, t0 + 40s, 60s);
-    CacheModel taken;
-    EXPECT_EQ(table.takeForReply("32", &taken), Match::Request);
-    EXPECT_TRUE(taken.completionSuccessBlock);
-    EXPECT_EQ(replyUnder(table, "32"), "late");
+    QOVAPendingRequests::Held h;
+    h.msgID = msgID;
+    h.url = url;
+    h.read = !model.isEmpty();
+    h.entry = named(model.isEmpty() ? url : model);
+    return h;
 }
 
-TEST(PendingRequests, APlaceExpiresAndALostReplyFailsOnlyForAWhile)
+// One request is out under an id at a time: another question waits until
+// its reply, or its placeholder, has gone. A read of the very same question
+// goes at once and takes the next reply under the id, which answers it
+// either way.
+TEST(PendingRequests, AnIdCarriesOneQuestionAtATime)
 {
     const Clock::time_point t0{};
     QOVAPendingRequests table;
-    table.file("12", "u", named("A"), t0 + 10s, 60s);
-    table.takeDue(t0 + 10s);
-    EXPECT_EQ(table.nextDue(), t0 + 70s);  // A's place: deadline + its late time
+    table.file("51", "server_ca_validation", named(""), t0 + 10s, 60s);
+    EXPECT_TRUE(table.mustHold("51", "server_ca_validation", "", t0));  // even the same write
+    EXPECT_FALSE(table.mustHold("12", "device_info", "DeviceInfoModel", t0));
+    EXPECT_EQ(replyUnder(table, "51"), "");
+    EXPECT_FALSE(table.knows("51", t0));
+    EXPECT_FALSE(table.mustHold("51", "server_ca_validation", "", t0));
 
-    // A's reply is lost. B is sent while A's place stands; B's reply is
-    // taken for A's; B gives up in turn. B's place goes no later than A's
-    // would have, so C, sent after that, hears its own reply.
-    table.file("12", "u", named("B"), t0 + 50s, 60s);
-    EXPECT_EQ(replyUnder(table, "12"), "late");
-    EXPECT_EQ(table.takeDue(t0 + 50s).size(), 1u);
+    // A read gives up; the same read asked again goes at once and hears the
+    // next reply; the place stays for the other one, and keeps another
+    // question waiting until it has swallowed it.
+    table.file("32", "enable_password", named("PasswordEnableModel"), t0 + 10s, 60s);
+    const auto due = table.takeDue(t0 + 10s);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].entry.classString, "PasswordEnableModel");
+    EXPECT_TRUE(table.knows("32", t0 + 10s));
+    EXPECT_EQ(table.peekForReply("32"), nullptr);
+    EXPECT_FALSE(table.mustHold("32", "enable_password", "PasswordEnableModel", t0 + 20s));
+    EXPECT_TRUE(table.mustHold("32", "enable_password", "", t0 + 20s));
+    table.file("32", "enable_password", named("PasswordEnableModel"), t0 + 30s, 60s);
+    ASSERT_NE(table.peekForReply("32"), nullptr);
+    EXPECT_EQ(replyUnder(table, "32", t0 + 21s), "PasswordEnableModel");
+    EXPECT_TRUE(table.mustHold("32", "enable_password", "", t0 + 21s));
+    EXPECT_EQ(replyUnder(table, "32", t0 + 22s), "late");
+    EXPECT_FALSE(table.mustHold("32", "enable_password", "", t0 + 22s));
+}
+
+// A placeholder lasts its request's deadline plus its late time, whatever
+// else happens under its id: its reply may come until then. Past that, it
+// takes no reply, even before the deadlines are looked at again.
+TEST(PendingRequests, APlaceholderLastsItsWholeLateTimeAndNoLonger)
+{
+    const Clock::time_point t0{};
+    QOVAPendingRequests table;
+    table.file("12", "device_info", named("M"), t0 + 10s, 60s);
+    table.takeDue(t0 + 10s);
     EXPECT_EQ(table.nextDue(), t0 + 70s);
-    EXPECT_TRUE(table.takeDue(t0 + 70s).empty());
-    EXPECT_FALSE(table.knows("12"));
+    // The same read asked again gives up too: its own place lasts its own
+    // late time, beyond the first one's.
+    table.file("12", "device_info", named("M"), t0 + 60s, 60s);
+    EXPECT_EQ(table.takeDue(t0 + 60s).size(), 1u);
+    EXPECT_EQ(replyUnder(table, "12", t0 + 65s), "late");
+    EXPECT_TRUE(table.knows("12", t0 + 100s));
+    EXPECT_EQ(table.nextDue(), t0 + 120s);
+    EXPECT_TRUE(table.mustHold("12", "general", "", t0 + 119s));
+    // Expired though not yet looked at: no longer known, nothing swallowed.
+    EXPECT_FALSE(table.knows("12", t0 + 120s));
+    EXPECT_FALSE(table.mustHold("12", "general", "", t0 + 120s));
+    EXPECT_EQ(replyUnder(table, "12", t0 + 120s), "");
     EXPECT_EQ(table.nextDue(), std::nullopt);
-    table.file("12", "u", named("C"), t0 + 80s, 60s);
-    EXPECT_EQ(replyUnder(table, "12"), "C");
 
     // Deadlines come in their order whatever the ids.
     table.file("1", "u", named("late"), t0 + 300s, 60s);
@@ -109,40 +113,71 @@ TEST(PendingRequests, APlaceExpiresAndALostReplyFailsOnlyForAWhile)
     EXPECT_EQ(due[1].entry.classString, "late");
 }
 
-TEST(PendingRequests, HeldRequestsTakeNoReplyAndEverythingEndsWhenTheDeviceGoes)
+// An unreadable reply fails the last request filed. It keeps its place
+// unless a reply was really read and nothing else could have been answered.
+TEST(PendingRequests, AnUnreadableReplyEndsTheLastRequest)
+{
+    const Clock::time_point t0{};
+    struct Case {
+        const char *name;
+        bool replyRead;
+        bool otherWaits;
+        bool placeStays;
+    };
+    const Case cases[] = {
+        {"a reply read, nothing else out", true, false, false},
+        {"nothing read", false, false, true},
+        {"another request out", true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QOVAPendingRequests table;
+        if (c.otherWaits)
+            table.file("3", "other", named("other"), t0 + 10s, 60s);
+        const quint64 unsent = table.file("9", "u", named("unsent"), t0 + 10s, 60s);
+        EXPECT_EQ(table.forgetUnsent("9", unsent)->classString, "unsent");
+        table.file("9", "u", named("last"), t0 + 10s, 60s);
+        const auto taken = table.takeForUnreadableReply(c.replyRead, t0 + 1s);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->classString, "last");
+        EXPECT_EQ(table.knows("9", t0 + 1s), c.placeStays);
+        EXPECT_FALSE(table.takeForUnreadableReply(c.replyRead, t0 + 2s));
+    }
+}
+
+TEST(PendingRequests, HeldRequestsGoInTurnAndEverythingEndsWhenTheDeviceGoes)
 {
     const Clock::time_point t0{};
     QOVAPendingRequests table;
-    // The start of the audio test held back, its stop sent under the same id.
-    table.hold("21", "audio_diagnostic_record_start", "{}", named("start"));
-    EXPECT_TRUE(table.hasHeld());
-    EXPECT_FALSE(table.knows("21"));
-    table.file("21", "u", named("stop"), t0 + 350s, 350s);
-    EXPECT_EQ(replyUnder(table, "21"), "stop");
-    EXPECT_EQ(table.heldCount(), 1);
-    const auto held = table.takeFirstHeld();
-    ASSERT_TRUE(held);
-    EXPECT_EQ(held->url, "audio_diagnostic_record_start");
-    EXPECT_EQ(held->entry.classString, "start");
-    EXPECT_FALSE(table.takeFirstHeld());
+    table.file("51", "server_ca_validation", named("first"), t0 + 10s, 60s);
+    EXPECT_TRUE(table.mustHold("51", "server_ca_validation", "", t0));
+    table.hold(held("51", "server_ca_validation", ""));
+    // Behind a held request under its id, even a free question waits.
+    table.hold(held("12", "device_info", "DeviceInfoModel"));
+    EXPECT_TRUE(table.mustHold("51", "x", "Model", t0));
+    table.hold(held("51", "x", "Model"));
+    EXPECT_FALSE(table.knows("12", t0));  // held: takes no reply
 
-    // A request whose send failed is forgotten without a place; one a bad
-    // reply ended keeps its place.
-    const quint64 unsent = table.file("9", "u", named("unsent"), t0 + 10s, 60s);
-    EXPECT_EQ(table.take("9", unsent, false, t0)->classString, "unsent");
-    EXPECT_FALSE(table.knows("9"));
-    const quint64 bad = table.file("9", "u", named("bad"), t0 + 10s, 60s);
-    EXPECT_EQ(table.take("9", bad, true, t0)->classString, "bad");
-    EXPECT_TRUE(table.knows("9"));
-    EXPECT_FALSE(table.take("9", bad, true, t0));
+    // Reads wait while a long request holds them back; the write waits for
+    // its id.
+    EXPECT_FALSE(table.takeSendable(true, t0));
+    auto next = table.takeSendable(false, t0);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->entry.classString, "DeviceInfoModel");
+    EXPECT_FALSE(table.takeSendable(false, t0));
+    EXPECT_EQ(replyUnder(table, "51"), "first");
+    next = table.takeSendable(false, t0);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->url, "server_ca_validation");
+    EXPECT_FALSE(next->read);
+    table.file(next->msgID, next->url, std::move(next->entry), t0 + 10s, 60s);
+    EXPECT_FALSE(table.takeSendable(false, t0));
 
-    table.file("3", "u", named("waiting"), t0 + 10s, 60s);
-    table.hold("1", "general", "{}", named("held"));
     const auto all = table.takeAll();
     std::set<QString> names;
     for (const CacheModel &entry : all)
         names.insert(entry.classString);
-    EXPECT_EQ(names, (std::set<QString>{"waiting", "held"}));
+    EXPECT_EQ(names, (std::set<QString>{"server_ca_validation", "Model"}));
     EXPECT_EQ(table.nextDue(), std::nullopt);
     EXPECT_FALSE(table.hasHeld());
 }
@@ -178,6 +213,10 @@ TEST(ReplyBounds, EveryMessageHasItsBound)
         {"7", "wifi_available_ssid", 30, false}, {"10", "config_file", 120, false},
         {"8", "wifi", 60, false}, {"40", "network", 60, false}, {"46", "ca_cert", 120, false},
         {"44", "csr_info_provision", 120, false}, {"18", "ops", 60, false},
+        // These wait on a server, DHCP or a re-authentication, like the
+        // network writes.
+        {"34", "provision_server", 60, false}, {"65", "provision_server", 60, false},
+        {"51", "server_ca_validation", 60, false}, {"47", "ca_delete", 60, false},
         {"11", "system_log", 60, true}, {"27", "coredump_log", 60, true},
         {"21", "audio_diagnostic_record_start", 350, true},
         {"21", "audio_diagnostic_record_stop", 350, true},
@@ -188,17 +227,17 @@ TEST(ReplyBounds, EveryMessageHasItsBound)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(QOVAReplyBounds::tableSeconds(c.msgID, c.url), c.seconds);
-        EXPECT_EQ(QOVAReplyBounds::seconds(c.msgID, c.url), c.longRequest ? c.seconds : 2.0);
+        EXPECT_EQ(QOVAReplyBounds::wait(c.msgID, c.url).seconds, c.longRequest ? c.seconds : 2.0);
     }
     QOVAReplyBounds::setOrdinaryOverride(saved.value_or(0));
 
     // Only the long requests start the over-timer; the remote control's
     // upgrade for as long as its progress is shown.
-    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("system_log"), 60.0);
-    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("remote_control_upgrade"), 60.0);
-    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("audio_diagnostic_record_stop"), 350.0);
-    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("device_info"), std::nullopt);
-    EXPECT_EQ(QOVAReplyBounds::overTimerSeconds("network"), std::nullopt);
+    EXPECT_EQ(QOVAReplyBounds::wait("11", "system_log").overTimer, 60.0);
+    EXPECT_EQ(QOVAReplyBounds::wait("33", "remote_control_upgrade").overTimer, 60.0);
+    EXPECT_EQ(QOVAReplyBounds::wait("21", "audio_diagnostic_record_stop").overTimer, 350.0);
+    EXPECT_EQ(QOVAReplyBounds::wait("12", "device_info").overTimer, std::nullopt);
+    EXPECT_EQ(QOVAReplyBounds::wait("40", "network").overTimer, std::nullopt);
 }
 
 } // namespace

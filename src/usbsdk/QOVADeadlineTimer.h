@@ -1,0 +1,41 @@
+#pragma once
+// The one timer that runs a channel's deadlines (QOVAPendingRequests): armed
+// for the earliest time the table has to be looked at again (a deadline or a
+// placeholder's expiry), not one timer per request. A later time is seen when
+// the timer fires; an earlier one arms it again, and the earlier arming's
+// firing is then ignored.
+//
+// armFor and fired are called under the channel's lock; start from any
+// thread (the timer runs on the main thread).
+
+#include "QOVAPendingRequests.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+class QOVADeadlineTimer {
+public:
+    using TimePoint = QOVAPendingRequests::TimePoint;
+
+    struct Arming {
+        quint64 number = 0;
+        TimePoint due;
+    };
+
+    // The arming to start when due is earlier than the time the timer waits
+    // for (or it waits for none).
+    std::optional<Arming> armFor(std::optional<TimePoint> due);
+    // Whether a firing of that arming stands; the timer then waits for
+    // nothing until armed again.
+    bool fired(quint64 number);
+
+    // Starts the single shot of an arming on the main thread; onFire gets
+    // the arming's number there.
+    static void start(const Arming &arming, std::function<void(quint64)> onFire);
+
+private:
+    std::optional<TimePoint> m_armedFor;
+    quint64 m_arming = 0;
+};
