@@ -34,8 +34,8 @@ QOVAOrbrinGeneralView::QOVAOrbrinGeneralView(const QString &productID, QWidget *
     else if (isVasko())
         layoutVaskoRows();
     relayoutForMode();
-    if (m_saveButton)
-        holdUntilRead({m_saveButton});
+    // Nothing the device did not say can be edited or saved.
+    holdUntilRead({m_deviceNameEditor, m_ntpModeButton, m_ntpServerTextField, m_cameraVividSwitch, m_saveButton});
 }
 
 // ------------------------------------------------------------------ widgets
