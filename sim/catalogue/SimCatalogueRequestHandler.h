@@ -103,8 +103,9 @@ public:
     // device would refuse in a PUT or one no page lists (an "ntp_mode" of
     // "ptp", a "tracking_speed" of "Glacial"): groups "general",
     // "bluetooth", "audio", "tracking", "provision", "miscellaneous",
-    // "camera-extension". An undefined value leaves the key out of the
-    // group's reply. False for an unknown group.
+    // "camera-extension", "ethernet-802.1x" (the wired port's 802.1X
+    // settings, reported once set). An undefined value leaves the key out
+    // of the group's reply. False for an unknown group.
     static QStringList settingGroups();
     bool setSetting(const QString &group, const QString &key, const QJsonValue &value);
     // The group as its GET reports it (none for an unknown group).

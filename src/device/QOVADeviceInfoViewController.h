@@ -303,6 +303,7 @@ public:
 
 private:
     void updateSimplePassword(bool enabled);
+    void simplePasswordWritten(bool enabled);
     void stopLogDownloading();
     QOVAAudioDiagnosticsViewInterface *audioDiagnosticsPage();
 

@@ -517,6 +517,15 @@ void QOVADeviceInfoViewController::updateSimplePassword(bool enabled)
         page->updateSimplePasswordStatus(enabled);
 }
 
+void QOVADeviceInfoViewController::simplePasswordWritten(bool enabled)
+{
+    // A write's answer is not a read: while the page's last read failed or
+    // a new one waits, the check box stays as it is, held.
+    auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(QStringLiteral("passwordSettingsView")));
+    if (gate && gate->isDeviceValuesRead())
+        updateSimplePassword(enabled);
+}
+
 void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
@@ -525,13 +534,13 @@ void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
         [self, enable](const QString &) {
             QOVA_LOG(INFO, UI, "Set Simple Password Success!");
             if (self)
-                self->updateSimplePassword(enable);
+                self->simplePasswordWritten(enable);
         },
         [self, enable](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set Simple Password Failure, reason is %s", qUtf8Printable(reason));
             if (!self || !self->builtPage(QStringLiteral("passwordSettingsView")))
                 return;
-            self->updateSimplePassword(!enable);
+            self->simplePasswordWritten(!enable);
             self->saveFailedToast(QStringLiteral("passwordSettingsView"));
             self->readAgainIfUnanswered(reason, QStringLiteral("passwordSettingsView"), 0,
                                         [self] { self->requestSimplePassWordStatus(); });
@@ -540,6 +549,7 @@ void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
 
 void QOVADeviceInfoViewController::requestSimplePassWordStatus()
 {
+    recordReadStarted(QStringLiteral("passwordSettingsView"));
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(
         serialNumber(),

@@ -16,6 +16,8 @@
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
 #include "menu/QOVATabControlView.h"
+#include "network/QOVA8021xEthernetWindow.h"
+#include "network/QOVANetworkView.h"
 #include "network/QOVAWiFISettingsView.h"
 #include "settings/QOVAAudioSettingsView.h"
 #include "settings/QOVABLEFeatureView.h"
@@ -34,10 +36,14 @@ using namespace settingsapptest;
 
 class ConfirmedRecord;
 
-// Values in failure messages as JSON.
+// Values in failure messages as JSON, texts as text.
 void PrintTo(const QJsonValue &value, std::ostream *out)
 {
     *out << QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
+}
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
 }
 
 namespace {
@@ -650,4 +656,48 @@ TEST_F(ConfirmedRecord, ProvisioningKeepsTheReportedServer)
     EXPECT_EQ(held.value("provision_username").toString(), QStringLiteral("alice"));
     EXPECT_EQ(held.value("provision_server_type").toString(), QStringLiteral("https"));
     EXPECT_EQ(held.value("provision_mode").toString(), QStringLiteral("Auto"));
+}
+
+// The network page's 802.1X window: a Save of the identity alone keeps the
+// certificates, the key and the password the port reported.
+TEST_F(ConfirmedRecord, EthernetSecurityWindowKeepsWhatItCannotShow)
+{
+    SimHandle camera = plugDevice(sim::Family::Vasko, "CRE1", "V1.2.4");
+    const std::pair<const char *, const char *> stored[] = {
+        {"securityType", "802.1 x EAP"}, {"eapMethod", "PEAP"},         {"identity", "bob"},
+        {"anonymousIdentity", "anon"},   {"password", "pw-on-device"}, {"phase2", "MSCHAPV2"},
+        {"caCert", "corp-ca.pem"},       {"clientCert", "client.pem"}, {"privateKey", "client.key"},
+        {"privateKeyPass", "key-pass"}};
+    for (const auto &[key, value] : stored)
+        ASSERT_TRUE(setting("CRE1", "ethernet-802.1x", key, QLatin1String(value)));
+    const QJsonObject before = camera.state->settingsOf(QStringLiteral("ethernet-802.1x")).value_or(QJsonObject());
+    ASSERT_TRUE(openDevicePage("CRE1"));
+    openAdminEntry("STRING_NETWORK_SETTINGS");
+    auto *net = waitForPage<QOVANetworkView>("networkView");
+    ASSERT_TRUE(net);
+    ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(net->ethernetSecuritySettingButton()); }));
+    ASSERT_TRUE(waitUntil([&] { return net->eth802_1_xModel() != nullptr; }));
+    click(net->ethernetSecuritySettingButton());
+    QOVA8021xEthernetWindow *window = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *w : mainWindow()->findChildren<QOVA8021xEthernetWindow *>()) {
+            if (w->isVisible())
+                window = w;
+        }
+        return window != nullptr;
+    }));
+    QCoreApplication::processEvents();
+    window->identifyTextfield()->setFocus();
+    window->identifyTextfield()->selectAll();
+    QTest::keyClicks(window->identifyTextfield(), QStringLiteral("carol"));
+    const int sent = count(camera, QStringLiteral("network"), "PUT");
+    click(window->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return count(camera, QStringLiteral("network"), "PUT") > sent; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return camera.state->settingsOf(QStringLiteral("ethernet-802.1x")).value_or(QJsonObject()).value("identity")
+               == QLatin1String("carol");
+    }));
+    QJsonObject after = camera.state->settingsOf(QStringLiteral("ethernet-802.1x")).value_or(QJsonObject());
+    after.insert(QStringLiteral("identity"), QStringLiteral("bob"));
+    EXPECT_EQ(text(after), text(before));
 }
