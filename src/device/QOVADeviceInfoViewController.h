@@ -382,7 +382,7 @@ private:
     void writeTrackingRecord(int read, const QJsonObject &change,
                              const std::function<void(const RecordWrite &, const QOVASuccessBlock &,
                                                       const QOVAFailureBlock &)> &send,
-                             const char *what);
+                             const char *savedLog, const char *failedLog);
     void writeCameraExtension(const char *key, bool enable, const char *what);
 
 public:

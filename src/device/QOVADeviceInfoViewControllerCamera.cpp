@@ -70,7 +70,7 @@ void QOVADeviceInfoViewController::writeTrackingRecord(int read, const QJsonObje
                                                        const std::function<void(const RecordWrite &,
                                                                                 const QOVASuccessBlock &,
                                                                                 const QOVAFailureBlock &)> &send,
-                                                       const char *what)
+                                                       const char *savedLog, const char *failedLog)
 {
     const RecordWrite write = startRecordWrite(QLatin1String(kTrackingPage), read, change);
     if (!isReady(write))
@@ -78,8 +78,8 @@ void QOVADeviceInfoViewController::writeTrackingRecord(int read, const QJsonObje
     QPointer<QOVADeviceInfoViewController> self(this);
     send(
         write,
-        [self, write, read, what](const QString &) {
-            QOVA_LOG(INFO, UI, "Succeed to set %s.", what);
+        [self, write, read, savedLog](const QString &) {
+            QOVA_LOG(INFO, UI, "%s", savedLog);
             if (!self)
                 return;
             self->recordSaved(write);
@@ -87,8 +87,8 @@ void QOVADeviceInfoViewController::writeTrackingRecord(int read, const QJsonObje
             if (page && read == QOVACameraTrackingView::TrackingSettingsRead)
                 page->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
         },
-        [self, write, read, what](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set %s failure, reason is %s", what, qUtf8Printable(reason));
+        [self, write, read, failedLog](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "%s%s", failedLog, qUtf8Printable(reason));
             if (!self)
                 return;
             // One Save writes up to three settings: their failures share
@@ -120,7 +120,7 @@ void QOVADeviceInfoViewController::setAutoTrackingStatus(bool groupFraming, bool
                                              sent.value(QStringLiteral("tracking_speed")).toString(),
                                              sent.value(QStringLiteral("framing_size")).toString(), saved, failed);
         },
-        "Group Framing");
+        "Succeed to set Group Framing.", "Set Group Framing failure, reason is ");
 }
 
 void QOVADeviceInfoViewController::getSmoothTrackingStatus()
@@ -154,7 +154,7 @@ void QOVADeviceInfoViewController::setSmoothTracking(bool enable)
                 serialNumber(), write.fields().value(QStringLiteral("smooth_transition_mode")).toBool(), saved,
                 failed);
         },
-        "SmoothTracking Mode");
+        "Set SmoothTracking Mode Success!", "Set SmoothTracking Status info Failure: ");
 }
 
 void QOVADeviceInfoViewController::getMaximumZoomLevel()
@@ -186,7 +186,7 @@ void QOVADeviceInfoViewController::setMaximumZoomLevel(const QString &level)
         [this, level](const RecordWrite &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
             cameraManager()->setNumberTrackingFrame(serialNumber(), level, saved, failed);
         },
-        "Tracking Frame");
+        "Set Tracking Frame Success!", "Set Tracking Frame Failure: ");
 }
 
 // -------------------------------------------------- on-screen display

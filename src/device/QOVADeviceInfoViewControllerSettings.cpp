@@ -256,13 +256,14 @@ void QOVADeviceInfoViewController::writeGeneral(const QJsonObject &change)
         self->recordSaved(write);
         self->generalSaved(name);
     };
-    auto failed = [self, write](const QString &reason) {
+    const bool camera = !change.contains(QStringLiteral("camera_vivid_mode"));
+    auto failed = [self, write, camera](const QString &reason) {
         QOVA_LOG(ERROR, UI, "Set General Information failure, reason is %s", qUtf8Printable(reason));
         if (!self)
             return;
         // The network camera refuses a name it does not accept with
         // "Reject".
-        if (reason == QLatin1String("Reject")) {
+        if (camera && reason == QLatin1String("Reject")) {
             if (auto *gate = dynamic_cast<QOVAReadGate *>(write.page.data()))
                 gate->writeAnswered(write.ticket, false);
             settingsToast(false, "STRING_DEVICE_INVALID");

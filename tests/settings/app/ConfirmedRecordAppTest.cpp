@@ -16,6 +16,7 @@
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
 #include "menu/QOVATabControlView.h"
+#include "models/Ethernet802_1_xModel.h"
 #include "network/QOVA8021xEthernetWindow.h"
 #include "network/QOVANetworkView.h"
 #include "network/QOVAWiFISettingsView.h"
@@ -699,5 +700,6 @@ TEST_F(ConfirmedRecord, EthernetSecurityWindowKeepsWhatItCannotShow)
     }));
     QJsonObject after = camera.state->settingsOf(QStringLiteral("ethernet-802.1x")).value_or(QJsonObject());
     after.insert(QStringLiteral("identity"), QStringLiteral("bob"));
-    EXPECT_EQ(text(after), text(before));
+    EXPECT_EQ(text(after), text(before)) << text(bodies(camera, QStringLiteral("network")).last())
+                                         << text(net->eth802_1_xModel()->toJSONObject());
 }
