@@ -205,6 +205,40 @@ SimCommandResult info(SimBus &bus, const QStringList &w)
     return {true, {}};
 }
 
+// A value typed for a setting: JSON when it reads as JSON (true, 3,
+// "text"), else the text itself.
+QJsonValue settingValueFromText(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8());
+    if (document.isArray() && document.array().size() == 1)
+        return document.array().first();
+    return text;
+}
+
+SimCommandResult setting(SimBus &bus, const QStringList &w)
+{
+    const QString usage = QStringLiteral("usage: setting SERIAL GROUP [KEY VALUE... | KEY --absent]");
+    if (w.size() < 3 || w.size() == 4)
+        return fail(usage);
+    auto device = bus.device(w[1]);
+    if (!device)
+        return fail(QStringLiteral("no device %1").arg(w[1]));
+    auto state = std::dynamic_pointer_cast<SimCatalogueRequestHandler>(device->requestHandler());
+    if (!state)
+        return fail(QStringLiteral("device %1 has no settings").arg(w[1]));
+    const std::optional<QJsonObject> group = state->settingsOf(w[2]);
+    if (!group)
+        return fail(QStringLiteral("no settings group %1 (one of %2)")
+                        .arg(w[2], SimCatalogueRequestHandler::settingGroups().join(QLatin1Char(' '))));
+    if (w.size() == 3)
+        return {true, {QString::fromUtf8(QJsonDocument(*group).toJson(QJsonDocument::Compact))}};
+    const QJsonValue value = w.size() == 5 && w[4] == QLatin1String("--absent")
+                                 ? QJsonValue(QJsonValue::Undefined)
+                                 : settingValueFromText(w.mid(4).join(QLatin1Char(' ')));
+    state->setSetting(w[2], w[3], value);
+    return {true, {}};
+}
+
 } // namespace
 
 SimCommandResult runSimCommand(SimBus &bus, const QStringList &w)
@@ -243,6 +277,8 @@ SimCommandResult runSimCommand(SimBus &bus, const QStringList &w)
         return event(bus, w);
     if (command == QLatin1String("fault"))
         return fault(bus, w);
+    if (command == QLatin1String("setting"))
+        return setting(bus, w);
     if (command == QLatin1String("info"))
         return info(bus, w);
     if (command == QLatin1String("reenumerate")) {
@@ -284,6 +320,14 @@ QString simCommandUsage()
         "                                 show_alert, usb_mode, network_mode)\n"
         "  info SERIAL KEY --absent       leave KEY out of the reply\n"
         "  info SERIAL clear              forget every field set\n"
+        "  setting SERIAL GROUP           a group of settings as its GET reports them\n"
+        "                                 (general, bluetooth, audio, tracking,\n"
+        "                                 provision, miscellaneous, camera-extension,\n"
+        "                                 ethernet-802.1x)\n"
+        "  setting SERIAL GROUP KEY VALUE...  set one setting to VALUE (JSON such as\n"
+        "                                 true, 3 or \"x\", else the text), also one\n"
+        "                                 a page does not list (ntp_mode ptp)\n"
+        "  setting SERIAL GROUP KEY --absent  leave KEY out of the group's reply\n"
         "  fault SERIAL KIND [ARGS]       faults stay until 'fault SERIAL clear':\n"
         "      no-reply                   take requests, never answer\n"
         "      delay MS                   announce each reply MS milliseconds late\n"

@@ -403,6 +403,51 @@ void SimCatalogueRequestHandler::clearRequestFailures()
     m_requestFailures.clear();
 }
 
+QStringList SimCatalogueRequestHandler::settingGroups()
+{
+    return {QStringLiteral("general"),   QStringLiteral("bluetooth"),     QStringLiteral("audio"),
+            QStringLiteral("tracking"),  QStringLiteral("provision"),     QStringLiteral("miscellaneous"),
+            QStringLiteral("camera-extension"), QStringLiteral("ethernet-802.1x")};
+}
+
+QJsonObject *SimCatalogueRequestHandler::settingsGroup(const QString &group)
+{
+    // The wired port's 802.1X settings exist once set.
+    if (group == QLatin1String("ethernet-802.1x")) {
+        if (!m_security8021x)
+            m_security8021x.emplace();
+        return &*m_security8021x;
+    }
+    QJsonObject *const groups[] = {&m_general,  &m_bluetooth,    &m_audio,          &m_autoTracking,
+                                   &m_provision, &m_miscellaneous, &m_cameraExtension};
+    const qsizetype index = settingGroups().indexOf(group);
+    return index < 0 ? nullptr : groups[index];
+}
+
+bool SimCatalogueRequestHandler::setSetting(const QString &group, const QString &key, const QJsonValue &value)
+{
+    std::lock_guard lock(m_mutex);
+    QJsonObject *settings = settingsGroup(group);
+    if (!settings)
+        return false;
+    if (value.isUndefined())
+        settings->remove(key);
+    else
+        settings->insert(key, value);
+    return true;
+}
+
+std::optional<QJsonObject> SimCatalogueRequestHandler::settingsOf(const QString &group) const
+{
+    std::lock_guard lock(m_mutex);
+    if (group == QLatin1String("ethernet-802.1x"))
+        return m_security8021x.value_or(QJsonObject());
+    const QJsonObject *settings = const_cast<SimCatalogueRequestHandler *>(this)->settingsGroup(group);
+    if (!settings)
+        return std::nullopt;
+    return *settings;
+}
+
 void SimCatalogueRequestHandler::setCoredump(std::optional<QByteArray> coredump)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

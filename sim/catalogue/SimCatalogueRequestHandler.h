@@ -99,6 +99,18 @@ public:
     QStringList savedSsids() const;
     void setSavedSsids(const QStringList &ssids);
 
+    // Any field of a group of settings, set to any JSON value, also one the
+    // device would refuse in a PUT or one no page lists (an "ntp_mode" of
+    // "ptp", a "tracking_speed" of "Glacial"): groups "general",
+    // "bluetooth", "audio", "tracking", "provision", "miscellaneous",
+    // "camera-extension", "ethernet-802.1x" (the wired port's 802.1X
+    // settings, reported once set). An undefined value leaves the key out
+    // of the group's reply. False for an unknown group.
+    static QStringList settingGroups();
+    bool setSetting(const QString &group, const QString &key, const QJsonValue &value);
+    // The group as its GET reports it (none for an unknown group).
+    std::optional<QJsonObject> settingsOf(const QString &group) const;
+
     // Fields of the device_info reply set over what the device reports:
     // remote control (remote_name, remote_battery_status, remote_active,
     // remote_fw_version), wifi_signal_strength, provision_status,
@@ -264,6 +276,7 @@ private:
     SimReply putLecture(Request &);
 
     QJsonObject wifiConnect(Request &request, const QJsonObject &params);
+    QJsonObject *settingsGroup(const QString &group);
 
     const Family m_family;
     mutable std::mutex m_mutex;

@@ -1,19 +1,25 @@
 #pragma once
 // What a page shows is the device's own only once a read of it succeeded.
-// A page holds here the controls that write those values: they stay
-// disabled until their read succeeds, and are disabled again when a later
-// read fails, so a default never passes for the device's value and never
-// goes back to the device in a write of several fields.
+// A page keeps here, for each thing it reads (its records, numbered 0
+// unless told), the record the last successful read confirmed: every field
+// as the device sent it, values the page cannot show included. A write of
+// several fields is that record with the user's change applied
+// (recordWith), never what the widgets hold; the widgets show the record
+// (showRecord) and collect changes.
 //
-// A page that reads several things numbers its reads (0 unless told); a
-// control may wait for more than one of them. Marking a read done enables
-// the controls that were waiting only for it; the page's own rules (a row
-// that follows a switch, pop-ups off while tracking is off) run after that
-// and end with keepHeld(), which disables again whatever still waits.
+// The gate decides the state of the controls that write a record: a
+// control is usable only when the page's own rule allows it (allow), every
+// record it waits for is confirmed, and no write of those records is in
+// flight. So no page rule can free an unread control, a write's answer is
+// never taken for a read (only confirmRecord confirms), and a page shown
+// again holds its controls from the moment its read goes out (readStarted)
+// until that read answers.
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -25,8 +31,8 @@ class QOVAReadGate {
 public:
     virtual ~QOVAReadGate() = default;
 
-    // The controls wait for that read; they are disabled now unless it is
-    // already done.
+    // The controls wait for that record; they are disabled now unless it is
+    // already confirmed.
     void holdUntilRead(std::initializer_list<QWidget *> controls, int read = 0)
     {
         for (QWidget *control : controls) {
@@ -37,27 +43,117 @@ public:
         keepHeld();
     }
 
-    // A read succeeded (the page is about to show the device's values) or
-    // failed (what it shows is not the device's).
+    // A read of the record went out: until it answers, what the page shows
+    // of it may be old, so its controls wait. What they show stays.
+    void readStarted(int read = 0)
+    {
+        Record &record = m_records[read];
+        record.confirmed = false;
+        ++record.generation;
+        keepHeld();
+    }
+    // A read answered with the device's values: they are the record, the
+    // page shows them, and the controls that waited only for it are freed
+    // (as far as the page's rules and writes in flight allow).
+    void confirmRecord(const QJsonObject &fields, int read = 0)
+    {
+        Record &record = m_records[read];
+        record.fields = fields;
+        record.confirmed = true;
+        ++record.generation;
+        showRecord(read);
+        keepHeld();
+    }
+    // A read failed: what the page shows is not known to be the device's.
+    // The controls wait and show no value.
+    void readFailed(int read = 0)
+    {
+        Record &record = m_records[read];
+        record.confirmed = false;
+        ++record.generation;
+        showUnread(read);
+        keepHeld();
+    }
+    bool isDeviceValuesRead(int read = 0) const
+    {
+        const auto found = m_records.constFind(read);
+        return found != m_records.cend() && found->confirmed;
+    }
+    // The fields the last successful read gave (empty before any).
+    QJsonObject record(int read = 0) const { return m_records.value(read).fields; }
+    // The record with the user's change applied: what a write sends.
+    QJsonObject recordWith(const QJsonObject &change, int read = 0) const
+    {
+        QJsonObject fields = record(read);
+        for (auto it = change.begin(); it != change.end(); ++it)
+            fields.insert(it.key(), it.value());
+        return fields;
+    }
+
+    // A write of the record went out: its controls wait for the answer.
+    // The ticket names the write when it is answered.
+    struct WriteTicket {
+        int read = 0;
+        quint64 generation = 0;
+        QJsonObject fields;
+    };
+    WriteTicket writeStarted(const QJsonObject &fields, int read = 0)
+    {
+        Record &record = m_records[read];
+        ++record.writesInFlight;
+        keepHeld();
+        return {read, record.generation, fields};
+    }
+    // The write was answered. A write the device took leaves its fields in
+    // the record, unless a read went out or failed since it was sent (then
+    // that read decides); it never confirms a record that is not. Either
+    // way the page shows its record again: a write the device refused is
+    // undone on the page, and only that record's widgets move.
+    void writeAnswered(const WriteTicket &ticket, bool taken)
+    {
+        Record &record = m_records[ticket.read];
+        if (record.writesInFlight > 0)
+            --record.writesInFlight;
+        if (taken && record.confirmed && record.generation == ticket.generation) {
+            for (auto it = ticket.fields.begin(); it != ticket.fields.end(); ++it)
+                record.fields.insert(it.key(), it.value());
+        }
+        if (record.confirmed)
+            showRecord(ticket.read);
+        keepHeld();
+    }
+    bool isWriteInFlight(int read = 0) const { return m_records.value(read).writesInFlight > 0; }
+
+    // The page's own rule for a control (a row that follows a switch,
+    // pop-ups off while tracking is off). The gate still holds it while its
+    // record is not confirmed or is being written.
+    void allow(QWidget *control, bool allowed)
+    {
+        if (!control)
+            return;
+        if (allowed)
+            m_refused.remove(control);
+        else
+            m_refused.insert(control);
+        setUsable(control, allowed && isReady(control));
+    }
+
+    // Kept for pages that read with no record of several fields: a read
+    // answered (done) or failed.
     void setDeviceValuesRead(bool done, int read = 0)
     {
         if (done)
-            m_done.insert(read);
+            confirmRecord(record(read), read);
         else
-            m_done.remove(read);
-        for (const Hold &hold : std::as_const(m_held)) {
-            if (hold.control && hold.read == read)
-                setUsable(hold.control, done && isReady(hold.control));
-        }
+            readFailed(read);
     }
-    bool isDeviceValuesRead(int read = 0) const { return m_done.contains(read); }
 
-    // Disables every held control one of whose reads is not done.
+    // Applies the gate to every held control.
     void keepHeld()
     {
         for (const Hold &hold : std::as_const(m_held)) {
-            if (hold.control && !m_done.contains(hold.read))
-                setUsable(hold.control, false);
+            if (hold.control)
+                setUsable(hold.control, !m_refused.contains(hold.control) && isReady(hold.control));
         }
     }
 
@@ -80,20 +176,34 @@ public:
         return control->isEnabled() && !(button && button->disabled());
     }
 
+protected:
+    // The widgets of that record show its fields (after a read, and after a
+    // write was answered). Pages of several fields implement it.
+    virtual void showRecord(int read) { (void)read; }
+    // The widgets of that record show no value: it could not be read.
+    virtual void showUnread(int read) { (void)read; }
+
 private:
     struct Hold {
         QPointer<QWidget> control;
         int read;
     };
+    struct Record {
+        QJsonObject fields;
+        bool confirmed = false;
+        quint64 generation = 0;
+        int writesInFlight = 0;
+    };
     bool isReady(const QWidget *control) const
     {
         for (const Hold &hold : m_held) {
-            if (hold.control == control && !m_done.contains(hold.read))
+            if (hold.control == control && (!isDeviceValuesRead(hold.read) || isWriteInFlight(hold.read)))
                 return false;
         }
         return true;
     }
 
     QList<Hold> m_held;
-    QSet<int> m_done;
+    QHash<int, Record> m_records;
+    QSet<const QWidget *> m_refused;
 };

@@ -14,6 +14,8 @@
 #include "QOVALabel.h"
 #include "log/log.h"
 
+#include <QJsonObject>
+
 #include <QPointer>
 #include <QHideEvent>
 #include <QMessageBox>
@@ -350,10 +352,31 @@ void QOVACameraSettingsView::setSwitch(ITSwitch *sw, QOVALabel *status, bool on)
 
 void QOVACameraSettingsView::updateCameraExtensionFeatureUI(bool skinEnhancement, bool wdr, bool participantCount)
 {
-    setDeviceValuesRead(true, ExtensionFeatureRead);
-    updateSkinEnhancementUI(skinEnhancement);
-    updateWideDynamicRangeUI(wdr);
-    updateParticipantCountUI(participantCount);
+    QJsonObject fields = record(ExtensionFeatureRead);
+    fields.insert(QStringLiteral("skin_enhancement"), skinEnhancement);
+    fields.insert(QStringLiteral("wide_dynamic_range"), wdr);
+    fields.insert(QStringLiteral("participant_count"), participantCount);
+    confirmRecord(fields, ExtensionFeatureRead);
+}
+
+void QOVACameraSettingsView::showRecord(int read)
+{
+    if (read != ExtensionFeatureRead)
+        return;
+    const QJsonObject fields = record(read);
+    updateSkinEnhancementUI(fields.value(QStringLiteral("skin_enhancement")).toBool());
+    updateWideDynamicRangeUI(fields.value(QStringLiteral("wide_dynamic_range")).toBool());
+    updateParticipantCountUI(fields.value(QStringLiteral("participant_count")).toBool());
+}
+
+void QOVACameraSettingsView::showUnread(int read)
+{
+    if (read != ExtensionFeatureRead)
+        return;
+    for (QOVALabel *status : {m_skinEnhStatusLabel, m_wideDynamicRangeStatusLabel, m_participantStatusLabel}) {
+        if (status)
+            status->setStringValue(QString());
+    }
 }
 
 void QOVACameraSettingsView::updateSkinEnhancementUI(bool on) { setSwitch(m_skinEnhSwitch, m_skinEnhStatusLabel, on); }

@@ -100,6 +100,8 @@ public slots:
     void stopPreview();
 
 protected:
+    void showRecord(int read) override;
+    void showUnread(int read) override;
     void hideEvent(QHideEvent *event) override;
 
 private:

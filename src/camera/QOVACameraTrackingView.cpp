@@ -10,6 +10,8 @@
 #include "QOVAPopUpButton.h"
 #include "QOVARequestWatch.h"
 #include "log/log.h"
+
+#include <QJsonObject>
 #include "platform/TimeScale.h"
 
 #include <QPainter>
@@ -48,6 +50,9 @@ QOVACameraTrackingView::QOVACameraTrackingView(const QString &productID, QWidget
                    m_smoothTrackingButton, m_saveButton});
     holdUntilRead({m_smoothTrackingButton}, SmoothTrackingRead);
     holdUntilRead({m_maximumZoomButton}, MaximumZoomRead);
+    // Nothing read yet: no value is shown.
+    for (int read : {TrackingSettingsRead, SmoothTrackingRead, MaximumZoomRead})
+        showUnread(read);
 }
 
 double QOVACameraTrackingView::scanVersion(const QString &version)
@@ -151,10 +156,18 @@ void QOVACameraTrackingView::setupCameraTrackingUI()
     m_saveButton->setGeometry(36, m_smoothTrackingLabel->geometry().bottom() + 1 + 24, 88, 24);
     m_saveButton->show();
 
-    connect(m_trackingModeButton, &QComboBox::activated, this, [this] { handleTrackingModePopBtn(); });
+    // A pop-up the user picked from contributes its value to Save; the
+    // others send back what the device reported.
+    connect(m_trackingModeButton, &QComboBox::activated, this, [this] {
+        m_chosen.insert(m_trackingModeButton);
+        handleTrackingModePopBtn();
+    });
     for (QOVAPopUpButton *popUp :
          {m_trackingSpeedButton, m_framingSizeButton, m_maximumZoomButton, m_smoothTrackingButton})
-        connect(popUp, &QComboBox::activated, this, [this] { updateSaveButton(); });
+        connect(popUp, &QComboBox::activated, this, [this, popUp] {
+            m_chosen.insert(popUp);
+            updateSaveButton();
+        });
     connect(m_saveButton, &QOVAButton::clicked, this, [this] { clickSaveButton(); });
 }
 
@@ -211,8 +224,7 @@ void QOVACameraTrackingView::setDependentsEnabled(bool enabled)
 {
     for (QOVAPopUpButton *popUp :
          {m_trackingSpeedButton, m_framingSizeButton, m_maximumZoomButton, m_smoothTrackingButton})
-        popUp->setEnabled(enabled);
-    keepHeld();
+        allow(popUp, enabled);
 }
 
 void QOVACameraTrackingView::applyTrackingMode()
@@ -232,16 +244,61 @@ void QOVACameraTrackingView::handleTrackingModePopBtn()
 
 void QOVACameraTrackingView::updateSaveButton()
 {
-    m_saveButton->setDisabled(false);
-    keepHeld();
+    allow(m_saveButton, true);
 }
 
 void QOVACameraTrackingView::updateCameraTrackingUI(bool groupFraming, bool talkerTracking,
                                                     const QString &trackingSpeed, const QString &framingSize)
 {
-    setDeviceValuesRead(true, TrackingSettingsRead);
-    m_trackingSpeed = trackingSpeed;
-    m_framingSize = framingSize;
+    confirmRecord(QJsonObject{{QStringLiteral("group_framing"), groupFraming},
+                              {QStringLiteral("talker_tracking"), talkerTracking},
+                              {QStringLiteral("tracking_speed"), trackingSpeed},
+                              {QStringLiteral("framing_size"), framingSize}},
+                  TrackingSettingsRead);
+}
+
+void QOVACameraTrackingView::updateMaximumZoom(int level)
+{
+    confirmRecord(QJsonObject{{QStringLiteral("zoom_level"), level}}, MaximumZoomRead);
+}
+
+void QOVACameraTrackingView::updateSmoothTrackingStatus(bool smooth)
+{
+    confirmRecord(QJsonObject{{QStringLiteral("smooth_transition_mode"), smooth}}, SmoothTrackingRead);
+}
+
+namespace {
+// Selects the item of that title; a value the pop-up does not list shows
+// no item.
+void selectOrNone(QOVAPopUpButton *popUp, const QString &title)
+{
+    popUp->setCurrentIndex(title.isEmpty() ? -1 : popUp->findText(title));
+}
+} // namespace
+
+void QOVACameraTrackingView::showRecord(int read)
+{
+    const QJsonObject fields = record(read);
+    if (read == MaximumZoomRead) {
+        m_chosen.remove(m_maximumZoomButton);
+        m_deviceZoomTitle = zoomTitle(fields.value(QStringLiteral("zoom_level")).toInt());
+        selectOrNone(m_maximumZoomButton, m_deviceZoomTitle);
+        applyTrackingMode();
+        return;
+    }
+    if (read == SmoothTrackingRead) {
+        m_chosen.remove(m_smoothTrackingButton);
+        m_deviceSmoothTitle = smoothTitle(fields.value(QStringLiteral("smooth_transition_mode")).toBool());
+        selectOrNone(m_smoothTrackingButton, m_deviceSmoothTitle);
+        applyTrackingMode();
+        return;
+    }
+    for (QOVAPopUpButton *popUp : {m_trackingModeButton, m_trackingSpeedButton, m_framingSizeButton})
+        m_chosen.remove(popUp);
+    const bool groupFraming = fields.value(QStringLiteral("group_framing")).toBool();
+    const bool talkerTracking = fields.value(QStringLiteral("talker_tracking")).toBool();
+    m_trackingSpeed = fields.value(QStringLiteral("tracking_speed")).toString();
+    m_framingSize = fields.value(QStringLiteral("framing_size")).toString();
 
     if (!groupFraming)
         m_trackingModeButton->selectItemWithTitle(trackingText("STRING_OFF"));
@@ -250,62 +307,54 @@ void QOVACameraTrackingView::updateCameraTrackingUI(bool groupFraming, bool talk
     else
         m_trackingModeButton->selectItemWithTitle(trackingText("STRING_FRAME_GROUP"));
 
-    if (trackingSpeed == QLatin1String("Slow")) {
-        m_trackingSpeedButton->selectItemWithTitle(trackingText("STRING_SLOW"));
-    } else if (trackingSpeed == QLatin1String("Normal")) {
-        m_trackingSpeedButton->selectItemWithTitle(trackingText("STRING_NORMAL"));
-    } else if (trackingSpeed == QLatin1String("Fast")) {
-        m_trackingSpeedButton->selectItemWithTitle(trackingText("STRING_FAST"));
-    } else {
-        QOVA_LOG(ERROR, UI, "Can't recognize the tracking speed %s!", qUtf8Printable(trackingSpeed));
-        m_trackingSpeedButton->selectItemWithTitle(trackingText("STRING_NORMAL"));
-    }
-
-    if (framingSize == QLatin1String("Tight")) {
-        m_framingSizeButton->selectItemWithTitle(trackingText("STRING_TIGHT"));
-    } else if (framingSize == QLatin1String("Medium")) {
-        m_framingSizeButton->selectItemWithTitle(trackingText("STRING_MEDIUM"));
-    } else if (framingSize == QLatin1String("Wide")) {
-        m_framingSizeButton->selectItemWithTitle(trackingText("STRING_WIDE"));
-    } else {
-        QOVA_LOG(ERROR, UI, "Can't recognize the framing size speed %s!", qUtf8Printable(framingSize));
-        m_framingSizeButton->selectItemWithTitle(trackingText("STRING_TIGHT"));
-    }
-
-    handleTrackingModePopBtn();
-    m_saveButton->setDisabled(true);
-}
-
-void QOVACameraTrackingView::updateMaximumZoom(int level)
-{
-    m_deviceZoomTitle = zoomTitle(level);
-    m_maximumZoomButton->selectItemWithTitle(m_deviceZoomTitle);
-    setDeviceValuesRead(true, MaximumZoomRead);
-    applyTrackingMode();
-}
-
-void QOVACameraTrackingView::updateSmoothTrackingStatus(bool smooth)
-{
-    m_deviceSmoothTitle = smoothTitle(smooth);
-    m_smoothTrackingButton->selectItemWithTitle(m_deviceSmoothTitle);
-    setDeviceValuesRead(true, SmoothTrackingRead);
-    applyTrackingMode();
-}
-
-void QOVACameraTrackingView::maximumZoomSaved(int level, bool saved)
-{
-    if (saved)
-        m_deviceZoomTitle = zoomTitle(level);
+    QString speed;
+    if (m_trackingSpeed == QLatin1String("Slow"))
+        speed = trackingText("STRING_SLOW");
+    else if (m_trackingSpeed == QLatin1String("Normal"))
+        speed = trackingText("STRING_NORMAL");
+    else if (m_trackingSpeed == QLatin1String("Fast"))
+        speed = trackingText("STRING_FAST");
     else
-        m_maximumZoomButton->selectItemWithTitle(m_deviceZoomTitle);
+        QOVA_LOG(ERROR, UI, "Can't recognize the tracking speed %s!", qUtf8Printable(m_trackingSpeed));
+    selectOrNone(m_trackingSpeedButton, speed);
+
+    QString framing;
+    if (m_framingSize == QLatin1String("Tight"))
+        framing = trackingText("STRING_TIGHT");
+    else if (m_framingSize == QLatin1String("Medium"))
+        framing = trackingText("STRING_MEDIUM");
+    else if (m_framingSize == QLatin1String("Wide"))
+        framing = trackingText("STRING_WIDE");
+    else
+        QOVA_LOG(ERROR, UI, "Can't recognize the framing size speed %s!", qUtf8Printable(m_framingSize));
+    selectOrNone(m_framingSizeButton, framing);
+
+    applyTrackingMode();
+    allow(m_saveButton, false);
 }
 
-void QOVACameraTrackingView::smoothTrackingSaved(bool smooth, bool saved)
+void QOVACameraTrackingView::showUnread(int read)
 {
-    if (saved)
-        m_deviceSmoothTitle = smoothTitle(smooth);
-    else
-        m_smoothTrackingButton->selectItemWithTitle(m_deviceSmoothTitle);
+    if (read == MaximumZoomRead) {
+        m_maximumZoomButton->setCurrentIndex(-1);
+    } else if (read == SmoothTrackingRead) {
+        m_smoothTrackingButton->setCurrentIndex(-1);
+    } else {
+        for (QOVAPopUpButton *popUp : {m_trackingModeButton, m_trackingSpeedButton, m_framingSizeButton})
+            popUp->setCurrentIndex(-1);
+    }
+}
+
+void QOVACameraTrackingView::maximumZoomSaved(int, bool)
+{
+    if (isDeviceValuesRead(MaximumZoomRead))
+        showRecord(MaximumZoomRead);
+}
+
+void QOVACameraTrackingView::smoothTrackingSaved(bool, bool)
+{
+    if (isDeviceValuesRead(SmoothTrackingRead))
+        showRecord(SmoothTrackingRead);
 }
 
 QString QOVACameraTrackingView::getTrackingSpeed() const
@@ -334,21 +383,24 @@ QString QOVACameraTrackingView::getFramingSize() const
 
 void QOVACameraTrackingView::clickSaveButton()
 {
-    // Nothing is written before the device's settings are known: with
-    // tracking off the speed and framing size go back as the device gave
-    // them.
+    // Nothing is written before the device's settings are known. Each
+    // record goes back as the device reported it, with what the user
+    // picked: with tracking off, or with a speed the pop-up does not list,
+    // the device's own value is sent.
     if (!isDeviceValuesRead(TrackingSettingsRead))
         return;
-    const QString mode = m_trackingModeButton->titleOfSelectedItem();
-    const bool off = mode == trackingText("STRING_OFF");
-    if (!off) {
-        m_trackingSpeed = getTrackingSpeed();
-        m_framingSize = getFramingSize();
+    const QJsonObject tracking = record(TrackingSettingsRead);
+    bool groupFraming = tracking.value(QStringLiteral("group_framing")).toBool();
+    bool talkerTracking = tracking.value(QStringLiteral("talker_tracking")).toBool();
+    if (m_chosen.contains(m_trackingModeButton)) {
+        const QString mode = m_trackingModeButton->titleOfSelectedItem();
+        groupFraming = mode != trackingText("STRING_OFF");
+        talkerTracking = mode == trackingText("STRING_FRAME_SPEAKER");
     }
-    const bool groupFraming = !off;
-    const bool talkerTracking = mode == trackingText("STRING_FRAME_SPEAKER");
-    const QString speed = m_trackingSpeed;
-    const QString framing = m_framingSize;
+    const QString speed = m_chosen.contains(m_trackingSpeedButton) ? getTrackingSpeed()
+                                                                    : tracking.value(QStringLiteral("tracking_speed")).toString();
+    const QString framing = m_chosen.contains(m_framingSizeButton) ? getFramingSize()
+                                                                    : tracking.value(QStringLiteral("framing_size")).toString();
 
     // What goes out is decided now, from what the user sees at the click.
     const QString version = currentVersionText();
@@ -356,16 +408,21 @@ void QOVACameraTrackingView::clickSaveButton()
     // not written: its pop-up could not be changed either.
     QString level;
     if (hasFullLayout(version, m_currVersion) && isDeviceValuesRead(MaximumZoomRead)) {
-        const QString frame = m_maximumZoomButton->titleOfSelectedItem();
+        const QString frame = m_chosen.contains(m_maximumZoomButton) ? m_maximumZoomButton->titleOfSelectedItem()
+                                                                      : QString();
         if (frame == QLatin1String("2x"))
             level = QStringLiteral("2");
         else if (frame == QLatin1String("3x"))
             level = QStringLiteral("3");
         else if (frame == QLatin1String("4x"))
             level = QStringLiteral("4");
+        else
+            level = QString::number(record(MaximumZoomRead).value(QStringLiteral("zoom_level")).toInt());
     }
     const bool sendSmooth = m_currVersion >= 1.19 && isDeviceValuesRead(SmoothTrackingRead);
-    const bool smooth = m_smoothTrackingButton->titleOfSelectedItem() == trackingText("STRING_AUTO_PAN");
+    const bool smooth = m_chosen.contains(m_smoothTrackingButton)
+                            ? m_smoothTrackingButton->titleOfSelectedItem() == trackingText("STRING_AUTO_PAN")
+                            : record(SmoothTrackingRead).value(QStringLiteral("smooth_transition_mode")).toBool();
 
     QList<std::function<void()>> steps;
     steps << [this, groupFraming, talkerTracking, speed, framing] {

@@ -12,6 +12,7 @@
 #include "QOVAReadGate.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -73,6 +74,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
+protected:
+    void showRecord(int read) override;
+    void showUnread(int read) override;
+
 private:
     void setupCameraTrackingUI();
     void setUPOldFWUI();
@@ -88,6 +93,8 @@ private:
     QString m_framingSize;
     // The titles of what the device has for the tracking frame and camera
     // movement.
+    // The pop-ups the user picked from since the records were shown.
+    QSet<const QWidget *> m_chosen;
     QString m_deviceZoomTitle;
     QString m_deviceSmoothTitle;
     QOVALabel *m_trackingModeLabel = nullptr;

@@ -8,6 +8,8 @@
 #include "QOVALabel.h"
 #include "log/log.h"
 
+#include <QJsonObject>
+
 #include <QEvent>
 #include <QSignalBlocker>
 
@@ -112,13 +114,23 @@ void QOVAOSDView::showState(bool enabled)
 
 void QOVAOSDView::setOSDEnabled(bool enabled)
 {
-    setDeviceValuesRead(true);
-    showState(enabled);
+    confirmRecord(QJsonObject{{QStringLiteral("enable"), enabled}});
 }
 
-void QOVAOSDView::setOSDFailed(bool enabled)
+void QOVAOSDView::setOSDFailed(bool)
 {
-    showState(!enabled);
+    if (isDeviceValuesRead())
+        showRecord(0);
+}
+
+void QOVAOSDView::showRecord(int)
+{
+    showState(record().value(QStringLiteral("enable")).toBool());
+}
+
+void QOVAOSDView::showUnread(int)
+{
+    m_statusLabel->setStringValue(QString());
 }
 
 bool QOVAOSDView::event(QEvent *event)

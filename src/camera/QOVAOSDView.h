@@ -39,6 +39,8 @@ public:
     void requestOSDInfoStatus();
 
 protected:
+    void showRecord(int read) override;
+    void showUnread(int read) override;
     bool event(QEvent *event) override;
 
 private:

@@ -25,6 +25,7 @@
 #include "QOVABaseViewController.h"
 #include "QOVADeviceInfoViewControllerDelegate.h"
 #include "QOVADisplayBaseView.h"
+#include "QOVAReadGate.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
 #include "QOVAStatusBaseViewDelegate.h"
@@ -243,6 +244,7 @@ public:
 
 private:
     void generalSaved(const QString &name);
+    void writeGeneral(const QJsonObject &change);
     // A page's values could not be read from the device: the page's
     // controls that wait for that read (QOVAReadGate) are disabled, and a
     // failure toast says so while that page is the one shown, so defaults
@@ -268,11 +270,40 @@ private:
     // reads again.
     bool readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
                                const std::function<void()> &readAgain);
-    // A switch of the miscellaneous page (by its tag) whose change to flag
-    // did not go through: the switch goes back and the failure is said (and
-    // read again as above).
-    void miscellaneousNotSaved(int tag, bool flag, const QString &reason);
+
+public:
+    // A write of several fields, from the record the page's last read
+    // confirmed (QOVAReadGate) with only the user's change applied.
+    struct RecordWrite {
+        QPointer<QOVADisplayBaseView> page;
+        QString getter;
+        QOVAReadGate::WriteTicket ticket;
+        QJsonObject fields() const { return ticket.fields; }
+    };
+    // The page's record of that read with the change, marked in flight (its
+    // controls wait for the answer). Without a page, or before its record
+    // was read, the write carries the change alone over an empty record and
+    // callers do not send it (isReady).
+    RecordWrite startRecordWrite(const QString &getter, int read, const QJsonObject &change);
+    static bool isReady(const RecordWrite &write) { return write.page != nullptr; }
+    // The device took the write: the record holds its fields.
+    void recordSaved(const RecordWrite &write);
+    // The one way back for a change that was not saved: the page shows its
+    // record again (the change is undone, other records untouched), the
+    // user is told "Saving failed.", and when the device gave no answer the
+    // record is read again (readAgain), its controls waiting meanwhile.
+    void recordNotSaved(const RecordWrite &write, const QString &reason, const std::function<void()> &readAgain);
+    // A read of the page's record goes out: its controls wait for it.
+    void recordReadStarted(const QString &getter, int read = 0);
+    // A switch of the miscellaneous page (by its tag) not saved: as above,
+    // and the restart prompt of a microphones flip closes.
+    void miscellaneousNotSaved(const RecordWrite &write, int tag, const QString &reason);
+    // A read answered with the device's fields: the page's record.
+    void recordRead(const QString &getter, const QJsonObject &fields, int read = 0);
+
+private:
     void updateSimplePassword(bool enabled);
+    void simplePasswordWritten(bool enabled);
     void stopLogDownloading();
     QOVAAudioDiagnosticsViewInterface *audioDiagnosticsPage();
 
@@ -294,8 +325,7 @@ public:
 private:
     QOVAAudioSettingsView *audioPage();
     bool audioBeamForm() const;
-    void writeAudioRecord(int changedValue, bool beamForm, bool flag, const QString &previousFence,
-                          const QString &newFence, const char *successLog, const char *failurePrefix);
+    void writeAudioRecord(const char *key, const QJsonValue &value, const char *successLog, const char *failureLog);
 
 public:
 
@@ -347,6 +377,15 @@ public:
     // On-screen display page (QOVAOSDViewDelegate).
     void osdView(QOVAOSDView *page, bool enableOSD) override;
     void osdViewGetStatus(QOVAOSDView *page) override;
+
+private:
+    void writeTrackingRecord(int read, const QJsonObject &change,
+                             const std::function<void(const RecordWrite &, const QOVASuccessBlock &,
+                                                      const QOVAFailureBlock &)> &send,
+                             const char *savedLog, const char *failedLog);
+    void writeCameraExtension(const char *key, bool enable, const char *what);
+
+public:
 
     // --- Certificate pages ----------------------------------------------
     // The certificates page, built on first use.

@@ -39,17 +39,11 @@ namespace {
 constexpr char kTrackingPage[] = "cameraTrackingView";
 constexpr char kCameraPage[] = "cameraSettingsView";
 
-// The tracking page when it was built, whether or not it is shown; never
-// builds it.
-QOVACameraTrackingView *builtTrackingPageOf(QOVADeviceInfoViewController *controller)
-{
-    return controller ? qobject_cast<QOVACameraTrackingView *>(controller->builtPage(QLatin1String(kTrackingPage)))
-                      : nullptr;
-}
 } // namespace
 
 void QOVADeviceInfoViewController::getAutoTrackingStatus()
 {
+    recordReadStarted(QLatin1String(kTrackingPage), QOVACameraTrackingView::TrackingSettingsRead);
     QPointer<QOVADeviceInfoViewController> self(this);
     const QOVAFailureBlock failed = readFailure("Get auto-tracking settings failure, reason is ", kTrackingPage);
     cameraManager()->getAutoTracking(
@@ -64,141 +58,166 @@ void QOVADeviceInfoViewController::getAutoTrackingStatus()
             if (!self)
                 return;
             self->printLogForJsonModel(*model);
-            if (auto *page = self->pageAs<QOVACameraTrackingView>(QLatin1String(kTrackingPage)))
-                page->updateCameraTrackingUI(model->group_framing, model->talker_tracking, model->tracking_speed,
-                                             model->framing_size);
+            self->recordRead(QLatin1String(kTrackingPage), model->toJSONObject(),
+                             QOVACameraTrackingView::TrackingSettingsRead);
         },
         failed);
+}
+
+// The three writes of the tracking page's Save: each is one record of the
+// page with what the user picked, and each is undone alone when refused.
+void QOVADeviceInfoViewController::writeTrackingRecord(int read, const QJsonObject &change,
+                                                       const std::function<void(const RecordWrite &,
+                                                                                const QOVASuccessBlock &,
+                                                                                const QOVAFailureBlock &)> &send,
+                                                       const char *savedLog, const char *failedLog)
+{
+    const RecordWrite write = startRecordWrite(QLatin1String(kTrackingPage), read, change);
+    if (!isReady(write))
+        return;
+    QPointer<QOVADeviceInfoViewController> self(this);
+    send(
+        write,
+        [self, write, read, savedLog](const QString &) {
+            QOVA_LOG(INFO, UI, "%s", savedLog);
+            if (!self)
+                return;
+            self->recordSaved(write);
+            auto *page = qobject_cast<QOVACameraTrackingView *>(write.page.data());
+            if (page && read == QOVACameraTrackingView::TrackingSettingsRead)
+                page->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
+        },
+        [self, write, read, failedLog](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "%s%s", failedLog, qUtf8Printable(reason));
+            if (!self)
+                return;
+            // One Save writes up to three settings: their failures share
+            // one toast.
+            self->recordNotSaved(write, reason, [self, read] {
+                if (read == QOVACameraTrackingView::SmoothTrackingRead)
+                    self->getSmoothTrackingStatus();
+                else if (read == QOVACameraTrackingView::MaximumZoomRead)
+                    self->getMaximumZoomLevel();
+                else
+                    self->getAutoTrackingStatus();
+            });
+        });
 }
 
 void QOVADeviceInfoViewController::setAutoTrackingStatus(bool groupFraming, bool talkerTracking,
                                                          const QString &trackingSpeed, const QString &framingSize)
 {
-    QPointer<QOVADeviceInfoViewController> self(this);
-    auto page = [self] { return builtTrackingPageOf(self); };
-    cameraManager()->setAutoTracking(
-        serialNumber(), groupFraming, talkerTracking, trackingSpeed, framingSize,
-        [page](const QString &) {
-            QOVA_LOG(INFO, UI, "Succeed to set Group Framing.");
-            if (QOVACameraTrackingView *p = page())
-                p->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
+    writeTrackingRecord(
+        QOVACameraTrackingView::TrackingSettingsRead,
+        QJsonObject{{QStringLiteral("group_framing"), groupFraming},
+                    {QStringLiteral("talker_tracking"), talkerTracking},
+                    {QStringLiteral("tracking_speed"), trackingSpeed},
+                    {QStringLiteral("framing_size"), framingSize}},
+        [this](const RecordWrite &write, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            const QJsonObject sent = write.fields();
+            cameraManager()->setAutoTracking(serialNumber(), sent.value(QStringLiteral("group_framing")).toBool(),
+                                             sent.value(QStringLiteral("talker_tracking")).toBool(),
+                                             sent.value(QStringLiteral("tracking_speed")).toString(),
+                                             sent.value(QStringLiteral("framing_size")).toString(), saved, failed);
         },
-        [self, page](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Group Framing failure, reason is %s", qUtf8Printable(reason));
-            // One Save writes up to three settings: their failures share
-            // one toast.
-            if (page())
-                self->saveFailedToast(QLatin1String(kTrackingPage));
-        });
+        "Succeed to set Group Framing.", "Set Group Framing failure, reason is ");
 }
 
 void QOVADeviceInfoViewController::getSmoothTrackingStatus()
 {
+    recordReadStarted(QLatin1String(kTrackingPage), QOVACameraTrackingView::SmoothTrackingRead);
     QPointer<QOVADeviceInfoViewController> self(this);
+    const QOVAFailureBlock failed = readFailure("Request SmoothTracking Status info Failure: ", kTrackingPage,
+                                                QOVACameraTrackingView::SmoothTrackingRead);
     cameraManager()->getSmoothTracking(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, failed](const QOVAReplyObject &reply) {
             const auto model = cameraReplyModel<SmoothTrackingModel>(reply);
             if (!model) {
-                QOVA_LOG(ERROR, UI, "Request SmoothTracking Status info Failure: %s", "the reply holds no state");
+                failed(QStringLiteral("the reply holds no state"));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get SmoothTracking Success!");
-            if (!self)
-                return;
-            if (auto *page = self->pageAs<QOVACameraTrackingView>(QLatin1String(kTrackingPage)))
-                page->updateSmoothTrackingStatus(model->smooth_transition_mode);
+            if (self)
+                self->recordRead(QLatin1String(kTrackingPage), model->toJSONObject(),
+                                 QOVACameraTrackingView::SmoothTrackingRead);
         },
-        readFailure("Request SmoothTracking Status info Failure: ", kTrackingPage,
-                    QOVACameraTrackingView::SmoothTrackingRead));
+        failed);
 }
 
 void QOVADeviceInfoViewController::setSmoothTracking(bool enable)
 {
-    QPointer<QOVADeviceInfoViewController> self(this);
-    auto page = [self] { return builtTrackingPageOf(self); };
-    cameraManager()->setSmoothTracking(
-        serialNumber(), enable,
-        [page, enable](const QString &) {
-            QOVA_LOG(INFO, UI, "Set SmoothTracking Mode Success!");
-            if (QOVACameraTrackingView *p = page())
-                p->smoothTrackingSaved(enable, true);
+    writeTrackingRecord(
+        QOVACameraTrackingView::SmoothTrackingRead, QJsonObject{{QStringLiteral("smooth_transition_mode"), enable}},
+        [this](const RecordWrite &write, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            cameraManager()->setSmoothTracking(
+                serialNumber(), write.fields().value(QStringLiteral("smooth_transition_mode")).toBool(), saved,
+                failed);
         },
-        [self, page, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set SmoothTracking Status info Failure: %s", qUtf8Printable(reason));
-            if (QOVACameraTrackingView *p = page()) {
-                p->smoothTrackingSaved(enable, false);
-                self->saveFailedToast(QLatin1String(kTrackingPage));
-            }
-        });
+        "Set SmoothTracking Mode Success!", "Set SmoothTracking Status info Failure: ");
 }
 
 void QOVADeviceInfoViewController::getMaximumZoomLevel()
 {
+    recordReadStarted(QLatin1String(kTrackingPage), QOVACameraTrackingView::MaximumZoomRead);
     QPointer<QOVADeviceInfoViewController> self(this);
+    const QOVAFailureBlock failed =
+        readFailure("Get Tracking Frame info Failure: ", kTrackingPage, QOVACameraTrackingView::MaximumZoomRead);
     cameraManager()->getNumberTrackingFrame(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, failed](const QOVAReplyObject &reply) {
             const auto model = cameraReplyModel<TrackingFrameModel>(reply);
             if (!model) {
-                QOVA_LOG(ERROR, UI, "Get Tracking Frame info Failure: %s", "the reply holds no zoom level");
+                failed(QStringLiteral("the reply holds no zoom level"));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get Tracking Frame Success!");
-            if (!self)
-                return;
-            if (auto *page = self->pageAs<QOVACameraTrackingView>(QLatin1String(kTrackingPage)))
-                page->updateMaximumZoom(model->zoom_level);
+            if (self)
+                self->recordRead(QLatin1String(kTrackingPage), model->toJSONObject(),
+                                 QOVACameraTrackingView::MaximumZoomRead);
         },
-        readFailure("Get Tracking Frame info Failure: ", kTrackingPage, QOVACameraTrackingView::MaximumZoomRead));
+        failed);
 }
 
 void QOVADeviceInfoViewController::setMaximumZoomLevel(const QString &level)
 {
-    QPointer<QOVADeviceInfoViewController> self(this);
-    auto page = [self] { return builtTrackingPageOf(self); };
-    const int zoom = level.toInt();
-    cameraManager()->setNumberTrackingFrame(
-        serialNumber(), level,
-        [page, zoom](const QString &) {
-            QOVA_LOG(INFO, UI, "Set Tracking Frame Success!");
-            if (QOVACameraTrackingView *p = page())
-                p->maximumZoomSaved(zoom, true);
+    writeTrackingRecord(
+        QOVACameraTrackingView::MaximumZoomRead, QJsonObject{{QStringLiteral("zoom_level"), level.toInt()}},
+        [this, level](const RecordWrite &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            cameraManager()->setNumberTrackingFrame(serialNumber(), level, saved, failed);
         },
-        [self, page, zoom](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Tracking Frame Failure: %s", qUtf8Printable(reason));
-            if (QOVACameraTrackingView *p = page()) {
-                p->maximumZoomSaved(zoom, false);
-                self->saveFailedToast(QLatin1String(kTrackingPage));
-            }
-        });
+        "Set Tracking Frame Success!", "Set Tracking Frame Failure: ");
 }
 
 // -------------------------------------------------- on-screen display
 
 void QOVADeviceInfoViewController::osdView(QOVAOSDView *page, bool enableOSD)
 {
-    QPointer<QOVAOSDView> target(page);
+    (void)page;
+    const RecordWrite write =
+        startRecordWrite(QStringLiteral("osdView"), 0, QJsonObject{{QStringLiteral("enable"), enableOSD}});
+    if (!isReady(write))
+        return;
+    QPointer<QOVADeviceInfoViewController> self(this);
     cameraManager()->setOrbrinDeviceOsd(
         serialNumber(), enableOSD,
-        [target, enableOSD](const QString &) {
-            if (target)
-                target->setOSDEnabled(enableOSD);
+        [self, write](const QString &) {
             QOVA_LOG(INFO, UI, "Set osd status successfully.");
+            if (self)
+                self->recordSaved(write);
         },
-        [self = QPointer<QOVADeviceInfoViewController>(this), target, enableOSD](const QString &reason) {
+        [self, write](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set osd status Failure, reason is %s", qUtf8Printable(reason));
-            if (!self || !target)
-                return;
-            target->setOSDFailed(enableOSD);
-            self->saveFailedToast(QStringLiteral("osdView"));
-            self->readAgainIfUnanswered(reason, QStringLiteral("osdView"), 0,
-                                        [self, target] { self->osdViewGetStatus(target); });
+            if (self)
+                self->recordNotSaved(write, reason, [self] {
+                    self->osdViewGetStatus(qobject_cast<QOVAOSDView *>(self->builtPage(QStringLiteral("osdView"))));
+                });
         });
 }
 
 void QOVADeviceInfoViewController::osdViewGetStatus(QOVAOSDView *page)
 {
+    recordReadStarted(QStringLiteral("osdView"));
     QPointer<QOVAOSDView> target(page);
     QPointer<QOVADeviceInfoViewController> self(this);
     cameraManager()->getUSBDeviceOsd(
@@ -313,6 +332,7 @@ void QOVADeviceInfoViewController::setCameraPreset(quint64 index, const QString 
 
 void QOVADeviceInfoViewController::getCameraExtensionFeature()
 {
+    recordReadStarted(QLatin1String(kCameraPage), QOVACameraSettingsView::ExtensionFeatureRead);
     QPointer<QOVADeviceInfoViewController> self(this);
     const QOVAFailureBlock failed = readFailure("Get Camera Extension Feature Status failure, reason is ", kCameraPage,
                                                 QOVACameraSettingsView::ExtensionFeatureRead);
@@ -325,8 +345,7 @@ void QOVADeviceInfoViewController::getCameraExtensionFeature()
                 return;
             }
             if (QOVACameraSettingsView *page = cameraPageOf(self)) {
-                page->updateCameraExtensionFeatureUI(model->skin_enhancement, model->wide_dynamic_range,
-                                                     model->participant_count);
+                page->confirmRecord(model->toJSONObject(), QOVACameraSettingsView::ExtensionFeatureRead);
                 page->updateWithGroupFraming(model->group_framing, model->talker_tracking);
             }
             QOVA_LOG(INFO, UI, "Succeed to get Camera Extension Feature Status!");
@@ -334,65 +353,43 @@ void QOVADeviceInfoViewController::getCameraExtensionFeature()
         failed);
 }
 
-void QOVADeviceInfoViewController::setSkinEnhancement(bool enable)
+// The three image switches are one record: a flip writes the record the
+// page read with that one switch changed.
+void QOVADeviceInfoViewController::writeCameraExtension(const char *key, bool enable, const char *what)
 {
-    QOVACameraSettingsView *page = cameraPageOf(this);
-    const bool wdr = page && page->getWdrSwitchStatus();
-    const bool count = page && page->getPartCountSwitchStatus();
+    const RecordWrite write = startRecordWrite(QLatin1String(kCameraPage), QOVACameraSettingsView::ExtensionFeatureRead,
+                                               QJsonObject{{QLatin1String(key), enable}});
+    if (!isReady(write))
+        return;
+    const QJsonObject sent = write.fields();
     QPointer<QOVADeviceInfoViewController> self(this);
     cameraManager()->setUSBDeviceCameraExtensionFeature(
-        serialNumber(), enable, wdr, count,
-        [](const QString &) { QOVA_LOG(INFO, UI, "Succeed to set Skin Enhancement Status!"); },
-        [self, enable](const QString &reason) {
-            if (QOVACameraSettingsView *p = cameraPageOf(self)) {
-                p->updateSkinEnhancementUI(!enable);
-                self->saveFailedToast(QLatin1String(kCameraPage));
-                self->readAgainIfUnanswered(reason, QLatin1String(kCameraPage),
-                                            QOVACameraSettingsView::ExtensionFeatureRead,
-                                            [self] { self->getCameraExtensionFeature(); });
-            }
-            QOVA_LOG(ERROR, UI, "Set Skin Enhancement Status failure, reason is %s", qUtf8Printable(reason));
+        serialNumber(), sent.value(QStringLiteral("skin_enhancement")).toBool(),
+        sent.value(QStringLiteral("wide_dynamic_range")).toBool(),
+        sent.value(QStringLiteral("participant_count")).toBool(),
+        [self, write, what](const QString &) {
+            QOVA_LOG(INFO, UI, "Succeed to set %s Status!", what);
+            if (self)
+                self->recordSaved(write);
+        },
+        [self, write, what](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Set %s Status failure, reason is %s", what, qUtf8Printable(reason));
+            if (self)
+                self->recordNotSaved(write, reason, [self] { self->getCameraExtensionFeature(); });
         });
+}
+
+void QOVADeviceInfoViewController::setSkinEnhancement(bool enable)
+{
+    writeCameraExtension("skin_enhancement", enable, "Skin Enhancement");
 }
 
 void QOVADeviceInfoViewController::setWideDynamicRange(bool enable)
 {
-    QOVACameraSettingsView *page = cameraPageOf(this);
-    const bool skin = page && page->getSkinEnhSwitchStatus();
-    const bool count = page && page->getPartCountSwitchStatus();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    cameraManager()->setUSBDeviceCameraExtensionFeature(
-        serialNumber(), skin, enable, count,
-        [](const QString &) { QOVA_LOG(INFO, UI, "Succeed to set Wide Dynamic Range Status!"); },
-        [self, enable](const QString &reason) {
-            if (QOVACameraSettingsView *p = cameraPageOf(self)) {
-                p->updateWideDynamicRangeUI(!enable);
-                self->saveFailedToast(QLatin1String(kCameraPage));
-                self->readAgainIfUnanswered(reason, QLatin1String(kCameraPage),
-                                            QOVACameraSettingsView::ExtensionFeatureRead,
-                                            [self] { self->getCameraExtensionFeature(); });
-            }
-            QOVA_LOG(ERROR, UI, "Set Wide Dynamic Range Status failure, reason is %s", qUtf8Printable(reason));
-        });
+    writeCameraExtension("wide_dynamic_range", enable, "Wide Dynamic Range");
 }
 
 void QOVADeviceInfoViewController::setParticipantCount(bool enable)
 {
-    QOVACameraSettingsView *page = cameraPageOf(this);
-    const bool skin = page && page->getSkinEnhSwitchStatus();
-    const bool wdr = page && page->getWdrSwitchStatus();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    cameraManager()->setUSBDeviceCameraExtensionFeature(
-        serialNumber(), skin, wdr, enable,
-        [](const QString &) { QOVA_LOG(INFO, UI, "Succeed to set Participant Count Status!"); },
-        [self, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Participant Count Status failure, reason is %s", qUtf8Printable(reason));
-            if (QOVACameraSettingsView *p = cameraPageOf(self)) {
-                p->updateParticipantCountUI(!enable);
-                self->saveFailedToast(QLatin1String(kCameraPage));
-                self->readAgainIfUnanswered(reason, QLatin1String(kCameraPage),
-                                            QOVACameraSettingsView::ExtensionFeatureRead,
-                                            [self] { self->getCameraExtensionFeature(); });
-            }
-        });
+    writeCameraExtension("participant_count", enable, "Participant Count");
 }

@@ -293,8 +293,11 @@ void QOVADeviceInfoViewController::connectIPV4WithDictionaryParams(const QJsonOb
         },
         [self](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Connect NetworkStatus Failure, reason is %s", qUtf8Printable(reason));
-            if (QOVANetworkView *page = builtNetworkView(self))
+            if (QOVANetworkView *page = builtNetworkView(self)) {
+                // The addressing or 802.1X settings did not go through.
+                self->saveFailedToast(QStringLiteral("networkView"));
                 page->restartNetworkTimer();
+            }
         });
 }
 

@@ -25,6 +25,7 @@ QOVAProvisionServerView *QOVADeviceInfoViewController::provisionServerView()
 
 void QOVADeviceInfoViewController::requestProvision()
 {
+    recordReadStarted(QLatin1String(kProvisionServerView));
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getOrbrinProvisionServerInformation(
         serialNumber(),
@@ -39,8 +40,9 @@ void QOVADeviceInfoViewController::requestProvision()
             }
             if (!self)
                 return;
-            if (auto *page = qobject_cast<QOVAProvisionServerView *>(self->builtPage(QLatin1String(kProvisionServerView))))
-                page->provisionModel(info->provision_server_info);
+            auto *page = qobject_cast<QOVAProvisionServerView *>(self->builtPage(QLatin1String(kProvisionServerView)));
+            if (page && !page->provisionModel(info->provision_server_info))
+                self->readFailedToast(QLatin1String(kProvisionServerView));
         },
         [self](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Requset Provision Failure, reason is %s", qUtf8Printable(reason));
@@ -53,25 +55,31 @@ void QOVADeviceInfoViewController::setProvisionWithUrl(const QString &url, const
                                                        const QString &password, const QString &mode,
                                                        const QString &type)
 {
+    const RecordWrite write = startRecordWrite(QLatin1String(kProvisionServerView), 0,
+                                               QJsonObject{{QStringLiteral("provision_server_url"), url},
+                                                           {QStringLiteral("provision_username"), name},
+                                                           {QStringLiteral("provision_mode"), mode},
+                                                           {QStringLiteral("provision_server_type"), type}});
+    if (!isReady(write))
+        return;
     QPointer<QOVADeviceInfoViewController> self(this);
-    const auto page = [self]() -> QOVAProvisionServerView * {
-        return self ? qobject_cast<QOVAProvisionServerView *>(self->builtPage(QLatin1String(kProvisionServerView)))
-                    : nullptr;
-    };
     QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(
         serialNumber(), url, name, password, mode, type,
-        [page](const QString &) {
+        [self, write](const QString &) {
             QOVA_LOG(INFO, UI, "SetProvision Success");
-            if (QOVAProvisionServerView *view = page()) {
+            if (!self)
+                return;
+            self->recordSaved(write);
+            if (auto *view = qobject_cast<QOVAProvisionServerView *>(write.page.data())) {
                 // Written: the password is not kept on screen.
                 view->clearPassword();
                 view->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
             }
         },
-        [page](const QString &reason) {
+        [self, write](const QString &reason) {
             QOVA_LOG(ERROR, UI, "SetProvision Failure: %s", qUtf8Printable(reason));
-            if (QOVAProvisionServerView *view = page())
-                view->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
+            if (self)
+                self->recordNotSaved(write, reason, [self] { self->requestProvision(); });
         });
 }
 

@@ -78,29 +78,33 @@ bool settingsWriteFile(const QString &path, const QByteArray &bytes)
 
 void QOVADeviceInfoViewController::getGeneralInformation()
 {
+    recordReadStarted(QStringLiteral("orbrinGeneralView"));
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             if (!self)
                 return;
-            QOVA_LOG(INFO, UI, "Get General Information Success!");
             auto model = settingsReplyModel<OrbrinGeneralInformationModel>(reply);
-            if (!model)
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get General Information failure: %s", "the reply holds no settings");
+                self->readFailedToast(QStringLiteral("orbrinGeneralView"));
                 return;
+            }
+            QOVA_LOG(INFO, UI, "Get General Information Success!");
             self->printLogForJsonModel(*model);
             if (auto *page = self->pageAs<QOVAOrbrinGeneralView>(QStringLiteral("orbrinGeneralView")))
-                page->updateGeneralInformation(model->country_region, model->device_name, model->ntp_mode,
-                                               model->ntp_server,
-                                               model->camera_vivid_mode == QLatin1String("true"));
+                page->generalInformationRead(model->toJSONObject());
+            // The side menu and the device list carry the name the device
+            // has, also after a save whose answer came too late.
             self->tabControlView()->setDeviceName(model->device_name);
+            if (self->m_model && self->m_model->productDeviceName != model->device_name)
+                self->transferDeviceName(model->device_name);
         },
         [self](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Get General Information failure: %s", qUtf8Printable(reason));
             if (!self)
                 return;
-            if (auto *page = qobject_cast<QOVAOrbrinGeneralView *>(self->builtPage(QStringLiteral("orbrinGeneralView"))))
-                page->generalInformationUnavailable();
             self->readFailedToast(QStringLiteral("orbrinGeneralView"));
         });
 }
@@ -131,11 +135,61 @@ bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, 
     // have done what it was asked.
     if (!requestWentUnanswered(reason) && reason != QOVAError::errorGetResponseFailure().localizedDescription())
         return false;
+    // The controls wait for the read; should it fail too, that is said:
+    // the page then shows no value where the device's is not known.
     if (auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(getter)))
-        gate->setDeviceValuesRead(false, read);
-    m_readFailureSaid.insert(getter);
+        gate->readStarted(read);
+    m_readFailureSaid.remove(getter);
     readAgain();
     return true;
+}
+
+QOVADeviceInfoViewController::RecordWrite
+QOVADeviceInfoViewController::startRecordWrite(const QString &getter, int read, const QJsonObject &change)
+{
+    RecordWrite write;
+    write.getter = getter;
+    QOVADisplayBaseView *page = builtPage(getter);
+    auto *gate = dynamic_cast<QOVAReadGate *>(page);
+    if (!gate || !gate->isDeviceValuesRead(read) || gate->isWriteInFlight(read)) {
+        // Nothing confirmed to build on (or a write of it still waits):
+        // the page's controls are held, so this is not the user's doing.
+        QOVA_LOG(ERROR, UI, "No write of %s: its values are not read", qUtf8Printable(getter));
+        write.ticket.fields = change;
+        return write;
+    }
+    write.page = page;
+    write.ticket = gate->writeStarted(gate->recordWith(change, read), read);
+    return write;
+}
+
+void QOVADeviceInfoViewController::recordSaved(const RecordWrite &write)
+{
+    if (auto *gate = dynamic_cast<QOVAReadGate *>(write.page.data()))
+        gate->writeAnswered(write.ticket, true);
+}
+
+void QOVADeviceInfoViewController::recordNotSaved(const RecordWrite &write, const QString &reason,
+                                                  const std::function<void()> &readAgain)
+{
+    auto *gate = dynamic_cast<QOVAReadGate *>(write.page.data());
+    if (!gate)
+        return;
+    gate->writeAnswered(write.ticket, false);
+    saveFailedToast(write.getter);
+    readAgainIfUnanswered(reason, write.getter, write.ticket.read, readAgain);
+}
+
+void QOVADeviceInfoViewController::recordReadStarted(const QString &getter, int read)
+{
+    if (auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(getter)))
+        gate->readStarted(read);
+}
+
+void QOVADeviceInfoViewController::recordRead(const QString &getter, const QJsonObject &fields, int read)
+{
+    if (auto *gate = dynamic_cast<QOVAReadGate *>(pageForGetter(getter)))
+        gate->confirmRecord(fields, read);
 }
 
 QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, const char *getter, int read)
@@ -170,17 +224,11 @@ void QOVADeviceInfoViewController::setGeneralInformationwitDeviceName(const QStr
                                                                       const QString &ntpMode,
                                                                       const QString &ntpServer, bool cameraVividMode)
 {
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
-        serialNumber(), deviceName, countryRegion, ntpMode, ntpServer, cameraVividMode,
-        [self, deviceName](const QString &) {
-            if (self)
-                self->generalSaved(deviceName);
-        },
-        [](const QString &reason) {
-            settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
-            QOVA_LOG(ERROR, UI, "Set General Information failure, reason is %s", qUtf8Printable(reason));
-        });
+    writeGeneral(QJsonObject{{QStringLiteral("device_name"), deviceName},
+                             {QStringLiteral("country_region"), countryRegion},
+                             {QStringLiteral("ntp_mode"), ntpMode},
+                             {QStringLiteral("ntp_server"), ntpServer},
+                             {QStringLiteral("camera_vivid_mode"), cameraVividMode ? "true" : "false"}});
 }
 
 void QOVADeviceInfoViewController::setGeneralInformationwitDeviceName(const QString &deviceName,
@@ -188,26 +236,59 @@ void QOVADeviceInfoViewController::setGeneralInformationwitDeviceName(const QStr
                                                                       const QString &ntpMode,
                                                                       const QString &ntpServer)
 {
+    writeGeneral(QJsonObject{{QStringLiteral("device_name"), deviceName},
+                             {QStringLiteral("country_region"), countryRegion},
+                             {QStringLiteral("ntp_mode"), ntpMode},
+                             {QStringLiteral("ntp_server"), ntpServer}});
+}
+
+void QOVADeviceInfoViewController::writeGeneral(const QJsonObject &change)
+{
+    const RecordWrite write = startRecordWrite(QStringLiteral("orbrinGeneralView"), 0, change);
+    if (!isReady(write))
+        return;
+    const QJsonObject sent = write.fields();
+    const QString name = sent.value(QStringLiteral("device_name")).toString();
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
-        serialNumber(), deviceName, countryRegion, ntpMode, ntpServer,
-        [self, deviceName](const QString &) {
-            if (self)
-                self->generalSaved(deviceName);
-        },
-        [](const QString &reason) {
-            // The network camera refuses a name it does not accept with
-            // "Reject".
-            settingsToast(false, reason == QLatin1String("Reject") ? "STRING_DEVICE_INVALID"
-                                                                    : "NOTIFICATION_TIP_SAVE_FAILED");
-            QOVA_LOG(ERROR, UI, "Set General Information failure, reason is %s", qUtf8Printable(reason));
-        });
+    auto saved = [self, write, name](const QString &) {
+        if (!self)
+            return;
+        self->recordSaved(write);
+        self->generalSaved(name);
+    };
+    const bool camera = !change.contains(QStringLiteral("camera_vivid_mode"));
+    auto failed = [self, write, camera](const QString &reason) {
+        QOVA_LOG(ERROR, UI, "Set General Information failure, reason is %s", qUtf8Printable(reason));
+        if (!self)
+            return;
+        // The network camera refuses a name it does not accept with
+        // "Reject".
+        if (camera && reason == QLatin1String("Reject")) {
+            if (auto *gate = dynamic_cast<QOVAReadGate *>(write.page.data()))
+                gate->writeAnswered(write.ticket, false);
+            settingsToast(false, "STRING_DEVICE_INVALID");
+            return;
+        }
+        self->recordNotSaved(write, reason, [self] { self->getGeneralInformation(); });
+    };
+    auto *io = QOVAIOManager::usbManagerShared();
+    const QString country = sent.value(QStringLiteral("country_region")).toString();
+    const QString mode = sent.value(QStringLiteral("ntp_mode")).toString();
+    const QString server = sent.value(QStringLiteral("ntp_server")).toString();
+    if (change.contains(QStringLiteral("camera_vivid_mode")))
+        io->setOrbrinDeviceGeneralInformation(serialNumber(), name, country, mode, server,
+                                              sent.value(QStringLiteral("camera_vivid_mode")).toString()
+                                                  == QLatin1String("true"),
+                                              saved, failed);
+    else
+        io->setOrbrinDeviceGeneralInformation(serialNumber(), name, country, mode, server, saved, failed);
 }
 
 // ----------------------------------------------------------- Bluetooth pages
 
 void QOVADeviceInfoViewController::requestBloothInformation()
 {
+    recordReadStarted(QStringLiteral("bleFeatureView"));
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
         serialNumber(),
@@ -232,22 +313,38 @@ void QOVADeviceInfoViewController::requestBloothInformation()
         });
 }
 
-// A refused change is said and the page asks the device again, so the
-// next change carries the flags the device has, not the refused one.
+// The three flags go out together: the ones the user left are the
+// device's, as last read.
 void QOVADeviceInfoViewController::bluetoothEnable(bool enable, bool autopairEnable, bool bleEnable)
 {
+    QJsonObject change;
+    const QJsonObject asRead = [this] {
+        auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(QStringLiteral("bleFeatureView")));
+        return gate ? gate->record() : QJsonObject();
+    }();
+    const std::pair<const char *, bool> flags[] = {
+        {"enable", enable}, {"autopair_enable", autopairEnable}, {"ble_enable", bleEnable}};
+    for (const auto &[key, flag] : flags) {
+        if (asRead.value(QLatin1String(key)).toBool() != flag)
+            change.insert(QLatin1String(key), flag);
+    }
+    const RecordWrite write = startRecordWrite(QStringLiteral("bleFeatureView"), 0, change);
+    if (!isReady(write))
+        return;
+    const QJsonObject sent = write.fields();
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->setDeviceBloothEnable(
-        enable, autopairEnable, bleEnable, serialNumber(),
-        [](const QString &) { QOVA_LOG(INFO, UI, "bluetooth enabled!"); },
-        [self](const QString &reason) {
+        sent.value(QStringLiteral("enable")).toBool(), sent.value(QStringLiteral("autopair_enable")).toBool(),
+        sent.value(QStringLiteral("ble_enable")).toBool(), serialNumber(),
+        [self, write](const QString &) {
+            QOVA_LOG(INFO, UI, "bluetooth enabled!");
+            if (self)
+                self->recordSaved(write);
+        },
+        [self, write](const QString &reason) {
             QOVA_LOG(ERROR, UI, "bluetooth enable failure, reason is %s", qUtf8Printable(reason));
-            if (!self || !self->builtPage(QStringLiteral("bleFeatureView")))
-                return;
-            self->saveFailedToast(QStringLiteral("bleFeatureView"));
-            // The failure is said; the read that follows adds no second toast.
-            self->m_readFailureSaid.insert(QStringLiteral("bleFeatureView"));
-            self->requestBloothInformation();
+            if (self)
+                self->recordNotSaved(write, reason, [self] { self->requestBloothInformation(); });
         });
 }
 
@@ -421,6 +518,15 @@ void QOVADeviceInfoViewController::updateSimplePassword(bool enabled)
         page->updateSimplePasswordStatus(enabled);
 }
 
+void QOVADeviceInfoViewController::simplePasswordWritten(bool enabled)
+{
+    // A write's answer is not a read: while the page's last read failed or
+    // a new one waits, the check box stays as it is, held.
+    auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(QStringLiteral("passwordSettingsView")));
+    if (gate && gate->isDeviceValuesRead())
+        updateSimplePassword(enabled);
+}
+
 void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
@@ -429,13 +535,13 @@ void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
         [self, enable](const QString &) {
             QOVA_LOG(INFO, UI, "Set Simple Password Success!");
             if (self)
-                self->updateSimplePassword(enable);
+                self->simplePasswordWritten(enable);
         },
         [self, enable](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set Simple Password Failure, reason is %s", qUtf8Printable(reason));
             if (!self || !self->builtPage(QStringLiteral("passwordSettingsView")))
                 return;
-            self->updateSimplePassword(!enable);
+            self->simplePasswordWritten(!enable);
             self->saveFailedToast(QStringLiteral("passwordSettingsView"));
             self->readAgainIfUnanswered(reason, QStringLiteral("passwordSettingsView"), 0,
                                         [self] { self->requestSimplePassWordStatus(); });
@@ -444,6 +550,7 @@ void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
 
 void QOVADeviceInfoViewController::requestSimplePassWordStatus()
 {
+    recordReadStarted(QStringLiteral("passwordSettingsView"));
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(
         serialNumber(),
@@ -469,6 +576,7 @@ void QOVADeviceInfoViewController::requestSimplePassWordStatus()
 void QOVADeviceInfoViewController::getMiscellaneousInformation()
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::getMiscellaneousInformation");
+    recordReadStarted(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::MiscellaneousRead);
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(
         serialNumber(),
@@ -493,37 +601,58 @@ void QOVADeviceInfoViewController::getMiscellaneousInformation()
         });
 }
 
+// The compatible mode goes out with the power injector the device
+// reported (the page has no control for it).
 void QOVADeviceInfoViewController::setMiscellaneousStatus(bool powerInjector, bool compatibleMode)
 {
+    (void)powerInjector;
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::setMiscellaneousStatus");
+    const RecordWrite write = startRecordWrite(QStringLiteral("miscellaneousView"),
+                                               QOVAMiscellaneousView::MiscellaneousRead,
+                                               QJsonObject{{QStringLiteral("compatible_mode"), compatibleMode}});
+    if (!isReady(write))
+        return;
+    const QJsonObject sent = write.fields();
     QOVAIOManager::usbManagerShared()->setUSBDeviceMiscellaneousStatus(
-        serialNumber(), powerInjector, compatibleMode,
-        [](const QString &text) { QOVA_LOG(INFO, UI, "Set MiscellaneousStatus Success, %s", qUtf8Printable(text)); },
-        [self = QPointer<QOVADeviceInfoViewController>(this), compatibleMode](const QString &reason) {
+        serialNumber(), sent.value(QStringLiteral("power_injector")).toBool(), compatibleMode,
+        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &text) {
+            QOVA_LOG(INFO, UI, "Set MiscellaneousStatus Success, %s", qUtf8Printable(text));
+            if (self)
+                self->recordSaved(write);
+        },
+        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &reason) {
             QOVA_LOG(INFO, UI, "Set MiscellaneousStatus Failuer: %s", qUtf8Printable(reason));
             if (self)
-                self->miscellaneousNotSaved(QOVAMiscellaneousView::CompatibleModeTag, compatibleMode, reason);
+                self->miscellaneousNotSaved(write, QOVAMiscellaneousView::CompatibleModeTag, reason);
         });
 }
 
 void QOVADeviceInfoViewController::setIntegratedMicrophones(bool enable)
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::setIntegratedMicrophones");
+    const RecordWrite write = startRecordWrite(QStringLiteral("miscellaneousView"),
+                                               QOVAMiscellaneousView::MiscellaneousRead,
+                                               QJsonObject{{QStringLiteral("microphone_enable"), enable}});
+    if (!isReady(write))
+        return;
     QOVAIOManager::usbManagerShared()->setUSBDeviceIntegratedMicrophones(
         serialNumber(), enable,
-        [](const QString &text) {
+        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &text) {
             QOVA_LOG(INFO, UI, "Set setIntegratedMicrophones Success, %s", qUtf8Printable(text));
+            if (self)
+                self->recordSaved(write);
         },
-        [self = QPointer<QOVADeviceInfoViewController>(this), enable](const QString &reason) {
+        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &reason) {
             QOVA_LOG(INFO, UI, "Set setIntegratedMicrophones Failuer: %s", qUtf8Printable(reason));
             if (self)
-                self->miscellaneousNotSaved(QOVAMiscellaneousView::MicrophonesTag, enable, reason);
+                self->miscellaneousNotSaved(write, QOVAMiscellaneousView::MicrophonesTag, reason);
         });
 }
 
 void QOVADeviceInfoViewController::getAudioStereo()
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::getAudioStereo");
+    recordReadStarted(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::StereoRead);
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getUSBDeviceAudioStereo(
         serialNumber(),
@@ -547,29 +676,34 @@ void QOVADeviceInfoViewController::getAudioStereo()
 void QOVADeviceInfoViewController::setAudioStereo(bool enable)
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::setAudioStereo");
+    const RecordWrite write = startRecordWrite(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::StereoRead,
+                                               QJsonObject{{QStringLiteral("stereo"), enable}});
+    if (!isReady(write))
+        return;
     QOVAIOManager::usbManagerShared()->setUSBDeviceAudioStereo(
         serialNumber(), enable,
-        [](const QString &text) { QOVA_LOG(INFO, UI, "Set setAudioStereo Success, %s", qUtf8Printable(text)); },
-        [self = QPointer<QOVADeviceInfoViewController>(this), enable](const QString &reason) {
+        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &text) {
+            QOVA_LOG(INFO, UI, "Set setAudioStereo Success, %s", qUtf8Printable(text));
+            if (self)
+                self->recordSaved(write);
+        },
+        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &reason) {
             QOVA_LOG(INFO, UI, "Set setAudioStereo Failuer, %s", qUtf8Printable(reason));
             if (self)
-                self->miscellaneousNotSaved(QOVAMiscellaneousView::StereoTag, enable, reason);
+                self->miscellaneousNotSaved(write, QOVAMiscellaneousView::StereoTag, reason);
         });
 }
 
-void QOVADeviceInfoViewController::miscellaneousNotSaved(int tag, bool flag, const QString &reason)
+void QOVADeviceInfoViewController::miscellaneousNotSaved(const RecordWrite &write, int tag, const QString &reason)
 {
-    const QString getter = QStringLiteral("miscellaneousView");
-    auto *page = qobject_cast<QOVAMiscellaneousView *>(builtPage(getter));
-    if (!page)
-        return;
-    page->switchNotSaved(tag, flag);
-    saveFailedToast(getter);
-    if (tag == QOVAMiscellaneousView::StereoTag)
-        readAgainIfUnanswered(reason, getter, QOVAMiscellaneousView::StereoRead, [this] { getAudioStereo(); });
-    else
-        readAgainIfUnanswered(reason, getter, QOVAMiscellaneousView::MiscellaneousRead,
-                              [this] { getMiscellaneousInformation(); });
+    recordNotSaved(write, reason, [this, tag] {
+        if (tag == QOVAMiscellaneousView::StereoTag)
+            getAudioStereo();
+        else
+            getMiscellaneousInformation();
+    });
+    if (auto *page = qobject_cast<QOVAMiscellaneousView *>(write.page.data()))
+        page->switchNotSaved(tag, false);
 }
 
 // -------------------------------------------------------------- log files
@@ -732,32 +866,6 @@ void QOVADeviceInfoViewController::importConfigFileFromPC(QOVADisplayBaseView *v
 
 // ------------------------------------------------------------ audio page
 
-namespace {
-
-// The four values of the audio record as the page shows them now, with the
-// beam in either form.
-struct AudioRecord {
-    bool noiseBlocker = false;
-    bool beam = false;
-    QString fence;
-    bool stereo = false;
-    bool bass = false;
-};
-
-AudioRecord audioRecordOf(QOVAAudioSettingsView *page)
-{
-    AudioRecord record;
-    if (!page)
-        return record;
-    record.noiseBlocker = page->noiseBlockerSwitch()->checked();
-    record.beam = page->acousticBeamSwitch() && page->acousticBeamSwitch()->checked();
-    record.fence = page->lastFence();
-    record.stereo = page->stereoSwitch()->checked();
-    record.bass = page->bassSwitch()->checked();
-    return record;
-}
-
-} // namespace
 
 QOVAAudioSettingsView *QOVADeviceInfoViewController::audioPage()
 {
@@ -771,6 +879,7 @@ bool QOVADeviceInfoViewController::audioBeamForm() const
 
 void QOVADeviceInfoViewController::getAudioSettingsStatus()
 {
+    recordReadStarted(QStringLiteral("audioSettingsView"));
     QPointer<QOVADeviceInfoViewController> self(this);
     auto failed = [self](const QString &reason) {
         QOVA_LOG(ERROR, UI, "Get audio settings Failure, reason is %s", qUtf8Printable(reason));
@@ -816,117 +925,71 @@ void QOVADeviceInfoViewController::getAudioSettingsStatus()
     }
 }
 
-// Which value of the record a write changes.
-enum class AudioValue { NoiseBlocker, Beam, Stereo, Bass };
-
-void QOVADeviceInfoViewController::writeAudioRecord(int changedValue, bool beamForm, bool flag,
-                                                    const QString &previousFence, const QString &newFence,
-                                                    const char *successLog, const char *failureLog)
+// A change of one audio value: the record the page last read, with that
+// value changed, goes to the device whole, in the form of the firmware.
+void QOVADeviceInfoViewController::writeAudioRecord(const char *key, const QJsonValue &value, const char *successLog,
+                                                    const char *failureLog)
 {
-    const auto changed = AudioValue(changedValue);
-    AudioRecord sent = audioRecordOf(audioPage());
-    switch (changed) {
-    case AudioValue::NoiseBlocker:
-        sent.noiseBlocker = flag;
-        break;
-    case AudioValue::Beam:
-        sent.beam = flag;
-        sent.fence = newFence;
-        break;
-    case AudioValue::Stereo:
-        sent.stereo = flag;
-        break;
-    case AudioValue::Bass:
-        sent.bass = flag;
-        break;
-    }
-    // On a refusal the changed value goes back: a flag inverted, the beam
-    // width to its previous value.
-    AudioRecord reverted = sent;
-    switch (changed) {
-    case AudioValue::NoiseBlocker:
-        reverted.noiseBlocker = !flag;
-        break;
-    case AudioValue::Beam:
-        reverted.beam = !flag;
-        reverted.fence = previousFence;
-        break;
-    case AudioValue::Stereo:
-        reverted.stereo = !flag;
-        break;
-    case AudioValue::Bass:
-        reverted.bass = !flag;
-        break;
-    }
+    const RecordWrite write =
+        startRecordWrite(QStringLiteral("audioSettingsView"), 0, QJsonObject{{QLatin1String(key), value}});
+    if (!isReady(write))
+        return;
+    const QJsonObject sent = write.fields();
+    const QJsonValue beam = sent.value(QStringLiteral("acoustic_beam"));
     QPointer<QOVADeviceInfoViewController> self(this);
-    auto show = [self, beamForm](const AudioRecord &record) {
-        QOVAAudioSettingsView *page = self ? self->audioPage() : nullptr;
-        if (!page)
-            return;
-        if (beamForm)
-            page->updateNoiseBlockerSwitch(record.noiseBlocker, record.beam, record.stereo, record.bass);
-        else
-            page->updateOrbrinNoiseBlockerSwitch(record.noiseBlocker, record.fence, record.stereo, record.bass);
-    };
-    auto success = [show, sent, successLog](const QString &) {
+    auto success = [self, write, successLog](const QString &) {
         QOVA_LOG(INFO, UI, "%s", successLog);
-        show(sent);
+        if (self)
+            self->recordSaved(write);
     };
-    auto failure = [self, show, reverted, failureLog](const QString &reason) {
+    auto failure = [self, write, failureLog](const QString &reason) {
         QOVA_LOG(ERROR, UI, "%s, reason is %s", failureLog, qUtf8Printable(reason));
-        show(reverted);
-        if (!self || !self->builtPage(QStringLiteral("audioSettingsView")))
-            return;
-        self->saveFailedToast(QStringLiteral("audioSettingsView"));
-        // A write of all four must not carry the value the switch went back
-        // to while the device may hold the other.
-        self->readAgainIfUnanswered(reason, QStringLiteral("audioSettingsView"), 0,
-                                    [self] { self->getAudioSettingsStatus(); });
+        if (self)
+            self->recordNotSaved(write, reason, [self] { self->getAudioSettingsStatus(); });
     };
-    if (beamForm)
-        QOVAIOManager::usbManagerShared()->setUSBAudioSetting(serialNumber(), sent.noiseBlocker, sent.beam,
-                                                              sent.stereo, sent.bass, success, failure);
+    const bool noiseBlocker = sent.value(QStringLiteral("noise_blocker")).toBool();
+    const bool stereo = sent.value(QStringLiteral("stereo")).toBool();
+    const bool bass = sent.value(QStringLiteral("bass")).toBool();
+    if (audioBeamForm())
+        QOVAIOManager::usbManagerShared()->setUSBAudioSetting(
+            serialNumber(), noiseBlocker, beam.isString() ? beam.toString() == QLatin1String("true") : beam.toBool(),
+            stereo, bass, success, failure);
     else
-        QOVAIOManager::usbManagerShared()->setUSBAudioOrbrinSetting(serialNumber(), sent.noiseBlocker, sent.fence,
-                                                                    sent.stereo, sent.bass, success, failure);
+        QOVAIOManager::usbManagerShared()->setUSBAudioOrbrinSetting(
+            serialNumber(), noiseBlocker,
+            beam.isString() ? beam.toString() : QString(beam.toBool() ? "true" : "false"), stereo, bass, success,
+            failure);
 }
 
 void QOVADeviceInfoViewController::setNoiseBlockerEnable(bool enable)
 {
-    writeAudioRecord(int(AudioValue::NoiseBlocker), audioBeamForm(), enable, {}, {}, "Succeed to set Noise Blocker.",
-                     "Set Noise Blocker Failure");
+    writeAudioRecord("noise_blocker", enable, "Succeed to set Noise Blocker.", "Set Noise Blocker Failure");
 }
 
 void QOVADeviceInfoViewController::setAcousticBeamEnable(bool enable)
 {
-    const QString fence = audioRecordOf(audioPage()).fence;
-    writeAudioRecord(int(AudioValue::Beam), true, enable, fence, fence, "Succeed to set Acoustic Beam.",
-                     "Set Acoustic Beam Failure");
+    writeAudioRecord("acoustic_beam", enable, "Succeed to set Acoustic Beam.", "Set Acoustic Beam Failure");
 }
 
 void QOVADeviceInfoViewController::setOrbrinTarnwallFrom(const QString &from, const QString &to)
 {
-    const bool beam = audioRecordOf(audioPage()).beam;
-    writeAudioRecord(int(AudioValue::Beam), false, beam, from, to, "Succeed to set Tarnwall.",
-                     "Set Tarnwall Failure");
+    (void)from;
+    writeAudioRecord("acoustic_beam", to, "Succeed to set Tarnwall.", "Set Tarnwall Failure");
 }
 
 void QOVADeviceInfoViewController::setStereoEnable(bool enable)
 {
-    writeAudioRecord(int(AudioValue::Stereo), audioBeamForm(), enable, {}, {}, "Succeed to set Stereo.",
-                     "Set Stereo Failure");
+    writeAudioRecord("stereo", enable, "Succeed to set Stereo.", "Set Stereo Failure");
 }
 
 void QOVADeviceInfoViewController::setBassEnable(bool enable)
 {
-    writeAudioRecord(int(AudioValue::Bass), audioBeamForm(), enable, {}, {}, "Succeed to set Bass.",
-                     "Set Bass Booat Failure");
+    writeAudioRecord("bass", enable, "Succeed to set Bass.", "Set Bass Booat Failure");
 }
 
 void QOVADeviceInfoViewController::resetBassEnable(bool enable)
 {
-    writeAudioRecord(int(AudioValue::Bass), audioBeamForm(), enable, {}, {}, "Succeed to reset Bass.",
-                     "Reset Bass Booat Failure");
+    writeAudioRecord("bass", enable, "Succeed to reset Bass.", "Reset Bass Booat Failure");
 }
 
 void QOVADeviceInfoViewController::restartDevice()

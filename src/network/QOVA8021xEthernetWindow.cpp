@@ -36,6 +36,7 @@ QString ethernetSecurityEapTitle() { return QStringLiteral("802.1 x EAP"); }
 QOVA8021xEthernetWindow::QOVA8021xEthernetWindow(double width, double height,
                                                  std::shared_ptr<const Ethernet802_1_xModel> model)
     : QOVAWifiBaseWindow(width, height)
+    , m_record(model ? model->toJSONObject() : QJsonObject())
 {
     layoutSettingsView();
     setupSecurityUIContorl(model);
@@ -209,6 +210,7 @@ void QOVA8021xEthernetWindow::setupSecurityUIContorl(const std::shared_ptr<const
     }
     qovanet::selectTag(m_eapButton, int(m_currentEapMethodMode));
     m_identifyTextfield->setStringValue(model->identity);
+    m_anonymousTextfield->setStringValue(model->anonymousIdentity);
     m_passwordTextfield->selectCurrentTextView();
     selectEAPMethodMode(m_currentEapMethodMode);
 }
@@ -273,17 +275,21 @@ void QOVA8021xEthernetWindow::selectEAPMethodMode(qint64 mode)
 
 QJsonObject QOVA8021xEthernetWindow::security8021xDictionary() const
 {
+    // The settings the port reported, with what the window shows: the
+    // certificates and key it has no field for stay the device's ("" when
+    // it reported none).
     QJsonObject security;
+    for (const char *key : {"caCert", "clientCert", "privateKey", "privateKeyPass"})
+        security.insert(QLatin1String(key), m_record.value(QLatin1String(key)).toString());
     security.insert(QStringLiteral("securityType"), qovanet::selectedWire(m_securityButton));
     security.insert(QStringLiteral("identity"), m_identifyTextfield->stringValue());
     security.insert(QStringLiteral("anonymousIdentity"), m_anonymousTextfield->stringValue());
-    security.insert(QStringLiteral("password"), m_passwordTextfield->passwordString());
-    security.insert(QStringLiteral("caCert"), QString(QLatin1String("")));
-    security.insert(QStringLiteral("clientCert"), QString(QLatin1String("")));
+    // The password is never shown: left empty, the port's own is kept.
+    const QString password = m_passwordTextfield->passwordString();
+    security.insert(QStringLiteral("password"),
+                    password.isEmpty() ? m_record.value(QStringLiteral("password")).toString() : password);
     security.insert(QStringLiteral("eapMethod"), m_eapButton->titleOfSelectedItem());
     security.insert(QStringLiteral("phase2"), m_authenticationButton->titleOfSelectedItem());
-    security.insert(QStringLiteral("privateKey"), QString(QLatin1String("")));
-    security.insert(QStringLiteral("privateKeyPass"), QString(QLatin1String("")));
     return security;
 }
 

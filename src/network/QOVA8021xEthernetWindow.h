@@ -151,4 +151,6 @@ private:
     QOVASecureTextView *m_passwordTextfield = nullptr;
     QOVAButton *m_cancelButton = nullptr;
     QOVAButton *m_saveButton = nullptr;
+    // The port's 802.1X settings as read when the window was made.
+    QJsonObject m_record;
 };

@@ -168,9 +168,8 @@ void QOVANetworkView::restartNetworkViewTimer()
 void QOVANetworkView::enableNetworkView(bool enabled)
 {
     // A link that does nothing looks it.
-    setUsable(m_ethernetIPV4SettingButton, enabled);
-    setUsable(m_ethernetSecuritySettingButton, enabled);
-    keepHeld();
+    allow(m_ethernetIPV4SettingButton, enabled);
+    allow(m_ethernetSecuritySettingButton, enabled);
 }
 
 void QOVANetworkView::switchNetworkToEthernet()

@@ -74,7 +74,8 @@ void QOVAWiFISettingsView::layoutWifiView()
     m_wifiStatusNameLabel = wifiPageLabel(this, qtTrId("STRING_WIFI_STATUS"));
     m_wifiEnableSwitch = wifiPageSwitch(this);
     connect(m_wifiEnableSwitch, &ITSwitch::triggered, this, [this] { clickWifiEnable(); });
-    m_wifiStatusReminderLabel = wifiPageLabel(this, qtTrId("STRING_OFF"), "2e2e2e");
+    // Empty until the device's state is read.
+    m_wifiStatusReminderLabel = wifiPageLabel(this, QString(), "2e2e2e");
 
     m_wifiPromptImageView = new QOVAImageView(this);
     m_wifiPromptImageView->setImageName(QStringLiteral("icon_wifi_disconnect"));
@@ -90,7 +91,7 @@ void QOVAWiFISettingsView::layoutWifiView()
     m_autoConnectLabel = wifiPageLabel(this, qtTrId("STRING_AUTOMATICALLY_CONNECT_NETWORK"));
     m_autoConnectEnableSwitch = wifiPageSwitch(this);
     connect(m_autoConnectEnableSwitch, &ITSwitch::triggered, this, [this] { clickAutoConnectEnable(); });
-    m_autoConnectReminderLabel = wifiPageLabel(this, qtTrId("STRING_OFF"), "2e2e2e");
+    m_autoConnectReminderLabel = wifiPageLabel(this, QString(), "2e2e2e");
 
     m_joinOtherNetWorkButton = wifiPageLink(this, qtTrId("STRING_JOIN_OTHER_NETWORK"));
     connect(m_joinOtherNetWorkButton, &QOVAButton::clicked, this, [this] { joinOtherNetWork(); });
@@ -136,6 +137,13 @@ void QOVAWiFISettingsView::placeReminder(QOVALabel *label, ITSwitch *nextTo)
     const QRect sw = nextTo->geometry();
     const int w = qCeil(label->textSize(400).width()) + 4;
     label->setGeometry(sw.right() + 1 + 8, sw.center().y() - 9, w, 18);
+}
+
+void QOVAWiFISettingsView::showUnread(int)
+{
+    // What the switches hold is not the device's: no value is shown.
+    m_wifiStatusReminderLabel->setStringValue(QString());
+    m_autoConnectReminderLabel->setStringValue(QString());
 }
 
 void QOVAWiFISettingsView::setReminder(QOVALabel *label, bool on)
@@ -232,8 +240,7 @@ void QOVAWiFISettingsView::setWifiControlsEnabled(bool enabled)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{m_wifiSelectButton, m_autoConnectEnableSwitch,
                                                              m_joinWiFiButton, m_joinOtherNetWorkButton})
-        setUsable(control, enabled);
-    keepHeld();
+        allow(control, enabled);
 }
 
 void QOVAWiFISettingsView::reloadNetworkMenu()

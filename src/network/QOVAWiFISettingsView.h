@@ -143,6 +143,7 @@ public:
     QOVAWifiManageWindow *manageWindow() const { return m_manageWindow; }
 
 protected:
+    void showUnread(int read) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

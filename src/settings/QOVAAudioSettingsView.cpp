@@ -12,6 +12,8 @@
 #include "QOVADeviceModel.h"
 #include "log/log.h"
 
+#include <QJsonObject>
+
 using namespace settingsstyle;
 
 namespace {
@@ -137,34 +139,58 @@ void QOVAAudioSettingsView::handleDisplayViewEvent()
 
 void QOVAAudioSettingsView::updateNoiseBlockerSwitch(bool noiseBlocker, bool acousticBeam, bool stereo, bool bass)
 {
-    setDeviceValuesRead(true);
-    setRow(m_noiseBlockerSwitch, m_noiseBlockerStatusLabel, noiseBlocker);
-    setRow(m_acousticBeamSwitch, m_acousticBeamStatusLabel, acousticBeam);
-    setRow(m_stereoSwitch, m_stereoStatusLabel, stereo);
-    setRow(m_bassSwitch, m_bassStatusLabel, bass);
+    confirmRecord(QJsonObject{{QStringLiteral("noise_blocker"), noiseBlocker},
+                              {QStringLiteral("acoustic_beam"), acousticBeam},
+                              {QStringLiteral("stereo"), stereo},
+                              {QStringLiteral("bass"), bass}});
 }
 
 void QOVAAudioSettingsView::updateOrbrinNoiseBlockerSwitch(bool noiseBlocker, const QString &tarnwall, bool stereo,
                                                            bool bass)
 {
-    setDeviceValuesRead(true);
-    setRow(m_noiseBlockerSwitch, m_noiseBlockerStatusLabel, noiseBlocker);
-    QString value = tarnwall;
+    confirmRecord(QJsonObject{{QStringLiteral("noise_blocker"), noiseBlocker},
+                              {QStringLiteral("acoustic_beam"), tarnwall},
+                              {QStringLiteral("stereo"), stereo},
+                              {QStringLiteral("bass"), bass}});
+}
+
+void QOVAAudioSettingsView::showRecord(int)
+{
+    const QJsonObject fields = record();
+    const QJsonValue beam = fields.value(QStringLiteral("acoustic_beam"));
+    setRow(m_noiseBlockerSwitch, m_noiseBlockerStatusLabel, fields.value(QStringLiteral("noise_blocker")).toBool());
+    setRow(m_acousticBeamSwitch, m_acousticBeamStatusLabel, beam.toBool() || beam.toString() == QLatin1String("true"));
+    QString value = beam.isString() ? beam.toString() : QString(beam.toBool() ? "true" : "false");
     if (value == QLatin1String("true"))
         value = QStringLiteral("120");
     if (m_fenceButton) {
+        // A width the pop-up does not list shows no item: it stays the
+        // device's and is written back as it is.
+        int shown = -1;
         for (const FenceChoice &choice : kFenceChoices) {
             if (value == QLatin1String(choice.value)) {
-                m_fenceButton->selectItemWithTitle(qtTrId(choice.key));
+                shown = m_fenceButton->findText(qtTrId(choice.key));
                 m_fenceImageView->setImageName(QLatin1String(choice.image));
                 break;
             }
         }
+        m_fenceButton->setCurrentIndex(shown);
         m_fenceButton->setFontWithString(QStringLiteral("2e2e2e"), 1, 13, QOVAFontRegular);
     }
     m_lastFence = value;
-    setRow(m_stereoSwitch, m_stereoStatusLabel, stereo);
-    setRow(m_bassSwitch, m_bassStatusLabel, bass);
+    setRow(m_stereoSwitch, m_stereoStatusLabel, fields.value(QStringLiteral("stereo")).toBool());
+    setRow(m_bassSwitch, m_bassStatusLabel, fields.value(QStringLiteral("bass")).toBool());
+}
+
+void QOVAAudioSettingsView::showUnread(int)
+{
+    for (QOVALabel *status : {m_noiseBlockerStatusLabel.data(), m_acousticBeamStatusLabel.data(),
+                              m_stereoStatusLabel.data(), m_bassStatusLabel.data()}) {
+        if (status)
+            status->setStringValue(QString());
+    }
+    if (m_fenceButton)
+        m_fenceButton->setCurrentIndex(-1);
 }
 
 void QOVAAudioSettingsView::clickNoiseBlockerEnable()

@@ -34,7 +34,8 @@ public:
     QOVAAudioSettingsDelegate *delegate() const { return m_delegate.get(); }
 
     void handleDisplayViewEvent() override;
-    // Version "1.0".
+    // The device's values were read (they become the page's record and are
+    // shown). Version "1.0":
     void updateNoiseBlockerSwitch(bool noiseBlocker, bool acousticBeam, bool stereo, bool bass);
     // Every other version; "true" counts as Wide ("120").
     void updateOrbrinNoiseBlockerSwitch(bool noiseBlocker, const QString &tarnwall, bool stereo, bool bass);
@@ -68,6 +69,10 @@ public:
     QOVARestartWindow *restartWindow() const { return m_restartWindow; }
     void cancelChange() override;
     void restartDevice() override;
+
+protected:
+    void showRecord(int read) override;
+    void showUnread(int read) override;
 
 private:
     struct Row {

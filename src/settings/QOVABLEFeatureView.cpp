@@ -12,6 +12,7 @@
 #include "platform/TimeScale.h"
 
 #include <QCheckBox>
+#include <QJsonObject>
 #include <QTimer>
 
 using namespace settingsstyle;
@@ -91,22 +92,34 @@ void QOVABLEFeatureView::cancelDisplayViewEvent()
 
 void QOVABLEFeatureView::setDependentsEnabled(bool enabled)
 {
-    m_bleSwitch->setEnabled(enabled);
-    m_checkButton->setEnabled(enabled);
-    keepHeld();
+    allow(m_bleSwitch, enabled);
+    allow(m_checkButton, enabled);
 }
 
 void QOVABLEFeatureView::bloothInformationStatus(const std::shared_ptr<const BloothModel> &model)
 {
     if (!model)
         return;
-    setDeviceValuesRead(true);
-    setDependentsEnabled(model->isEnable());
-    m_bluetoothSwitch->setChecked(model->isEnable());
-    m_checkButton->setChecked(model->isAutopair_enable());
-    setStatusText(m_statusLabel, m_bluetoothSwitch, model->isEnable());
-    m_bleSwitch->setChecked(model->isBle_enable());
-    setStatusText(m_remoteControStatusLabel, m_bleSwitch, model->isBle_enable());
+    confirmRecord(model->toJSONObject());
+}
+
+void QOVABLEFeatureView::showRecord(int)
+{
+    const QJsonObject fields = record();
+    const bool on = fields.value(QStringLiteral("enable")).toBool();
+    const bool ble = fields.value(QStringLiteral("ble_enable")).toBool();
+    setDependentsEnabled(on);
+    m_bluetoothSwitch->setChecked(on);
+    m_checkButton->setChecked(fields.value(QStringLiteral("autopair_enable")).toBool());
+    setStatusText(m_statusLabel, m_bluetoothSwitch, on);
+    m_bleSwitch->setChecked(ble);
+    setStatusText(m_remoteControStatusLabel, m_bleSwitch, ble);
+}
+
+void QOVABLEFeatureView::showUnread(int)
+{
+    m_statusLabel->setStringValue(QString());
+    m_remoteControStatusLabel->setStringValue(QString());
 }
 
 void QOVABLEFeatureView::putBloothInfoToDevice()

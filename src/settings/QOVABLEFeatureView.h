@@ -51,6 +51,10 @@ public:
     void clickBleEnable();
     void checkButtonEnable();
 
+protected:
+    void showRecord(int read) override;
+    void showUnread(int read) override;
+
 private:
     void putBloothInfoToDevice();
     void setDependentsEnabled(bool enabled);

@@ -41,7 +41,7 @@ void QOVABluetoothPairMode::handleDisplayViewEvent()
 void QOVABluetoothPairMode::updatePairMode(bool bluetoothOn)
 {
     setDeviceValuesRead(true);
-    m_startPairButton->setDisabled(!bluetoothOn);
+    allow(m_startPairButton, bluetoothOn);
 }
 
 void QOVABluetoothPairMode::pariMode()

@@ -166,22 +166,14 @@ void QOVAMiscellaneousView::clickSwitchEnable(ITSwitch *sender)
     }
 }
 
-void QOVAMiscellaneousView::switchNotSaved(int tag, bool flag)
+void QOVAMiscellaneousView::switchNotSaved(int tag, bool)
 {
-    if (tag == CompatibleModeTag && m_compatibleModeSwitch) {
-        m_compatibleModeSwitch->setChecked(!flag);
-        setStatus(m_compatibleModeReminderLabel, m_compatibleModeSwitch, !flag, 16);
-    } else if (tag == MicrophonesTag && m_intergratedMicrophonesSwitch) {
-        m_intergratedMicrophonesSwitch->setChecked(!flag);
-        setStatus(m_intergratedMicrophonesStatus, m_intergratedMicrophonesSwitch, !flag, 8);
-        applyStereoRule();
-        // Nothing changed that a restart would apply.
-        if (m_deviceRestartWindow)
-            m_deviceRestartWindow->orderOut();
-    } else if (tag == StereoTag && m_audioStereoSwitch) {
-        m_audioStereoSwitch->setChecked(!flag);
-        setStatus(m_audioStereoStatus, m_audioStereoSwitch, !flag, 8);
-    }
+    const int read = tag == StereoTag ? StereoRead : MiscellaneousRead;
+    if (isDeviceValuesRead(read))
+        showRecord(read);
+    // Nothing changed that a restart would apply.
+    if (tag == MicrophonesTag && m_deviceRestartWindow)
+        m_deviceRestartWindow->orderOut();
 }
 
 void QOVAMiscellaneousView::restartDeviceMiscellaneous()
@@ -194,31 +186,40 @@ void QOVAMiscellaneousView::updateMiscellaneousView(const std::shared_ptr<const 
 {
     if (!model)
         return;
-    setDeviceValuesRead(true, MiscellaneousRead);
-    m_powerInjector = model->isPower_injector();
-    m_compatibleModeSwitch->setChecked(model->isCompatible_mode());
-    setStatus(m_compatibleModeReminderLabel, m_compatibleModeSwitch, model->isCompatible_mode(), 16);
-    if (m_audioGroups) {
-        const bool microphones = model->microphone_enable && truthValue(*model->microphone_enable);
-        m_intergratedMicrophonesSwitch->setChecked(microphones);
-        setStatus(m_intergratedMicrophonesStatus, m_intergratedMicrophonesSwitch, microphones, 8);
-        applyStereoRule();
-    }
+    confirmRecord(model->toJSONObject(), MiscellaneousRead);
 }
 
 void QOVAMiscellaneousView::updateAudoStereoView(bool stereo)
 {
     if (!m_audioStereoSwitch)
         return;
-    m_audioStereoSwitch->setChecked(stereo);
-    setStatus(m_audioStereoStatus, m_audioStereoSwitch, stereo, 8);
-    setDeviceValuesRead(true, StereoRead);
-    applyStereoRule();
+    confirmRecord(QJsonObject{{QStringLiteral("stereo"), stereo}}, StereoRead);
+}
+
+void QOVAMiscellaneousView::showRecord(int read)
+{
+    const QJsonObject fields = record(read);
+    if (read == StereoRead) {
+        const bool stereo = fields.value(QStringLiteral("stereo")).toBool();
+        m_audioStereoSwitch->setChecked(stereo);
+        setStatus(m_audioStereoStatus, m_audioStereoSwitch, stereo, 8);
+        applyStereoRule();
+        return;
+    }
+    m_powerInjector = fields.value(QStringLiteral("power_injector")).toBool();
+    const bool compatible = fields.value(QStringLiteral("compatible_mode")).toBool();
+    m_compatibleModeSwitch->setChecked(compatible);
+    setStatus(m_compatibleModeReminderLabel, m_compatibleModeSwitch, compatible, 16);
+    if (m_audioGroups) {
+        const QJsonValue microphone = fields.value(QStringLiteral("microphone_enable"));
+        const bool microphones = !microphone.isUndefined() && truthValue(microphone);
+        m_intergratedMicrophonesSwitch->setChecked(microphones);
+        setStatus(m_intergratedMicrophonesStatus, m_intergratedMicrophonesSwitch, microphones, 8);
+        applyStereoRule();
+    }
 }
 
 void QOVAMiscellaneousView::applyStereoRule()
 {
-    if (m_audioStereoSwitch)
-        m_audioStereoSwitch->setEnabled(m_intergratedMicrophonesSwitch && m_intergratedMicrophonesSwitch->checked());
-    keepHeld();
+    allow(m_audioStereoSwitch, m_intergratedMicrophonesSwitch && m_intergratedMicrophonesSwitch->checked());
 }

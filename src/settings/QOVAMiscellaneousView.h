@@ -65,6 +65,9 @@ public:
     // The restart prompt's Restart Now.
     void restartDeviceMiscellaneous() override;
 
+protected:
+    void showRecord(int read) override;
+
 private:
     void setAudioSettingUI();
     void setStatus(QOVALabel *label, ITSwitch *sw, bool on, int gap);

@@ -11,6 +11,8 @@
 #include "QOVATextField.h"
 #include "log/log.h"
 
+#include <QJsonObject>
+
 #include "setup/QOVANameRuleWindow.h"
 
 #include <QStringDecoder>
@@ -32,8 +34,8 @@ QOVAOrbrinGeneralView::QOVAOrbrinGeneralView(const QString &productID, QWidget *
     else if (isVasko())
         layoutVaskoRows();
     relayoutForMode();
-    if (m_saveButton)
-        m_saveButton->setDisabled(true);
+    // Nothing the device did not say can be edited or saved.
+    holdUntilRead({m_deviceNameEditor, m_ntpModeButton, m_ntpServerTextField, m_cameraVividSwitch, m_saveButton});
 }
 
 // ------------------------------------------------------------------ widgets
@@ -72,7 +74,10 @@ QOVAPopUpButton *QOVAOrbrinGeneralView::ntpModeButton()
         m_ntpModeButton = new QOVAPopUpButton(this);
         m_ntpModeButton->addItemsWithTitles({qtTrId("STRING_AUTO"), qtTrId("STRING_MANUAL")});
         m_ntpModeButton->setFontWithString(QStringLiteral("2e2e2e"), 1, 13, QOVAFontRegular);
-        connect(m_ntpModeButton, &QComboBox::activated, this, [this] { handlePopBtn(); });
+        connect(m_ntpModeButton, &QComboBox::activated, this, [this] {
+            m_modeChosen = true;
+            handlePopBtn();
+        });
         m_ntpModeButton->show();
     }
     return m_ntpModeButton;
@@ -91,7 +96,10 @@ QOVATextField *QOVAOrbrinGeneralView::ntpServerTextField()
 {
     if (!m_ntpServerTextField) {
         m_ntpServerTextField = new QOVATextField(this);
-        connect(m_ntpServerTextField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
+        connect(m_ntpServerTextField, &QLineEdit::textEdited, this, [this] {
+            m_serverEdited = true;
+            controlTextDidChange();
+        });
         m_ntpServerTextField->hide();
     }
     return m_ntpServerTextField;
@@ -210,19 +218,17 @@ void QOVAOrbrinGeneralView::checkButtonStatus()
     if (!m_saveButton)
         return;
     const bool hasName = !m_deviceNameEditor->stringValue().isEmpty();
-    if (!m_readFromDevice)
-        m_saveButton->setDisabled(true);
-    else if (title == qtTrId("STRING_AUTO"))
-        m_saveButton->setDisabled(!hasName);
-    else if (title == qtTrId("STRING_MANUAL"))
-        m_saveButton->setDisabled(!(hasName && !m_ntpServerTextField->stringValue().isEmpty()));
+    // A mode the pop-up does not list (none selected) stays the device's:
+    // the name alone decides, as in Auto.
+    if (title == qtTrId("STRING_MANUAL"))
+        allow(m_saveButton, hasName && !m_ntpServerTextField->stringValue().isEmpty());
+    else
+        allow(m_saveButton, hasName);
 }
 
 void QOVAOrbrinGeneralView::generalInformationUnavailable()
 {
-    m_readFromDevice = false;
-    if (m_saveButton)
-        m_saveButton->setDisabled(true);
+    readFailed();
 }
 
 void QOVAOrbrinGeneralView::controlTextDidChange()
@@ -232,17 +238,26 @@ void QOVAOrbrinGeneralView::controlTextDidChange()
 
 void QOVAOrbrinGeneralView::clickSaveButton()
 {
-    const bool automatic = isAutoSelected();
-    const QString mode = automatic ? QStringLiteral("auto") : QStringLiteral("manual");
-    const QString server = automatic ? QString() : m_ntpServerTextField->stringValue();
     QOVAGeneraDelegate *d = m_delegate.get();
-    if (!d)
+    if (!d || !isDeviceValuesRead())
         return;
-    if (isOrbrin())
-        d->setGeneralInformationwitDeviceName(m_deviceNameEditor->stringValue(), m_countryRegion, mode, server,
-                                              m_cameraVividSwitch->checked());
-    else if (isVasko())
-        d->setGeneralInformationwitDeviceName(m_deviceNameEditor->stringValue(), m_countryRegion, mode, server);
+    // The record the read gave, with what the user changed: the mode only
+    // when chosen, the server only when typed, the vivid mode only when
+    // flipped; the rest is sent back as the device reported it.
+    const QJsonObject fields = record();
+    const QString mode = m_modeChosen ? (isAutoSelected() ? QStringLiteral("auto") : QStringLiteral("manual"))
+                                      : fields.value(QStringLiteral("ntp_mode")).toString();
+    const QString server = (m_serverEdited && !isAutoSelected()) ? m_ntpServerTextField->stringValue()
+                                                                 : fields.value(QStringLiteral("ntp_server")).toString();
+    const QString country = fields.value(QStringLiteral("country_region")).toString();
+    if (isOrbrin()) {
+        const bool vivid = m_vividFlipped ? m_cameraVividSwitch->checked()
+                                          : fields.value(QStringLiteral("camera_vivid_mode")).toString()
+                                                == QLatin1String("true");
+        d->setGeneralInformationwitDeviceName(m_deviceNameEditor->stringValue(), country, mode, server, vivid);
+    } else if (isVasko()) {
+        d->setGeneralInformationwitDeviceName(m_deviceNameEditor->stringValue(), country, mode, server);
+    }
 }
 
 void QOVAOrbrinGeneralView::handlePopBtn()
@@ -255,6 +270,7 @@ void QOVAOrbrinGeneralView::handlePopBtn()
 void QOVAOrbrinGeneralView::switchCameraVividMode()
 {
     QOVA_LOG(INFO, UI, "switchCameraVividMode!");
+    m_vividFlipped = true;
     m_cameraVividStatusLabel->setStringValue(onOff(m_cameraVividSwitch->checked()));
     centreLabelOn(m_cameraVividStatusLabel, m_cameraVividLabel, m_cameraVividSwitch->geometry().right() + 1 + 8);
     checkButtonStatus();
@@ -309,24 +325,47 @@ void QOVAOrbrinGeneralView::updateGeneralInformation(const QString &countryRegio
                                                      const QString &ntpMode, const QString &ntpServer,
                                                      bool cameraVividMode)
 {
-    m_readFromDevice = true;
-    m_countryRegion = countryRegion;
-    m_deviceNameEditor->setStringValue(deviceName);
-    const std::optional<QString> server = percentDecoded(ntpServer);
+    QJsonObject fields{{QStringLiteral("country_region"), countryRegion},
+                       {QStringLiteral("device_name"), deviceName},
+                       {QStringLiteral("ntp_mode"), ntpMode},
+                       {QStringLiteral("ntp_server"), ntpServer}};
+    if (isOrbrin())
+        fields.insert(QStringLiteral("camera_vivid_mode"), cameraVividMode ? "true" : "false");
+    confirmRecord(fields);
+}
+
+void QOVAOrbrinGeneralView::generalInformationRead(const QJsonObject &fields)
+{
+    confirmRecord(fields);
+}
+
+void QOVAOrbrinGeneralView::showRecord(int)
+{
+    const QJsonObject fields = record();
+    m_modeChosen = m_serverEdited = m_vividFlipped = false;
+    m_countryRegion = fields.value(QStringLiteral("country_region")).toString();
+    m_deviceNameEditor->setStringValue(fields.value(QStringLiteral("device_name")).toString());
+    // The server is shown whatever the mode, so that choosing Manual
+    // starts from the device's own.
+    const std::optional<QString> server = percentDecoded(fields.value(QStringLiteral("ntp_server")).toString());
+    m_ntpServerTextField->setStringValue(server.value_or(QString()));
+    const QString ntpMode = fields.value(QStringLiteral("ntp_mode")).toString();
     const QString mode = ntpMode.isEmpty() ? ntpMode : ntpMode.left(1).toUpper() + ntpMode.mid(1).toLower();
     if (mode.isEmpty() || mode == QLatin1String("Auto")) {
         m_ntpModeButton->selectItemWithTitle(qtTrId("STRING_AUTO"));
     } else if (mode == QLatin1String("Manual")) {
         m_ntpModeButton->selectItemWithTitle(qtTrId("STRING_MANUAL"));
-        m_ntpServerTextField->setStringValue(server.value_or(QString()));
     } else {
         QOVA_LOG(ERROR, UI, "NTP Server Mode %s is unknown, this is Orbrin BUG!", qUtf8Printable(mode));
+        // Not one the pop-up lists: it shows none, and a Save keeps it.
+        m_ntpModeButton->setCurrentIndex(-1);
     }
     if (isOrbrin()) {
-        m_cameraVividSwitch->setChecked(cameraVividMode);
-        m_cameraVividStatusLabel->setStringValue(onOff(cameraVividMode));
+        const bool vivid = fields.value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true");
+        m_cameraVividSwitch->setChecked(vivid);
+        m_cameraVividStatusLabel->setStringValue(onOff(vivid));
     }
     handlePopBtn();
     if (m_saveButton)
-        m_saveButton->setDisabled(true);
+        allow(m_saveButton, false);
 }

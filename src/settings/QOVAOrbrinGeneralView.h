@@ -8,6 +8,7 @@
 // the device's values have been read, Save stays disabled.
 
 #include "QOVADisplayBaseView.h"
+#include "QOVAReadGate.h"
 #include "QOVATextField.h"
 #include "QOVAPopUpButton.h"
 #include "QOVALabel.h"
@@ -21,7 +22,7 @@
 #include <optional>
 
 
-class QOVAOrbrinGeneralView : public QOVADisplayBaseView {
+class QOVAOrbrinGeneralView : public QOVADisplayBaseView, public QOVAReadGate {
     Q_OBJECT
 public:
     explicit QOVAOrbrinGeneralView(const QString &productID, QWidget *parent = nullptr);
@@ -35,7 +36,10 @@ public:
     // The device's values could not be read: Save stays disabled until a
     // later read fills the page, so values never read are not offered.
     void generalInformationUnavailable();
-    bool isReadFromDevice() const { return m_readFromDevice; }
+    bool isReadFromDevice() const { return isDeviceValuesRead(); }
+    // The device's reply (every field as sent): the page's record, shown;
+    // Save ends up disabled.
+    void generalInformationRead(const QJsonObject &fields);
     // Fills the page from the device's reply; Save ends up disabled.
     void updateGeneralInformation(const QString &countryRegion, const QString &deviceName,
                                   const QString &ntpMode, const QString &ntpServer, bool cameraVividMode);
@@ -70,6 +74,9 @@ public:
     // that are not UTF-8 give nothing.
     static std::optional<QString> percentDecoded(const QString &text);
 
+protected:
+    void showRecord(int read) override;
+
 private:
     bool isOrbrin() const { return m_productID == QLatin1String("6e17"); }
     bool isVasko() const { return m_productID == QLatin1String("6e12"); }
@@ -81,8 +88,10 @@ private:
 
     QString m_productID;
     QString m_countryRegion;
-    // The fields hold the device's values (the last read succeeded).
-    bool m_readFromDevice = false;
+    // What the user changed since the record was shown.
+    bool m_modeChosen = false;
+    bool m_serverEdited = false;
+    bool m_vividFlipped = false;
     QOVAWeakDelegate<QOVAGeneraDelegate> m_delegate;
 
     QPointer<QOVALabel> m_deviceNameTitleLabel;

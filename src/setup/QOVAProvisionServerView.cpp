@@ -12,6 +12,8 @@
 #include "QOVADeviceModel.h"
 #include "models/ProvisionModel.h"
 #include "log/log.h"
+
+#include <QJsonObject>
 #include "platform/TimeScale.h"
 
 #include <QKeyEvent>
@@ -186,19 +188,28 @@ void QOVAProvisionServerView::handleDisplayViewEvent()
         d->requestProvision();
 }
 
-void QOVAProvisionServerView::provisionModel(const std::shared_ptr<const ProvisionModel> &model)
+bool QOVAProvisionServerView::provisionModel(const std::shared_ptr<const ProvisionModel> &model)
 {
     if (!model || !model->provision_mode || model->provision_mode->isEmpty()) {
         QOVA_LOG(DEBUG, UI, "Should not Happen This Situation, It's a Orbrin BUG!");
-        return;
+        return false;
     }
-    const QString title = QOVAProvisionPolicy::titleForMode(*model->provision_mode);
-    if (title.isEmpty()) {
+    if (QOVAProvisionPolicy::titleForMode(*model->provision_mode).isEmpty()) {
         QOVA_LOG(DEBUG, UI, "Can't parse the Provision mode %s, It's a Orbrin BUG!",
                  qUtf8Printable(*model->provision_mode));
-        return;
+        return false;
     }
-    setDeviceValuesRead(true);
+    confirmRecord(model->toJSONObject());
+    return true;
+}
+
+void QOVAProvisionServerView::showRecord(int)
+{
+    const auto model = qova_model_cast<ProvisionModel>(
+        QOVAModelRegistry::modelFromJSONObject(QStringLiteral("ProvisionModel"), record()));
+    if (!model || !model->provision_mode)
+        return;
+    const QString title = QOVAProvisionPolicy::titleForMode(*model->provision_mode);
     const QOVAProvisionPolicy rules = policy();
     const QOVAProvisionPolicy::Mode mode = QOVAProvisionPolicy::modeForTitle(title);
     if (mode == QOVAProvisionPolicy::Mode::Auto && rules.hasDhcpOption()) {
@@ -223,7 +234,7 @@ void QOVAProvisionServerView::provisionModel(const std::shared_ptr<const Provisi
     }
     handleModePopBtn();
     // Nothing changed yet: Save waits for an edit or a pick.
-    m_provisionSaveButton->setDisabled(true);
+    allow(m_provisionSaveButton, false);
 }
 
 void QOVAProvisionServerView::handleModePopBtn()
@@ -260,8 +271,7 @@ void QOVAProvisionServerView::checkButtonStatus()
                          || policy().commitEnabled(mode, m_serverAddressTextField->stringValue(),
                                                    m_userNameTextField->stringValue(),
                                                    m_passwordTextField->passwordString(), dhcpText());
-    m_provisionSaveButton->setDisabled(!enabled);
-    keepHeld();
+    allow(m_provisionSaveButton, enabled);
 }
 
 void QOVAProvisionServerView::secureTextViewTextChange(QOVASecureTextView *, QLineEdit *)
@@ -278,10 +288,19 @@ void QOVAProvisionServerView::saveProvisionSetting()
 {
     if (!isDeviceValuesRead())
         return;
-    const QOVAProvisionPolicy::Values values = policy().valuesToSend(
+    QOVAProvisionPolicy::Values values = policy().valuesToSend(
         m_modeSelectButton->titleOfSelectedItem(), m_serverTypeSelectButton->titleOfSelectedItem(),
         trimBlanks(m_serverAddressTextField->stringValue()), m_userNameTextField->stringValue(),
         m_passwordTextField->passwordString(), dhcpText());
+    // Outside Manual mode the server rows are not offered: the server the
+    // device reported stays as it is.
+    if (QOVAProvisionPolicy::modeForTitle(m_modeSelectButton->titleOfSelectedItem())
+        != QOVAProvisionPolicy::Mode::Manual) {
+        const QJsonObject fields = record();
+        values.url = fields.value(QStringLiteral("provision_server_url")).toString();
+        values.userName = fields.value(QStringLiteral("provision_username")).toString();
+        values.type = fields.value(QStringLiteral("provision_server_type")).toString();
+    }
     if (auto *d = delegate())
         d->setProvisionWithUrl(values.url, values.userName, values.password, values.mode, values.type);
     if (!values.dhcpOption)

@@ -52,8 +52,9 @@ public:
     QOVALabel *dhcpValueRangeNote() const { return m_dhcpValueRangeNote; }
 
     void handleDisplayViewEvent() override;
-    // The device's settings.
-    void provisionModel(const std::shared_ptr<const ProvisionModel> &model);
+    // The device's settings (the page's record); false, and nothing
+    // shown, when they carry no mode the page knows.
+    bool provisionModel(const std::shared_ptr<const ProvisionModel> &model);
     void handleModePopBtn();
     void checkButtonStatus();
     void saveProvisionSetting();
@@ -67,6 +68,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+protected:
+    void showRecord(int read) override;
 
 private:
     void setupProvisionUI();

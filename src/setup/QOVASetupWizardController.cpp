@@ -15,6 +15,7 @@
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "log/log.h"
 
+#include "OrbrinGeneralInformationModel.h"
 #include "ProvisionModel.h"
 #include "ProvisionServerInfoModel.h"
 #include "SimplePasswordModel.h"
@@ -394,28 +395,60 @@ void QOVASetupWizardController::enableSimplePassword(bool enable)
 
 // --- country and name ----------------------------------------------------------------------
 
+// The country and name steps write the general settings whole: the time
+// server mode and server go back as the device has them, read just before.
+// A read that fails is said on the step's page, and nothing is written.
+void QOVASetupWizardController::writeGeneralStep(QOVAHalvexOOBBaseView *page,
+                                                 const std::function<void(const QString &ntpMode,
+                                                                          const QString &ntpServer)> &write)
+{
+    QPointer<QOVASetupWizardController> self(this);
+    QPointer<QOVAHalvexOOBBaseView> shown(page);
+    auto failed = [self, shown](const QString &reason) {
+        QOVA_LOG(ERROR, UI, "Get OOB General Information failure, reason is %s", qUtf8Printable(reason));
+        if (self && !self->m_left && shown)
+            shown->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_READ_FAILED"));
+    };
+    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(
+        serialNumber(),
+        [self, write, failed](const QOVAReplyObject &reply) {
+            if (!self || self->m_left)
+                return;
+            const auto *model = std::get_if<QOVAModelRef>(&reply);
+            const auto general = model ? qova_model_cast<OrbrinGeneralInformationModel>(*model) : nullptr;
+            if (!general) {
+                failed(QStringLiteral("the reply holds no settings"));
+                return;
+            }
+            write(general->ntp_mode, general->ntp_server);
+        },
+        failed);
+}
+
 void QOVASetupWizardController::confirmSelectedCountry(const QString &country)
 {
     if (m_left)
         return;
     QPointer<QOVASetupWizardController> self(this);
     const QString deviceName = countryStepDeviceName();
-    QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
-        serialNumber(), deviceName, country, QString(), QString(),
-        [self, country, deviceName](const QString &) {
-            if (!self || self->m_left)
-                return;
-            QOVA_LOG(INFO, UI, "Set OOB Device Country Success!");
-            self->m_countryName = country;
-            if (!self->isVaskoWizard() && self->m_model)
-                self->m_model->productDeviceName = deviceName;
-            if (self->topStep() == Step::Country)
-                self->pushPage(Step::DeviceName);
-            self->addDeviceToFirmwarePage();
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set OOB Device Country Failure, reason is %s", qUtf8Printable(reason));
-        });
+    writeGeneralStep(m_countryView, [self, country, deviceName](const QString &ntpMode, const QString &ntpServer) {
+        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
+            self->serialNumber(), deviceName, country, ntpMode, ntpServer,
+            [self, country, deviceName](const QString &) {
+                if (!self || self->m_left)
+                    return;
+                QOVA_LOG(INFO, UI, "Set OOB Device Country Success!");
+                self->m_countryName = country;
+                if (!self->isVaskoWizard() && self->m_model)
+                    self->m_model->productDeviceName = deviceName;
+                if (self->topStep() == Step::Country)
+                    self->pushPage(Step::DeviceName);
+                self->addDeviceToFirmwarePage();
+            },
+            [](const QString &reason) {
+                QOVA_LOG(ERROR, UI, "Set OOB Device Country Failure, reason is %s", qUtf8Printable(reason));
+            });
+    });
 }
 
 void QOVASetupWizardController::changeDeviceName(const QString &name)
@@ -423,28 +456,30 @@ void QOVASetupWizardController::changeDeviceName(const QString &name)
     if (m_left)
         return;
     QPointer<QOVASetupWizardController> self(this);
-    QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
-        serialNumber(), name, m_countryName, QString(), QString(),
-        [self, name](const QString &) {
-            if (!self || self->m_left)
-                return;
-            QOVA_LOG(INFO, UI, "Set OOB Device GeneralInfoMation Success!");
-            if (self->m_model)
-                self->m_model->productDeviceName = name;
-            if (self->topStep() == Step::DeviceName) {
-                self->pushPage(Step::Network);
-                self->networkPageShown(true);
-            }
-            self->addDeviceToFirmwarePage();
-        },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set OOB Device GeneralInfoMation Failure, reason is %s", qUtf8Printable(reason));
-            if (!self || self->m_left || !self->isVaskoWizard() || !self->m_deviceNameView)
-                return;
-            self->m_deviceNameView->showNotificationWindow(
-                false, qtTrId(reason == QLatin1String("Reject") ? "STRING_DEVICE_INVALID"
-                                                                : "NOTIFICATION_TIP_SAVE_FAILED"));
-        });
+    writeGeneralStep(m_deviceNameView, [self, name](const QString &ntpMode, const QString &ntpServer) {
+        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
+            self->serialNumber(), name, self->m_countryName, ntpMode, ntpServer,
+            [self, name](const QString &) {
+                if (!self || self->m_left)
+                    return;
+                QOVA_LOG(INFO, UI, "Set OOB Device GeneralInfoMation Success!");
+                if (self->m_model)
+                    self->m_model->productDeviceName = name;
+                if (self->topStep() == Step::DeviceName) {
+                    self->pushPage(Step::Network);
+                    self->networkPageShown(true);
+                }
+                self->addDeviceToFirmwarePage();
+            },
+            [self](const QString &reason) {
+                QOVA_LOG(ERROR, UI, "Set OOB Device GeneralInfoMation Failure, reason is %s", qUtf8Printable(reason));
+                if (!self || self->m_left || !self->isVaskoWizard() || !self->m_deviceNameView)
+                    return;
+                self->m_deviceNameView->showNotificationWindow(
+                    false, qtTrId(reason == QLatin1String("Reject") ? "STRING_DEVICE_INVALID"
+                                                                    : "NOTIFICATION_TIP_SAVE_FAILED"));
+            });
+    });
 }
 
 // --- provisioning --------------------------------------------------------------------------

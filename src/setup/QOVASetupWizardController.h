@@ -29,6 +29,7 @@
 #include "QOVAHalvexSignInViewDelegate.h"
 
 #include <QList>
+#include <functional>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -92,6 +93,12 @@ public:
     void confirmSelectedCountry(const QString &country) override;
     // QOVAHalvexDeviceNameViewDelegate
     void changeDeviceName(const QString &name) override;
+
+private:
+    void writeGeneralStep(QOVAHalvexOOBBaseView *page,
+                          const std::function<void(const QString &ntpMode, const QString &ntpServer)> &write);
+
+public:
     // QOVAHalvexProvisionViewDelegate
     void requestProvisionSettings() override;
     void setProvisionWithUrl(const QString &url, const QString &name, const QString &password, const QString &mode,

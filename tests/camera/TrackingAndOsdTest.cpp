@@ -5,6 +5,7 @@
 #include "device/DevicePageTestSupport.h"
 
 #include "camera/QOVACameraTrackingDelegate.h"
+#include "QOVAReadGate.h"
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
 
@@ -162,9 +163,9 @@ TEST_F(TrackingPageAlone, RepliesAndOffSaves)
     page->clickSaveButton();   // its first write would go out at once
     EXPECT_TRUE(delegate.calls.isEmpty());
 
-    // An unknown word shows the default item, and Off sends the word back.
+    // An unknown word shows no item, and Off sends the word back.
     page->updateCameraTrackingUI(true, false, QStringLiteral("fast"), QStringLiteral("Wide"));
-    EXPECT_EQ(page->trackingSpeedButton()->titleOfSelectedItem(), qtTrId("STRING_NORMAL"));
+    EXPECT_EQ(page->trackingSpeedButton()->titleOfSelectedItem(), QString());
     EXPECT_EQ(page->framingSizeButton()->titleOfSelectedItem(), qtTrId("STRING_WIDE"));
     EXPECT_TRUE(page->saveButton()->disabled());
     choose(page->trackingModeButton(), "STRING_OFF");
@@ -173,13 +174,13 @@ TEST_F(TrackingPageAlone, RepliesAndOffSaves)
     ASSERT_TRUE(waitUntil([&] { return !delegate.calls.isEmpty(); }));
     EXPECT_EQ(delegate.calls.first(), QStringLiteral("setAutoTracking 0 0 [fast] [Wide]"));
 
-    // Any other mode sends the shown words.
+    // Any other mode sends the device's words for what was not picked.
     delegate.calls.clear();
     choose(page->trackingModeButton(), "STRING_FRAME_SPEAKER");
     EXPECT_TRUE(page->trackingSpeedButton()->isEnabled());
     page->clickSaveButton();
     ASSERT_TRUE(waitUntil([&] { return !delegate.calls.isEmpty(); }));
-    EXPECT_EQ(delegate.calls.first(), QStringLiteral("setAutoTracking 1 1 [Normal] [Wide]"));
+    EXPECT_EQ(delegate.calls.first(), QStringLiteral("setAutoTracking 1 1 [fast] [Wide]"));
 
     // Group framing off shows Off whatever talker tracking says.
     page->updateCameraTrackingUI(false, true, QStringLiteral("Slow"), QStringLiteral("Tight"));
@@ -219,6 +220,7 @@ TEST_F(DevicePageFixture, TrackingPageReadsAndSavesOnTheDevice)
     choose(tracking->trackingModeButton(), "STRING_FRAME_SPEAKER");
     choose(tracking->trackingSpeedButton(), "STRING_FAST");
     tracking->maximumZoomButton()->setCurrentIndex(2);
+    emit tracking->maximumZoomButton()->activated(2);   // as a pick from the list
     choose(tracking->smoothTrackingButton(), "STRING_CUT");
     click(tracking->saveButton());
     ASSERT_TRUE(waitUntil([&] { return withUrl(requestsOf(bar), "smooth_transition").size() == 1; }));
@@ -242,6 +244,9 @@ TEST_F(DevicePageFixture, TrackingPageReadsAndSavesOnTheDevice)
     sim::SimFaults faults;
     faults.statusCode = 500;
     bar.device->setFaults(faults);
+    // Saved, the page offers Save again once something changes.
+    ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(tracking->trackingSpeedButton()); }));
+    choose(tracking->trackingSpeedButton(), "STRING_SLOW");
     click(tracking->saveButton());
     EXPECT_TRUE(waitUntil([&] { return toastWithText(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
     bar.device->setFaults({});
@@ -342,12 +347,13 @@ TEST(OnScreenDisplayPage, DescribingTextByProductName)
     bus();
     EXPECT_FALSE(QOVAOSDView(QStringLiteral("Zentaro Halvex")).describeLabel()->stringValue().isEmpty());
     EXPECT_TRUE(QOVAOSDView(QStringLiteral("Another Camera")).describeLabel()->stringValue().isEmpty());
-    // A failed write shows the other value, however often it is said.
+    // A failed write shows the value read, however often it is said.
     QOVAOSDView page(QStringLiteral("Another Camera"));
     page.setOSDEnabled(true);
-    page.setOSDFailed(true);
-    EXPECT_FALSE(page.osdSwitch()->checked());
-    EXPECT_EQ(page.statusLabel()->stringValue(), qtTrId("STRING_OFF"));
-    page.setOSDFailed(true);
-    EXPECT_FALSE(page.osdSwitch()->checked());
+    page.osdSwitch()->setChecked(false);   // the user's flip
+    page.setOSDFailed(false);
+    EXPECT_TRUE(page.osdSwitch()->checked());
+    EXPECT_EQ(page.statusLabel()->stringValue(), qtTrId("STRING_ON"));
+    page.setOSDFailed(false);
+    EXPECT_TRUE(page.osdSwitch()->checked());
 }

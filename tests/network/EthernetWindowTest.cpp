@@ -3,6 +3,7 @@
 // over (also as the request body the device receives, and in another
 // language).
 
+#include <QJsonDocument>
 #include "NetworkTestSupport.h"
 
 #include "QOVA8021xEthernetWindow.h"
@@ -125,7 +126,8 @@ TEST_F(EthernetWindowTest, OpensOnTheLoadedSettingAndSavesItsMethod)
         EXPECT_EQ(window->passwordLabel()->stringValue(), qtTrId(c.passwordKey)) << c.name;
         EXPECT_TRUE(window->securityButton()->isVisible());
         EXPECT_EQ(window->identifyTextfield()->text(), secured ? QStringLiteral("camera@corp") : QString()) << c.name;
-        EXPECT_TRUE(window->anonymousTextfield()->text().isEmpty());
+        // The port's anonymous identity is shown; its password never is.
+        EXPECT_EQ(window->anonymousTextfield()->text(), secured ? QStringLiteral("anon@corp") : QString()) << c.name;
         EXPECT_TRUE(window->passwordTextfield()->passwordString().isEmpty());
         EXPECT_TRUE(pageDimmed());
         shot(QStringLiteral("ethernet_8021x_%1").arg(QString::fromLatin1(c.name).replace(' ', '_')));
@@ -134,15 +136,17 @@ TEST_F(EthernetWindowTest, OpensOnTheLoadedSettingAndSavesItsMethod)
         ASSERT_EQ(m_recorder.sent.size(), 1) << c.name;
         const QJsonObject expected{{"securityType", secured ? "802.1 x EAP" : "None"},
                                    {"identity", secured ? "camera@corp" : ""},
-                                   {"anonymousIdentity", ""},
-                                   {"password", ""},
+                                   {"anonymousIdentity", secured ? "anon@corp" : ""},
+                                   // Not typed: the port keeps its own.
+                                   {"password", c.model ? "stored-secret" : ""},
                                    {"caCert", ""},
                                    {"clientCert", ""},
                                    {"eapMethod", c.eapMethod},
                                    {"phase2", c.phase2},
                                    {"privateKey", ""},
                                    {"privateKeyPass", ""}};
-        EXPECT_EQ(m_recorder.sent.first(), expected) << c.name;
+        EXPECT_EQ(m_recorder.sent.first(), expected)
+            << c.name << " " << QJsonDocument(m_recorder.sent.first()).toJson(QJsonDocument::Compact).toStdString();
         EXPECT_FALSE(window->isVisible());
         EXPECT_FALSE(pageDimmed());
         EXPECT_EQ(m_recorder.restarts, 0);

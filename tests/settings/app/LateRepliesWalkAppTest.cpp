@@ -134,8 +134,11 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
         ASSERT_EQ(count(device, url, "PUT"), 1);
         EXPECT_EQ(bodies(device, url).last().value(QLatin1String(c.flippedKey)).toBool(), !before);   // taken
         EXPECT_EQ(c.flipped()->checked(), before);
-        spin(3 * 100);   // what the page does next while the device is still silent
-        EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")});
+        // The page reads again while the device is still silent: that read
+        // fails too, and is said.
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
+        EXPECT_EQ(toasts.texts, (QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED"),
+                                             qtTrId("NOTIFICATION_TIP_READ_FAILED")}));
         settledShot(qPrintable(QStringLiteral("after_unanswered_flip_%1").arg(serial)));
 
         // The device answers again; the user flips another switch of the
@@ -155,9 +158,9 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
 }
 
 // Save on the general page while the device answers later than the bound:
-// "Saving failed", never "saved". A second Save at once, which the device
-// refuses, is said as failed although the device's late acceptance of the
-// first comes in meanwhile; the next accepted Save is said as saved.
+// "Saving failed", never "saved", and the page reads again before it
+// offers Save again. A second Save, which the device refuses, is said as
+// failed; the next accepted Save is said as saved.
 TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
 {
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW2", "1.3.0.5");
@@ -192,13 +195,24 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
     toasts.texts.clear();
     saveAs(QStringLiteral("Room A"));
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
-    // The next Save waits long enough for the slow device, which refuses it.
+    // The page reads again, as slow: that read fails too, and the page
+    // waits for a read before it offers Save again.
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
+    EXPECT_FALSE(general->isReadFromDevice());
+    // Shown again with reads that wait long enough: the name the device
+    // took late is shown and in the side menu; the next Save, which the
+    // device refuses, is said as failed.
     ordinaryWait.reset();
+    clickTab("STRING_STATUS");
+    openAdminEntry("STRING_GENERAL_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
+    EXPECT_EQ(general->deviceNameEditor()->stringValue(), QStringLiteral("Room A"));
+    EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), QStringLiteral("Room A"));
     bar.state->failRequest(QStringLiteral("general"), false, 500, QStringLiteral("busy"));
     toasts.texts.clear();
     saveAs(QStringLiteral("Room B"));
     EXPECT_EQ(outcome(), failed);
-    EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), QStringLiteral("Halvex"));
+    EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), QStringLiteral("Room A"));
 
     bar.device->setFaults({});
     bar.state->clearRequestFailures();

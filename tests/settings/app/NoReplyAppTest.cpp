@@ -234,7 +234,11 @@ TEST_F(SettingsAppFixture, PagesOfSeveralRequestsSayASilentDeviceOnce)
             c.open();
         ASSERT_TRUE(waitForPage<QOVADisplayBaseView>(c.getter));
         ASSERT_TRUE(waitUntil([&] { return logged(c.lastFailure) == failedBefore + 1; }));
-        EXPECT_EQ(toasts.texts, QStringList{qtTrId(c.toast)});
+        // Said once; a change that was not saved is read again, and that
+        // read's failure is said after it.
+        ASSERT_FALSE(toasts.texts.isEmpty());
+        EXPECT_EQ(toasts.texts.first(), qtTrId(c.toast));
+        EXPECT_EQ(toasts.texts.count(qtTrId(c.toast)), 1);
         if (c.putBack) {
             EXPECT_TRUE(c.putBack());
         }

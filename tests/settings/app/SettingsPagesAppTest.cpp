@@ -4,6 +4,8 @@
 
 #include "SettingsAppTestSupport.h"
 
+#include "QOVAReadGate.h"
+
 #include "ITSwitch.h"
 #include "QOVAButton.h"
 #include "QOVAImageView.h"
@@ -58,7 +60,10 @@ TEST_F(SettingsAppFixture, GeneralPageSavesNameAndTimeServerAndReadsThemBack)
 
     retype(general->deviceNameEditor(), QStringLiteral("Huddle 2"));
     choose(general->ntpModeButton(), qtTrId("STRING_MANUAL"));
-    EXPECT_TRUE(general->saveButton()->disabled());   // manual needs a server
+    // Manual starts from the device's own server, and needs one.
+    EXPECT_EQ(general->ntpServerTextField()->stringValue(), QStringLiteral("pool.ntp.org"));
+    retype(general->ntpServerTextField(), QString());
+    EXPECT_TRUE(general->saveButton()->disabled());
     retype(general->ntpServerTextField(), QStringLiteral("time.example.net"));
     click(general->cameraVividSwitch());
     ASSERT_FALSE(general->saveButton()->disabled());
@@ -86,12 +91,12 @@ TEST_F(SettingsAppFixture, GeneralPageSavesNameAndTimeServerAndReadsThemBack)
     EXPECT_EQ(general->ntpServerTextField()->stringValue(), QStringLiteral("time.example.net"));
     EXPECT_TRUE(general->cameraVividSwitch()->checked());
 
-    // Back to Auto: no server is sent even though the hidden field keeps it.
+    // Back to Auto: the server the device holds stays (it is not erased).
     choose(general->ntpModeButton(), qtTrId("STRING_AUTO"));
     click(general->saveButton());
     ASSERT_TRUE(waitUntil([&] { return bodies(bar, "general").size() == 2; }));
     EXPECT_EQ(bodies(bar, "general").last().value("ntp_mode").toString(), QStringLiteral("auto"));
-    EXPECT_EQ(bodies(bar, "general").last().value("ntp_server").toString(), QString());
+    EXPECT_EQ(bodies(bar, "general").last().value("ntp_server").toString(), QStringLiteral("time.example.net"));
 }
 
 TEST_F(SettingsAppFixture, GeneralSaveFailureToastsByFamilyAndReason)
@@ -166,12 +171,11 @@ TEST_F(SettingsAppFixture, BluetoothPageWritesAllFlagsAndReadsThemBack)
     EXPECT_FALSE(bt->checkButton()->isEnabled());
     settledShot("settings_app_bluetooth_off");
 
-    // A refused write is said, and the page shows the device's flags again.
+    // A refused write is said, and the page shows the flags it read again.
     bar.state->failRequest("bluetooth", false, 500, "radio busy");
     toasts.texts.clear();
     click(bt->bluetoothSwitch());
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
-    ASSERT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("Get Blooth Information Success!")) == 3; }));
     EXPECT_FALSE(bt->bluetoothSwitch()->checked());
     EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")});
 }
@@ -303,6 +307,8 @@ TEST_F(SettingsAppFixture, AudioRecordIsWrittenWholeInTheFormOfTheVersion)
 
         // The status label follows the device's answer.
         ASSERT_TRUE(waitUntil([&] { return audio->stereoStatusLabel()->stringValue() == qtTrId("STRING_ON"); }));
+        // The audio switches wait for that answer before the next change.
+        ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(audio->bassSwitch()); }));
 
         // A refused bass change turns bass back and leaves stereo on.
         bar.state->failRequest("audio", false, 500, "dsp busy");
@@ -362,6 +368,8 @@ TEST_F(SettingsAppFixture, MiscellaneousPageByVersion)
         ASSERT_TRUE(waitUntil([&] { return misc->compatibleModeSwitch()->isEnabled(); }));
         click(misc->compatibleModeSwitch());
         ASSERT_TRUE(waitUntil([&] { return count(cam, "Miscellaneous", "PUT") == 1; }));
+        // The page's switches wait for the answer before the next change.
+        ASSERT_TRUE(waitUntil([&] { return misc->compatibleModeSwitch()->isEnabled(); }));
         EXPECT_TRUE(bodies(cam, "Miscellaneous").last().value("compatible_mode").toBool());
         EXPECT_FALSE(bodies(cam, "Miscellaneous").last().value("power_injector").toBool());
 

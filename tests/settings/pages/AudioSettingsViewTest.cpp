@@ -90,9 +90,10 @@ TEST(AudioSettingsView, BeamWidthValuesInBothDirections)
     EXPECT_EQ(audio.delegate.calls.last(), QStringLiteral("fence 120>60"));
     EXPECT_EQ(audio.page->lastFence(), QStringLiteral("60"));
 
-    // A value outside the table leaves the pop-up and picture and is kept.
+    // A value outside the table shows no item (the picture stays) and is
+    // kept.
     audio.page->updateOrbrinNoiseBlockerSwitch(false, QStringLiteral("45"), false, false);
-    EXPECT_EQ(audio.page->fenceButton()->titleOfSelectedItem(), qtTrId("STRING_NARROW"));
+    EXPECT_EQ(audio.page->fenceButton()->titleOfSelectedItem(), QString());
     EXPECT_EQ(audio.page->fenceImageView()->imageName(), QStringLiteral("Acoustic-narrow"));
     EXPECT_EQ(audio.page->lastFence(), QStringLiteral("45"));
     EXPECT_EQ(audio.delegate.calls.size(), 2);   // filling sends nothing

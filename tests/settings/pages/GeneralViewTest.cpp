@@ -84,26 +84,30 @@ TEST(GeneralView, ReplyModeAndServerAreShownByTheTimeServerRules)
         const char *shownMode;    // key of the selected item
         const char *shownServer;  // the server field afterwards
     };
+    // The server field shows the device's server in every mode, so that
+    // choosing Manual starts from it; a mode the pop-up does not list shows
+    // no item (a Save keeps it).
     const Case cases[] = {
-        {"", "ignored", "STRING_AUTO", "before"},
-        {"auto", "x", "STRING_AUTO", "before"},
+        {"", "ignored", "STRING_AUTO", "ignored"},
+        {"auto", "x", "STRING_AUTO", "x"},
         {"MANUAL", "time%2Eexample%2Eorg", "STRING_MANUAL", "time.example.org"},
         {"manual", "pool.example.org", "STRING_MANUAL", "pool.example.org"},
         {"Manual", "100%", "STRING_MANUAL", ""},
         {"Manual", "a%zzb", "STRING_MANUAL", ""},
         {"Manual", "%C3%A9t%C3%A9", "STRING_MANUAL", "\xc3\xa9t\xc3\xa9"},
-        {"hourly", "x", "STRING_MANUAL", "before"},   // unknown: the previous choice stays
+        {"hourly", "x", nullptr, "x"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
         GeneralPage general(QStringLiteral("6e17"));
-        general.chooseMode("STRING_MANUAL");
-        general.page->ntpServerTextField()->setStringValue(QStringLiteral("before"));
         general.page->updateGeneralInformation(QStringLiteral("DE"), QStringLiteral("Room 4"),
                                                QString::fromUtf8(c.mode), QString::fromUtf8(c.server), true);
-        EXPECT_EQ(general.page->ntpModeButton()->titleOfSelectedItem(), qtTrId(c.shownMode));
+        EXPECT_EQ(general.page->ntpModeButton()->titleOfSelectedItem(), c.shownMode ? qtTrId(c.shownMode) : QString());
         EXPECT_EQ(general.page->ntpServerTextField()->stringValue(), QString::fromUtf8(c.shownServer));
-        EXPECT_EQ(general.page->ntpServerTextField()->isVisible(), QLatin1String(c.shownMode) == "STRING_MANUAL");
+        // A mode not listed shows the server row too: its server is the
+        // device's and is kept.
+        EXPECT_EQ(general.page->ntpServerTextField()->isVisible(),
+                  !c.shownMode || QLatin1String(c.shownMode) == "STRING_MANUAL");
         // Name and vivid mode are filled whatever the mode.
         EXPECT_EQ(general.page->deviceNameEditor()->stringValue(), QStringLiteral("Room 4"));
         EXPECT_TRUE(general.page->cameraVividSwitch()->checked());
@@ -197,7 +201,8 @@ TEST(GeneralView, TheNetworkCameraSavesWithoutVividMode)
     general.page->deviceNameEditor()->setFocus();
     QTest::keyClicks(general.page->deviceNameEditor(), QStringLiteral("!"));
     click(general.page->saveButton());
-    EXPECT_EQ(general.delegate.saves, QStringList{QStringLiteral("Cam!|JP|manual|10.0.0.1")});
+    // The mode not chosen goes back as the device wrote it.
+    EXPECT_EQ(general.delegate.saves, QStringList{QStringLiteral("Cam!|JP|Manual|10.0.0.1")});
     // Save follows the server row.
     general.chooseMode("STRING_AUTO");
     EXPECT_EQ(saveTopManual - general.page->saveButton()->y(), 36);

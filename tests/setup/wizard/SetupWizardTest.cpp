@@ -100,8 +100,8 @@ TEST_F(SetupWizard, VideoBarWalksEveryStepAndLandsOnItsOwnPages)
     const QString country = QOVAHalvexCountryView::countryList().at(80);
     ASSERT_EQ(sent(bar, 2, "general"), 1);
     EXPECT_EQ(bodies(bar, 2, "general").last(),
-              (QJsonObject{{"device_name", "Zentaro Halvex"}, {"country_region", country}, {"ntp_mode", ""},
-                           {"ntp_server", ""}}));
+              (QJsonObject{{"device_name", "Zentaro Halvex"}, {"country_region", country}, {"ntp_mode", "auto"},
+                           {"ntp_server", "pool.ntp.org"}}));   // the time server as the device has it
     EXPECT_EQ(w->countryName(), country);
     EXPECT_EQ(w->model()->productDeviceName, QStringLiteral("Zentaro Halvex"));
     ASSERT_TRUE(waitUntil([&] { return delegate()->firmwareController()->rowFor("ORW1") != nullptr; }));
