@@ -1,5 +1,7 @@
 #include "QOVADeviceListViewController.h"
 
+#include "QOVAPageFocus.h"
+
 #include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVACollectionViewItem.h"
@@ -94,6 +96,9 @@ void QOVADeviceListViewController::viewDidAppear()
     reloadData();
     for (const QOVADeviceListItemRef &item : m_deviceItemList)
         item->uncheckedViewModel = false;
+    // A focus left on the page that went (its tile, the back button) comes
+    // to the first tile.
+    QOVAPageFocus::keepOrArrive(view());
 }
 
 QList<QRect> QOVADeviceListViewController::tileFrames(int count, int width, int *contentHeight)

@@ -109,6 +109,8 @@ void QOVAHalvexCountryView::setUpCountryView()
     m_countryTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_countryTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_countryTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows choose a country; Tab goes on to Next.
+    m_countryTableView->setTabKeyNavigation(false);
     m_countryTableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_countryTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_countryTableView->setFrameShape(QFrame::NoFrame);

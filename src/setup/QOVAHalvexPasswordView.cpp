@@ -56,7 +56,6 @@ void QOVAHalvexPasswordView::setupPasswordView()
 
     m_simpleButton = new QCheckBox(qtTrId("STRING_SIMPLE_PASSWORD"), this);
     m_simpleButton->setFont(systemFontOfSize(13));
-    m_simpleButton->setFocusPolicy(Qt::NoFocus);
     connect(m_simpleButton, &QCheckBox::clicked, this, [this] { clickSimpleButton(); });
 
     m_confirmButton = new QOVAButton(this);
@@ -152,16 +151,6 @@ bool QOVAHalvexPasswordView::keyDown(QKeyEvent *event)
         if (!allFieldsFilled())
             return false;
         clickConfirmButton();
-        return true;
-    case Qt::Key_Tab:
-        if (m_currentTextField->isSelected())
-            m_changeTextField->selectCurrentTextView();
-        else if (m_changeTextField->isSelected())
-            m_confirmTextField->selectCurrentTextView();
-        else if (m_confirmTextField->isSelected())
-            m_currentTextField->selectCurrentTextView();
-        else
-            m_changeTextField->selectCurrentTextView();
         return true;
     default:
         return false;

@@ -2,7 +2,6 @@
 
 #include "QOVAHalvexPageControlView.h"
 #include "QOVAHalvexPageIndicatorView.h"
-#include "QOVAPageKeyMonitor.h"
 
 #include "QOVAButton.h"
 #include "QOVAFont.h"
@@ -15,7 +14,6 @@
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -24,7 +22,6 @@ QOVAHalvexProvisionView::QOVAHalvexProvisionView(const QString &productID, QWidg
     , m_productID(productID)
 {
     setupOOBProvisionView();
-    new QOVAPageKeyMonitor(this, [this](QKeyEvent *event) { return keyDown(event); });
 }
 
 QOVAProvisionPolicy QOVAHalvexProvisionView::policy() const
@@ -234,19 +231,4 @@ void QOVAHalvexProvisionView::pageControlGoNext(QOVAHalvexPageControlView *)
         if (d && d->respondsToSetDHCPOptionStartup())
             d->setDHCPOptionStartup(option);
     });
-}
-
-bool QOVAHalvexProvisionView::keyDown(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Tab
-        || QOVAProvisionPolicy::modeForTitle(m_modeSelectButton->titleOfSelectedItem())
-               != QOVAProvisionPolicy::Mode::Manual)
-        return false;
-    if (m_serverAddressTextField->isSelected())
-        m_userNameTextField->selectCurrentTextView();
-    else if (m_userNameTextField->isSelected())
-        m_passwordTextField->selectCurrentTextView();
-    else
-        m_serverAddressTextField->selectCurrentTextView();
-    return true;
 }

@@ -111,7 +111,6 @@ void QOVAHalvexSignInView::setupSignInView()
     m_agreementLabel->setToolTip(QString());
 
     m_agreementButton = new QCheckBox(this);
-    m_agreementButton->setFocusPolicy(Qt::NoFocus);
     connect(m_agreementButton, &QCheckBox::clicked, this, [this] { clickAgreementButton(); });
 
     m_signInButton = new QOVAButton(this);

@@ -1,7 +1,5 @@
 #include "QOVAProvisionServerView.h"
 
-#include "QOVAPageKeyMonitor.h"
-
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -14,7 +12,6 @@
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -41,7 +38,6 @@ QOVAProvisionServerView::QOVAProvisionServerView(const QString &productID, QWidg
 {
     detailViewName()->setStringValue(qtTrId("STRING_PROVISIONING_SERVER"));
     setupProvisionUI();
-    new QOVAPageKeyMonitor(this, [this](QKeyEvent *event) { return keyDown(event); });
 }
 
 QOVAProvisionPolicy QOVAProvisionServerView::policy() const
@@ -293,19 +289,4 @@ void QOVAProvisionServerView::saveProvisionSetting()
         if (auto *d = delegate())
             d->setDhcpOption(option);
     });
-}
-
-bool QOVAProvisionServerView::keyDown(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Tab
-        || QOVAProvisionPolicy::modeForTitle(m_modeSelectButton->titleOfSelectedItem())
-               != QOVAProvisionPolicy::Mode::Manual)
-        return false;
-    if (m_serverAddressTextField->isSelected())
-        m_userNameTextField->selectCurrentTextView();
-    else if (m_userNameTextField->isSelected())
-        m_passwordTextField->selectCurrentTextView();
-    else
-        m_serverAddressTextField->selectCurrentTextView();
-    return true;
 }

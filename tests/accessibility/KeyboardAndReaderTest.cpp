@@ -8,12 +8,12 @@
 
 #include "QOVAAboutWindow.h"
 #include "QOVACollectionViewItem.h"
-#include "QOVAIPV4Window.h"
+#include "network/QOVAIPV4Window.h"
 #include "QOVANavigationView.h"
-#include "QOVANetworkView.h"
-#include "QOVAWiFISettingsView.h"
-#include "QOVAWiFiSegmentWindow.h"
-#include "QOVAWifiBaseWindow.h"
+#include "QOVASegmentItem.h"
+#include "network/QOVANetworkView.h"
+#include "network/QOVAWiFISettingsView.h"
+#include "network/QOVAWifiBaseWindow.h"
 #include "menu/QOVATabCell.h"
 #include "settings/QOVAFactoryResetView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
@@ -305,8 +305,9 @@ TEST_F(KeyboardFixture, OpensEachFamilyAndChoosesEveryMenuRowByKeys)
             QWidget *before = page()->currentView();
             chooseByKeys(group);
             EXPECT_TRUE(waitUntil([&] { return m->selectedCell() == group; })) << "the group was not chosen";
-            if (group != m->statusTabCell())
+            if (group != m->statusTabCell()) {
                 EXPECT_TRUE(waitUntil([&] { return page()->currentView() != before; }));
+            }
             for (SystemSettingsSubView *list :
                  {m->currentUserSettingSubview(), m->currentAdminSubview(), m->currentDiagnosticsSubview()}) {
                 if (!list || list->height() == 0)
@@ -468,4 +469,34 @@ TEST_F(KeyboardFixture, SetUpWizardOfEachFamilyToItsEndByKeys)
         backToListByKeys();
     }
     expectNoFaults();
+}
+
+// The country list gives Tab back to the page, and once the country page is
+// gone the focus is not left in its hidden list: keys on the later pages
+// never change the country chosen.
+TEST_F(KeyboardFixture, CountryListLetsTabGoAndKeepsItsChoiceOnLaterPages)
+{
+    plugPending(sim::Family::Orbrin, "ORK2", "1.0.2.7");
+    QOVASetupWizardController *w = openWizard("ORK2");
+    ASSERT_TRUE(w);
+    signIn(w, QStringLiteral("admin"));
+    changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!"));
+    QTableView *table = w->countryView()->countryTableView();
+    activateMain();
+    table->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    const QString country = w->countryView()->selectedCountry();
+    ASSERT_FALSE(country.isEmpty());
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), table) << "Tab stays in the country list";
+    EXPECT_EQ(w->countryView()->selectedCountry().toStdString(), country.toStdString()) << "Tab changed the country";
+    clickAndSettle(w->countryView()->nextButton());
+    ASSERT_TRUE(waitTop(w, Step::DeviceName));
+    activateMain();
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(!focus || focus->isVisible()) << "the focus stays on a hidden " << qPrintable(keyboard::describe(focus));
+    for (int i = 0; i < 6; ++i)
+        press(Qt::Key_Tab);
+    press(Qt::Key_Down);
+    EXPECT_EQ(w->countryView()->selectedCountry().toStdString(), country.toStdString()) << "keys on the name page changed the country";
 }

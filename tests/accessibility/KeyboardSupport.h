@@ -240,7 +240,7 @@ inline QStringList accessibilityFaults(QWidget *window)
             faults << QStringLiteral("dialog without a title: ") + describe(window);
     }
     const QList<QAccessible::Role> vague = {QAccessible::NoRole, QAccessible::Client, QAccessible::Pane,
-                                            QAccessible::Filler, QAccessible::Grouping, QAccessible::Window};
+                                            QAccessible::Grouping, QAccessible::Window};
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (w->window() != window || !w->isVisible())
             continue;

@@ -1,5 +1,7 @@
 #include "QOVAFirmwareViewController.h"
 
+#include "QOVAPageFocus.h"
+
 #include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVAClientNetwork.h"
@@ -652,6 +654,7 @@ void QOVAFirmwareViewController::viewDidAppear()
         if (row->upgradeState != 6)
             checkSingleRemoteControl(row);
     }
+    QOVAPageFocus::keepOrArrive(view());
 }
 
 void QOVAFirmwareViewController::autoCheckAll()
