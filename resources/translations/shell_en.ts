@@ -187,5 +187,21 @@
         <source>The firmware update failed: the device is in a call. Try again when the call has ended.</source>
         <translation>The firmware update failed: the device is in a call. Try again when the call has ended.</translation>
     </message>
+    <message id="STRING_NAV_BACK_TO_LIST">
+        <source>Back to the device list</source>
+        <translation>Back to the device list</translation>
+    </message>
+    <message id="STRING_NAV_NEW_DEVICE">
+        <source>A new device is connected</source>
+        <translation>A new device is connected</translation>
+    </message>
+    <message id="STRING_NAV_NEW_FIRMWARE">
+        <source>A firmware update is available</source>
+        <translation>A firmware update is available</translation>
+    </message>
+    <message id="STRING_TOAST_CLOSE">
+        <source>Close the message</source>
+        <translation>Close the message</translation>
+    </message>
 </context>
 </TS>

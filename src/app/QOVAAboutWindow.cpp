@@ -2,6 +2,7 @@
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVADialogKeys.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
@@ -84,4 +85,9 @@ QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
     m_close->setTextString(qtTrId("STRING_CLOSE"));
     m_close->setGeometry((kWidth - 96) / 2, kHeight - 28 - 18, 96, 28);
     connect(m_close, &QOVAButton::clicked, this, &QDialog::accept);
+    // Close is the one way out: Return and Escape both take it, and it has
+    // the focus when the window opens.
+    QOVADialogKeys::of(this)->setDefaultButton(m_close);
+    m_close->setFocus(Qt::OtherFocusReason);
+    icon->setAccessibleName(qtTrId("STRING_PRODUCT_NAME"));
 }

@@ -20,6 +20,7 @@ public:
     QOVALabel *versionLabel() const { return m_version; }
     QOVALabel *copyrightLabel() const { return m_copyright; }
     QOVALabel *qtVersionLabel() const { return m_qtVersion; }
+    QOVAButton *closeButton() const { return m_close; }
 
 private:
     QOVALabel *m_name = nullptr;

@@ -3,10 +3,12 @@
 #include "QOVACollectionCellMaskView.h"
 
 #include "QOVAColor.h"
+#include "QOVAFocus.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,7 +17,8 @@ namespace {
 
 constexpr double kCornerRadius = 12;
 
-// The tile's outline, drawn above the picture and the band.
+// The tile's outline, drawn above the picture and the band, and the focus
+// ring while the tile has the focus.
 class TileOutline : public QWidget {
 public:
     using QWidget::QWidget;
@@ -28,6 +31,10 @@ protected:
         p.setPen(QPen(colorWithString(QStringLiteral("cbcbcb"), 1.0), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+        if (parentWidget()->hasFocus())
+            QOVAFocus::drawRing(p, rect(), kCornerRadius,
+                                {colorWithString(QStringLiteral("fbfbfb"), 1.0),
+                                 colorWithString(QStringLiteral("e9f7fe"), 1.0)});
     }
 };
 
@@ -49,7 +56,37 @@ QString imageNameFor(const QString &productId, bool large)
 QOVACollectionViewItem::QOVACollectionViewItem(QWidget *parent)
     : QWidget(parent)
 {
+    QOVAAccessibility::install();
+    setFocusPolicy(Qt::TabFocus);
     setupUI();
+}
+
+QString QOVACollectionViewItem::accessibleText() const
+{
+    const QString name = m_nameLabel->stringValue().trimmed();
+    const QString user = m_userLabel->stringValue().trimmed();
+    return user.isEmpty() ? name : QStringLiteral("%1, %2").arg(name, user);
+}
+
+QString QOVACollectionViewItem::accessibleDescriptionText() const
+{
+    return m_maskView->isVisibleTo(this) ? m_maskView->tipLabel()->stringValue() : QString();
+}
+
+void QOVACollectionViewItem::keyPressEvent(QKeyEvent *event)
+{
+    if (QOVAFocus::isActivationKey(event)) {
+        event->accept();
+        emit clicked(this);
+        return;
+    }
+    if (QOVAFocus::moveInGroup(this, event->key(), parentWidget(), [](const QWidget *w) {
+            return qobject_cast<const QOVACollectionViewItem *>(w) != nullptr;
+        })) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void QOVACollectionViewItem::setupUI()

@@ -3,7 +3,13 @@
 // its product name and user-given name, and the veil while the device is in
 // recovery mode or being updated. Large tiles (one or two devices) and small
 // tiles (three or more) differ in band height and fonts.
+//
+// Tab reaches a tile, Return or Space opens it as a click does, and the
+// arrows move the focus to the nearest tile in their direction. Assistive
+// technology reads a button named by the product and the user-given name,
+// with the recovery or updating note as its description.
 
+#include "QOVAAccessibility.h"
 #include "QOVADeviceListItem.h"
 
 #include <QWidget>
@@ -12,7 +18,7 @@ class QOVACollectionCellMaskView;
 class QOVAImageView;
 class QOVALabel;
 
-class QOVACollectionViewItem : public QWidget {
+class QOVACollectionViewItem : public QWidget, public QOVAAccessibleItem {
     Q_OBJECT
 public:
     explicit QOVACollectionViewItem(QWidget *parent = nullptr);
@@ -30,6 +36,11 @@ public:
     QOVACollectionCellMaskView *maskView() const { return m_maskView; }
     int bandHeight() const { return m_bandHeight; }
 
+    // QOVAAccessibleItem
+    QString accessibleText() const override;
+    QString accessibleDescriptionText() const override;
+    void accessiblePress() override { emit clicked(this); }
+
 signals:
     void clicked(QOVACollectionViewItem *item);
 
@@ -38,6 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupUI();

@@ -44,6 +44,7 @@ QOVANavigationView::QOVANavigationView(QWidget *parent)
     m_backButton = new QOVAButton(this);
     m_backButton->setBackgroundColor(Qt::transparent);
     m_backButton->hiddenImage(true);
+    m_backButton->setAccessibleName(qtTrId("STRING_NAV_BACK_TO_LIST"));
     m_backImage = new QOVAImageView(m_backButton);
     m_backImage->setImageScaling(QOVAImageView::ScaleAxesIndependently);
     m_backImage->setImageName(QStringLiteral("back"));
@@ -51,6 +52,9 @@ QOVANavigationView::QOVANavigationView(QWidget *parent)
     m_indicateLine = new IndicatorLine(this);
     m_indicateLine->setAttribute(Qt::WA_TransparentForMouseEvents);
     layoutSegmentView();
+    for (QOVAButton *button : {static_cast<QOVAButton *>(m_settingItem), static_cast<QOVAButton *>(m_updateItem),
+                               m_backButton})
+        button->setFocusBackdrop(m_backgroundColor);
 }
 
 void QOVANavigationView::layoutSegmentView()
@@ -62,6 +66,8 @@ void QOVANavigationView::layoutSegmentView()
                                        QStringLiteral("FirmwareUpdate_select"),
                                        qtTrId("STRING_FIRMWARE_UPDATE"), m_segmentView);
     m_updateItem->setTag(1);
+    m_settingItem->setNotificationText(qtTrId("STRING_NAV_NEW_DEVICE"));
+    m_updateItem->setNotificationText(qtTrId("STRING_NAV_NEW_FIRMWARE"));
     for (QOVASegmentItem *item : {m_settingItem, m_updateItem})
         connect(item, &QOVAButton::clicked, this,
                 [this](QOVAButton *sender) { didSelectedSegmentItem(static_cast<QOVASegmentItem *>(sender)); });
@@ -112,6 +118,10 @@ void QOVANavigationView::setNavigationStyle(qint64 style)
     }
     if (style >= 0 && style <= 2)
         m_style = int(style);
+    // The focus ring of what sits on the bar stands out against the bar.
+    for (QOVAButton *button : {static_cast<QOVAButton *>(m_settingItem), static_cast<QOVAButton *>(m_updateItem),
+                               m_backButton})
+        button->setFocusBackdrop(m_backgroundColor);
     update();
 }
 

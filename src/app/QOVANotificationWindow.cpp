@@ -64,6 +64,7 @@ void QOVANotificationWindow::initNotificationWindowUI()
     m_closeButton = new QOVAButton(m_rightView);
     m_closeButton->setBackgroundColor(Qt::transparent);
     m_closeButton->hiddenImage(true);
+    m_closeButton->setAccessibleName(qtTrId("STRING_TOAST_CLOSE"));
     m_closeButton->setGeometry(m_rightView->width() - 8 - 6, 8, 6, 6);
     m_closeImage = new QOVAImageView(m_closeButton);
     m_closeImage->setImageScaling(QOVAImageView::ScaleAxesIndependently);
@@ -151,6 +152,7 @@ void QOVANotificationWindow::show()
     setWindowOpacity(0.0);
     QWidget::show();
     raise();
+    QOVAAccessibility::announceAlert(this);
     showAnimation(origin);
     QTimer::singleShot(platform::scaledMs(4000), this, [this] { fadeOut(true); });
 }

@@ -6,6 +6,11 @@
 // over one second and hides. Each toast deletes itself after that.
 //
 //   QOVANotificationWindow::showNew(true, text);
+//
+// Assistive technology reads it as an alert with the message as its name,
+// announced when it shows.
+
+#include "QOVAAccessibility.h"
 
 #include <QColor>
 #include <QPointer>
@@ -17,7 +22,7 @@ class QOVAImageView;
 class QOVALabel;
 class QPropertyAnimation;
 
-class QOVANotificationWindow : public QWidget {
+class QOVANotificationWindow : public QWidget, public QOVAAccessibleItem {
     Q_OBJECT
 public:
     QOVANotificationWindow();
@@ -47,6 +52,11 @@ public:
     QColor leftColor() const { return m_leftColor; }
     QColor rightColor() const { return m_rightColor; }
     QColor borderColor() const { return m_borderColor; }
+
+    // QOVAAccessibleItem: an alert; pressing it closes it.
+    QAccessible::Role accessibleRole() const override { return QAccessible::AlertMessage; }
+    QString accessibleText() const override { return m_contentString; }
+    void accessiblePress() override { removeNotificationWindow(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

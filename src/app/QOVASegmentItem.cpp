@@ -1,10 +1,12 @@
 #include "QOVASegmentItem.h"
 
 #include "QOVAColor.h"
+#include "QOVAFocus.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -85,7 +87,10 @@ void QOVASegmentItem::selected()
 {
     if (m_isSelected)
         return;
+    const bool dotShown = m_tipView->isVisibleTo(this);
     m_tipView->hide();
+    if (dotShown)
+        QOVAAccessibility::descriptionChanged(this);
     m_itemImageView->setImageName(m_selectedImage);
     m_titleLabel->setTextColor(colorWithString(QStringLiteral("ffffff"), 1.0));
     m_titleLabel->setFont(fontWithSFProDisplay(8, QOVAFontBold));
@@ -104,5 +109,35 @@ void QOVASegmentItem::unSelected()
 
 void QOVASegmentItem::showNotification(bool show)
 {
+    const bool changed = show != m_tipView->isVisibleTo(this);
     m_tipView->setVisible(show);
+    if (changed)
+        QOVAAccessibility::descriptionChanged(this);
+}
+
+QString QOVASegmentItem::accessibleText() const
+{
+    return m_titleLabel->stringValue().trimmed();
+}
+
+QString QOVASegmentItem::accessibleDescriptionText() const
+{
+    return m_tipView->isVisibleTo(this) ? m_notificationText : QString();
+}
+
+void QOVASegmentItem::addAccessibleStates(QAccessible::State &state) const
+{
+    state.selectable = true;
+    state.selected = m_isSelected;
+}
+
+void QOVASegmentItem::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        QOVAFocus::moveInGroup(this, event->key(), parentWidget(),
+                               [](const QWidget *w) { return qobject_cast<const QOVASegmentItem *>(w) != nullptr; });
+        event->accept();
+        return;
+    }
+    QOVAButton::keyPressEvent(event);
 }

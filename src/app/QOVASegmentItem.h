@@ -24,12 +24,22 @@ public:
     // Plain look; the dot is left as it is.
     void unSelected();
     void showNotification(bool show);
+    // What the dot means, read with the segment while the dot shows.
+    void setNotificationText(const QString &text) { m_notificationText = text; }
+
+    // QOVAAccessibleItem: a page tab, selected while its page shows.
+    QAccessible::Role accessibleRole() const override { return QAccessible::PageTab; }
+    QString accessibleText() const override;
+    QString accessibleDescriptionText() const override;
+    void addAccessibleStates(QAccessible::State &state) const override;
 
     // The width the caption needs (at least the icon's).
     int contentWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Left and Right move to the other segment.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupUI();
@@ -41,4 +51,5 @@ private:
     QOVALabel *m_titleLabel = nullptr;
     QWidget *m_tipView = nullptr;
     bool m_isSelected = false;
+    QString m_notificationText;
 };

@@ -4,6 +4,7 @@
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVADialogKeys.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -57,6 +58,7 @@ QOVAWindow::QOVAWindow(double width, double height)
 {
     resize(qRound(width), qRound(height));
     setAutoFillBackground(false);
+    QOVADialogKeys::of(this);
 }
 
 void QOVAWindow::centre(const QSizeF &size, const QRect &content)
@@ -112,6 +114,8 @@ void QOVAWindow::formatButton(QOVAButton *button, bool enabled, bool highlighted
     if (!button)
         return;
     button->setQovaButtonType(0);
+    // The highlighted button is the dialog's default: Return chooses it.
+    QOVADialogKeys::markDefault(button, enabled && highlighted);
     auto *outline = static_cast<ButtonOutline *>(button->findChild<QWidget *>(
         QStringLiteral("qova_button_outline"), Qt::FindDirectChildrenOnly));
     if (!outline)

@@ -3,6 +3,10 @@
 // centred over the main window's content and kept above it, while the page
 // below is dimmed and blocked by its mask. Subclasses add their content after
 // construction and call show, close and adjustToSize.
+//
+// A dialog takes Escape as its Cancel (or Close) button and Return as its
+// highlighted button (QOVADialogKeys), keeps the Quit shortcut working, and
+// is read by assistive technology as a dialog named by its title.
 
 #include <QPointer>
 #include <QSize>

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVADialogKeys.h"
 #include "QOVAFont.h"
 #include "QOVAGeometry.h"
 #include "QOVALabel.h"
@@ -54,6 +55,7 @@ QOVACameraSettingWindow::QOVACameraSettingWindow()
 {
     setObjectName(QStringLiteral("cameraSettingWindow"));
     resize(kWidth, kHeight);
+    QOVADialogKeys::of(this);
     layoutFixedControls();
 }
 

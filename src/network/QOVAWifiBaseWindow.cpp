@@ -3,6 +3,8 @@
 #include "AppDelegate.h"
 #include "QOVAWindow.h"
 
+#include "QOVADialogKeys.h"
+
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -34,6 +36,7 @@ QOVAWifiBaseWindow::~QOVAWifiBaseWindow() = default;
 
 void QOVAWifiBaseWindow::setupBaseUI()
 {
+    QOVADialogKeys::of(this);
     m_contentView = new QWidget(this);
     m_contentView->setGeometry(rect());
     m_removedViews = new QWidget(this);
@@ -68,6 +71,7 @@ void QOVAWifiBaseWindow::setTitleText(const QString &text)
 {
     QOVALabel *label = titleLabel();
     label->setStringValue(text);
+    setWindowTitle(text);
     const int height = qMax(0, qCeil(label->textSize(256).height()));
     label->setGeometry(144, 18, 256, height);
 }

@@ -80,7 +80,9 @@ void QOVAFactoryResetView::clickResetButton()
     alert.setInformativeText(qtTrId("STRING_RESET_TIP_DESCRIPTION"));
     QPushButton *reset = alert.addButton(qtTrId("STRING_RESET"), QMessageBox::AcceptRole);
     QPushButton *cancel = alert.addButton(qtTrId("STRING_CANCEL"), QMessageBox::RejectRole);
-    alert.setDefaultButton(reset);
+    // Return must not wipe the device: Cancel is the default, and Reset is
+    // chosen only by itself (a click, or Space or Return on its focus).
+    alert.setDefaultButton(cancel);
     alert.setEscapeButton(cancel);
     alert.adjustSize();
     if (QWidget *main = AppDelegate::mainWindowWidget())

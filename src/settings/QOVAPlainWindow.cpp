@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVADialogKeys.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -13,6 +14,7 @@ QOVAPlainWindow::QOVAPlainWindow(double width, double height, Mask mask)
     , m_mask(mask)
 {
     resize(qRound(width), qRound(height));
+    QOVADialogKeys::of(this);
 }
 
 QOVAPlainWindow::QOVAPlainWindow(const QRectF &frame, Mask mask)
@@ -23,6 +25,7 @@ QOVAPlainWindow::QOVAPlainWindow(const QRectF &frame, Mask mask)
     , m_mask(mask)
 {
     resize(qRound(frame.width()), qRound(frame.height()));
+    QOVADialogKeys::of(this);
 }
 
 void QOVAPlainWindow::placeCentred(const QSizeF &size, const QRect &content)

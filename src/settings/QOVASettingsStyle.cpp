@@ -5,6 +5,7 @@
 #include "ITSwitch.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVADialogKeys.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
@@ -81,7 +82,9 @@ QOVAButton *filledButton(QWidget *parent, const QString &title, const QString &f
 
 QOVAButton *destructiveButton(QWidget *parent, const QString &title)
 {
-    return filledButton(parent, title, QStringLiteral("d11b23"));
+    QOVAButton *button = filledButton(parent, title, QStringLiteral("d11b23"));
+    QOVADialogKeys::markDestructive(button);
+    return button;
 }
 
 void fitLabel(QOVALabel *label, double width)

@@ -73,7 +73,8 @@ void QOVAHalvexSignInView::setupSignInView()
     m_userNameTitleLabel = signInTitle(this, qtTrId("STRING_USERNAME"));
     m_userNameLabel = new QOVALabel(this);
     m_userNameLabel->setFont(fontWithSFProDisplay(12, QOVAFontRegular));
-    m_userNameLabel->setTextColor(colorWithString(QStringLiteral("bfbfbf"), 1.0));
+    // Read-only, yet read: dark enough for 4.5:1 against the grey field.
+    m_userNameLabel->setTextColor(colorWithString(QStringLiteral("616161"), 1.0));
     m_userNameLabel->setBackgroundColor(colorWithString(QStringLiteral("ececec"), 1.0));
     m_userNameLabel->setStringValue(QStringLiteral("   %1").arg(QStringLiteral("Admin")));
     m_userNameLabel->setToolTip(QString());

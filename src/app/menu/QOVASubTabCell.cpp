@@ -84,13 +84,20 @@ void QOVASubTabCell::applyLook(const QString &titleColor, bool barShown, const Q
     update();
 }
 
+QString QOVASubTabCell::accessibleText() const
+{
+    return m_titleView ? m_titleView->text().trimmed() : QString();
+}
+
 void QOVASubTabCell::selected()
 {
+    setShownSelected(true);
     applyLook(QStringLiteral("0277bd"), true, QStringLiteral("f1f1f1"));
 }
 
 void QOVASubTabCell::disSelected()
 {
+    setShownSelected(false);
     applyLook(QStringLiteral("666668"), false, QStringLiteral("fbfbfb"));
 }
 

@@ -29,6 +29,8 @@ public:
     void selected();
     void disSelected();
 
+    QString accessibleText() const override;
+
     // Whether the row has been given a look yet (before that it has no
     // background of its own).
     bool hasLook() const { return m_hasLook; }

@@ -104,6 +104,7 @@ void QOVATabCell::selected()
     const QString image = m_tabControlModel ? m_tabControlModel->selectedImageName : QString();
     // Only the status header shows its selection by colour; the others show
     // it by their icon alone.
+    setShownSelected(true);
     if (m_tag == 0)
         applyLook(QStringLiteral("0277bd"), QStringLiteral("F1F1F1"), image);
     else
@@ -112,6 +113,7 @@ void QOVATabCell::selected()
 
 void QOVATabCell::disSelected()
 {
+    setShownSelected(false);
     applyLook(QStringLiteral("666668"), QStringLiteral("fbfbfb"),
               m_tabControlModel ? m_tabControlModel->disSelectedImageName : QString());
 }
@@ -121,6 +123,12 @@ void QOVATabCell::paintEvent(QPaintEvent *event)
     QWidget::paintEvent(event);
     QPainter painter(this);
     painter.fillRect(event->rect(), m_effectBackgroundColor);
+    drawFocus(painter);
+}
+
+QString QOVATabCell::accessibleText() const
+{
+    return m_titleView ? m_titleView->text().trimmed() : QString();
 }
 
 void QOVATabCell::clicked()

@@ -38,6 +38,8 @@ public:
     void selected();
     void disSelected();
 
+    QString accessibleText() const override;
+
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,7 @@
 #include "QOVASFBWindow.h"
 
+#include "QOVADialogKeys.h"
+
 #include "AppDelegate.h"
 #include "QOVASFBWindowDelegate.h"
 
@@ -23,6 +25,8 @@ QOVASFBWindow::QOVASFBWindow(double width, double height)
     , m_windowSize(width, height)
 {
     resize(qRound(width), qRound(height));
+    // Both choices quit a program: neither is chosen by Return or Escape.
+    QOVADialogKeys::of(this);
 
     m_warningLabel = new QOVALabel(this);
     m_warningLabel->setFont(fontWithSFProDisplay(14, QOVAFontBold));

@@ -1,9 +1,12 @@
 #include "HyperlinkTextField.h"
 
+#include "QOVAAccessibility.h"
+#include "QOVAFocus.h"
 #include "QOVAFont.h"
 #include "QOVALinkOpener.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -19,7 +22,28 @@ HyperlinkTextField::HyperlinkTextField(QWidget *parent)
     m_document->setDefaultFont(fontWithSFProDisplay(13, QOVAFontRegular));
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
-    connect(m_document, &QTextDocument::contentsChanged, this, [this] { update(); });
+    QOVAAccessibility::install();
+    connect(m_document, &QTextDocument::contentsChanged, this, [this] {
+        // A text with a link is reached with Tab; Return or Space opens it.
+        setFocusPolicy(hyperlinkInfos() ? Qt::TabFocus : Qt::NoFocus);
+        update();
+    });
+}
+
+void HyperlinkTextField::openFirstLink()
+{
+    if (const auto infos = hyperlinkInfos())
+        QOVALinkOpener::openURL(infos->first().url);
+}
+
+void HyperlinkTextField::keyPressEvent(QKeyEvent *event)
+{
+    if (QOVAFocus::isActivationKey(event) && hyperlinkInfos()) {
+        event->accept();
+        openFirstLink();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HyperlinkTextField::setHtml(const QString &html)
@@ -44,6 +68,13 @@ void HyperlinkTextField::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     m_document->drawContents(&p, QRectF(rect()));
+    if (!hasFocus())
+        return;
+    // The ring goes round the link that Return opens.
+    if (const auto infos = hyperlinkInfos()) {
+        const QRectF around = infos->first().rect.adjusted(-4, -3, 4, 3).intersected(QRectF(rect()));
+        QOVAFocus::drawRing(p, around, 3, {QColor(Qt::white)});
+    }
 }
 
 QRectF HyperlinkTextField::firstLineRect(int start, int length) const

@@ -36,6 +36,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // Opens the address of the first link (Return, Space, assistive press).
+    void openFirstLink();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -43,6 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void resetHyperlinkCursor(const QPointF &position);

@@ -5,6 +5,8 @@
 
 #include "platform/TimeScale.h"
 
+#include "QOVAFocus.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEasingCurve>
@@ -297,15 +299,10 @@ void ITSwitch::paintEvent(QPaintEvent *)
     p.setBrush(currentKnobInsideColor());
     p.drawEllipse(knob);
 
-    if (hasFocus()) {
-        QColor ring = palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.6f);
-        p.setOpacity(1.0);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ring, 2));
-        const QRectF r = bounds.adjusted(1, 1, -1, -1);
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    }
+    // The ring stands out against the page around the switch and against
+    // its track, whichever state it shows.
+    if (hasFocus())
+        QOVAFocus::drawRing(p, bounds, radius, {QColor(Qt::white), currentTrackColor()});
 }
 
 void ITSwitch::mousePressEvent(QMouseEvent *event)
@@ -360,6 +357,12 @@ void ITSwitch::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->isAutoRepeat() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
         toggleByUser();
         event->accept();
         return;

@@ -1,6 +1,7 @@
 #include "QOVAButton.h"
 
 #include "QOVAColor.h"
+#include "QOVAFocus.h"
 #include "QOVAFont.h"
 #include "QOVAGeometry.h"
 #include "QOVAImageView.h"
@@ -8,7 +9,9 @@
 #include "platform/TimeScale.h"
 
 #include <algorithm>
+#include <QAccessible>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,6 +32,7 @@ QOVAButton *QOVAButton::linkButton(QWidget *parent, const QString &text, const Q
     button->setTextFont(font);
     button->setTextColor(colorWithString(QStringLiteral("0077bd"), 1.0));
     button->setTextString(text);
+    button->m_isLink = true;
     return button;
 }
 
@@ -38,9 +42,11 @@ QOVAButton::QOVAButton(QWidget *parent)
     , m_textColor(Qt::black)
     , m_textFont(fontWithSFProDisplay(13, QOVAFontRegular))
 {
+    QOVAAccessibility::install();
     m_imageView = new QOVAImageView(this);
     layoutImageView();
     setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
     m_alphaAnimation = new QVariantAnimation(this);
     connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { setAlphaValue(v.toDouble()); });
@@ -87,6 +93,12 @@ void QOVAButton::setQovaButtonType(int type)
 void QOVAButton::setDisabled(bool disabled)
 {
     m_disabled = disabled;
+    // A disabled button is passed over by Tab.
+    setFocusPolicy(disabled ? Qt::NoFocus : Qt::TabFocus);
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     if (disabled) {
         m_mouseDown = false;
         m_mouseIn = false;
@@ -170,6 +182,38 @@ void QOVAButton::paintEvent(QPaintEvent *)
             p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         }
     }
+    drawFocus(p);
+}
+
+void QOVAButton::drawFocus(QPainter &painter)
+{
+    if (!hasFocus())
+        return;
+    const QColor fill = effectBackgroundColor();
+    const QColor behind = fill.alpha() == 255 ? fill : m_focusBackdrop;
+    painter.setOpacity(1.0);
+    QOVAFocus::drawRing(painter, rect(), std::min(m_cornerRadius, height() / 2.0), {behind});
+}
+
+void QOVAButton::keyPressEvent(QKeyEvent *event)
+{
+    if (QOVAFocus::isActivationKey(event)) {
+        event->accept();
+        performClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void QOVAButton::performClick()
+{
+    if (m_disabled)
+        return;
+    QPointer<QOVAButton> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible() && !self->m_disabled)
+            emit self->clicked(self);
+    });
 }
 
 void QOVAButton::resizeEvent(QResizeEvent *event)
@@ -318,9 +362,5 @@ void QOVAButton::mouseReleaseEvent(QMouseEvent *event)
     // The click is reported on the next turn of the loop; a button hidden or
     // disabled by then (its window changed view under the pointer) stays
     // silent, as one that was never clicked.
-    QPointer<QOVAButton> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible() && !self->m_disabled)
-            emit self->clicked(self);
-    });
+    performClick();
 }

@@ -6,6 +6,13 @@
 //
 // Two looks: type 0 keeps whatever colours the caller sets; type 1 is the
 // outlined accent button that turns filled while hovered and pressed.
+//
+// Tab reaches it (a click does not take the focus), it shows the focus with
+// the kit's ring, and Return or Space clicks it. Assistive technology sees a
+// push button (a link for linkButton) named by its title; a button that shows
+// only an image needs an accessible name from its owner.
+
+#include "QOVAAccessibility.h"
 
 #include <QColor>
 #include <QFont>
@@ -13,9 +20,10 @@
 #include <QWidget>
 
 class QOVAImageView;
+class QPainter;
 class QVariantAnimation;
 
-class QOVAButton : public QWidget {
+class QOVAButton : public QWidget, public QOVAAccessibleItem {
     Q_OBJECT
     Q_PROPERTY(double alphaValue READ alphaValue WRITE setAlphaValue)
 public:
@@ -54,6 +62,24 @@ public:
     // The image in the middle of the button instead of its corner, for a
     // button that is an image alone (a close cross).
     void setImageCentred(bool centred);
+
+    // Clicks the button as the keyboard and assistive technology do:
+    // clicked() on the next turn of the event loop, unless disabled.
+    void performClick();
+    bool isLink() const { return m_isLink; }
+    // The colour around the button where its own fill is clear (the bar it
+    // sits on), which the focus ring must stand out against. White until set.
+    void setFocusBackdrop(const QColor &color)
+    {
+        m_focusBackdrop = color;
+        update();
+    }
+
+    // QOVAAccessibleItem
+    QAccessible::Role accessibleRole() const override { return m_isLink ? QAccessible::Link : QAccessible::Button; }
+    QString accessibleText() const override { return m_textString.trimmed(); }
+    bool accessibleEnabled() const override { return !m_disabled; }
+    void accessiblePress() override { performClick(); }
 
     // The width the title needs: its width in the title font plus 10.
     double textLength() const;
@@ -97,6 +123,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // The ring over what paintEvent drew, while the button has the focus.
+    void drawFocus(QPainter &painter);
 
 private:
     void pointerEntered();
@@ -120,6 +149,8 @@ private:
     QColor m_borderColor;
     double m_cornerRadius = 0;
     bool m_imageCentred = false;
+    bool m_isLink = false;
+    QColor m_focusBackdrop = Qt::white;
     bool m_mouseDown = false;
     bool m_mouseIn = false;
     QOVAImageView *m_imageView = nullptr;

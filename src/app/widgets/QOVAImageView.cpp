@@ -1,5 +1,7 @@
 #include "QOVAImageView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "platform/TimeScale.h"
 
 #include <QFile>
@@ -12,6 +14,7 @@ QOVAImageView::QOVAImageView(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    QOVAAccessibility::install();
 }
 
 QOVAImageView::~QOVAImageView() = default;

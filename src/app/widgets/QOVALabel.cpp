@@ -4,7 +4,12 @@
 
 #include "QOVAColor.h"
 #include "QOVAFont.h"
+#include "QOVAAccessibility.h"
+#include "QOVAFocus.h"
 #include "QOVALinkOpener.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -124,15 +129,33 @@ QOVALabel::QOVALabel(QWidget *parent)
     setFont(fontWithSFProDisplay(13, QOVAFontRegular));
     setTextColor(colorWithString(QStringLiteral("2e2e2e"), 1.0));
     setMouseTracking(true);
+    QOVAAccessibility::install();
 }
 
 void QOVALabel::setStringValue(const QString &text)
 {
     const QString value = text.isNull() ? QString(QLatin1String("")) : text;
+    const bool changed = value != m_stringValue;
     m_stringValue = value;
     setToolTip(toolTipForText(value));
     m_textString = value;
     update();
+    if (changed) {
+        QOVAAccessibility::labelTextChanged(this);
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void QOVALabel::setLabelledField(QWidget *field)
+{
+    m_labelledField = field;
+}
+
+void QOVALabel::openHyperlink()
+{
+    if (!m_hyperlink.isEmpty())
+        QOVALinkOpener::openURL(QUrl(m_hyperlink));
 }
 
 QString QOVALabel::toolTipForText(const QString &text)
@@ -182,6 +205,8 @@ void QOVALabel::setLineBreakMode(int mode)
 void QOVALabel::setHyperlink(const QString &address)
 {
     m_hyperlink = address;
+    // A label that opens an address is a link: reached with Tab as well.
+    setFocusPolicy(m_hyperlink.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void QOVALabel::setIsTopAlignment(bool top)
@@ -266,6 +291,18 @@ void QOVALabel::paintEvent(QPaintEvent *)
     p.setPen(m_displayColor);
     for (const DrawnLine &line : drawnLines())
         p.drawText(line.baseline, line.text);
+    if (hasFocus())
+        QOVAFocus::drawRing(p, rect(), 3, {m_backgroundColor.alpha() > 0 ? m_backgroundColor : QColor(Qt::white)});
+}
+
+void QOVALabel::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_hyperlink.isEmpty() && QOVAFocus::isActivationKey(event)) {
+        event->accept();
+        openHyperlink();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QList<QOVALabel::DrawnLine> QOVALabel::drawnLines() const
@@ -310,7 +347,7 @@ void QOVALabel::mouseReleaseEvent(QMouseEvent *event)
     if (m_hyperlink.isEmpty())
         return;
     setCursor(Qt::PointingHandCursor);
-    QOVALinkOpener::openURL(QUrl(m_hyperlink));
+    openHyperlink();
 }
 
 void QOVALabel::enterEvent(QEnterEvent *event)

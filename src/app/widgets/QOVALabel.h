@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -53,9 +54,15 @@ public:
     void setLineBreakMode(int mode);
     int lineBreakMode() const { return m_lineBreakMode; }
 
-    // Opened with the desktop's default handler when the label is clicked.
+    // Opened with the desktop's default handler when the label is clicked,
+    // or when it has the focus and Return or Space is pressed.
     void setHyperlink(const QString &address);
     QString hyperlink() const { return m_hyperlink; }
+    void openHyperlink();
+
+    // The field this label names (QOVAAccessibility::setLabel ties them).
+    QWidget *labelledField() const { return m_labelledField; }
+    void setLabelledField(QWidget *field);
     void setIsTopAlignment(bool top);
     bool isTopAlignment() const { return m_isTopAlignment; }
     // While set the label takes no clicks at all.
@@ -84,6 +91,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Piece {
@@ -102,4 +110,5 @@ private:
     QString m_hyperlink;
     bool m_isTopAlignment = false;
     bool m_closeUserInteraction = false;
+    QPointer<QWidget> m_labelledField;
 };

@@ -1,9 +1,12 @@
 #include "QOVAPopUpButton.h"
 
 #include "QOVAColor.h"
+#include "QOVAAccessibility.h"
+#include "QOVAFocus.h"
 #include "QOVAFont.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardItemModel>
@@ -18,6 +21,7 @@ constexpr int kTitleShift = 5;
 QOVAPopUpButton::QOVAPopUpButton(QWidget *parent)
     : QComboBox(parent)
 {
+    QOVAAccessibility::install();
     setFont(fontWithSFProDisplay(13, QOVAFontRegular));
     setFocusPolicy(Qt::TabFocus);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -105,6 +109,12 @@ QString QOVAPopUpButton::shownTitle() const
 
 void QOVAPopUpButton::paintEvent(QPaintEvent *)
 {
+    paintFace();
+    paintFocus();
+}
+
+void QOVAPopUpButton::paintFace()
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -142,6 +152,25 @@ void QOVAPopUpButton::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(c);
     p.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
+}
+
+void QOVAPopUpButton::paintFocus()
+{
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    QOVAFocus::drawRing(p, rect(), 3, {faceColor()});
+}
+
+void QOVAPopUpButton::keyPressEvent(QKeyEvent *event)
+{
+    // Return opens the list, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && QOVAFocus::isActivationKey(event)) {
+        event->accept();
+        showPopup();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void QOVAPopUpButton::wheelEvent(QWheelEvent *event)

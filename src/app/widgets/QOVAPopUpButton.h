@@ -4,6 +4,11 @@
 // left than usual. setFontWithString() gives the items present now the
 // application's colour and font. The list ignores the mouse wheel, which goes
 // on to the enclosing view. activated(int) reports the user's pick.
+//
+// Tab reaches it; it draws the kit's focus ring; Space or Return opens the
+// list and the arrows change the pick. Assistive technology reads it as a
+// combo box named by its label (QOVAAccessibility::setLabel), its value the
+// chosen item.
 
 #include <QComboBox>
 #include <QStringList>
@@ -38,7 +43,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+
+private:
+    void paintFace();
+    void paintFocus();
 };

@@ -8,6 +8,7 @@
 #include "settings/QOVAFactoryResetView.h"
 
 #include <QCryptographicHash>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,15 +23,24 @@ struct RecordingResetDelegate : QOVAFactoryResetDelegate {
     void sendFactoryReset() override { ++resets; }
 };
 
-// Presses the alert's button with that text once the alert runs.
-void answerAlert(QOVAFactoryResetView *page, const QString &button)
+// Runs answer on the alert once it shows.
+void whenAlertShows(QOVAFactoryResetView *page, const std::function<void(QMessageBox *)> &answer)
 {
     auto *poll = new QTimer(page);
-    QObject::connect(poll, &QTimer::timeout, page, [page, button, poll] {
+    QObject::connect(poll, &QTimer::timeout, page, [page, answer, poll] {
         QMessageBox *alert = page->alert();
         if (!alert || !alert->isVisible())
             return;
         poll->deleteLater();
+        answer(alert);
+    });
+    poll->start(5);
+}
+
+// Presses the alert's button with that text once the alert runs.
+void answerAlert(QOVAFactoryResetView *page, const QString &button)
+{
+    whenAlertShows(page, [button](QMessageBox *alert) {
         for (QAbstractButton *b : alert->buttons()) {
             if (b->text() == button) {
                 QTest::mouseClick(b, Qt::LeftButton);
@@ -39,7 +49,6 @@ void answerAlert(QOVAFactoryResetView *page, const QString &button)
         }
         ADD_FAILURE() << "no button " << qPrintable(button);
     });
-    poll->start(5);
 }
 
 QByteArray withSuffix(QByteArray data, uint16_t vendor, uint16_t product)
@@ -91,6 +100,23 @@ TEST(FactoryResetView, ResetAsksFirstAndCancelSendsNothing)
     answerAlert(reset.page, qtTrId("STRING_RESET"));
     click(reset.page->restartButton());
     EXPECT_EQ(delegate.resets, 1);
+}
+
+// Return, pressed as the alert opens, must not wipe the device: the
+// destructive choice is never the default. Escape cancels as well.
+TEST(FactoryResetView, ReturnAndEscapeInTheAlertCancel)
+{
+    PageHost<QOVAFactoryResetView> reset;
+    RecordingResetDelegate delegate;
+    reset.page->setDelegate(&delegate);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        whenAlertShows(reset.page, [key](QMessageBox *alert) {
+            EXPECT_EQ(alert->defaultButton()->text(), qtTrId("STRING_CANCEL"));
+            QTest::keyClick(alert, key);
+        });
+        click(reset.page->restartButton());
+        EXPECT_EQ(delegate.resets, 0) << key;
+    }
 }
 
 TEST(FactoryResetView, TheAlertIsCentredOnTheMainWindowWhateverItsWidth)

@@ -1,0 +1,390 @@
+#include "QOVAAccessibility.h"
+
+#include "HyperlinkTextField.h"
+#include "QOVAImageView.h"
+#include "QOVALabel.h"
+#include "QOVAPopUpButton.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QPointer>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// The tie from a field to its label, a child of the field.
+class LabelTie : public QObject {
+public:
+    LabelTie(QWidget *field, QOVALabel *label)
+        : QObject(field)
+        , label(label)
+    {
+        setObjectName(QStringLiteral("qova_label_tie"));
+    }
+    QPointer<QOVALabel> label;
+};
+
+class AccessibleItem : public QAccessibleWidget {
+public:
+    AccessibleItem(QWidget *w, QOVAAccessibleItem *item)
+        : QAccessibleWidget(w, item->accessibleRole())
+        , m_item(item)
+    {
+    }
+    QAccessible::Role role() const override { return m_item->accessibleRole(); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty() ? m_item->accessibleText() : name;
+        }
+        if (t == QAccessible::Description) {
+            const QString description = widget()->accessibleDescription();
+            return description.isEmpty() ? m_item->accessibleDescriptionText() : description;
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (!m_item->accessibleEnabled()) {
+            s.disabled = true;
+            s.focusable = false;
+        }
+        m_item->addAccessibleStates(s);
+        return s;
+    }
+    // The icon and caption inside are part of the widget's name.
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (m_item->accessibleEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction()) {
+            if (m_item->accessibleEnabled())
+                m_item->accessiblePress();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        if (name == pressAction())
+            return {QStringLiteral("Space"), QStringLiteral("Return")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    QOVAAccessibleItem *m_item;
+};
+
+class AccessibleLabel : public QAccessibleWidget {
+public:
+    explicit AccessibleLabel(QOVALabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+    QOVALabel *label() const { return static_cast<QOVALabel *>(widget()); }
+    bool isLink() const { return !label()->hyperlink().isEmpty(); }
+    QAccessible::Role role() const override { return isLink() ? QAccessible::Link : QAccessible::StaticText; }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: {
+            if (!widget()->accessibleName().isEmpty())
+                return widget()->accessibleName();
+            const QString text = label()->stringValue().isEmpty() ? label()->textString() : label()->stringValue();
+            return text.trimmed();
+        }
+        case QAccessible::Description:
+            // The tool tip repeats the text; only a description set on purpose.
+            return widget()->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (isLink())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && isLink()) {
+            label()->openHyperlink();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto result = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Labelled) && label()->labelledField())
+            if (QAccessibleInterface *field = QAccessible::queryAccessibleInterface(label()->labelledField()))
+                result.append({field, QAccessible::Labelled});
+        return result;
+    }
+};
+
+class AccessibleImage : public QAccessibleWidget {
+public:
+    explicit AccessibleImage(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::Graphic)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        // A picture nobody named is decoration: left out of what is read.
+        if (widget()->accessibleName().isEmpty())
+            s.invisible = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return widget()->accessibleDescription();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+class AccessiblePopUp : public QAccessibleWidget {
+public:
+    explicit AccessiblePopUp(QOVAPopUpButton *button)
+        : QAccessibleWidget(button, QAccessible::ComboBox)
+    {
+    }
+    QOVAPopUpButton *button() const { return static_cast<QOVAPopUpButton *>(widget()); }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            // Named by its label, never by the value it shows.
+            return QOVAAccessibility::nameOf(widget());
+        case QAccessible::Value:
+            return button()->currentText();
+        case QAccessible::Description:
+            return widget()->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = button()->view() && button()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    // The list that opens, as the platform's own combo box has it.
+    int childCount() const override { return button()->view() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 && button()->view() ? QAccessible::queryAccessibleInterface(button()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && button()->view() && child->object() == button()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(showMenuAction()), names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &name) override
+    {
+        if ((name == pressAction() || name == showMenuAction()) && widget()->isEnabled()) {
+            button()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+class AccessibleHyperlinkText : public QAccessibleWidget {
+public:
+    explicit AccessibleHyperlinkText(HyperlinkTextField *field)
+        : QAccessibleWidget(field, QAccessible::StaticText)
+    {
+    }
+    HyperlinkTextField *field() const { return static_cast<HyperlinkTextField *>(widget()); }
+    bool hasLinks() const { return field()->hyperlinkInfos().has_value(); }
+    QAccessible::Role role() const override { return hasLinks() ? QAccessible::Link : QAccessible::StaticText; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty() ? field()->document()->toPlainText().simplified() : name;
+        }
+        if (t == QAccessible::Description)
+            return widget()->accessibleDescription();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (hasLinks())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && hasLinks()) {
+            field()->openFirstLink();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+// Reading order: top to bottom, then left to right.
+bool readsBefore(const QWidget *a, const QWidget *b, const QWidget *window)
+{
+    const QPoint pa = a->mapTo(window, QPoint(0, 0));
+    const QPoint pb = b->mapTo(window, QPoint(0, 0));
+    return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+}
+
+class AccessibleDialog : public QAccessibleWidget {
+public:
+    explicit AccessibleDialog(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::Dialog)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        if (!widget()->accessibleName().isEmpty())
+            return widget()->accessibleName();
+        if (!widget()->windowTitle().isEmpty())
+            return widget()->windowTitle();
+        // Without a title of its own the dialog is called by its first text.
+        const QOVALabel *first = nullptr;
+        for (const QOVALabel *label : widget()->findChildren<QOVALabel *>()) {
+            if (!label->isVisibleTo(widget()) || label->stringValue().trimmed().isEmpty())
+                continue;
+            if (!first || readsBefore(label, first, widget()))
+                first = label;
+        }
+        return first ? first->stringValue().trimmed() : QString();
+    }
+};
+
+QAccessibleInterface *kitFactory(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    // Asked once per class of the object, most derived first: answer on the
+    // first, so that no base class's interface is made instead.
+    if (className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    if (auto *item = dynamic_cast<QOVAAccessibleItem *>(object))
+        return new AccessibleItem(widget, item);
+    if (auto *label = qobject_cast<QOVALabel *>(object))
+        return new AccessibleLabel(label);
+    if (qobject_cast<QOVAImageView *>(object))
+        return new AccessibleImage(widget);
+    if (auto *popUp = qobject_cast<QOVAPopUpButton *>(object))
+        return new AccessiblePopUp(popUp);
+    if (auto *text = qobject_cast<HyperlinkTextField *>(object))
+        return new AccessibleHyperlinkText(text);
+    if (widget->isWindow() && widget->windowType() == Qt::Dialog && !qobject_cast<QDialog *>(object))
+        return new AccessibleDialog(widget);
+    return nullptr;
+}
+
+void nameFields(QWidget *field, const QString &text)
+{
+    const QString before = field->accessibleName();
+    field->setAccessibleName(text);
+    // The parts of a composite field (a password entry's two fields) that
+    // take the focus are read with the same name, unless named otherwise.
+    for (QWidget *part : field->findChildren<QWidget *>()) {
+        const QString name = part->accessibleName();
+        if (part->focusPolicy() != Qt::NoFocus && (name.isEmpty() || name == before))
+            part->setAccessibleName(text);
+    }
+}
+
+} // namespace
+
+namespace QOVAAccessibility {
+
+void install()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(kitFactory); });
+}
+
+void setLabel(QWidget *field, QOVALabel *label)
+{
+    if (!field || !label)
+        return;
+    install();
+    auto *tie = field->findChild<LabelTie *>(QStringLiteral("qova_label_tie"), Qt::FindDirectChildrenOnly);
+    if (!tie)
+        tie = new LabelTie(field, label);
+    tie->label = label;
+    label->setLabelledField(field);
+    nameFields(field, label->stringValue().trimmed());
+}
+
+QOVALabel *labelOf(const QWidget *field)
+{
+    if (!field)
+        return nullptr;
+    auto *tie = field->findChild<LabelTie *>(QStringLiteral("qova_label_tie"), Qt::FindDirectChildrenOnly);
+    return tie ? tie->label.data() : nullptr;
+}
+
+QString nameOf(const QWidget *widget)
+{
+    if (!widget)
+        return QString();
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    if (const QOVALabel *label = labelOf(widget))
+        return label->stringValue().trimmed();
+    return QString();
+}
+
+void labelTextChanged(QOVALabel *label)
+{
+    QWidget *field = label->labelledField();
+    if (field && labelOf(field) == label)
+        nameFields(field, label->stringValue().trimmed());
+}
+
+void descriptionChanged(QWidget *widget)
+{
+    QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceAlert(QWidget *widget)
+{
+    QAccessibleEvent event(widget, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace QOVAAccessibility

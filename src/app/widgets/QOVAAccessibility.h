@@ -1,0 +1,64 @@
+#pragma once
+// What assistive technology (a screen reader over AT-SPI) learns of the
+// widgets the application draws itself. One factory, installed by the first
+// kit widget made, gives each of them an interface:
+//
+//   QOVAAccessibleItem  (buttons, links, tiles, menu rows, segments): its
+//                       role, its text as name, its states and a press action
+//                       that does what a click does; no children (its icon
+//                       and caption are part of it);
+//   QOVALabel           static text named by its text (a link with a press
+//                       action when it opens an address);
+//   QOVAImageView       a picture named by its accessible name, or, without
+//                       one, decorative and left out (invisible);
+//   QOVAPopUpButton     a combo box named by its label, its value the chosen
+//                       item;
+//   the dialog windows  the dialog role, named by their title.
+//
+// A field is named by its label once the label is tied to it
+// (QOVAAccessibility::setLabel); an accessible name set on a widget comes
+// before any text it shows.
+
+#include <QAccessible>
+#include <QString>
+
+class QOVALabel;
+class QWidget;
+
+class QOVAAccessibleItem {
+public:
+    virtual ~QOVAAccessibleItem() = default;
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
+    // The name when no accessible name is set: the text it shows.
+    virtual QString accessibleText() const = 0;
+    // A second text, read after the name and the role.
+    virtual QString accessibleDescriptionText() const { return QString(); }
+    virtual void addAccessibleStates(QAccessible::State &state) const { Q_UNUSED(state); }
+    // False while the widget ignores clicks (its own disabled flag).
+    virtual bool accessibleEnabled() const { return true; }
+    // Does what a click does; nothing while it ignores clicks.
+    virtual void accessiblePress() = 0;
+};
+
+namespace QOVAAccessibility {
+
+// Installs the kit's factory once per process (every kit widget calls it).
+void install();
+
+// Ties a label to the field it names: the field's accessible name follows
+// the label's text, and the label says which field it labels.
+void setLabel(QWidget *field, QOVALabel *label);
+QOVALabel *labelOf(const QWidget *field);
+// Called by a label whose text changed, to rename the field it labels.
+void labelTextChanged(QOVALabel *label);
+
+// The name a field is read with: its accessible name, else its label's text.
+QString nameOf(const QWidget *widget);
+
+// Tells assistive technology that the widget's description changed (a state
+// shown only in colour or by a mark, such as the update dot).
+void descriptionChanged(QWidget *widget);
+// Announces the widget as an alert (a toast).
+void announceAlert(QWidget *widget);
+
+} // namespace QOVAAccessibility

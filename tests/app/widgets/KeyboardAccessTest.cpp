@@ -1,0 +1,453 @@
+// The widget kit with the keyboard alone and as a screen reader reads it:
+// every clickable kit widget is reached with Tab, draws its focus, is
+// activated with Return and Space and exposes a role, a name and a press
+// action; groups pass the focus on with the arrows; dialogs take Escape as
+// Cancel and Return as their default (never destructive) button and keep the
+// Quit shortcut.
+
+#include "WidgetTestSupport.h"
+
+#include "ITSwitch.h"
+#include "QOVAAboutWindow.h"
+#include "QOVAAccessibility.h"
+#include "QOVAButton.h"
+#include "QOVACollectionViewItem.h"
+#include "QOVADialogKeys.h"
+#include "QOVAFocus.h"
+#include "QOVAImageView.h"
+#include "QOVALabel.h"
+#include "QOVANotificationWindow.h"
+#include "QOVAPopUpButton.h"
+#include "QOVASegmentItem.h"
+#include "QOVAWindow.h"
+#include "menu/QOVASubTabCell.h"
+#include "menu/QOVATabSubViewCellDelegate.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+void settle()
+{
+    // Clicks are reported on the next turn of the event loop.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+QStringList actionsOf(QWidget *widget)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface && iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
+}
+
+struct CountingCellDelegate : QOVATabSubViewCellDelegate {
+    int *count;
+    explicit CountingCellDelegate(int *c) : count(c) {}
+    void didSelectedSubViewCell(QOVASubTabCell *) override { ++*count; }
+};
+
+struct KitCase {
+    const char *what;
+    // Makes the widget in parent; every activation adds one to count.
+    std::function<QWidget *(QWidget *parent, int *count)> make;
+    QAccessible::Role role;
+    QString name;
+};
+
+const QList<KitCase> &kitCases()
+{
+    static const QList<KitCase> cases = {
+        {"button",
+         [](QWidget *parent, int *count) {
+             auto *b = new QOVAButton(parent);
+             b->setTextString(QStringLiteral("Save"));
+             b->setGeometry(10, 10, 80, 24);
+             QObject::connect(b, &QOVAButton::clicked, [count] { ++*count; });
+             return b;
+         },
+         QAccessible::Button, QStringLiteral("Save")},
+        {"link",
+         [](QWidget *parent, int *count) {
+             auto *b = QOVAButton::linkButton(parent, QStringLiteral("Join other network…"), QFont());
+             b->setGeometry(10, 10, 160, 20);
+             QObject::connect(b, &QOVAButton::clicked, [count] { ++*count; });
+             return b;
+         },
+         QAccessible::Link, QStringLiteral("Join other network…")},
+        {"image-only button",
+         [](QWidget *parent, int *count) {
+             auto *b = new QOVAButton(parent);
+             b->setBackgroundColor(Qt::transparent);
+             b->setFocusBackdrop(QColor(0x02, 0x77, 0xbd));
+             b->setAccessibleName(QStringLiteral("Back to the device list"));
+             b->setGeometry(10, 10, 24, 24);
+             QObject::connect(b, &QOVAButton::clicked, [count] { ++*count; });
+             return b;
+         },
+         QAccessible::Button, QStringLiteral("Back to the device list")},
+        {"navigation segment",
+         [](QWidget *parent, int *count) {
+             auto *s = new QOVASegmentItem(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Firmware Update"),
+                                           parent);
+             s->setGeometry(10, 0, 80, 56);
+             QObject::connect(s, &QOVAButton::clicked, [count] { ++*count; });
+             return s;
+         },
+         QAccessible::PageTab, QStringLiteral("Firmware Update")},
+        {"device tile",
+         [](QWidget *parent, int *count) {
+             auto *tile = new QOVACollectionViewItem(parent);
+             tile->setGeometry(10, 10, 180, 150);
+             QOVADeviceListItem item;
+             item.productId = QStringLiteral("6e17");
+             item.productName = QStringLiteral("Halvex");
+             item.productDeviceName = QStringLiteral("Room 4");
+             tile->updateWithItem(item);
+             QObject::connect(tile, &QOVACollectionViewItem::clicked, [count] { ++*count; });
+             return tile;
+         },
+         QAccessible::Button, QStringLiteral("Halvex, Room 4")},
+        {"side-menu row",
+         [](QWidget *parent, int *count) {
+             auto *cell = new QOVASubTabCell(QStringLiteral("Audio"), parent);
+             cell->setGeometry(0, 10, 210, 36);
+             auto *delegate = new CountingCellDelegate(count);
+             cell->setSubViewCelldelegate(delegate);
+             QObject::connect(cell, &QObject::destroyed, [delegate] { delete delegate; });
+             return cell;
+         },
+         QAccessible::ListItem, QStringLiteral("Audio")},
+        {"switch",
+         [](QWidget *parent, int *count) {
+             auto *label = new QOVALabel(parent);
+             label->setStringValue(QStringLiteral("Echo cancellation"));
+             auto *s = new ITSwitch(parent);
+             s->setGeometry(200, 10, 38, 18);
+             QOVAAccessibility::setLabel(s, label);
+             QObject::connect(s, &ITSwitch::triggered, [count] { ++*count; });
+             return s;
+         },
+         QAccessible::CheckBox, QStringLiteral("Echo cancellation")},
+    };
+    return cases;
+}
+
+} // namespace
+
+// Tab reaches it, a click does not take the focus from what is being typed,
+// the focus shows, Return and Space activate it, and assistive technology
+// finds its role, its name and a press action that does the same.
+TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
+{
+    for (const KitCase &c : kitCases()) {
+        SCOPED_TRACE(c.what);
+        TestWindow window(300, 200);
+        int count = 0;
+        QWidget *widget = c.make(&window.window, &count);
+        window.show();
+
+        EXPECT_EQ(widget->focusPolicy(), Qt::TabFocus);
+        widget->clearFocus();
+        const QImage unfocused = widget->grab().toImage();
+        widget->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(widget->hasFocus());
+        EXPECT_NE(widget->grab().toImage(), unfocused) << "no focus drawn";
+
+        QTest::keyClick(widget, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(count, 1);
+        QTest::keyClick(widget, Qt::Key_Space);
+        settle();
+        EXPECT_EQ(count, 2);
+
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+        EXPECT_TRUE(iface->state().focusable);
+        const QStringList actions = actionsOf(widget);
+        const QString press = actions.contains(QAccessibleActionInterface::pressAction())
+            ? QAccessibleActionInterface::pressAction()
+            : QAccessibleActionInterface::toggleAction();
+        ASSERT_TRUE(actions.contains(press)) << actions.join(',').toStdString();
+        iface->actionInterface()->doAction(press);
+        settle();
+        EXPECT_EQ(count, 3);
+    }
+}
+
+// The focus ring stands out 3:1 from what lies next to it: on the white page,
+// on the blue bar, on a filled default button and on a switch that is on.
+TEST(KeyboardAccess, FocusRingReachesThreeToOneAgainstTrackAndFill)
+{
+    const QColor accent(0x02, 0x77, 0xbd);
+    for (const QColor &fill : {QColor(Qt::white), accent, QColor(0xfb, 0xfb, 0xfb), QColor(0xe9, 0xf7, 0xfe)})
+        EXPECT_GE(QOVAFocus::contrastRatio(QOVAFocus::ringColor({fill}), fill), 3.0) << fill.name().toStdString();
+
+    TestWindow window(100, 60);
+    auto *toggle = new ITSwitch(&window.window);
+    toggle->setGeometry(10, 10, 38, 18);
+    toggle->setTintColor(QColor(0x00, 0x77, 0xbd));
+    toggle->setChecked(true);
+    window.show();
+    QTRY_VERIFY(!toggle->isAnimating());
+    toggle->setFocus(Qt::TabFocusReason);
+    const QImage image = toggle->grab().toImage();
+    // The top of the ring, over the middle of the track, against the track
+    // fill below it and the page around it.
+    const QColor ring = image.pixelColor(image.width() / 2, int(1 * image.devicePixelRatio()));
+    const QColor track = image.pixelColor(int(8 * image.devicePixelRatio()), image.height() / 2);
+    EXPECT_GE(QOVAFocus::contrastRatio(ring, track), 3.0) << ring.name().toStdString() << " on "
+                                                          << track.name().toStdString();
+    EXPECT_GE(QOVAFocus::contrastRatio(ring, Qt::white), 3.0);
+}
+
+// A button shown as disabled is passed over by Tab and takes no keys and no
+// press; its accessible state says so.
+TEST(KeyboardAccess, DisabledButtonIsSkippedAndSilent)
+{
+    TestWindow window;
+    int count = 0;
+    auto *button = new QOVAButton(&window.window);
+    button->setTextString(QStringLiteral("Update"));
+    QObject::connect(button, &QOVAButton::clicked, [&count] { ++count; });
+    button->setQovaButtonType(1);
+    button->setDisabled(true);
+    window.show();
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(button, Qt::Key_Return);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+    EXPECT_TRUE(iface->state().disabled);
+    EXPECT_FALSE(actionsOf(button).contains(QAccessibleActionInterface::pressAction()));
+    settle();
+    EXPECT_EQ(count, 0);
+    button->setDisabled(false);
+    EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);
+}
+
+// Arrows move inside a group to the nearest member in their direction:
+// tiles in a grid, rows of a list, the two segments of the bar.
+TEST(KeyboardAccess, ArrowsMoveInsideAGroup)
+{
+    TestWindow window(420, 360);
+    QList<QOVACollectionViewItem *> tiles;
+    for (int i = 0; i < 4; ++i) {
+        auto *tile = new QOVACollectionViewItem(&window.window);
+        tile->setGeometry(10 + (i % 2) * 200, 10 + (i / 2) * 170, 180, 150);
+        tiles << tile;
+    }
+    auto *other = new QOVAButton(&window.window);
+    other->setGeometry(10, 330, 60, 20);
+    window.show();
+
+    tiles[0]->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        int expected;
+    } walk[] = {{Qt::Key_Right, 1}, {Qt::Key_Down, 3}, {Qt::Key_Left, 2}, {Qt::Key_Up, 0},
+                {Qt::Key_Up, 0} /* nothing above: the focus stays */};
+    for (const auto &step : walk) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(QApplication::focusWidget(), tiles[step.expected]) << step.key;
+    }
+
+    TestWindow bar(300, 56);
+    auto *first = new QOVASegmentItem(QString(), QString(), QStringLiteral("Device Settings"), &bar.window);
+    auto *second = new QOVASegmentItem(QString(), QString(), QStringLiteral("Firmware Update"), &bar.window);
+    first->setGeometry(10, 0, 80, 56);
+    second->setGeometry(150, 0, 80, 56);
+    bar.show();
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Right);
+    EXPECT_TRUE(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Left);
+    EXPECT_TRUE(first->hasFocus());
+}
+
+// What a screen reader reads of the kit's text, pictures, drop-down and the
+// update dot.
+TEST(KeyboardAccess, LabelsPicturesAndDropDownAreNamedAsRead)
+{
+    TestWindow window(400, 200);
+    auto *title = new QOVALabel(&window.window);
+    title->setStringValue(QStringLiteral("Field of view"));
+    auto *picture = new QOVAImageView(&window.window);
+    auto *portrait = new QOVAImageView(&window.window);
+    portrait->setAccessibleName(QStringLiteral("Halvex"));
+    auto *popUp = new QOVAPopUpButton(&window.window);
+    popUp->addItemsWithTitles({QStringLiteral("Wide"), QStringLiteral("Narrow")});
+    popUp->setGeometry(150, 10, 120, 24);
+    QOVAAccessibility::setLabel(popUp, title);
+    auto *segment = new QOVASegmentItem(QString(), QString(), QStringLiteral("Firmware Update"), &window.window);
+    segment->setNotificationText(QStringLiteral("A firmware update is available"));
+    window.show();
+
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(title);
+    EXPECT_EQ(label->role(), QAccessible::StaticText);
+    EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Field of view"));
+    EXPECT_EQ(label->text(QAccessible::Description), QString());
+    const auto labelled = label->relations(QAccessible::Labelled);
+    ASSERT_EQ(labelled.size(), 1);
+    EXPECT_EQ(labelled.first().first->object(), popUp);
+
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(picture)->state().invisible);
+    QAccessibleInterface *named = QAccessible::queryAccessibleInterface(portrait);
+    EXPECT_FALSE(named->state().invisible);
+    EXPECT_EQ(named->role(), QAccessible::Graphic);
+
+    // Named by its label, never by the value it shows; the label's new
+    // text renames it.
+    QAccessibleInterface *combo = QAccessible::queryAccessibleInterface(popUp);
+    EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+    EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("Field of view"));
+    EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("Wide"));
+    title->setStringValue(QStringLiteral("Zoom"));
+    EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("Zoom"));
+    popUp->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(popUp, Qt::Key_Return);
+    EXPECT_TRUE(popUp->view()->isVisible());
+    popUp->hidePopup();
+
+    QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(segment);
+    EXPECT_EQ(tab->text(QAccessible::Description), QString());
+    segment->showNotification(true);
+    EXPECT_EQ(tab->text(QAccessible::Description), QStringLiteral("A firmware update is available"));
+    segment->selected();
+    EXPECT_EQ(tab->text(QAccessible::Description), QString());
+    EXPECT_TRUE(tab->state().selected);
+}
+
+namespace {
+
+// A dialog on the kit's base: a message, a field, Cancel and a highlighted
+// confirming button.
+struct TestDialog : QOVAWindow {
+    QOVALabel *message = new QOVALabel(this);
+    QLineEdit *field = new QLineEdit(this);
+    QOVAButton *cancel = new QOVAButton(this);
+    QOVAButton *confirm = new QOVAButton(this);
+    int cancelled = 0;
+    int confirmed = 0;
+
+    explicit TestDialog(const QString &confirmTitle)
+        : QOVAWindow(320, 160)
+    {
+        message->setStringValue(QStringLiteral("Join the network?"));
+        message->setGeometry(20, 20, 280, 20);
+        field->setGeometry(20, 50, 200, 22);
+        cancel->setTextString(qtTrId("STRING_CANCEL"));
+        confirm->setTextString(confirmTitle);
+        cancel->setGeometry(120, 120, 80, 24);
+        confirm->setGeometry(220, 120, 80, 24);
+        formatButton(cancel, true, false);
+        formatButton(confirm, true, true);
+        QObject::connect(cancel, &QOVAButton::clicked, [this] { ++cancelled; });
+        QObject::connect(confirm, &QOVAButton::clicked, [this] { ++confirmed; });
+    }
+};
+
+void key(QWidget *to, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(to, k, modifiers);
+    settle();
+}
+
+} // namespace
+
+// Escape is Cancel; Return is the highlighted button, also from a text
+// field, but a button that destroys is never chosen by Return; a focused
+// button takes Return for itself. The dialog is read as a dialog named by its
+// first text.
+TEST(KeyboardAccess, DialogTakesEscapeAsCancelAndReturnAsItsDefault)
+{
+    TestDialog dialog(QStringLiteral("Join"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&dialog);
+    EXPECT_EQ(iface->role(), QAccessible::Dialog);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Join the network?"));
+
+    dialog.field->setFocus();
+    key(dialog.field, Qt::Key_Escape);
+    EXPECT_EQ(dialog.cancelled, 1);
+    key(dialog.field, Qt::Key_Return);
+    EXPECT_EQ(dialog.confirmed, 1);
+    dialog.cancel->setFocus(Qt::TabFocusReason);
+    key(dialog.cancel, Qt::Key_Return);
+    EXPECT_EQ(dialog.cancelled, 2);
+    EXPECT_EQ(dialog.confirmed, 1);
+
+    // Disabled, the default is not chosen either.
+    QOVAWindow::formatButton(dialog.confirm, false, true);
+    key(dialog.field, Qt::Key_Return);
+    EXPECT_EQ(dialog.confirmed, 1);
+
+    TestDialog reset(QStringLiteral("Reset"));
+    QOVADialogKeys::markDestructive(reset.confirm);
+    reset.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reset));
+    reset.field->setFocus();
+    key(reset.field, Qt::Key_Return);
+    EXPECT_EQ(reset.confirmed, 0);
+    EXPECT_EQ(QOVADialogKeys::of(&reset)->defaultButton(), nullptr);
+}
+
+// The main window's Quit shortcut still works while a dialog has the focus.
+TEST(KeyboardAccess, QuitShortcutWorksWhileADialogIsOpen)
+{
+    TestWindow main;
+    auto *quit = new QAction(&main.window);
+    quit->setMenuRole(QAction::QuitRole);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    main.window.addAction(quit);
+    int quits = 0;
+    QObject::connect(quit, &QAction::triggered, [&quits] { ++quits; });
+    main.show();
+
+    QWidget dialog(&main.window, Qt::Dialog);
+    QOVADialogKeys::of(&dialog);
+    auto *field = new QLineEdit(&dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
+    key(field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+}
+
+// About's Close has the focus when the window opens: Return, Space or
+// Escape close it.
+TEST(KeyboardAccess, AboutClosesFromTheKeyboard)
+{
+    for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape}) {
+        QOVAAboutWindow about;
+        about.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        about.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+        EXPECT_TRUE(about.closeButton()->hasFocus());
+        key(QApplication::focusWidget(), k);
+        EXPECT_FALSE(about.isVisible()) << k;
+    }
+}
+
+// A toast is an alert named by its message (the desktop's reader speaks an
+// alert as it shows).
+TEST(KeyboardAccess, ToastIsReadAsAnAlert)
+{
+    QPointer<QOVANotificationWindow> toast = QOVANotificationWindow::showNew(false, QStringLiteral("Not saved"));
+    ASSERT_TRUE(toast);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(toast.data());
+    EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Not saved"));
+    EXPECT_EQ(iface->childCount(), 0);
+    delete toast.data();
+}
