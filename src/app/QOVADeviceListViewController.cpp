@@ -60,6 +60,8 @@ void QOVADeviceListViewController::viewDidLoad()
     QWidget *page = view();
     // The grid between the navigation bar (top 56) and 72 above the bottom.
     m_mainScrollview = new QScrollArea(page);
+    // The controls inside take the focus (and are scrolled to); the area does not.
+    m_mainScrollview->setFocusPolicy(Qt::NoFocus);
     m_mainScrollview->setObjectName(QStringLiteral("mainScrollview"));
     m_mainScrollview->setFrameShape(QFrame::NoFrame);
     // A scroll bar says that there are more tiles than fit.

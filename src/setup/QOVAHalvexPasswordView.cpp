@@ -1,5 +1,7 @@
 #include "QOVAHalvexPasswordView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVAPageKeyMonitor.h"
 
 #include "QOVAButton.h"
@@ -46,6 +48,9 @@ void QOVAHalvexPasswordView::setupPasswordView()
     m_confirmLabel = passwordTitle(this, qtTrId("STRING_CONFIRM_PASSWORD"));
     m_confirmTextField = new QOVASecureTextView(this);
     m_confirmTextField->setSecureDelegate(this);
+    QOVAAccessibility::setLabel(m_currentTextField, m_currentLabel);
+    QOVAAccessibility::setLabel(m_changeTextField, m_changeLabel);
+    QOVAAccessibility::setLabel(m_confirmTextField, m_confirmLabel);
 
     m_tipLabel = new QOVALabel(this);
     m_tipLabel->setFont(fontWithSFProDisplay(12, QOVAFontRegular));

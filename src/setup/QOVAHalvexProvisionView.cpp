@@ -1,5 +1,7 @@
 #include "QOVAHalvexProvisionView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVAHalvexPageControlView.h"
 #include "QOVAHalvexPageIndicatorView.h"
 
@@ -70,6 +72,11 @@ void QOVAHalvexProvisionView::setupOOBProvisionView()
     m_passwordTextField->setSecureDelegate(this);
     for (QOVATextField *field : {m_serverAddressTextField, m_userNameTextField})
         connect(field, &QOVATextField::textEdited, this, [this] { checkButtonStatus(); });
+    QOVAAccessibility::setLabel(m_modeSelectButton, m_provisioningModeLabel);
+    QOVAAccessibility::setLabel(m_serverTypeSelectButton, m_provisionServerTypeLabel);
+    QOVAAccessibility::setLabel(m_serverAddressTextField, m_serverAddressLabel);
+    QOVAAccessibility::setLabel(m_userNameTextField, m_userNameLabel);
+    QOVAAccessibility::setLabel(m_passwordTextField, m_passwordLabel);
     for (QWidget *w : std::initializer_list<QWidget *>{m_provisionServerTypeLabel, m_serverTypeSelectButton,
                                                        m_serverAddressLabel, m_serverAddressTextField,
                                                        m_userNameLabel, m_userNameTextField, m_passwordLabel,
@@ -85,6 +92,7 @@ void QOVAHalvexProvisionView::createDhcpRows()
         return;
     m_dhcpStartupTitleLabel = titleLabel(qtTrId("STRING_DHCP_OPTION"));
     m_dhcpStartupEditor = new QOVATextField(this);
+    QOVAAccessibility::setLabel(m_dhcpStartupEditor, m_dhcpStartupTitleLabel);
     m_dhcpStartupEditor->setStringValue(QStringLiteral("160"));
     connect(m_dhcpStartupEditor, &QOVATextField::textEdited, this, [this] { checkButtonStatus(); });
     m_dhcpValueRangeNote = new QOVALabel(this);

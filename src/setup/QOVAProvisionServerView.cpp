@@ -1,5 +1,7 @@
 #include "QOVAProvisionServerView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -87,6 +89,11 @@ void QOVAProvisionServerView::setupProvisionUI()
     m_passwordTextField->setSecureDelegate(this);
     for (QOVATextField *field : {m_serverAddressTextField, m_userNameTextField})
         connect(field, &QOVATextField::textEdited, this, [this] { checkButtonStatus(); });
+    QOVAAccessibility::setLabel(m_modeSelectButton, m_provisoningModeLabel);
+    QOVAAccessibility::setLabel(m_serverTypeSelectButton, m_provisionServerTypeLabel);
+    QOVAAccessibility::setLabel(m_serverAddressTextField, m_serverAddressLabel);
+    QOVAAccessibility::setLabel(m_userNameTextField, m_userNameLabel);
+    QOVAAccessibility::setLabel(m_passwordTextField, m_passwordLabel);
 
     m_provisionSaveButton = new QOVAButton(this);
     m_provisionSaveButton->setTextString(qtTrId("STRING_SAVE"));
@@ -112,6 +119,7 @@ void QOVAProvisionServerView::createDhcpRows()
     m_dhcpTitleLabel = titleLabel(qtTrId("STRING_DHCP_OPTION"));
     m_dhcpTitleLabel->setTextColor(colorWithString(QStringLiteral("2e2e2e"), 1.0));
     m_dhcpEditor = new QOVATextField(this);
+    QOVAAccessibility::setLabel(m_dhcpEditor, m_dhcpTitleLabel);
     QPalette palette = m_dhcpEditor->palette();
     palette.setColor(QPalette::Text, colorWithString(QStringLiteral("616161"), 1.0));
     m_dhcpEditor->setPalette(palette);

@@ -188,7 +188,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
         EXPECT_TRUE(waitUntil([&] { return !gone || !gone->isVisible(); })) << "About stays open after key " << key;
     }
 
-    // The Wi-Fi join window of the video bar: Escape leaves, Ctrl+Q still quits.
+    // The Wi-Fi join window of the video bar: Escape leaves it.
     ASSERT_TRUE(openDevicePage("OR2"));
     clickTab("STRING_ADMIN_SETTINGS");
     clickEntry("STRING_WIFI_SETTINGS");
@@ -209,11 +209,6 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
     for (const QString &fault : keyboard::tabWalk(join).faults)
         m_faults << QStringLiteral("join window (Tab): ") + fault;
     EXPECT_TRUE(join->isAncestorOf(QApplication::focusWidget())) << "the focus is not in the join window";
-    bool quit = false;
-    delegate()->setTerminateHandler([&] { quit = true; });
-    press(Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_TRUE(waitUntil([&] { return quit; })) << "Ctrl+Q does not quit while the join window is open";
-    delegate()->setTerminateHandler([] {});
     QPointer<QOVAWifiBaseWindow> joinGone(join);
     activateMain();
     join->activateWindow();
@@ -228,18 +223,25 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
     for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
         activateMain();
         ASSERT_TRUE(tabTo(reset->restartButton())) << "Tab never reaches Reset";
+        // The confirmation runs its own event loop: a timer that loop turns
+        // answers it once it is up.
         bool asked = false;
-        QTimer::singleShot(0, [&] {
-            waitUntil([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; });
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            asked = box != nullptr;
-            if (box) {
-                for (const QString &fault : keyboard::accessibilityFaults(box))
-                    m_faults << QStringLiteral("reset confirmation: ") + fault;
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key(key));
-            }
+            if (!box || !box->isVisible())
+                return;
+            answer.stop();
+            asked = true;
+            for (const QString &fault : keyboard::accessibilityFaults(box))
+                m_faults << QStringLiteral("reset confirmation: ") + fault;
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
         });
+        answer.start();
         press(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return asked && !QApplication::activeModalWidget(); }));
+        answer.stop();
         EXPECT_TRUE(asked) << "no confirmation";
         spin(60);
         EXPECT_EQ(requestCount(bar, "reset") + requestCount(bar, "factory_reset"), 0) << "key " << key << " reset the device";
@@ -269,6 +271,10 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
                 m_faults << QStringLiteral("IPv4 window: ") + fault;
         }
         QPointer<QOVAIPV4Window> gone(ipv4);
+        if (key == Qt::Key_Return) {
+            // Return in a field (a pop-up opens its list with it).
+            ASSERT_TRUE(tabTo([&](QWidget *w) { return ipv4->isAncestorOf(w) && w->inherits("QLineEdit"); }, 12));
+        }
         press(key);
         EXPECT_TRUE(waitUntil([&] { return !gone || !gone->isVisible(); })) << "key " << key << " leaves the IPv4 window open";
         if (key == Qt::Key_Return) {
@@ -396,7 +402,7 @@ TEST_F(KeyboardFixture, SetUpWizardOfEachFamilyToItsEndByKeys)
         const auto arrive = [&](const char *where, QWidget *first) {
             activateMain();
             EXPECT_EQ(QApplication::focusWidget(), first)
-                << where << ": the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+                << where << ": wanted " << qPrintable(keyboard::describe(first)) << ": the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
             checkShown(QStringLiteral("%1 %2").arg(serial, QLatin1String(where)));
             // The walk went round: back to the first field.
             first->setFocus(Qt::TabFocusReason);

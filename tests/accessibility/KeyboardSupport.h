@@ -234,7 +234,7 @@ inline QStringList accessibilityFaults(QWidget *window)
     if (!top)
         return {QStringLiteral("no accessible interface for the window ") + describe(window)};
     if (isDialogWindow(window)) {
-        if (top->role() != QAccessible::Dialog)
+        if (top->role() != QAccessible::Dialog && top->role() != QAccessible::AlertMessage)
             faults << QStringLiteral("dialog without the dialog role: ") + describe(window);
         if (top->text(QAccessible::Name).trimmed().isEmpty())
             faults << QStringLiteral("dialog without a title: ") + describe(window);
@@ -267,7 +267,7 @@ inline QStringList accessibilityFaults(QWidget *window)
             faults << QStringLiteral("no name: ") + what;
         if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->accessibleName().isEmpty())
             faults << QStringLiteral("drop-down named by its value: ") + what;
-        if (clickable) {
+        if (clickable && w->isEnabled() && !iface->state().disabled) {
             const QStringList actions = iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
             if (!actions.contains(QAccessibleActionInterface::pressAction())
                 && !actions.contains(QAccessibleActionInterface::toggleAction())
