@@ -148,14 +148,24 @@ def main():
                     text = (node.name or "") + " " + (node.description or "")
                 except Exception:
                     continue
-                if "ORSR1" in text and "press" in action_names(node):
+                # The video bar's tile, named by the device and product names.
+                if "Halvex" in text and "press" in action_names(node):
                     return node
             return None
 
-        found = wait_for(tile, START_LIMIT_S)
-        faults += faults_of(walk(app), "device list")
+        found = wait_for(tile, PAGE_LIMIT_S)
+        nodes = walk(app)
+        print("device list: %d objects read" % len(nodes))
+        faults += faults_of(nodes, "device list")
         if found is None:
-            faults.append("device list: no tile of ORSR1 offers a press action")
+            pressable = []
+            for node in walk(app):
+                try:
+                    if "press" in action_names(node):
+                        pressable.append("%s '%s' (%s)" % (node.getRoleName(), node.name, node.description))
+                except Exception:
+                    continue
+            faults.append("device list: no tile of the video bar offers a press action; pressable: " + "; ".join(pressable))
         else:
             action = found.queryAction()
             action.doAction([action.getName(i).lower() for i in range(action.nActions)].index("press"))
@@ -173,7 +183,9 @@ def main():
                 faults.append("the tile's press action did not open the device page")
             else:
                 time.sleep(0.5)   # the page's first reads fill its labels
-                faults += faults_of(walk(app), "device page")
+                nodes = walk(app)
+                print("device page: %d objects read" % len(nodes))
+                faults += faults_of(nodes, "device page")
     finally:
         app_process.send_signal(signal.SIGTERM)
         try:
