@@ -31,7 +31,7 @@ protected:
         p.setPen(QPen(colorWithString(QStringLiteral("cbcbcb"), 1.0), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
-        if (parentWidget()->hasFocus())
+        if (QOVAFocus::showsFocus(parentWidget()))
             QOVAFocus::drawRing(p, rect(), kCornerRadius,
                                 {colorWithString(QStringLiteral("fbfbfb"), 1.0),
                                  colorWithString(QStringLiteral("e9f7fe"), 1.0)});

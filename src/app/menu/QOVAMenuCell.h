@@ -56,7 +56,7 @@ protected:
 
     void drawFocus(QPainter &painter)
     {
-        if (hasFocus())
+        if (QOVAFocus::showsFocus(this))
             QOVAFocus::drawRing(painter, rect(), 0,
                                 {colorWithString(QStringLiteral("fbfbfb"), 1.0),
                                  colorWithString(QStringLiteral("f1f1f1"), 1.0)});

@@ -68,7 +68,7 @@ void HyperlinkTextField::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     m_document->drawContents(&p, QRectF(rect()));
-    if (!hasFocus())
+    if (!QOVAFocus::showsFocus(this))
         return;
     // The ring goes round the link that Return opens.
     if (const auto infos = hyperlinkInfos()) {

@@ -99,7 +99,10 @@ ITSwitch::ITSwitch(QWidget *parent)
     : QWidget(parent)
 {
     static std::once_flag factoryInstalled;
-    std::call_once(factoryInstalled, [] { QAccessible::installFactory(switchAccessibleFactory); });
+    std::call_once(factoryInstalled, [] {
+        QAccessible::installFactory(switchAccessibleFactory);
+        QOVAFocus::trackInput();
+    });
 
     // Reached by keyboard navigation only; a click does not take the focus.
     setFocusPolicy(Qt::TabFocus);
@@ -301,7 +304,7 @@ void ITSwitch::paintEvent(QPaintEvent *)
 
     // The ring stands out against the page around the switch and against
     // its track, whichever state it shows.
-    if (hasFocus())
+    if (QOVAFocus::showsFocus(this))
         QOVAFocus::drawRing(p, bounds, radius, {QColor(Qt::white), currentTrackColor()});
 }
 

@@ -1,6 +1,7 @@
 #include "QOVAAccessibility.h"
 
 #include "HyperlinkTextField.h"
+#include "QOVAFocus.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "QOVAPopUpButton.h"
@@ -333,7 +334,10 @@ namespace QOVAAccessibility {
 void install()
 {
     static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(kitFactory); });
+    std::call_once(installed, [] {
+        QAccessible::installFactory(kitFactory);
+        QOVAFocus::trackInput();
+    });
 }
 
 void setLabel(QWidget *field, QOVALabel *label)

@@ -42,7 +42,9 @@ public:
 
 namespace QOVAAccessibility {
 
-// Installs the kit's factory once per process (every kit widget calls it).
+// Installs the kit's factory, and the following of keyboard and mouse use
+// that shows or hides focus rings, once per process (every kit widget calls
+// it).
 void install();
 
 // Ties a label to the field it names: the field's accessible name follows

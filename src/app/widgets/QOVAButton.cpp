@@ -187,12 +187,17 @@ void QOVAButton::paintEvent(QPaintEvent *)
 
 void QOVAButton::drawFocus(QPainter &painter)
 {
-    if (!hasFocus())
+    if (!QOVAFocus::showsFocus(this))
         return;
     const QColor fill = effectBackgroundColor();
     const QColor behind = fill.alpha() == 255 ? fill : m_focusBackdrop;
     painter.setOpacity(1.0);
-    QOVAFocus::drawRing(painter, rect(), std::min(m_cornerRadius, height() / 2.0), {behind});
+    // Inside a border of its own the ring keeps a point of the fill between
+    // them, so that it does not read as a thicker border.
+    const double inset = m_borderWidth > 0 ? m_borderWidth + 1 : 0;
+    const double radius = std::min(m_cornerRadius, height() / 2.0);
+    QOVAFocus::drawRing(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset),
+                        {behind});
 }
 
 void QOVAButton::keyPressEvent(QKeyEvent *event)

@@ -21,13 +21,23 @@ bool destructive(const QOVAButton *button)
     return button->property(kDestructiveProperty).toBool();
 }
 
+// The dialog's push buttons on show, usable now or not.
 QList<QOVAButton *> shownButtons(const QWidget *dialog)
 {
     QList<QOVAButton *> buttons;
     for (QOVAButton *button : dialog->findChildren<QOVAButton *>())
-        if (usable(button, dialog) && !button->isLink())
+        if (button->isVisibleTo(dialog) && !button->isLink())
             buttons.append(button);
     return buttons;
+}
+
+// The one button of a dialog that has only one, when it can be used and
+// destroys nothing.
+QOVAButton *onlyButton(const QList<QOVAButton *> &buttons, const QWidget *dialog)
+{
+    if (buttons.size() != 1 || !usable(buttons.first(), dialog) || destructive(buttons.first()))
+        return nullptr;
+    return buttons.first();
 }
 
 } // namespace
@@ -68,23 +78,24 @@ QOVAButton *QOVADialogKeys::cancelButton() const
     const QString close = qtTrId("STRING_CLOSE");
     for (QOVAButton *button : buttons) {
         const QString title = button->textString().trimmed();
-        if (title.compare(cancel, Qt::CaseInsensitive) == 0 || title.compare(close, Qt::CaseInsensitive) == 0)
+        if (usable(button, m_dialog)
+            && (title.compare(cancel, Qt::CaseInsensitive) == 0 || title.compare(close, Qt::CaseInsensitive) == 0))
             return button;
     }
-    // A dialog with one way out (OK) leaves by it, unless that way destroys.
-    if (buttons.size() == 1 && !destructive(buttons.first()))
-        return buttons.first();
-    return nullptr;
+    // A dialog with one way out (OK) leaves by it.
+    return onlyButton(buttons, m_dialog);
 }
 
 QOVAButton *QOVADialogKeys::defaultButton() const
 {
     if (usable(m_default, m_dialog) && !destructive(m_default))
         return m_default;
-    for (QOVAButton *button : shownButtons(m_dialog))
-        if (button->property(kDefaultProperty).toBool() && !destructive(button))
+    const QList<QOVAButton *> buttons = shownButtons(m_dialog);
+    for (QOVAButton *button : buttons)
+        if (button->property(kDefaultProperty).toBool() && usable(button, m_dialog) && !destructive(button))
             return button;
-    return nullptr;
+    // A dialog with one button (OK, Close) takes Return for it too.
+    return onlyButton(buttons, m_dialog);
 }
 
 void QOVADialogKeys::addQuitShortcut()

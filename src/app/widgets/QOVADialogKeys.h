@@ -8,8 +8,8 @@
 // any, Escape does nothing. Return (where the focused widget leaves it, as a
 // text field does) clicks the default button: the one set with
 // setDefaultButton, else the shown button with the default look (the dialog
-// button look "enabled and highlighted"). A button marked destructive is
-// never the default.
+// button look "enabled and highlighted"), else the only shown button. A
+// button marked destructive is never the default.
 
 #include <QObject>
 #include <QPointer>

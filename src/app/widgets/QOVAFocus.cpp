@@ -2,6 +2,7 @@
 
 #include "QOVAColor.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,7 +31,67 @@ double luminance(const QColor &colour)
     return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
 }
 
+// Follows the last input: a key press turns the rings on, a mouse press
+// off; the widget with the focus draws again when that changes.
+class InputTracker : public QObject {
+public:
+    bool keyboard = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress)
+            set(true);
+        else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+            set(false);
+        return false;
+    }
+
+private:
+    void set(bool on)
+    {
+        if (on == keyboard)
+            return;
+        keyboard = on;
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->update();
+        // A tile or a bordered button draws its ring in a child on top.
+        if (QWidget *focus = QApplication::focusWidget())
+            for (QWidget *child : focus->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                child->update();
+    }
+};
+
+InputTracker *tracker()
+{
+    static InputTracker *instance = [] {
+        auto *t = new InputTracker;
+        if (QCoreApplication::instance()) {
+            t->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(t);
+        }
+        return t;
+    }();
+    return instance;
+}
+
 } // namespace
+
+void trackInput()
+{
+    tracker();
+}
+
+bool keyboardInUse()
+{
+    return tracker()->keyboard;
+}
+
+bool showsFocus(const QWidget *widget)
+{
+    return widget && widget->hasFocus() && keyboardInUse();
+}
 
 double contrastRatio(const QColor &a, const QColor &b)
 {

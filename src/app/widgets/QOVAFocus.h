@@ -3,9 +3,13 @@
 //
 // Every clickable kit widget is reached with Tab (a click does not take the
 // focus, so a text being typed keeps it), draws the same two-tone ring while
-// it has the focus, and is activated with Return or Space. Widgets of one
-// group (device tiles, side-menu rows, navigation segments) also pass the
-// focus on with the arrow keys.
+// it has the focus and the keyboard is in use, and is activated with Return
+// or Space. Widgets of one group (device tiles, side-menu rows, navigation
+// segments) also pass the focus on with the arrow keys.
+//
+// As on the desktop, the ring shows from the first key pressed until the
+// next mouse press: a window that gives its first control the focus when it
+// opens keeps its look for a user of the mouse.
 
 #include <QColor>
 #include <QRectF>
@@ -18,6 +22,14 @@ class QPainter;
 class QWidget;
 
 namespace QOVAFocus {
+
+// Starts following whether the keyboard or the mouse was used last (once per
+// process; every kit widget asks for it).
+void trackInput();
+// Whether the widget has the focus and shows it: the keyboard was used last.
+bool showsFocus(const QWidget *widget);
+// Whether the keyboard was used last.
+bool keyboardInUse();
 
 // Contrast ratio of two colours (1 to 21); a translucent colour counts as
 // drawn over white.

@@ -291,7 +291,7 @@ void QOVALabel::paintEvent(QPaintEvent *)
     p.setPen(m_displayColor);
     for (const DrawnLine &line : drawnLines())
         p.drawText(line.baseline, line.text);
-    if (hasFocus())
+    if (QOVAFocus::showsFocus(this))
         QOVAFocus::drawRing(p, rect(), 3, {m_backgroundColor.alpha() > 0 ? m_backgroundColor : QColor(Qt::white)});
 }
 

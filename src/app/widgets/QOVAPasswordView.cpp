@@ -1,5 +1,7 @@
 #include "QOVAPasswordView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVALabel.h"
 #include "QOVATextField.h"
 
@@ -33,6 +35,8 @@ QOVAPasswordView::QOVAPasswordView(QWidget *parent)
     connect(m_secureField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(m_secureField); });
     connect(m_plainField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(m_plainField); });
     setFocusProxy(m_secureField);
+    // The fields are read by the row's caption, also when an owner changes it.
+    QOVAAccessibility::setLabel(this, m_label);
     resize(sizeHint());
 }
 

@@ -156,7 +156,7 @@ void QOVAPopUpButton::paintFace()
 
 void QOVAPopUpButton::paintFocus()
 {
-    if (!hasFocus())
+    if (!QOVAFocus::showsFocus(this))
         return;
     QPainter p(this);
     QOVAFocus::drawRing(p, rect(), 3, {faceColor()});

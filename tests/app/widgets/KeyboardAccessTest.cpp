@@ -158,6 +158,7 @@ TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
         const QImage unfocused = widget->grab().toImage();
         widget->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(widget->hasFocus());
+        QTest::keyClick(widget, Qt::Key_Shift);   // the keyboard is in use
         EXPECT_NE(widget->grab().toImage(), unfocused) << "no focus drawn";
 
         QTest::keyClick(widget, Qt::Key_Return);
@@ -184,7 +185,8 @@ TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
 }
 
 // The focus ring stands out 3:1 from what lies next to it: on the white page,
-// on the blue bar, on a filled default button and on a switch that is on.
+// on the blue bar, on a filled default button and on a switch that is on. It
+// shows while the keyboard is in use.
 TEST(KeyboardAccess, FocusRingReachesThreeToOneAgainstTrackAndFill)
 {
     const QColor accent(0x02, 0x77, 0xbd);
@@ -198,12 +200,21 @@ TEST(KeyboardAccess, FocusRingReachesThreeToOneAgainstTrackAndFill)
     toggle->setChecked(true);
     window.show();
     QTRY_VERIFY(!toggle->isAnimating());
+    // The top of the ring, over the middle of the track, and the track fill
+    // below it.
+    const auto ringAndTrack = [toggle] {
+        const QImage image = toggle->grab().toImage();
+        return qMakePair(image.pixelColor(image.width() / 2, int(1 * image.devicePixelRatio())),
+                         image.pixelColor(int(8 * image.devicePixelRatio()), image.height() / 2));
+    };
     toggle->setFocus(Qt::TabFocusReason);
-    const QImage image = toggle->grab().toImage();
-    // The top of the ring, over the middle of the track, against the track
-    // fill below it and the page around it.
-    const QColor ring = image.pixelColor(image.width() / 2, int(1 * image.devicePixelRatio()));
-    const QColor track = image.pixelColor(int(8 * image.devicePixelRatio()), image.height() / 2);
+    // The ring shows while the keyboard is in use, from a key press to the
+    // next mouse press, as on the desktop.
+    window.click(&window.window, QPoint(90, 50));
+    const auto [edge, fill] = ringAndTrack();
+    EXPECT_LT(QOVAFocus::contrastRatio(edge, fill), 1.5) << "a ring after a mouse press";
+    QTest::keyClick(toggle, Qt::Key_Shift);
+    const auto [ring, track] = ringAndTrack();
     EXPECT_GE(QOVAFocus::contrastRatio(ring, track), 3.0) << ring.name().toStdString() << " on "
                                                           << track.name().toStdString();
     EXPECT_GE(QOVAFocus::contrastRatio(ring, Qt::white), 3.0);
@@ -385,10 +396,17 @@ TEST(KeyboardAccess, DialogTakesEscapeAsCancelAndReturnAsItsDefault)
     EXPECT_EQ(dialog.cancelled, 2);
     EXPECT_EQ(dialog.confirmed, 1);
 
-    // Disabled, the default is not chosen either.
+    // Disabled, the default is not chosen, nor is Cancel in its place.
     QOVAWindow::formatButton(dialog.confirm, false, true);
     key(dialog.field, Qt::Key_Return);
     EXPECT_EQ(dialog.confirmed, 1);
+    EXPECT_EQ(dialog.cancelled, 2);
+
+    // A dialog left with one button takes both keys for it.
+    dialog.confirm->hide();
+    key(dialog.field, Qt::Key_Return);
+    key(dialog.field, Qt::Key_Escape);
+    EXPECT_EQ(dialog.cancelled, 4);
 
     TestDialog reset(QStringLiteral("Reset"));
     QOVADialogKeys::markDestructive(reset.confirm);
