@@ -267,6 +267,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
         })) << "the IPv4 window did not open and take the keys";
         EXPECT_TRUE(ipv4->isAncestorOf(QApplication::focusWidget())) << "the focus is not in the IPv4 window";
         if (key == Qt::Key_Escape) {
+            shot(mainWindow(), "focus_ipv4_window");
             for (const QString &fault : keyboard::accessibilityFaults(ipv4))
                 m_faults << QStringLiteral("IPv4 window: ") + fault;
         }
@@ -338,6 +339,9 @@ TEST_F(KeyboardFixture, OpensEachFamilyAndChoosesEveryMenuRowByKeys)
 TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
 {
     SimHandle bar = plugDevice(sim::Family::Orbrin, "OR4", "1.3.0.5");
+    activateMain();
+    ASSERT_TRUE(reach(tileOf("OR4"), isTile));
+    shot(mainWindow(), "focus_device_list");
     openByKeys("OR4");
     ASSERT_TRUE(waitUntil([&] { return page() && delegate()->currentController() == page(); }));
     ASSERT_TRUE(waitUntil([&] { return !menu()->isAnimating(); }));
@@ -351,6 +355,7 @@ TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
     press(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("Keyboard Room"));
     ASSERT_TRUE(tabTo(general->saveButton())) << "Tab never reaches Save";
+    shot(mainWindow(), "focus_general_settings");
     ScreenRecorder screen;
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] {

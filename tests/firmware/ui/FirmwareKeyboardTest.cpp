@@ -48,6 +48,7 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
         ADD_FAILURE() << "firmware page (Tab): " << qPrintable(fault);
 
     ASSERT_TRUE(keyboard::tabTo(cell(pirok)->updateButton())) << "Tab never reaches the row's Update";
+    shot(main, QStringLiteral("focus_firmware_page"));
     keyboard::press(Qt::Key_Return);
     ASSERT_TRUE(waitState(pirok, 7));
     EXPECT_EQ(bus()->device(QStringLiteral("PKK"))->firmwareVersion(), QStringLiteral("12.0.4"));
