@@ -133,6 +133,20 @@ protected:
         }
     }
 
+    // The dialog of that class shown over the main window once it has the
+    // keys; null when none came.
+    template <typename Window>
+    Window *openedWindow()
+    {
+        Window *window = nullptr;
+        waitUntil([&] {
+            for (auto *w : mainWindow()->findChildren<Window *>())
+                window = w->isVisible() ? w : window;
+            return window && QApplication::activeWindow() == window;
+        });
+        return window && QApplication::activeWindow() == window ? window : nullptr;
+    }
+
     QStringList m_faults;
 };
 
@@ -198,12 +212,8 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
     activateMain();
     ASSERT_TRUE(tabTo(wifi->joinOtherNetWorkButton())) << "Tab never reaches \"Join other network…\"";
     press(Qt::Key_Return);
-    QOVAWifiBaseWindow *join = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto *w : mainWindow()->findChildren<QOVAWifiBaseWindow *>())
-            join = w->isVisible() ? w : join;
-        return join && QApplication::activeWindow() == join;
-    })) << "the join window did not open and take the keys";
+    QOVAWifiBaseWindow *join = openedWindow<QOVAWifiBaseWindow>();
+    ASSERT_TRUE(join) << "the join window did not open and take the keys";
     for (const QString &fault : keyboard::accessibilityFaults(join))
         m_faults << QStringLiteral("join window: ") + fault;
     for (const QString &fault : keyboard::tabWalk(join).faults)
@@ -259,12 +269,8 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
         ASSERT_TRUE(tabTo(net->ethernetIPV4SettingButton())) << "Tab never reaches \"Ethernet IPv4 settings\"";
         const int writesBefore = sent(cam, 40, "network");
         press(Qt::Key_Return);
-        QOVAIPV4Window *ipv4 = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (auto *w : mainWindow()->findChildren<QOVAIPV4Window *>())
-                ipv4 = w->isVisible() ? w : ipv4;
-            return ipv4 && QApplication::activeWindow() == ipv4;
-        })) << "the IPv4 window did not open and take the keys";
+        QOVAIPV4Window *ipv4 = openedWindow<QOVAIPV4Window>();
+        ASSERT_TRUE(ipv4) << "the IPv4 window did not open and take the keys";
         EXPECT_TRUE(ipv4->isAncestorOf(QApplication::focusWidget())) << "the focus is not in the IPv4 window";
         if (key == Qt::Key_Escape) {
             shot(mainWindow(), "focus_ipv4_window");
@@ -369,7 +375,7 @@ TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
 // password" and Save, and comes back.
 TEST_F(KeyboardFixture, PasswordPageLetsTabLeaveItsFields)
 {
-    plugDevice(sim::Family::Orbrin, "OR5", "1.3.0.5");
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "OR5", "1.3.0.5");
     ASSERT_TRUE(openDevicePage("OR5"));
     clickTab("STRING_ADMIN_SETTINGS");
     clickEntry("STRING_PASSWORD_SETTINGS");
@@ -381,6 +387,10 @@ TEST_F(KeyboardFixture, PasswordPageLetsTabLeaveItsFields)
     EXPECT_TRUE(tabTo(view->simpleButton(), 8)) << "Tab never reaches \"Allow a simple password\"";
     press(Qt::Key_Space);
     EXPECT_TRUE(view->simpleButton()->isChecked()) << "Space does not tick \"Allow a simple password\"";
+    // The walk starts once the device has answered the change (the page
+    // holds its controls while a write is out).
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "simple_password") >= 2 && view->simpleButton()->isEnabled(); }));
+    spin(30);
     const keyboard::TabWalk walk = keyboard::tabWalk(mainWindow());
     EXPECT_TRUE(walk.faults.isEmpty()) << qPrintable(walk.faults.join(QLatin1Char('\n')));
 }
