@@ -207,7 +207,7 @@ public:
     {
         QStringList names = QAccessibleWidget::actionNames();
         if (widget()->isEnabled())
-            names.prepend(showMenuAction()), names.prepend(pressAction());
+            names = QStringList{pressAction(), showMenuAction()} + names;
         return names;
     }
     void doAction(const QString &name) override
