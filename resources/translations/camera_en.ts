@@ -219,5 +219,29 @@
         <source>Open Settings</source>
         <translation>Open Settings</translation>
     </message>
+    <message id="STRING_ZOOM_IN">
+        <source>Zoom in</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message id="STRING_ZOOM_OUT">
+        <source>Zoom out</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message id="STRING_TILT_UP">
+        <source>Tilt up</source>
+        <translation>Tilt up</translation>
+    </message>
+    <message id="STRING_TILT_DOWN">
+        <source>Tilt down</source>
+        <translation>Tilt down</translation>
+    </message>
+    <message id="STRING_PAN_LEFT">
+        <source>Pan left</source>
+        <translation>Pan left</translation>
+    </message>
+    <message id="STRING_PAN_RIGHT">
+        <source>Pan right</source>
+        <translation>Pan right</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "QOVADeviceListViewController.h"
 
+#include "QOVAPageFocus.h"
+
 #include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVACollectionViewItem.h"
@@ -58,6 +60,8 @@ void QOVADeviceListViewController::viewDidLoad()
     QWidget *page = view();
     // The grid between the navigation bar (top 56) and 72 above the bottom.
     m_mainScrollview = new QScrollArea(page);
+    // The controls inside take the focus (and are scrolled to); the area does not.
+    m_mainScrollview->setFocusPolicy(Qt::NoFocus);
     m_mainScrollview->setObjectName(QStringLiteral("mainScrollview"));
     m_mainScrollview->setFrameShape(QFrame::NoFrame);
     // A scroll bar says that there are more tiles than fit.
@@ -94,6 +98,9 @@ void QOVADeviceListViewController::viewDidAppear()
     reloadData();
     for (const QOVADeviceListItemRef &item : m_deviceItemList)
         item->uncheckedViewModel = false;
+    // A focus left on the page that went (its tile, the back button) comes
+    // to the first tile.
+    QOVAPageFocus::keepOrArrive(view());
 }
 
 QList<QRect> QOVADeviceListViewController::tileFrames(int count, int width, int *contentHeight)

@@ -4,6 +4,7 @@
 #include "QOVAImageView.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,6 +40,11 @@ void QOVACameraControlView::setupUI()
                        void (QOVACameraControlDelegate::*operation)()) {
         auto *button = new QOVAImageButton(QLatin1String(image), QLatin1String(pressed), this);
         button->setObjectName(QLatin1String(name));
+        // A picture alone says nothing to a screen reader.
+        static const QHash<QByteArray, const char *> names = {
+            {"zoomInButton", "STRING_ZOOM_IN"}, {"zoomOutButton", "STRING_ZOOM_OUT"}, {"upButton", "STRING_TILT_UP"},
+            {"leftButton", "STRING_PAN_LEFT"}, {"rightButton", "STRING_PAN_RIGHT"}, {"downButton", "STRING_TILT_DOWN"}};
+        button->setAccessibleName(qtTrId(names.value(name)));
         connect(button, &QAbstractButton::clicked, this, [this, line, operation] {
             qDebug().noquote() << line;
             if (m_delegate)

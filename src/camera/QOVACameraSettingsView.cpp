@@ -1,5 +1,7 @@
 #include "QOVACameraSettingsView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVACameraControlQueue.h"
 #include "QOVACameraDelegate.h"
 #include "QOVACaptureSource.h"
@@ -192,6 +194,7 @@ void QOVACameraSettingsView::layoutVasko()
         sw->setTintColor(colorWithString(QStringLiteral("0077bd"), 1.0));
         sw->setGeometry(36 + 150 + 50, rowTop + (36 - 18) / 2, 38, 18);
         sw->show();
+        QOVAAccessibility::setLabel(sw, title);
         status = new QOVALabel(this);
         status->setFont(fontWithSFProDisplay(13, 1));
         status->setTextColor(colorWithString(QStringLiteral("2e2e2e"), 1.0));

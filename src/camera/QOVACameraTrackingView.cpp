@@ -1,5 +1,7 @@
 #include "QOVACameraTrackingView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVACameraTrackingDelegate.h"
 
 #include "QOVAButton.h"
@@ -134,6 +136,7 @@ void QOVACameraTrackingView::setupCameraTrackingUI()
     auto placeRow = [](QOVALabel *caption, QOVAPopUpButton *popUp, int top) {
         caption->setGeometry(36, top, 170, 36);
         popUp->setGeometry(220, top + (36 - 24) / 2, 200, 24);
+        QOVAAccessibility::setLabel(popUp, caption);
     };
     int top = kTrackingDividerBottom + 16;
     placeRow(m_trackingModeLabel, m_trackingModeButton, top);

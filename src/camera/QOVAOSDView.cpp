@@ -1,5 +1,7 @@
 #include "QOVAOSDView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVAOSDViewDelegate.h"
 
 #include "ITSwitch.h"
@@ -78,6 +80,7 @@ void QOVAOSDView::customizeOSDView()
 
     m_osdSwitch = new ITSwitch(this);
     m_osdSwitch->setObjectName(QStringLiteral("osdSwitch"));
+    QOVAAccessibility::setLabel(m_osdSwitch, m_osdLabel);
     m_osdSwitch->setTintColor(colorWithString(QStringLiteral("0077bd"), 1.0));
     m_osdSwitch->setChecked(false);
     m_osdSwitch->setGeometry(36 + 150 + 15, captionTop + (24 - 18) / 2, 38, 18);

@@ -1,5 +1,7 @@
 #include "QOVACertificatesView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "ITSwitch.h"
 #include "QOVAButton.h"
 #include "QOVACertificateFilePanels.h"
@@ -224,6 +226,7 @@ void QOVACertificatesView::setupCertificatesUI()
     m_validSwitch->setTintColor(colorWithString(QStringLiteral("0077bd"), 1.0));
     m_validSwitch->setGeometry(left + 172 + 15, centre - 9 + 1, 38, 18);
     m_validSwitch->show();
+    QOVAAccessibility::setLabel(m_validSwitch, m_validCertificateLabel);
     connect(m_validSwitch, &ITSwitch::triggered, this, [this] { validCertificate(); });
 
     m_validReminderLabel = pageLabel(this, 14, QOVAFontRegular, "2e2e2e", qtTrId("STRING_OFF"));

@@ -1,5 +1,7 @@
 #include "QOVADeviceInfoViewController.h"
 
+#include "QOVAPageFocus.h"
+
 #include "QOVADevicePageFactory.h"
 #include "QOVALogRedaction.h"
 #include "QOVAPirokStatusView.h"
@@ -121,6 +123,13 @@ QOVADeviceInfoViewControllerDelegate *QOVADeviceInfoViewController::deviceInfoDe
 }
 
 // ------------------------------------------------------------------ view
+
+void QOVADeviceInfoViewController::viewDidAppear()
+{
+    QOVABaseViewController::viewDidAppear();
+    QOVATabControlView *menu = tabControlView();
+    QOVAPageFocus::arrive(menu, menu->selectedCell());
+}
 
 void QOVADeviceInfoViewController::viewDidLoad()
 {

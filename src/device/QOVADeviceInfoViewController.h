@@ -409,6 +409,9 @@ public:
                              const QString &mode, const QString &type) override;
     void setDhcpOption(const QString &option) override;
 
+    // The keyboard starts on the side menu's chosen group.
+    void viewDidAppear() override;
+
 protected:
     void viewDidLoad() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

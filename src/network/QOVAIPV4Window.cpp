@@ -1,5 +1,7 @@
 #include "QOVAIPV4Window.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVANetworkPopUp.h"
 #include "QOVANetworkStyle.h"
 
@@ -74,6 +76,7 @@ void QOVAIPV4Window::layoutContent()
     qovanet::addItem(m_methodPopup, qtTrId("STRING_STASTICS"), MethodStatic);
     m_methodPopup->selectItemAtIndex(0);
     connect(m_methodPopup, &QComboBox::activated, this, [this] { handleMethodBtn(); });
+    QOVAAccessibility::setLabel(m_methodPopup, m_methodLabel);
 
     const char *keys[RowCount] = {"STRING_IP_ADDRESS",   "STRING_SUBNET_MASK",  "STRING_GATEWAY",
                                   "STRING_DNS_ADDRESS1", "STRING_DNS_ADDRESS2", "STRING_SEARCH_DOMAINS"};
@@ -84,6 +87,7 @@ void QOVAIPV4Window::layoutContent()
         field->setTag(tags[row]);
         connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
         m_fields[row] = field;
+        QOVAAccessibility::setLabel(field, m_rowLabels[row]);
     }
     for (auto &error : m_errorLabels) {
         error = new QOVALabel(content);

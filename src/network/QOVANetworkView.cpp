@@ -1,5 +1,7 @@
 #include "QOVANetworkView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVANetworkDelegate.h"
 #include "QOVANetworkPopUp.h"
 
@@ -60,6 +62,7 @@ void QOVANetworkView::layoutNetworkView()
     qovanet::addItem(m_networkModeSelectedButton, qtTrId("STRING_ETHERNET"), ModeEthernet);
     m_networkModeSelectedButton->selectItemAtIndex(0);
     connect(m_networkModeSelectedButton, &QComboBox::activated, this, [this](int index) { selectNerworkMode(index); });
+    QOVAAccessibility::setLabel(m_networkModeSelectedButton, m_networkModeLabel);
     m_ethernetIPV4SettingButton = networkPageLink(this, qtTrId("STRING_ETHERNET_IPV4_SETTINGS"));
     connect(m_ethernetIPV4SettingButton, &QOVAButton::clicked, this, [this] { clickIPV4Button(); });
     m_ethernetSecuritySettingButton = networkPageLink(this, qtTrId("STRING_ETHERNET_SECURITY_SETTINGS"));

@@ -1,5 +1,7 @@
 #include "QOVAWiFISettingsView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVANetworkPopUp.h"
 #include "QOVAWifiDelegate.h"
 #include "QOVAWifiJoinParameters.h"
@@ -91,6 +93,9 @@ void QOVAWiFISettingsView::layoutWifiView()
     m_autoConnectLabel = wifiPageLabel(this, qtTrId("STRING_AUTOMATICALLY_CONNECT_NETWORK"));
     m_autoConnectEnableSwitch = wifiPageSwitch(this);
     connect(m_autoConnectEnableSwitch, &ITSwitch::triggered, this, [this] { clickAutoConnectEnable(); });
+    QOVAAccessibility::setLabel(m_wifiEnableSwitch, m_wifiStatusNameLabel);
+    QOVAAccessibility::setLabel(m_wifiSelectButton, m_wifiNameLabel);
+    QOVAAccessibility::setLabel(m_autoConnectEnableSwitch, m_autoConnectLabel);
     m_autoConnectReminderLabel = wifiPageLabel(this, QString(), "2e2e2e");
 
     m_joinOtherNetWorkButton = wifiPageLink(this, qtTrId("STRING_JOIN_OTHER_NETWORK"));

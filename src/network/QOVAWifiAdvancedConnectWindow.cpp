@@ -1,5 +1,7 @@
 #include "QOVAWifiAdvancedConnectWindow.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVANetworkPopUp.h"
 #include "QOVANetworkStyle.h"
 #include "QOVAWifiJoinParameters.h"
@@ -66,6 +68,8 @@ void QOVAWifiAdvancedConnectWindow::layoutWindow()
     for (int tag = 0; tag < 4; ++tag)
         qovanet::addItem(m_securityButton, QLatin1String(titles[tag]), tag);
     m_securityButton->selectItemAtIndex(0);
+    QOVAAccessibility::setLabel(m_ssidTextfiled, m_ssidLabel);
+    QOVAAccessibility::setLabel(m_securityButton, m_securityLabel);
     connect(m_securityButton, &QComboBox::activated, this,
             [this](int index) { selectSecureItem(qovanet::tagAt(m_securityButton, index)); });
 

@@ -39,7 +39,6 @@ void QOVAPasswordSettingsView::setupPasswordSettingsUI()
     m_confirmPasswordLabel = row("STRING_CONFIRM_PASSWORD", m_confirmPasswordTextField);
 
     m_simpleButton = new QCheckBox(qtTrId("STRING_SIMPLE_PASSWORD"), this);
-    m_simpleButton->setFocusPolicy(Qt::NoFocus);
     m_simpleButton->setFont(systemFontOfSize(13));
     m_simpleButton->setGeometry(200, top, std::max(0, m_simpleButton->sizeHint().width()), 36);
     connect(m_simpleButton, &QCheckBox::clicked, this, [this] { clickSimpleButton(); });
@@ -124,16 +123,6 @@ bool QOVAPasswordSettingsView::keyDown(QKeyEvent *event)
         if (!allFieldsFilled())
             return false;
         savePasswordSetting();
-        return true;
-    case Qt::Key_Tab:
-        if (m_currentPasswordTextField->isSelected())
-            m_newPasswordTextField->selectCurrentTextView();
-        else if (m_newPasswordTextField->isSelected())
-            m_confirmPasswordTextField->selectCurrentTextView();
-        else if (m_confirmPasswordTextField->isSelected())
-            m_currentPasswordTextField->selectCurrentTextView();
-        else
-            m_newPasswordTextField->selectCurrentTextView();
         return true;
     default:
         return false;

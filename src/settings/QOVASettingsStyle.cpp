@@ -3,6 +3,7 @@
 #include "QOVAProgressIndicator.h"
 
 #include "ITSwitch.h"
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVADialogKeys.h"
@@ -108,6 +109,12 @@ void centreOn(QWidget *widget, const QWidget *anchor, int x, int width, int heig
 {
     const QRect a = anchor->geometry();
     widget->setGeometry(x, a.y() + qRound((a.height() - height) / 2.0), width, height);
+    // A field beside its row's title is read with the title's text.
+    auto *title = qobject_cast<QOVALabel *>(const_cast<QWidget *>(anchor));
+    const bool field = widget->inherits("ITSwitch") || widget->inherits("QLineEdit") || widget->inherits("QComboBox")
+                       || widget->inherits("QOVASecureTextView");
+    if (title && field)
+        QOVAAccessibility::setLabel(widget, title);
 }
 
 void centreLabelOn(QOVALabel *label, const QWidget *anchor, int x)

@@ -49,6 +49,8 @@ namespace settingsstyle {
 // Top of the first row: the given gap under the page's divider.
 int underSplitLine(QWidget *page, int gap);
 // Places the widget at x with its vertical centre on the anchor's centre.
+// A field (switch, text field, pop-up) centred on its row's title label is
+// also named by that label for screen readers.
 void centreOn(QWidget *widget, const QWidget *anchor, int x, int width, int height);
 // Places a label, sized to its text, at x centred on the anchor.
 void centreLabelOn(QOVALabel *label, const QWidget *anchor, int x);

@@ -88,6 +88,11 @@ QOVAHalvexCountryView::QOVAHalvexCountryView(QWidget *parent)
     setUpCountryView();
 }
 
+QWidget *QOVAHalvexCountryView::firstField()
+{
+    return m_countryTableView;
+}
+
 void QOVAHalvexCountryView::configOOBCountryView()
 {
     setSubTitleText(qtTrId("OOB_SELECT_COUNTRY"));
@@ -109,6 +114,9 @@ void QOVAHalvexCountryView::setUpCountryView()
     m_countryTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_countryTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_countryTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows choose a country; Tab goes on to Next.
+    m_countryTableView->setTabKeyNavigation(false);
+    m_countryTableView->setAccessibleName(qtTrId("OOB_SELECT_COUNTRY"));
     m_countryTableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_countryTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_countryTableView->setFrameShape(QFrame::NoFrame);

@@ -18,6 +18,9 @@ class QOVAHalvexCountryView : public QOVAHalvexOOBBaseView {
 public:
     explicit QOVAHalvexCountryView(QWidget *parent = nullptr);
 
+    // The keyboard starts here when the page arrives.
+    QWidget *firstField() override;
+
     void setOobCountryViewDelegate(QOVAHalvexCountryViewDelegate *delegate) { m_delegate.set(delegate); }
     QOVAHalvexCountryViewDelegate *oobCountryViewDelegate() const { return m_delegate.get(); }
 

@@ -1,5 +1,7 @@
 #include "QOVAHalvexDeviceNameView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVAHalvexPageControlView.h"
 #include "QOVAHalvexPageIndicatorView.h"
 #include "QOVANameRuleWindow.h"
@@ -11,6 +13,11 @@
 #include "QOVATextField.h"
 
 #include <QtMath>
+
+QWidget *QOVAHalvexDeviceNameView::firstField()
+{
+    return m_userNameTextField;
+}
 
 QOVAHalvexDeviceNameView::QOVAHalvexDeviceNameView(QWidget *parent)
     : QOVAHalvexOOBBaseView(parent)
@@ -34,6 +41,7 @@ void QOVAHalvexDeviceNameView::setupDeviceNameView()
 
     m_userNameTextField = new QOVATextField(this);
     m_userNameTextField->setStringValue(QStringLiteral("Zentaro Halvex"));
+    QOVAAccessibility::setLabel(m_userNameTextField, m_userNameLabel);
 
     m_tipLabel = new QOVALabel(this);
     m_tipLabel->setFont(fontWithSFProDisplay(13, QOVAFontRegular));

@@ -16,6 +16,9 @@ class QOVAHalvexDeviceNameView : public QOVAHalvexOOBBaseView {
 public:
     explicit QOVAHalvexDeviceNameView(QWidget *parent = nullptr);
 
+    // The keyboard starts here when the page arrives.
+    QWidget *firstField() override;
+
     void setDeviceNameDelegate(QOVAHalvexDeviceNameViewDelegate *delegate) { m_delegate.set(delegate); }
     QOVAHalvexDeviceNameViewDelegate *deviceNameDelegate() const { return m_delegate.get(); }
 

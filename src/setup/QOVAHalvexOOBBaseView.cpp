@@ -9,10 +9,12 @@
 #include "QOVAGeometry.h"
 #include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
+#include "QOVAPageFocus.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 // The title keeps this much of the page free at either side.
@@ -152,4 +154,30 @@ void QOVAHalvexOOBBaseView::pageControlSkip(QOVAHalvexPageControlView *)
 {
     if (auto *delegate = baseViewDelegate())
         delegate->pageControlSkip();
+}
+
+void QOVAHalvexOOBBaseView::takeFocusOnArrival()
+{
+    // The bar is made before the page's own controls: it is put after the
+    // last of them, its buttons from left to right.
+    QOVAHalvexPageControlView *bar = pageControlView();
+    QWidget *last = nullptr;
+    const int bound = int(window()->findChildren<QWidget *>().size()) + 2;
+    QWidget *widget = nextInFocusChain();
+    for (int i = 0; widget && widget != this && i < bound; ++i, widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && widget != bar && !bar->isAncestorOf(widget))
+            last = widget;
+    }
+    std::vector<QWidget *> buttons;
+    for (QWidget *button : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (button->focusPolicy() & Qt::TabFocus)
+            buttons.push_back(button);
+    }
+    std::sort(buttons.begin(), buttons.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    for (QWidget *button : buttons) {
+        if (last)
+            QWidget::setTabOrder(last, button);
+        last = button;
+    }
+    QOVAPageFocus::arrive(this, firstField());
 }

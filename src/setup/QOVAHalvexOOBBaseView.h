@@ -45,6 +45,14 @@ public:
     void pageControlGoPrevious(QOVAHalvexPageControlView *bar) override;
     void pageControlSkip(QOVAHalvexPageControlView *bar) override;
 
+    // The field the keyboard starts in when the page arrives; null: the
+    // page's first control.
+    virtual QWidget *firstField() { return nullptr; }
+    // Called by the wizard when the page comes to the front: the focus goes
+    // to the first field, and the Back/Skip/Next bar comes after the page's
+    // own controls in Tab order, as it does on screen.
+    void takeFocusOnArrival();
+
 protected:
     // Centres title, sub-title, indicator and bar again.
     void layoutFrame();

@@ -1,5 +1,7 @@
 #include "QOVAHalvexPasswordView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVAPageKeyMonitor.h"
 
 #include "QOVAButton.h"
@@ -46,6 +48,9 @@ void QOVAHalvexPasswordView::setupPasswordView()
     m_confirmLabel = passwordTitle(this, qtTrId("STRING_CONFIRM_PASSWORD"));
     m_confirmTextField = new QOVASecureTextView(this);
     m_confirmTextField->setSecureDelegate(this);
+    QOVAAccessibility::setLabel(m_currentTextField, m_currentLabel);
+    QOVAAccessibility::setLabel(m_changeTextField, m_changeLabel);
+    QOVAAccessibility::setLabel(m_confirmTextField, m_confirmLabel);
 
     m_tipLabel = new QOVALabel(this);
     m_tipLabel->setFont(fontWithSFProDisplay(12, QOVAFontRegular));
@@ -56,7 +61,6 @@ void QOVAHalvexPasswordView::setupPasswordView()
 
     m_simpleButton = new QCheckBox(qtTrId("STRING_SIMPLE_PASSWORD"), this);
     m_simpleButton->setFont(systemFontOfSize(13));
-    m_simpleButton->setFocusPolicy(Qt::NoFocus);
     connect(m_simpleButton, &QCheckBox::clicked, this, [this] { clickSimpleButton(); });
 
     m_confirmButton = new QOVAButton(this);
@@ -152,16 +156,6 @@ bool QOVAHalvexPasswordView::keyDown(QKeyEvent *event)
         if (!allFieldsFilled())
             return false;
         clickConfirmButton();
-        return true;
-    case Qt::Key_Tab:
-        if (m_currentTextField->isSelected())
-            m_changeTextField->selectCurrentTextView();
-        else if (m_changeTextField->isSelected())
-            m_confirmTextField->selectCurrentTextView();
-        else if (m_confirmTextField->isSelected())
-            m_currentTextField->selectCurrentTextView();
-        else
-            m_changeTextField->selectCurrentTextView();
         return true;
     default:
         return false;

@@ -18,6 +18,9 @@ class QOVAHalvexPasswordView : public QOVAHalvexOOBBaseView, public QOVASecureTe
 public:
     explicit QOVAHalvexPasswordView(QWidget *parent = nullptr);
 
+    // The keyboard starts here when the page arrives.
+    QWidget *firstField() override { return m_currentTextField; }
+
     void setDelegate(QOVAHalvexPasswordViewDelegate *delegate) { m_delegate.set(delegate); }
     QOVAHalvexPasswordViewDelegate *delegate() const { return m_delegate.get(); }
 

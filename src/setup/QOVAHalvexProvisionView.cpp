@@ -1,8 +1,9 @@
 #include "QOVAHalvexProvisionView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVAHalvexPageControlView.h"
 #include "QOVAHalvexPageIndicatorView.h"
-#include "QOVAPageKeyMonitor.h"
 
 #include "QOVAButton.h"
 #include "QOVAFont.h"
@@ -15,7 +16,6 @@
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -24,7 +24,6 @@ QOVAHalvexProvisionView::QOVAHalvexProvisionView(const QString &productID, QWidg
     , m_productID(productID)
 {
     setupOOBProvisionView();
-    new QOVAPageKeyMonitor(this, [this](QKeyEvent *event) { return keyDown(event); });
 }
 
 QOVAProvisionPolicy QOVAHalvexProvisionView::policy() const
@@ -73,6 +72,11 @@ void QOVAHalvexProvisionView::setupOOBProvisionView()
     m_passwordTextField->setSecureDelegate(this);
     for (QOVATextField *field : {m_serverAddressTextField, m_userNameTextField})
         connect(field, &QOVATextField::textEdited, this, [this] { checkButtonStatus(); });
+    QOVAAccessibility::setLabel(m_modeSelectButton, m_provisioningModeLabel);
+    QOVAAccessibility::setLabel(m_serverTypeSelectButton, m_provisionServerTypeLabel);
+    QOVAAccessibility::setLabel(m_serverAddressTextField, m_serverAddressLabel);
+    QOVAAccessibility::setLabel(m_userNameTextField, m_userNameLabel);
+    QOVAAccessibility::setLabel(m_passwordTextField, m_passwordLabel);
     for (QWidget *w : std::initializer_list<QWidget *>{m_provisionServerTypeLabel, m_serverTypeSelectButton,
                                                        m_serverAddressLabel, m_serverAddressTextField,
                                                        m_userNameLabel, m_userNameTextField, m_passwordLabel,
@@ -88,6 +92,7 @@ void QOVAHalvexProvisionView::createDhcpRows()
         return;
     m_dhcpStartupTitleLabel = titleLabel(qtTrId("STRING_DHCP_OPTION"));
     m_dhcpStartupEditor = new QOVATextField(this);
+    QOVAAccessibility::setLabel(m_dhcpStartupEditor, m_dhcpStartupTitleLabel);
     m_dhcpStartupEditor->setStringValue(QStringLiteral("160"));
     connect(m_dhcpStartupEditor, &QOVATextField::textEdited, this, [this] { checkButtonStatus(); });
     m_dhcpValueRangeNote = new QOVALabel(this);
@@ -234,19 +239,4 @@ void QOVAHalvexProvisionView::pageControlGoNext(QOVAHalvexPageControlView *)
         if (d && d->respondsToSetDHCPOptionStartup())
             d->setDHCPOptionStartup(option);
     });
-}
-
-bool QOVAHalvexProvisionView::keyDown(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Tab
-        || QOVAProvisionPolicy::modeForTitle(m_modeSelectButton->titleOfSelectedItem())
-               != QOVAProvisionPolicy::Mode::Manual)
-        return false;
-    if (m_serverAddressTextField->isSelected())
-        m_userNameTextField->selectCurrentTextView();
-    else if (m_userNameTextField->isSelected())
-        m_passwordTextField->selectCurrentTextView();
-    else
-        m_serverAddressTextField->selectCurrentTextView();
-    return true;
 }

@@ -14,7 +14,6 @@
 #include <memory>
 
 class ProvisionModel;
-class QKeyEvent;
 class QOVAPopUpButton;
 class QOVATextField;
 
@@ -54,7 +53,6 @@ public:
 
     void pageControlGoNext(QOVAHalvexPageControlView *bar) override;
     void secureTextViewTextChange(QOVASecureTextView *view, QLineEdit *field) override;
-    bool keyDown(QKeyEvent *event);
 
     // The page's labels.
     using QOVAHalvexOOBBaseView::titleLabel;

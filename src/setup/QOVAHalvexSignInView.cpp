@@ -1,5 +1,7 @@
 #include "QOVAHalvexSignInView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "HyperlinkTextField.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
@@ -83,6 +85,7 @@ void QOVAHalvexSignInView::setupSignInView()
     m_passwordTitleLabel = signInTitle(this, qtTrId("STRING_PASSWORD"));
     m_passwordTextField = new QOVASecureTextView(this);
     m_passwordTextField->setSecureDelegate(this);
+    QOVAAccessibility::setLabel(m_passwordTextField, m_passwordTitleLabel);
 
     // The tip followed by the address, the address a link. An address
     // that would break over two lines (after its "http://") starts a line
@@ -112,7 +115,7 @@ void QOVAHalvexSignInView::setupSignInView()
     m_agreementLabel->setToolTip(QString());
 
     m_agreementButton = new QCheckBox(this);
-    m_agreementButton->setFocusPolicy(Qt::NoFocus);
+    QOVAAccessibility::setLabel(m_agreementButton, m_agreementLabel);
     connect(m_agreementButton, &QCheckBox::clicked, this, [this] { clickAgreementButton(); });
 
     m_signInButton = new QOVAButton(this);

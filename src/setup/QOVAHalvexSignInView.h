@@ -17,6 +17,9 @@ class QOVAHalvexSignInView : public QOVAHalvexOOBBaseView, public QOVASecureText
 public:
     explicit QOVAHalvexSignInView(QWidget *parent = nullptr);
 
+    // The keyboard starts here when the page arrives.
+    QWidget *firstField() override { return m_passwordTextField; }
+
     void setDelegate(QOVAHalvexSignInViewDelegate *delegate) { m_delegate.set(delegate); }
     QOVAHalvexSignInViewDelegate *delegate() const { return m_delegate.get(); }
 

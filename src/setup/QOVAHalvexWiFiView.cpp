@@ -1,5 +1,7 @@
 #include "QOVAHalvexWiFiView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVAHalvexPageControlView.h"
 #include "QOVAHalvexPageIndicatorView.h"
 
@@ -97,6 +99,9 @@ void QOVAHalvexWiFiView::configOOBWiFiView()
     m_autoConnectEnableSwitch = wifiSetupSwitch(this);
     m_autoConnectEnableSwitch->setEnabled(false);
     connect(m_autoConnectEnableSwitch, &ITSwitch::triggered, this, [this] { clickAutoConnectEnable(); });
+    QOVAAccessibility::setLabel(m_oobWiFiEnableSwitch, m_wifiSettingLabel);
+    QOVAAccessibility::setLabel(m_oobWifiSelectButton, m_wifiListLabel);
+    QOVAAccessibility::setLabel(m_autoConnectEnableSwitch, m_autoConnectLabel);
     m_autoConnectReminderLabel = wifiSetupLabel(this, qtTrId("STRING_OFF"), "2e2e2e", QOVAFontRegular, 10);
 
     m_joinOtherNetWorkButton = QOVAButton::linkButton(this, qtTrId("STRING_JOIN_OTHER_NETWORK"),

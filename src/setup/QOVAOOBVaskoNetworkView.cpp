@@ -1,5 +1,7 @@
 #include "QOVAOOBVaskoNetworkView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVAHalvexPageControlView.h"
 #include "QOVAHalvexPageIndicatorView.h"
 
@@ -64,6 +66,7 @@ void QOVAOOBVaskoNetworkView::configOOBNetworkView()
     qovanet::addItem(m_networkButton, qtTrId("STRING_NONE"), ModeNone);
     m_networkButton->setFontWithString(QStringLiteral("616161"), 1.0, 13, QOVAFontRegular);
     m_networkButton->selectItemAtIndex(0);
+    QOVAAccessibility::setLabel(m_networkButton, m_networkLabel);
     connect(m_networkButton, &QComboBox::activated, this, [this](int index) { selectNetworkMode(index); });
 
     m_ipv4Button = networkLink(this, qtTrId("STRING_ETHERNET_IPV4_SETTINGS"));

@@ -60,6 +60,10 @@ bool QOVAPageKeyMonitor::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != start)
         return false;
+    // Keys typed elsewhere in the window (the side menu, the navigation
+    // bar) are not the page's.
+    if (start != m_page && !m_page->isAncestorOf(start))
+        return false;
     if (!isFrontmost(m_page))
         return false;
     return m_handler(static_cast<QKeyEvent *>(event));

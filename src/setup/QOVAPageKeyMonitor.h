@@ -1,10 +1,10 @@
 #pragma once
-// Return and Tab for a page with several text fields. The monitor watches
-// the application's key presses and hands one to its page only while that
-// page is the one the user works on: shown, frontmost among its siblings (no
+// Return for a page with several text fields. The monitor watches the
+// application's key presses and hands one to its page only while that page
+// is the one the user works on: shown, frontmost among its siblings (no
 // later page, mask or dialog cover over it) and in the active window (or
-// under one of its toasts). A handler that acts returns true, which ends the
-// key press there (so Tab does not also move the focus its usual way).
+// under one of its toasts), and only when the key starts inside the page.
+// A handler that acts returns true, which ends the key press there.
 // The monitor goes with its page.
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "QOVAProvisionServerView.h"
 
-#include "QOVAPageKeyMonitor.h"
+#include "QOVAAccessibility.h"
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
@@ -16,7 +16,6 @@
 #include <QJsonObject>
 #include "platform/TimeScale.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -43,7 +42,6 @@ QOVAProvisionServerView::QOVAProvisionServerView(const QString &productID, QWidg
 {
     detailViewName()->setStringValue(qtTrId("STRING_PROVISIONING_SERVER"));
     setupProvisionUI();
-    new QOVAPageKeyMonitor(this, [this](QKeyEvent *event) { return keyDown(event); });
 }
 
 QOVAProvisionPolicy QOVAProvisionServerView::policy() const
@@ -93,6 +91,11 @@ void QOVAProvisionServerView::setupProvisionUI()
     m_passwordTextField->setSecureDelegate(this);
     for (QOVATextField *field : {m_serverAddressTextField, m_userNameTextField})
         connect(field, &QOVATextField::textEdited, this, [this] { checkButtonStatus(); });
+    QOVAAccessibility::setLabel(m_modeSelectButton, m_provisoningModeLabel);
+    QOVAAccessibility::setLabel(m_serverTypeSelectButton, m_provisionServerTypeLabel);
+    QOVAAccessibility::setLabel(m_serverAddressTextField, m_serverAddressLabel);
+    QOVAAccessibility::setLabel(m_userNameTextField, m_userNameLabel);
+    QOVAAccessibility::setLabel(m_passwordTextField, m_passwordLabel);
 
     m_provisionSaveButton = new QOVAButton(this);
     m_provisionSaveButton->setTextString(qtTrId("STRING_SAVE"));
@@ -118,6 +121,7 @@ void QOVAProvisionServerView::createDhcpRows()
     m_dhcpTitleLabel = titleLabel(qtTrId("STRING_DHCP_OPTION"));
     m_dhcpTitleLabel->setTextColor(colorWithString(QStringLiteral("2e2e2e"), 1.0));
     m_dhcpEditor = new QOVATextField(this);
+    QOVAAccessibility::setLabel(m_dhcpEditor, m_dhcpTitleLabel);
     QPalette palette = m_dhcpEditor->palette();
     palette.setColor(QPalette::Text, colorWithString(QStringLiteral("616161"), 1.0));
     m_dhcpEditor->setPalette(palette);
@@ -312,19 +316,4 @@ void QOVAProvisionServerView::saveProvisionSetting()
         if (auto *d = delegate())
             d->setDhcpOption(option);
     });
-}
-
-bool QOVAProvisionServerView::keyDown(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Tab
-        || QOVAProvisionPolicy::modeForTitle(m_modeSelectButton->titleOfSelectedItem())
-               != QOVAProvisionPolicy::Mode::Manual)
-        return false;
-    if (m_serverAddressTextField->isSelected())
-        m_userNameTextField->selectCurrentTextView();
-    else if (m_userNameTextField->isSelected())
-        m_passwordTextField->selectCurrentTextView();
-    else
-        m_serverAddressTextField->selectCurrentTextView();
-    return true;
 }

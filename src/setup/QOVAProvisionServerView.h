@@ -17,7 +17,6 @@
 #include <memory>
 
 class ProvisionModel;
-class QKeyEvent;
 class QOVAButton;
 class QOVAPopUpButton;
 class QOVATextField;
@@ -62,7 +61,6 @@ public:
     void clearPassword();
 
     void secureTextViewTextChange(QOVASecureTextView *view, QLineEdit *field) override;
-    bool keyDown(QKeyEvent *event);
 
     QOVALabel *titleLabel(const QString &text);
 

@@ -72,6 +72,13 @@ void QOVASetupWizardController::viewWillAppear()
     }
 }
 
+void QOVASetupWizardController::viewDidAppear()
+{
+    QOVABaseViewController::viewDidAppear();
+    if (QOVAHalvexOOBBaseView *page = topPage())
+        page->takeFocusOnArrival();
+}
+
 void QOVASetupWizardController::didLeaveMainWindow()
 {
     QOVABaseViewController::didLeaveMainWindow();
@@ -217,6 +224,7 @@ void QOVASetupWizardController::pushPage(Step step)
     page->setHidden(false);
     page->raise();
     m_stack.append(step);
+    page->takeFocusOnArrival();
 }
 
 void QOVASetupWizardController::dropPage(Step step)
@@ -270,8 +278,10 @@ void QOVASetupWizardController::pageControlGoBack()
         return;
     m_stack.removeLast();
     dropPage(removed);
-    if (QOVAHalvexOOBBaseView *shown = topPage())
+    if (QOVAHalvexOOBBaseView *shown = topPage()) {
         shown->setHidden(false);
+        shown->takeFocusOnArrival();
+    }
     if (removed == Step::Provision)
         networkPageShown(false);
 }

@@ -81,6 +81,7 @@ public:
 
     // The application delegate shows and hides the wizard.
     void viewWillAppear() override;
+    void viewDidAppear() override;
     void didLeaveMainWindow() override;
 
     // QOVAHalvexSignInViewDelegate

@@ -123,7 +123,7 @@ TEST_F(PasswordPageTest, ReturnAndTabDoNothingWhileThePageIsHiddenOrCovered)
     EXPECT_EQ(wizard.changes, QStringList({"admin>abc"}));
 }
 
-TEST_F(PasswordPageTest, TabCyclesTheThreeFields)
+TEST_F(PasswordPageTest, TabGoesThroughTheThreeFieldsAndOnToTheBox)
 {
     const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
     ASSERT_TRUE(page->currentTextField()->isSelected());
@@ -132,13 +132,7 @@ TEST_F(PasswordPageTest, TabCyclesTheThreeFields)
     tab();
     EXPECT_TRUE(page->confirmTextField()->isSelected());
     tab();
-    EXPECT_TRUE(page->currentTextField()->isSelected());
-    // Nothing of the three focused: the new-password field.
-    page->setFocus();
-    page->clearFocus();
-    host.setFocus();
-    tab();
-    EXPECT_TRUE(page->changeTextField()->isSelected());
+    EXPECT_EQ(QApplication::focusWidget(), page->simpleButton());
 }
 
 TEST_F(PasswordPageTest, SimplePasswordBoxFollowsTheUserAndTheDevice)

@@ -183,8 +183,10 @@ TEST(SetupProvision, UnreadableSettingsShowTheDisabledModeAndTabWalksTheManualFi
     EXPECT_TRUE(page->userNameTextField()->isSelected());
     tab();
     EXPECT_TRUE(page->passwordTextField()->isSelected());
+    // Tab goes on past the three fields.
     tab();
-    EXPECT_TRUE(page->serverAddressTextField()->isSelected());
+    EXPECT_FALSE(page->serverAddressTextField()->isSelected() || page->userNameTextField()->isSelected()
+                 || page->passwordTextField()->isSelected());
 }
 
 TEST(ProvisionServerPage, RepeatedVisitsKeepOneOfEachModeAndSaveWaitsForAChange)

@@ -7,6 +7,9 @@ QOVAScrollView::QOVAScrollView(QWidget *parent)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    // The controls inside take the focus (and are scrolled to); the view,
+    // nameless to a screen reader, does not.
+    setFocusPolicy(Qt::NoFocus);
     // The scroll bars take wheel events themselves; they obey the switch too.
     verticalScrollBar()->installEventFilter(this);
     horizontalScrollBar()->installEventFilter(this);

@@ -72,6 +72,7 @@ QOVAFirmwareListHeader::QOVAFirmwareListHeader(QWidget *parent)
     connect(m_updateButton, &QOVAButton::clicked, this, [this] { updateAllDevices(); });
 
     m_refreshButton = new QOVARefreshButton(this);
+    m_refreshButton->setAccessibleName(qtTrId("STRING_CHECK_AGAIN"));
     connect(m_refreshButton, &QAbstractButton::clicked, this, [this] { refreshStatus(); });
 
     m_separateLine = new QWidget(this);

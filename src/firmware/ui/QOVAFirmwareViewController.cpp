@@ -1,5 +1,7 @@
 #include "QOVAFirmwareViewController.h"
 
+#include "QOVAPageFocus.h"
+
 #include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVAClientNetwork.h"
@@ -119,6 +121,8 @@ void QOVAFirmwareViewController::viewDidLoad()
     m_tipView->setGeometry(0, kNavigationHeight, 820, m_tipView->preferredHeight());
 
     m_scroll = new QScrollArea(page);
+    // The controls inside take the focus (and are scrolled to); the area does not.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -656,6 +660,7 @@ void QOVAFirmwareViewController::viewDidAppear()
         if (row->upgradeState != 6)
             checkSingleRemoteControl(row);
     }
+    QOVAPageFocus::keepOrArrive(view());
 }
 
 void QOVAFirmwareViewController::autoCheckAll()

@@ -22,6 +22,9 @@ QOVAUpgradeFailedTipView::QOVAUpgradeFailedTipView(QWidget *parent)
     m_tipButton = new QOVAButton(this);
     m_tipButton->setBackgroundColor(Qt::transparent);
     connect(m_tipButton, &QOVAButton::clicked, this, [] { qInfo("1222"); });
+    // It does nothing a keyboard user needs: no Tab stop; a screen reader
+    // meeting it hears the failure it sits on.
+    m_tipButton->setFocusPolicy(Qt::NoFocus);
 }
 
 void QOVAUpgradeFailedTipView::showFailedTip(const QOVAError &error)
@@ -35,6 +38,7 @@ void QOVAUpgradeFailedTipView::showFailedTip(const QOVAError &error)
 void QOVAUpgradeFailedTipView::showFailedString(const QString &text)
 {
     m_textLabel->setStringValue(text);
+    m_tipButton->setAccessibleName(text);
 }
 
 void QOVAUpgradeFailedTipView::resizeEvent(QResizeEvent *event)

@@ -204,7 +204,8 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     EXPECT_EQ(view->passwordSaveButton()->y(), view->tipLabel()->geometry().bottom() + 1 + 24);
     settledShot("password_settings_page");
 
-    // Save waits for all three fields; Tab walks them in a ring.
+    // Save waits for all three fields; Tab walks them in order and goes on
+    // to "Allow a simple password".
     EXPECT_TRUE(view->passwordSaveButton()->disabled());
     QLineEdit *current = editorOf(view->currentPasswordTextField());
     typeInto(view->currentPasswordTextField(), "");
@@ -215,7 +216,7 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     EXPECT_TRUE(view->confirmPasswordTextField()->isSelected());
     QTest::keyClicks(QApplication::focusWidget(), "new-2");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(view->currentPasswordTextField()->isSelected());
+    EXPECT_EQ(QApplication::focusWidget(), view->simpleButton());
     EXPECT_TRUE(view->passwordSaveButton()->disabled());
     QTest::keyClick(current, Qt::Key_Return);   // a field is empty: nothing
     spin(30);

@@ -1,0 +1,523 @@
+// The application used with the keyboard alone and read by a screen reader:
+// every page and dialog of each family walked through QAccessible and with
+// Tab, and the user's main paths taken with key presses only (no pointer),
+// on the real application with simulated devices.
+
+#include "accessibility/KeyboardSupport.h"
+#include "setup/wizard/SetupWizardTestSupport.h"
+
+#include "QOVAAboutWindow.h"
+#include "QOVACollectionViewItem.h"
+#include "network/QOVAIPV4Window.h"
+#include "QOVANavigationView.h"
+#include "QOVASegmentItem.h"
+#include "network/QOVANetworkView.h"
+#include "network/QOVAWiFISettingsView.h"
+#include "network/QOVAWifiBaseWindow.h"
+#include "menu/QOVATabCell.h"
+#include "settings/QOVAFactoryResetView.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+#include "settings/QOVAPasswordSettingsView.h"
+
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace wizardtest;
+using keyboard::press;
+using keyboard::reach;
+using keyboard::tabTo;
+using keyboard::type;
+
+namespace {
+
+bool isTile(QWidget *w) { return qobject_cast<QOVACollectionViewItem *>(w) != nullptr; }
+bool isMenuCell(QWidget *w) { return w && w->inherits("QOVAMenuCell"); }
+
+class KeyboardFixture : public WizardFixture {
+protected:
+    // The main window takes the keys (the offscreen platform hands the
+    // activation to each toast it shows).
+    void activateMain()
+    {
+        mainWindow()->activateWindow();
+        ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == mainWindow(); }));
+    }
+
+    // Everything a screen reader and a Tab walk find wrong on what is shown
+    // now, each line prefixed with where.
+    void checkShown(const QString &where, bool walkTab = true)
+    {
+        for (QWidget *window : keyboard::shownWindows(mainWindow())) {
+            for (const QString &fault : keyboard::accessibilityFaults(window))
+                m_faults << where + QStringLiteral(": ") + fault;
+        }
+        if (!walkTab)
+            return;
+        activateMain();
+        for (const QString &fault : keyboard::tabWalk(mainWindow()).faults)
+            m_faults << where + QStringLiteral(" (Tab): ") + fault;
+    }
+
+    // Opens every row of every group of the side menu of the open device
+    // page (with the pointer: the walk looks at the pages, not at the menu's
+    // keys) and checks each page.
+    void checkEveryRow(const QString &family)
+    {
+        QOVATabControlView *m = menu();
+        ASSERT_TRUE(m);
+        const std::vector<QOVATabCell *> groups = m->tabCells();
+        for (QOVATabCell *group : groups) {
+            if (!group->isVisible())
+                continue;
+            click(group);
+            ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+            settle();
+            checkShown(family + QLatin1Char('/') + group->titleView()->text() + QLatin1Char('/') + page()->currentGetter());
+            for (SystemSettingsSubView *list :
+                 {m->currentUserSettingSubview(), m->currentAdminSubview(), m->currentDiagnosticsSubview()}) {
+                if (!list || list->height() == 0)
+                    continue;
+                const auto cells = list->cells();
+                for (qsizetype i = 1; i < cells.size(); ++i) {
+                    click(cells[i]);
+                    settle();
+                    checkShown(family + QLatin1Char('/') + cells[i]->titleView()->text() + QLatin1Char('/')
+                               + page()->currentGetter());
+                }
+            }
+        }
+    }
+
+    // Lets a page's first reads come in.
+    void settle() { spin(60); }
+
+    void expectNoFaults()
+    {
+        EXPECT_TRUE(m_faults.isEmpty()) << m_faults.size() << " faults:\n" << qPrintable(m_faults.join(QLatin1Char('\n')));
+        m_faults.clear();
+    }
+
+    // Goes back to the device list with the keyboard: the back button of the
+    // navigation bar.
+    void backToListByKeys()
+    {
+        activateMain();
+        QOVAButton *back = delegate()->navigationView()->backButton();
+        ASSERT_TRUE(back && back->isVisible());
+        ASSERT_TRUE(tabTo(back)) << "Tab never reaches the back button";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([this] { return delegate()->currentController() == delegate()->deviceListController(); }));
+    }
+
+    // Opens a device from the list with the keyboard.
+    void openByKeys(const QString &serial)
+    {
+        activateMain();
+        QOVACollectionViewItem *tile = tileOf(serial);
+        ASSERT_TRUE(tile);
+        ASSERT_TRUE(reach(tile, isTile)) << "the keyboard never reaches the tile of " << qPrintable(serial)
+                                         << "; the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        press(Qt::Key_Return);
+    }
+
+    // Chooses a side-menu cell with the keyboard.
+    void chooseByKeys(QWidget *cell)
+    {
+        activateMain();
+        ASSERT_TRUE(reach(cell, isMenuCell)) << "the keyboard never reaches the menu cell "
+                                             << qPrintable(keyboard::describe(cell));
+        press(Qt::Key_Return);
+        if (QOVATabControlView *m = menu()) {
+            ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+        }
+    }
+
+    // The dialog of that class shown over the main window once it has the
+    // keys; null when none came.
+    template <typename Window>
+    Window *openedWindow()
+    {
+        Window *window = nullptr;
+        waitUntil([&] {
+            for (auto *w : mainWindow()->findChildren<Window *>())
+                window = w->isVisible() ? w : window;
+            return window && QApplication::activeWindow() == window;
+        });
+        return window && QApplication::activeWindow() == window ? window : nullptr;
+    }
+
+    QStringList m_faults;
+};
+
+} // namespace
+
+// A screen reader and a Tab walk on the device list, every page of each
+// family's device and the firmware page.
+TEST_F(KeyboardFixture, EveryPageHasNamedControlsAndTabVisitsThemAll)
+{
+    plugDevice(sim::Family::Orbrin, "OR1", "1.3.0.5");
+    plugDevice(sim::Family::Vasko, "VS1", "V1.3.0");
+    plugDevice(sim::Family::Pirok, "PK1");
+    checkShown(QStringLiteral("device list"));
+
+    for (const char *serial : {"OR1", "VS1", "PK1"}) {
+        SCOPED_TRACE(serial);
+        ASSERT_TRUE(openDevicePage(QLatin1String(serial)));
+        settle();
+        checkEveryRow(QLatin1String(serial));
+    }
+    click(delegate()->navigationView()->updateItem());
+    ASSERT_TRUE(waitUntil([this] { return delegate()->currentController() == delegate()->firmwareController(); }));
+    settle();
+    checkShown(QStringLiteral("firmware page"));
+    expectNoFaults();
+}
+
+// The dialogs: each read by a screen reader, closed by Escape, and its
+// default button taken by Return (never a destructive one).
+TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "OR2", "1.3.0.5");
+    SimHandle cam = plugDevice(sim::Family::Vasko, "VS2", "V1.3.0");
+
+    // About, from the application menu's shortcut-less entry.
+    const auto openAbout = [&] {
+        QAction *about = mainWindow()->findChild<QMenuBar *>()->actions().first()->menu()->actions().first();
+        about->trigger();
+        QOVAAboutWindow *window = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            window = mainWindow()->findChild<QOVAAboutWindow *>();
+            return window && window->isVisible() && QApplication::activeWindow() == window;
+        }));
+        return window;
+    };
+    for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QOVAAboutWindow *about = openAbout();
+        ASSERT_TRUE(about);
+        for (const QString &fault : keyboard::accessibilityFaults(about))
+            m_faults << QStringLiteral("About: ") + fault;
+        QPointer<QOVAAboutWindow> gone(about);
+        press(key);
+        EXPECT_TRUE(waitUntil([&] { return !gone || !gone->isVisible(); })) << "About stays open after key " << key;
+    }
+
+    // The Wi-Fi join window of the video bar: Escape leaves it.
+    ASSERT_TRUE(openDevicePage("OR2"));
+    clickTab("STRING_ADMIN_SETTINGS");
+    clickEntry("STRING_WIFI_SETTINGS");
+    auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page()->currentView());
+    ASSERT_TRUE(wifi);
+    ASSERT_TRUE(waitUntil([&] { return wifi->joinOtherNetWorkButton()->isVisible() && wifi->joinOtherNetWorkButton()->isEnabled(); }));
+    activateMain();
+    ASSERT_TRUE(tabTo(wifi->joinOtherNetWorkButton())) << "Tab never reaches \"Join other network…\"";
+    press(Qt::Key_Return);
+    QOVAWifiBaseWindow *join = openedWindow<QOVAWifiBaseWindow>();
+    ASSERT_TRUE(join) << "the join window did not open and take the keys";
+    for (const QString &fault : keyboard::accessibilityFaults(join))
+        m_faults << QStringLiteral("join window: ") + fault;
+    for (const QString &fault : keyboard::tabWalk(join).faults)
+        m_faults << QStringLiteral("join window (Tab): ") + fault;
+    EXPECT_TRUE(join->isAncestorOf(QApplication::focusWidget())) << "the focus is not in the join window";
+    QPointer<QOVAWifiBaseWindow> joinGone(join);
+    activateMain();
+    join->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == join; }));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !joinGone || !joinGone->isVisible(); })) << "Escape does not close the join window";
+
+    // Factory reset: Escape cancels and Return does not reset.
+    clickEntry("STRING_FACTORY_RESET");
+    auto *reset = qobject_cast<QOVAFactoryResetView *>(page()->currentView());
+    ASSERT_TRUE(reset);
+    for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        activateMain();
+        ASSERT_TRUE(tabTo(reset->restartButton())) << "Tab never reaches Reset";
+        // The confirmation runs its own event loop: a timer that loop turns
+        // answers it once it is up.
+        bool asked = false;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            answer.stop();
+            asked = true;
+            for (const QString &fault : keyboard::accessibilityFaults(box))
+                m_faults << QStringLiteral("reset confirmation: ") + fault;
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
+        });
+        answer.start();
+        press(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return asked && !QApplication::activeModalWidget(); }));
+        answer.stop();
+        EXPECT_TRUE(asked) << "no confirmation";
+        spin(60);
+        EXPECT_EQ(requestCount(bar, "reset") + requestCount(bar, "factory_reset"), 0) << "key " << key << " reset the device";
+    }
+
+    // The camera's IPv4 window: Escape leaves it, Return confirms it.
+    ASSERT_TRUE(openDevicePage("VS2"));
+    clickTab("STRING_ADMIN_SETTINGS");
+    clickEntry("STRING_NETWORK_SETTINGS");
+    auto *net = qobject_cast<QOVANetworkView *>(page()->currentView());
+    ASSERT_TRUE(net);
+    ASSERT_TRUE(waitUntil([&] { return net->ethernetIPV4SettingButton()->isVisible() && net->ethernetIPV4SettingButton()->isEnabled(); }));
+    for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        activateMain();
+        ASSERT_TRUE(tabTo(net->ethernetIPV4SettingButton())) << "Tab never reaches \"Ethernet IPv4 settings\"";
+        const int writesBefore = sent(cam, 40, "network");
+        press(Qt::Key_Return);
+        QOVAIPV4Window *ipv4 = openedWindow<QOVAIPV4Window>();
+        ASSERT_TRUE(ipv4) << "the IPv4 window did not open and take the keys";
+        EXPECT_TRUE(ipv4->isAncestorOf(QApplication::focusWidget())) << "the focus is not in the IPv4 window";
+        if (key == Qt::Key_Escape) {
+            shot(mainWindow(), "focus_ipv4_window");
+            for (const QString &fault : keyboard::accessibilityFaults(ipv4))
+                m_faults << QStringLiteral("IPv4 window: ") + fault;
+        }
+        QPointer<QOVAIPV4Window> gone(ipv4);
+        if (key == Qt::Key_Return) {
+            // Return in a field (a pop-up opens its list with it).
+            ASSERT_TRUE(tabTo([&](QWidget *w) { return ipv4->isAncestorOf(w) && w->inherits("QLineEdit"); }, 12));
+        }
+        press(key);
+        EXPECT_TRUE(waitUntil([&] { return !gone || !gone->isVisible(); })) << "key " << key << " leaves the IPv4 window open";
+        if (key == Qt::Key_Return) {
+            EXPECT_TRUE(waitUntil([&] { return sent(cam, 40, "network") > writesBefore; }))
+                << "Return did not confirm the IPv4 settings";
+        } else {
+            spin(30);
+            EXPECT_EQ(sent(cam, 40, "network"), writesBefore) << "Escape wrote the IPv4 settings";
+        }
+    }
+    expectNoFaults();
+}
+
+// Each family's device opened from the device list and left again, every
+// side-menu row chosen, with the keyboard alone.
+TEST_F(KeyboardFixture, OpensEachFamilyAndChoosesEveryMenuRowByKeys)
+{
+    plugDevice(sim::Family::Orbrin, "OR3", "1.3.0.5");
+    plugDevice(sim::Family::Vasko, "VS3", "V1.3.0");
+    plugDevice(sim::Family::Pirok, "PK3");
+    for (const char *serial : {"OR3", "VS3", "PK3"}) {
+        SCOPED_TRACE(serial);
+        openByKeys(QLatin1String(serial));
+        ASSERT_TRUE(waitUntil([&] {
+            return page() && delegate()->currentController() == page() && page()->model()
+                   && page()->model()->serialNumber == QLatin1String(serial);
+        })) << "Return on the tile did not open the device";
+        QOVATabControlView *m = menu();
+        ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+        for (QOVATabCell *group : m->tabCells()) {
+            if (!group->isVisible())
+                continue;
+            SCOPED_TRACE(qPrintable(group->titleView()->text()));
+            QWidget *before = page()->currentView();
+            chooseByKeys(group);
+            EXPECT_TRUE(waitUntil([&] { return m->selectedCell() == group; })) << "the group was not chosen";
+            if (group != m->statusTabCell()) {
+                EXPECT_TRUE(waitUntil([&] { return page()->currentView() != before; }));
+            }
+            for (SystemSettingsSubView *list :
+                 {m->currentUserSettingSubview(), m->currentAdminSubview(), m->currentDiagnosticsSubview()}) {
+                if (!list || list->height() == 0)
+                    continue;
+                const auto cells = list->cells();
+                for (qsizetype i = 1; i < cells.size(); ++i) {
+                    SCOPED_TRACE(qPrintable(cells[i]->titleView()->text()));
+                    QWidget *shown = page()->currentView();
+                    chooseByKeys(cells[i]);
+                    EXPECT_TRUE(waitUntil([&] { return page()->currentView() != shown && page()->currentView()->isVisible(); }))
+                        << "the row did not open its page";
+                    EXPECT_FALSE(QApplication::focusWidget() && !QApplication::focusWidget()->isVisible())
+                        << "the focus is on a hidden " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+                }
+            }
+        }
+        backToListByKeys();
+    }
+}
+
+// General Settings: a new name typed and saved with the keyboard alone.
+TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "OR4", "1.3.0.5");
+    activateMain();
+    ASSERT_TRUE(reach(tileOf("OR4"), isTile));
+    shot(mainWindow(), "focus_device_list");
+    openByKeys("OR4");
+    ASSERT_TRUE(waitUntil([&] { return page() && delegate()->currentController() == page(); }));
+    ASSERT_TRUE(waitUntil([&] { return !menu()->isAnimating(); }));
+    chooseByKeys(menu()->adminSettingsCell());
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    auto *general = qobject_cast<QOVAOrbrinGeneralView *>(page()->currentView());
+    ASSERT_TRUE(general);
+    ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
+    activateMain();
+    ASSERT_TRUE(tabTo(general->deviceNameEditor())) << "Tab never reaches the device name";
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Keyboard Room"));
+    ASSERT_TRUE(tabTo(general->saveButton())) << "Tab never reaches Save";
+    shot(mainWindow(), "focus_general_settings");
+    ScreenRecorder screen;
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QJsonObject> writes = bodies(bar, 2, "general");
+        return !writes.isEmpty() && writes.last().value("device_name") == QJsonValue("Keyboard Room");
+    })) << "Return on Save wrote nothing";
+    EXPECT_TRUE(waitUntil([&] { return screen.has("toast:" + qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
+}
+
+// The password page: Tab leaves the three fields for "Allow a simple
+// password" and Save, and comes back.
+TEST_F(KeyboardFixture, PasswordPageLetsTabLeaveItsFields)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "OR5", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("OR5"));
+    clickTab("STRING_ADMIN_SETTINGS");
+    clickEntry("STRING_PASSWORD_SETTINGS");
+    auto *view = qobject_cast<QOVAPasswordSettingsView *>(page()->currentView());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->simpleButton()->isEnabled(); }));
+    activateMain();
+    EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget())) << "the page does not put the focus in its first field";
+    EXPECT_TRUE(tabTo(view->simpleButton(), 8)) << "Tab never reaches \"Allow a simple password\"";
+    press(Qt::Key_Space);
+    EXPECT_TRUE(view->simpleButton()->isChecked()) << "Space does not tick \"Allow a simple password\"";
+    // The walk starts once the device has answered the change (the page
+    // holds its controls while a write is out).
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "simple_password") >= 2 && view->simpleButton()->isEnabled(); }));
+    spin(30);
+    const keyboard::TabWalk walk = keyboard::tabWalk(mainWindow());
+    EXPECT_TRUE(walk.faults.isEmpty()) << qPrintable(walk.faults.join(QLatin1Char('\n')));
+}
+
+// The set-up wizard of each family from its first page to the device pages,
+// with the keyboard alone: each page takes the focus in its first field,
+// reads well to a screen reader and lets Tab go round; the country chosen
+// stays chosen whatever keys the later pages get.
+TEST_F(KeyboardFixture, SetUpWizardOfEachFamilyToItsEndByKeys)
+{
+    struct Case {
+        sim::Family family;
+        const char *serial;
+        const char *firmware;
+    };
+    for (const Case &c : {Case{sim::Family::Orbrin, "ORK1", "1.0.2.7"}, Case{sim::Family::Vasko, "VSK1.01", "V1.2.4"}}) {
+        SCOPED_TRACE(c.serial);
+        const QString serial = QString::fromLatin1(c.serial).section(QLatin1Char('.'), 0, 0);
+        SimHandle device = plugPending(c.family, QLatin1String(c.serial), QLatin1String(c.firmware));
+        openByKeys(serial);
+        ASSERT_TRUE(waitUntil([&] { return wizard() && wizard()->model() && wizard()->model()->serialNumber == serial; }))
+            << "Return on the tile did not open the set-up";
+        QOVASetupWizardController *w = wizard();
+        const auto arrive = [&](const char *where, QWidget *first) {
+            activateMain();
+            EXPECT_EQ(QApplication::focusWidget(), first)
+                << where << ": wanted " << qPrintable(keyboard::describe(first)) << ": the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+            checkShown(QStringLiteral("%1 %2").arg(serial, QLatin1String(where)));
+            // The walk went round: back to the first field.
+            first->setFocus(Qt::TabFocusReason);
+        };
+
+        QOVAHalvexSignInView *signInPage = w->signInView();
+        arrive("sign-in", signInPage->passwordTextField()->securePwdTextField());
+        type(QStringLiteral("admin"));
+        ASSERT_TRUE(tabTo(signInPage->agreementButton(), 10)) << "Tab never reaches the licence box";
+        press(Qt::Key_Space);
+        ASSERT_TRUE(signInPage->agreementButton()->isChecked());
+        ASSERT_TRUE(tabTo(signInPage->signInButton(), 10)) << "Tab never reaches Sign In";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitTop(w, Step::Password));
+
+        QOVAHalvexPasswordView *passwordPage = w->passwordView();
+        ASSERT_TRUE(waitUntil([&] { return passwordPage->isVisible(); }));
+        arrive("password", passwordPage->currentTextField()->securePwdTextField());
+        type(QStringLiteral("admin"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("S3cret!"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("S3cret!"));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitTop(w, Step::Country));
+
+        QTableView *table = w->countryView()->countryTableView();
+        arrive("country", table);
+        for (int i = 0; i < 5; ++i)
+            press(Qt::Key_Down);
+        const QString country = w->countryView()->selectedCountry();
+        ASSERT_FALSE(country.isEmpty()) << "the arrows choose no country";
+        ASSERT_TRUE(tabTo(w->countryView()->nextButton(), 5)) << "Tab never leaves the country list for Next";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitTop(w, Step::DeviceName));
+
+        QOVAHalvexDeviceNameView *namePage = w->deviceNameView();
+        arrive("device name", namePage->userNameTextField());
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("Keys Room"));
+        ASSERT_TRUE(tabTo(namePage->pageControlView()->nextButton(), 10)) << "Tab never reaches Next";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitTop(w, Step::Network));
+
+        QOVAHalvexOOBBaseView *network = w->topPage();
+        spin(60);
+        activateMain();
+        checkShown(serial + QStringLiteral(" network"));
+        ASSERT_TRUE(tabTo(network->pageControlView()->skipButton(), 20)) << "Tab never reaches Skip";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitTop(w, Step::Provision));
+
+        spin(60);
+        activateMain();
+        checkShown(serial + QStringLiteral(" provisioning"));
+        ASSERT_TRUE(tabTo(w->topPage()->pageControlView()->nextButton(), 20)) << "Tab never reaches Next";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitTop(w, Step::Complete));
+
+        activateMain();
+        checkShown(serial + QStringLiteral(" complete"));
+        ASSERT_TRUE(tabTo(w->completeView()->pageControlView()->nextButton(), 20)) << "Tab never reaches Finish";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return page() && delegate()->currentController() == page(); }))
+            << "Finish did not lead to the device pages";
+        // Every write of the country carries the one chosen.
+        for (const QJsonObject &body : bodies(device, 2, "general"))
+            EXPECT_EQ(body.value("country_region").toString(), country);
+        EXPECT_EQ(bodies(device, 2, "general").last().value("device_name"), QJsonValue("Keys Room"));
+        backToListByKeys();
+    }
+    expectNoFaults();
+}
+
+// The country list gives Tab back to the page, and once the country page is
+// gone the focus is not left in its hidden list: keys on the later pages
+// never change the country chosen.
+TEST_F(KeyboardFixture, CountryListLetsTabGoAndKeepsItsChoiceOnLaterPages)
+{
+    plugPending(sim::Family::Orbrin, "ORK2", "1.0.2.7");
+    QOVASetupWizardController *w = openWizard("ORK2");
+    ASSERT_TRUE(w);
+    signIn(w, QStringLiteral("admin"));
+    changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!"));
+    QTableView *table = w->countryView()->countryTableView();
+    activateMain();
+    table->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    const QString country = w->countryView()->selectedCountry();
+    ASSERT_FALSE(country.isEmpty());
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), table) << "Tab stays in the country list";
+    EXPECT_EQ(w->countryView()->selectedCountry().toStdString(), country.toStdString()) << "Tab changed the country";
+    clickAndSettle(w->countryView()->nextButton());
+    ASSERT_TRUE(waitTop(w, Step::DeviceName));
+    activateMain();
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(!focus || focus->isVisible()) << "the focus stays on a hidden " << qPrintable(keyboard::describe(focus));
+    for (int i = 0; i < 6; ++i)
+        press(Qt::Key_Tab);
+    press(Qt::Key_Down);
+    EXPECT_EQ(w->countryView()->selectedCountry().toStdString(), country.toStdString()) << "keys on the name page changed the country";
+}

@@ -1,0 +1,83 @@
+// The firmware page with the keyboard alone: reached through the navigation
+// bar, a row updated, and the local-file window cancelled with Escape and
+// confirmed with Return.
+#include "FirmwarePageSupport.h"
+
+#include "accessibility/KeyboardSupport.h"
+
+#include "QOVAButton.h"
+#include "QOVAMainWindow.h"
+#include "QOVANavigationView.h"
+#include "QOVASegmentItem.h"
+#include "firmware/ui/QOVAFirmwareUpgradeCell.h"
+#include "firmware/ui/QOVAManualUpdateWindow.h"
+#include "firmware/ui/QOVAOpenPanel.h"
+#include "sim/SimDevice.h"
+#include "support/DfuFileMaker.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+using namespace fwtest;
+
+TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PKK"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bar.dfu"));
+    testsupport::writeFile(file, package(sim::Family::Orbrin, QStringLiteral("1.1.9")));
+    QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) { done(1, {file}); });
+    plugRow(sim::Family::Orbrin, QStringLiteral("ORK40"), sim::Mode::Dfu);
+
+    QWidget *main = delegate()->mainWindow();
+    main->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
+    QOVASegmentItem *segment = delegate()->navigationView()->updateItem();
+    ASSERT_TRUE(keyboard::reach(segment, [](QWidget *w) { return qobject_cast<QOVASegmentItem *>(w) != nullptr; }))
+        << "the keyboard never reaches the update segment";
+    keyboard::press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == page(); }));
+    const QOVAFirmwareModelRef pirok = row(QStringLiteral("PKK"));
+    ASSERT_TRUE(waitState(pirok, 1));
+    for (const QString &fault : keyboard::accessibilityFaults(main))
+        ADD_FAILURE() << "firmware page: " << qPrintable(fault);
+    for (const QString &fault : keyboard::tabWalk(main).faults)
+        ADD_FAILURE() << "firmware page (Tab): " << qPrintable(fault);
+
+    ASSERT_TRUE(keyboard::tabTo(cell(pirok)->updateButton())) << "Tab never reaches the row's Update";
+    shot(main, QStringLiteral("focus_firmware_page"));
+    keyboard::press(Qt::Key_Return);
+    ASSERT_TRUE(waitState(pirok, 7));
+    EXPECT_EQ(bus()->device(QStringLiteral("PKK"))->firmwareVersion(), QStringLiteral("12.0.4"));
+
+    const QOVAFirmwareModelRef bar = row(QStringLiteral("ORK40"));
+    for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        main->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
+        ASSERT_TRUE(keyboard::tabTo(cell(bar)->localUpdateButton())) << "Tab never reaches \"Update from local file\"";
+        keyboard::press(Qt::Key_Return);
+        QOVAManualUpdateWindow *window = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            window = manualUpdateWindow();
+            return window && QApplication::activeWindow() == window;
+        })) << "the local-file window did not open and take the keys";
+        EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget())) << "the focus is not in the window";
+        if (key == Qt::Key_Escape) {
+            for (const QString &fault : keyboard::accessibilityFaults(window))
+                ADD_FAILURE() << "local-file window: " << qPrintable(fault);
+        }
+        QPointer<QOVAManualUpdateWindow> open(window);
+        keyboard::press(key);
+        if (key == Qt::Key_Escape) {
+            EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "Escape leaves the window open";
+            EXPECT_TRUE(bar->isDFU());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return bus()->device(QStringLiteral("ORK40"))
+                                               && bus()->device(QStringLiteral("ORK40"))->firmwareVersion() == QStringLiteral("1.1.9"); }))
+                << "Return did not start the update";
+        }
+    }
+}
