@@ -77,7 +77,12 @@ desktop-file-validate "$prefix/share/applications/com.zentaro.Orvalinde.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/com.zentaro.Orvalinde.metainfo.xml"
 
 app="$prefix/bin/orvalinde"
-"$app" --version | grep -qx "Zentaro Orvalinde [0-9.]*" || fail "--version answers: $("$app" --version 2>&1)"
+version_lines="$("$app" --version)"
+sed -n 1p <<<"$version_lines" | grep -qx "Zentaro Orvalinde [0-9.]*" &&
+  sed -n 2p <<<"$version_lines" | grep -qx "Copyright © [0-9]\{4\} Zentaro\. All rights reserved\." ||
+  fail "--version answers: $version_lines"
+grep -q '<url type="homepage">https://[^<]*</url>' "$prefix/share/metainfo/com.zentaro.Orvalinde.metainfo.xml" ||
+  fail "the metainfo names no home page"
 # --help and the man page list the same environment variables, and the
 # README documents each of them.
 help_variables="$("$app" --help | sed -n 's/^  \(ORVALINDE_[A-Z_]*\)$/\1/p' | sort)"

@@ -48,7 +48,7 @@ Upstream-Name: Orvalinde
 Upstream-Contact: $maintainer
 
 Files: *
-Copyright: 2026 Zentaro
+Copyright: ${date%%-*} Zentaro
 License: proprietary
  All rights reserved. This software may be used with the maker's devices
  only under the terms the maker grants with them.

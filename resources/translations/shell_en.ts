@@ -20,8 +20,8 @@
         <translation>Version %1</translation>
     </message>
     <message id="STRING_ABOUT_COPYRIGHT">
-        <source>Copyright © 2026 Zentaro. All rights reserved.</source>
-        <translation>Copyright © 2026 Zentaro. All rights reserved.</translation>
+        <source>Copyright © %1 Zentaro. All rights reserved.</source>
+        <translation>Copyright © %1 Zentaro. All rights reserved.</translation>
     </message>
     <message id="STRING_ABOUT_QT_VERSION">
         <source>Running on Qt %1</source>
