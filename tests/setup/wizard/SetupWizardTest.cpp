@@ -90,7 +90,7 @@ TEST_F(SetupWizard, VideoBarWalksEveryStepAndLandsOnItsOwnPages)
     ASSERT_TRUE(waitUntil([&] { return sent(bar, 31, "simple_password") == 1; }));
     settledShot("wizard_orbrin_2_password");
 
-    changePassword(w, "admin", "S3cret!");
+    changePassword(w, "admin", "S3cret!9");
     EXPECT_EQ(sent(bar, 17, "admin"), 1);
     spin(60);
     EXPECT_FALSE(delegate()->firmwareController()->rowFor("ORW1"));
@@ -177,7 +177,7 @@ TEST_F(SetupWizard, NetworkCameraWalksEveryStepAndLandsOnItsOwnPages)
 
     signIn(w, "admin");
     EXPECT_EQ(sent(cam, 17, "login"), 1);
-    changePassword(w, "admin", "S3cret!");
+    changePassword(w, "admin", "S3cret!9");
     EXPECT_EQ(sent(cam, 17, "admin"), 1);
     EXPECT_EQ(w->countryView()->titleLabel()->stringValue(), product);
     settledShot("wizard_vasko_3_country");
@@ -331,7 +331,7 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
         if (c.status)
             cam.state->failRequest("admin", false, c.status, c.reason);
         const int before = sent(cam, 17, "admin");
-        changePassword(w, c.oldPassword, "S3cret!", false);
+        changePassword(w, c.oldPassword, "S3cret!9", false);
         ASSERT_TRUE(waitUntil([&] { return sent(cam, 17, "admin") == before + 1; }));
         if (c.toast) {
             EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }));
@@ -349,7 +349,7 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
         closeToasts();
     }
     cam.state->clearRequestFailures();
-    changePassword(w, "admin", "S3cret!");
+    changePassword(w, "admin", "S3cret!9");
     chooseCountry(w, 3);
 
     struct NameCase {
