@@ -19,6 +19,16 @@
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
+    <message id="STRING_TOAST_DEVICE_WITH_SERIAL">
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message id="STRING_DEVICE_TOOL_TIP">
+        <source>%1
+Serial number: %2</source>
+        <translation>%1
+Serial number: %2</translation>
+    </message>
     <message id="STRING_ABOUT_COPYRIGHT">
         <source>Copyright © %1 Zentaro. All rights reserved.</source>
         <translation>Copyright © %1 Zentaro. All rights reserved.</translation>

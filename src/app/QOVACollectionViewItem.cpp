@@ -1,5 +1,6 @@
 #include "QOVACollectionViewItem.h"
 
+#include "QOVABoundedText.h"
 #include "QOVACollectionCellMaskView.h"
 
 #include "QOVAColor.h"
@@ -118,6 +119,9 @@ void QOVACollectionViewItem::updateWithItem(QOVADeviceListItem &item)
     m_nameLabel->setStringValue(item.productName);
     m_userLabel->setStringValue(item.isPirok() ? QString() : item.productDeviceName);
     m_deviceImageView->setImageName(item.imageName);
+    setToolTip(deviceToolTip(item.isPirok() || item.productDeviceName.isEmpty() ? item.productName
+                                                                                : item.productDeviceName,
+                             item.serialNumber));
     layoutContent();
     update();
 }
