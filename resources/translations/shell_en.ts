@@ -193,6 +193,14 @@ Serial number: %2</translation>
         <source>The firmware update failed.</source>
         <translation>The firmware update failed.</translation>
     </message>
+    <message id="STRING_UPDATE_FILE_OTHER_DEVICE">
+        <source>The firmware update failed: the file is for another device. Choose this device's firmware file.</source>
+        <translation>The firmware update failed: the file is for another device. Choose this device's firmware file.</translation>
+    </message>
+    <message id="STRING_UPDATE_FILE_FAILED_CHECK">
+        <source>The firmware update failed: the file is not a valid firmware file (it failed its check).</source>
+        <translation>The firmware update failed: the file is not a valid firmware file (it failed its check).</translation>
+    </message>
     <message id="STRING_UPDATE_FAILED_INCALL">
         <source>The firmware update failed: the device is in a call. Try again when the call has ended.</source>
         <translation>The firmware update failed: the device is in a call. Try again when the call has ended.</translation>
