@@ -139,6 +139,7 @@ void QOVACollectionViewItem::layoutContent()
                              std::max(name.height(), 0));
     m_userLabel->setGeometry(18, m_nameTop + m_nameLabel->height() + m_userGap, std::max(0, w - 18 - 10),
                              20);
+    m_maskView->setReservedBottom(m_bandHeight);
     m_maskView->setGeometry(rect());
     m_outline->setGeometry(rect());
     m_maskView->raise();
