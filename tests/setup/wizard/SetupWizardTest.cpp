@@ -2,6 +2,8 @@
 // real application against simulated devices whose set-up is pending.
 
 #include "SetupWizardTestSupport.h"
+#include "QOVAHalvexPageIndicatorView.h"
+#include "QOVAMaskView.h"
 
 #include "menu/QOVATabMenuTable.h"
 #include "menu/SystemSettingsSubView.h"
@@ -614,4 +616,15 @@ TEST_F(SetupWizard, NetworkPageModeAndWindowsHoldThePoll)
     clickAndSettle(network->ipv4Window()->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return network->isPolling(); }));
     EXPECT_TRUE(waitUntil([&] { return sent(cam, 39, "network_status") > polls; }));
+
+    // The 802.1X window dims the whole page, its step dots included: what
+    // lies on top at the dots is the page's dimming veil.
+    clickAndSettle(network->securityButton());
+    QWidget *indicator = network->pageIndicatorView();
+    ASSERT_TRUE(indicator->isVisible());
+    const QPoint dots = indicator->mapTo(mainWindow(), indicator->rect().center());
+    QWidget *onTop = mainWindow()->childAt(dots);
+    ASSERT_TRUE(onTop);
+    EXPECT_TRUE(qobject_cast<QOVAMaskView *>(onTop)) << onTop->metaObject()->className();
+    settledShot("wizard_vasko_5d_8021x_window");
 }
