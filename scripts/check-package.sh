@@ -10,6 +10,22 @@ cd "$(dirname "$0")/.."
 
 fail() { echo "check-package: $*" >&2; exit 1; }
 
+# The udev rule grants the products the application talks to and no other
+# product of the vendor: one line per product id, each naming the vendor,
+# and together exactly the run-mode and DFU-mode ids discovery matches.
+rule=packaging/70-orvalinde.rules
+code_ids="$(sed -n 's/.*k\(RunMode\|DfuMode\)ProductIds\[\] = {\(.*\)};.*/\2/p' \
+  src/usbsdk/discovery/QOVADiscoveryRules.h | tr ',' '\n' | sed 's/ //g; s/^0[xX]//' | tr 'A-F' 'a-f' | sort)"
+[ "$(wc -l <<<"$code_ids")" -eq 6 ] || fail "expected six product ids in the discovery rules, found: $(echo $code_ids)"
+rule_lines="$(grep -v '^[[:space:]]*\(#\|$\)' "$rule")"
+rule_ids="$(sed -n 's/.*ATTRS{idProduct}=="\([0-9a-f]*\)".*/\1/p' <<<"$rule_lines" | sort)"
+[ "$rule_ids" = "$code_ids" ] || fail "$rule grants $(echo $rule_ids), the application uses $(echo $code_ids)"
+[ "$(wc -l <<<"$rule_lines")" -eq 6 ] || fail "$rule has lines that name no single product: $rule_lines"
+while IFS= read -r line; do
+  grep -qF 'ATTRS{idVendor}=="1d5c"' <<<"$line" && grep -qF 'TAG+="uaccess"' <<<"$line" ||
+    fail "$rule: this line does not grant vendor 1d5c's product alone: $line"
+done <<<"$rule_lines"
+
 deb="$(scripts/package.sh | tail -n 1)"
 [ -f "$deb" ] || fail "no package was made"
 echo "Package: $deb"
@@ -41,7 +57,16 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6mult
 done
 for script in postinst postrm; do
   dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx "./$script" || fail "the package lacks its $script"
+  # Its trigger looks again at the rule's products alone.
+  body="$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO "./$script")"
+  grep -q 'idProduct' <<<"$body" || fail "the $script triggers devices by vendor alone"
+  for id in $rule_ids; do
+    grep -qw "$id" <<<"$body" || fail "the $script does not trigger product $id"
+  done
 done
+# Built as the release check means it: each file on its own headers.
+grep -qx 'ORVALINDE_PRECOMPILED_HEADERS:BOOL=OFF' build/package/CMakeCache.txt ||
+  fail "the package was built with precompiled headers"
 
 # Installed into a prefix of its own.
 work="$(mktemp -d "${TMPDIR:-/tmp}/orvalinde-check.XXXXXX")"
@@ -52,7 +77,12 @@ desktop-file-validate "$prefix/share/applications/com.zentaro.Orvalinde.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/com.zentaro.Orvalinde.metainfo.xml"
 
 app="$prefix/bin/orvalinde"
-"$app" --version | grep -qx "Zentaro Orvalinde [0-9.]*" || fail "--version answers: $("$app" --version 2>&1)"
+version_lines="$("$app" --version)"
+sed -n 1p <<<"$version_lines" | grep -qx "Zentaro Orvalinde [0-9.]*" &&
+  sed -n 2p <<<"$version_lines" | grep -qx "Copyright © [0-9]\{4\} Zentaro\. All rights reserved\." ||
+  fail "--version answers: $version_lines"
+grep -q '<url type="homepage">https://[^<]*</url>' "$prefix/share/metainfo/com.zentaro.Orvalinde.metainfo.xml" ||
+  fail "the metainfo names no home page"
 # --help and the man page list the same environment variables, and the
 # README documents each of them.
 help_variables="$("$app" --help | sed -n 's/^  \(ORVALINDE_[A-Z_]*\)$/\1/p' | sort)"

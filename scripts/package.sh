@@ -14,8 +14,11 @@ build=build/package
 out="$(realpath -m "${1:-$build/deb}")"
 # The distribution's flags, hardening included. The binaries are stripped,
 # so they are built without debug information, which halves the build time.
+# Every file is compiled on its own headers (no unity build, no precompiled
+# headers), so a missing include fails here; OFF is given explicitly so that
+# an earlier configuration of this folder cannot bring the headers back.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
-cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DORVALINDE_PRECOMPILED_HEADERS=ON \
+cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DORVALINDE_PRECOMPILED_HEADERS=OFF \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
   -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
@@ -45,7 +48,7 @@ Upstream-Name: Orvalinde
 Upstream-Contact: $maintainer
 
 Files: *
-Copyright: 2026 Zentaro
+Copyright: ${date%%-*} Zentaro
 License: proprietary
  All rights reserved. This software may be used with the maker's devices
  only under the terms the maker grants with them.
@@ -88,18 +91,25 @@ Description: manager for Zentaro USB conference devices
 CONTROL
 
 # The udev rule takes effect at once, also for devices already plugged in
-# (postinst, on configure); on removal they lose the access it gave
-# (postrm, on remove).
+# (postinst, on configure); on removal udev reads the rules again (postrm, on
+# remove). The devices looked at again are those of the rule's product ids,
+# read from the rule itself.
+products="$(sed -n 's/.*ATTRS{idProduct}=="\([0-9a-f]*\)".*/\1/p' packaging/70-orvalinde.rules | tr '\n' ' ')"
+[ -n "$products" ] || { echo "packaging/70-orvalinde.rules names no product id" >&2; exit 1; }
 maintainer_script() {
-  sed "s/@WHEN@/$2/" > "$root/DEBIAN/$1" <<'SCRIPT'
+  sed "s/@WHEN@/$2/; s/@PRODUCTS@/${products% }/" > "$root/DEBIAN/$1" <<'SCRIPT'
 #!/bin/sh
 set -e
 if [ "$1" = @WHEN@ ] && command -v udevadm >/dev/null 2>&1; then
     udevadm control --reload-rules 2>/dev/null || true
     for device in /sys/bus/usb/devices/*; do
-        if [ "$(cat "$device/idVendor" 2>/dev/null)" = 1d5c ]; then
-            udevadm trigger --action=change --parent-match="$device" 2>/dev/null || true
-        fi
+        [ "$(cat "$device/idVendor" 2>/dev/null)" = 1d5c ] || continue
+        product="$(cat "$device/idProduct" 2>/dev/null)" || continue
+        for wanted in @PRODUCTS@; do
+            if [ "$product" = "$wanted" ]; then
+                udevadm trigger --action=change --parent-match="$device" 2>/dev/null || true
+            fi
+        done
     done
 fi
 exit 0

@@ -19,9 +19,19 @@
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
+    <message id="STRING_TOAST_DEVICE_WITH_SERIAL">
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message id="STRING_DEVICE_TOOL_TIP">
+        <source>%1
+Serial number: %2</source>
+        <translation>%1
+Serial number: %2</translation>
+    </message>
     <message id="STRING_ABOUT_COPYRIGHT">
-        <source>Copyright © 2026 Zentaro. All rights reserved.</source>
-        <translation>Copyright © 2026 Zentaro. All rights reserved.</translation>
+        <source>Copyright © %1 Zentaro. All rights reserved.</source>
+        <translation>Copyright © %1 Zentaro. All rights reserved.</translation>
     </message>
     <message id="STRING_ABOUT_QT_VERSION">
         <source>Running on Qt %1</source>
@@ -182,6 +192,14 @@
     <message id="STRING_UPDATE_FAILED">
         <source>The firmware update failed.</source>
         <translation>The firmware update failed.</translation>
+    </message>
+    <message id="STRING_UPDATE_FILE_OTHER_DEVICE">
+        <source>The firmware update failed: the file is for another device. Choose this device's firmware file.</source>
+        <translation>The firmware update failed: the file is for another device. Choose this device's firmware file.</translation>
+    </message>
+    <message id="STRING_UPDATE_FILE_FAILED_CHECK">
+        <source>The firmware update failed: the file is not a valid firmware file (it failed its check).</source>
+        <translation>The firmware update failed: the file is not a valid firmware file (it failed its check).</translation>
     </message>
     <message id="STRING_UPDATE_FAILED_INCALL">
         <source>The firmware update failed: the device is in a call. Try again when the call has ended.</source>

@@ -1,6 +1,7 @@
 #include "SimCatalogueRequestHandler.h"
 
 #include "sim/SimDevice.h"
+#include "sim/catalogue/SimDeviceFiles.h"
 #include "sim/SimZip.h"
 #include "sim/dfu/SimDfuHandler.h"
 #include "sim/uvc/SimUvcControlHandler.h"
@@ -237,6 +238,7 @@ void SimCatalogueRequestHandler::resetToFactory()
     m_certificatePassword.clear();
     m_serverValidation = false;
     m_csrParams = {};
+    m_signingRequest.reset();
     m_conversationView = false;
     m_lectureMode = false;
     m_trackingFrame = 2;
@@ -606,13 +608,7 @@ SimReply SimCatalogueRequestHandler::putGeneral(Request &request)
                             {"ntp_server", Kind::Text}, {"ntp_mode", Kind::Text}}))
         return *bad;
     const QString name = b.value(QStringLiteral("device_name")).toString();
-    if (name.trimmed().isEmpty())
-        return status(400, QStringLiteral("invalid device name"));
-    // The camera keeps to its naming rules: 1 to 63 letters, digits, spaces
-    // and hyphens, starting with a letter or digit, not ending in a space or
-    // hyphen.
-    static const QRegularExpression vaskoName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9 -]{0,61}[A-Za-z0-9])?$"));
-    if (m_family == Family::Vasko && !vaskoName.match(name).hasMatch())
+    if (!deviceNameAccepted(name))
         return status(400, QStringLiteral("invalid device name"));
     const QJsonValue vivid = b.value(QStringLiteral("camera_vivid_mode"));
     if (!vivid.isUndefined()) {
@@ -624,7 +620,20 @@ SimReply SimCatalogueRequestHandler::putGeneral(Request &request)
     for (const char *key : {"device_name", "country_region", "ntp_server", "ntp_mode"})
         m_general.insert(QLatin1String(key), b.value(QLatin1String(key)));
     request.host.setDeviceName(name);
+    // An imported file is handed out until the settings change.
+    m_configFile.reset();
     return ok();
+}
+
+bool SimCatalogueRequestHandler::deviceNameAccepted(const QString &name) const
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    // The camera keeps to its naming rules: 1 to 63 letters, digits, spaces
+    // and hyphens, starting with a letter or digit, not ending in a space or
+    // hyphen. The video bar takes any name that is not blank.
+    static const QRegularExpression vaskoName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9 -]{0,61}[A-Za-z0-9])?$"));
+    return m_family != Family::Vasko || vaskoName.match(name).hasMatch();
 }
 
 SimReply SimCatalogueRequestHandler::getBluetooth(Request &request)
@@ -911,6 +920,25 @@ SimReply SimCatalogueRequestHandler::getConfigFile(Request &request)
 
 SimReply SimCatalogueRequestHandler::putConfigFile(Request &request)
 {
+    // The device takes a file of the form it exports, with settings it can
+    // hold; anything else changes nothing.
+    const std::optional<QJsonObject> settings = readConfigurationFile(request.file);
+    if (!settings)
+        return status(400, QStringLiteral("invalid configuration file"));
+    const QJsonValue name = settings->value(QStringLiteral("device_name"));
+    if (!name.isUndefined() && !deviceNameAccepted(name.toString()))
+        return status(400, QStringLiteral("invalid device name"));
+    const QJsonValue vivid = settings->value(QStringLiteral("camera_vivid_mode"));
+    if (!vivid.isUndefined() && vivid != QJsonValue(QStringLiteral("true")) && vivid != QJsonValue(QStringLiteral("false")))
+        return status(400, QStringLiteral("invalid configuration file"));
+    for (const char *key : {"device_name", "country_region", "ntp_server", "ntp_mode", "camera_vivid_mode"}) {
+        const QJsonValue value = settings->value(QLatin1String(key));
+        if (value.isUndefined() || (qstrcmp(key, "camera_vivid_mode") == 0 && m_family != Family::Orbrin))
+            continue;
+        m_general.insert(QLatin1String(key), value);
+    }
+    if (!name.isUndefined())
+        request.host.setDeviceName(name.toString());
     m_configFile = request.file;
     return ok();
 }
@@ -1219,7 +1247,7 @@ SimReply SimCatalogueRequestHandler::putAdmin(Request &request)
     if (request.body.value(QStringLiteral("old_password")).toString() != currentAdminPassword())
         return status(401, QStringLiteral("invalid old password"));
     const QString newPassword = request.body.value(QStringLiteral("new_password")).toString();
-    if (newPassword.isEmpty())
+    if (!passwordKeepsTheRule(newPassword, m_simplePassword))
         return status(400, QStringLiteral("invalid new password"));
     m_adminPassword = newPassword;
     if (m_needsOob && m_oobDoneOnPasswordChange)
@@ -1554,45 +1582,38 @@ SimReply SimCatalogueRequestHandler::putCsrInfo(Request &request)
                                        {"csr_info_provision_unit", Kind::Text},
                                        {"csr_info_provision_common_name", Kind::Text}}))
         return *bad;
+    std::optional<SigningRequest> made = makeSigningRequest(request.body);
+    if (!made)
+        return status(400, QStringLiteral("invalid subject"));
     m_csrParams = request.body;
+    m_signingRequest = std::move(*made);
     return ok();
 }
 
 SimReply SimCatalogueRequestHandler::getCsrFile(Request &)
 {
-    if (m_csrParams.isEmpty())
+    if (!m_signingRequest)
         return status(400, QStringLiteral("no certificate request"));
-    const QByteArray content = QJsonDocument(m_csrParams).toJson(QJsonDocument::Compact).toBase64();
-    QByteArray pem = "-----BEGIN CERTIFICATE REQUEST-----\n";
-    for (qsizetype i = 0; i < content.size(); i += 64)
-        pem += content.mid(i, 64) + "\n";
-    pem += "-----END CERTIFICATE REQUEST-----\n";
-    return raw(pem);
+    return raw(m_signingRequest->requestPem);
 }
 
 SimReply SimCatalogueRequestHandler::putCertificate(Request &request)
 {
+    const CertificateFile file = readCertificateFile(
+        request.url, request.file, m_signingRequest ? m_signingRequest->keyPem : QByteArray());
+    if (!file.refusal.isEmpty())
+        return status(400, file.refusal);
     Certificate certificate;
     certificate.type = typeOfUrl(request.url, 0);
     certificate.data = request.file;
-    const bool der = static_cast<uint8_t>(request.file.at(0)) == 0x30;
-    const QList<QSslCertificate> parsed =
-        QSslCertificate::fromData(request.file, der ? QSsl::Der : QSsl::Pem);
-    if (!parsed.isEmpty() && !parsed.first().isNull()) {
-        const QSslCertificate &c = parsed.first();
-        certificate.issuer = c.issuerDisplayName();
-        certificate.issueTo = c.subjectDisplayName();
-        certificate.validDate = c.expiryDate().toString(Qt::ISODate);
-    } else {
-        certificate.issuer = QStringLiteral("Simulated Issuer");
-        certificate.issueTo = request.host.serialNumber();
-        certificate.validDate = QStringLiteral("2030-12-31T00:00:00Z");
-        if (!der)
-            return status(408, QStringLiteral("not a certificate"));
-        // An encrypted bundle: installed once its password arrives.
+    if (file.bundle) {
+        // An encrypted bundle: installed once its password opens it.
         m_pendingP12 = certificate;
         return status(201, QStringLiteral("need password"));
     }
+    certificate.issuer = file.issuer;
+    certificate.issueTo = file.issueTo;
+    certificate.validDate = file.validDate;
     m_certificates.removeIf([&](const Certificate &c) { return c.type == certificate.type; });
     m_certificates.append(certificate);
     return ok();
@@ -1607,18 +1628,12 @@ SimReply SimCatalogueRequestHandler::putCertPassword(Request &request)
         return status(400, QStringLiteral("invalid password"));
     if (m_pendingP12) {
         // A real bundle opens only with its own password.
-        QBuffer bundle(&m_pendingP12->data);
-        QSslKey key;
-        QSslCertificate opened;
-        if (bundle.open(QIODevice::ReadOnly)
-            && QSslCertificate::importPkcs12(&bundle, &key, &opened, nullptr, password.toUtf8())
-            && !opened.isNull()) {
-            m_pendingP12->issuer = opened.issuerDisplayName();
-            m_pendingP12->issueTo = opened.subjectDisplayName();
-            m_pendingP12->validDate = opened.expiryDate().toString(Qt::ISODate);
-        } else {
+        const std::optional<CertificateFile> opened = openBundle(m_pendingP12->data, password);
+        if (!opened)
             return status(400, QStringLiteral("invalid password"));
-        }
+        m_pendingP12->issuer = opened->issuer;
+        m_pendingP12->issueTo = opened->issueTo;
+        m_pendingP12->validDate = opened->validDate;
     }
     m_certificatePassword = password;
     if (m_pendingP12) {

@@ -18,10 +18,18 @@
 //     "invalid device name" (blank names are refused by both families);
 //   - sign-in with a wrong password answers 401 "invalid password"; a
 //     password change with a wrong old password 401 "invalid old password",
-//     with an empty new one 400 "invalid new password";
-//   - a certificate file in DER form (first byte 0x30) counts as an encrypted
-//     PKCS#12 bundle: it answers 201 "need password" and is installed once
-//     the certificate password (message 50) arrives;
+//     with a new one against the password rule (SimDeviceFiles.h) 400
+//     "invalid new password";
+//   - a configuration import takes only a file of the form the export gives
+//     (400 "invalid configuration file", or "invalid device name" for a name
+//     the family refuses) and applies the general settings it names;
+//   - a signing request (message 44) is refused with 400 "invalid subject"
+//     for a subject no certificate can carry; the request file (45) is a
+//     PEM request signed with a key the device keeps;
+//   - a certificate file is refused with 400 and the reason when it is not
+//     what the resource takes (SimDeviceFiles.h); a PKCS#12 bundle answers
+//     201 "need password" and is installed once the certificate password
+//     (message 50) opens it;
 //   - the core dump fetch answers 408 "NULL" when the device holds none;
 //   - Wi-Fi enable, disable and connect raise the Wi-Fi events (4, 5, and 2
 //     then 0), pairing raises the remote-control event 3, each shortly after
@@ -40,6 +48,7 @@
 //     "1.0" and as text for any other version.
 
 #include "sim/SimDeviceHost.h"
+#include "sim/catalogue/SimDeviceFiles.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -213,6 +222,9 @@ private:
     const Route *findRoute(const QString &url, bool get, int msgId) const;
 
     void resetToFactory();
+    // Whether the family takes the name (general settings and an imported
+    // configuration alike).
+    bool deviceNameAccepted(const QString &name) const;
     void afterReply(SimDeviceHost &host, std::function<void(SimDeviceHost &)> task, int delayMs = kEventDelayMs);
 
     // Answers, one per request kind.
@@ -323,6 +335,7 @@ private:
     QString m_certificatePassword;
     bool m_serverValidation = false;
     QJsonObject m_csrParams;
+    std::optional<SigningRequest> m_signingRequest;   // the last one made, with its key
     bool m_conversationView = false;
     bool m_lectureMode = false;
     int m_trackingFrame = 2;

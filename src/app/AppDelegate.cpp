@@ -75,6 +75,10 @@ AppDelegate::AppDelegate(QObject *parent)
     QOVAScrollBarStyle::installOnApplication();
     Q_ASSERT(!theDelegate);
     theDelegate = this;
+    QOVANotificationWindow::setSubjectResolver([this](QWidget *origin) { return toastSubject(origin); });
+    // A failed read no longer matters once its page is left: the page reads
+    // again when it is shown.
+    QOVANotificationWindow::setDroppedWhenLeft({qtTrId("NOTIFICATION_TIP_READ_FAILED")});
     m_terminate = [] { quitApplication(); };
     m_updateTimer = new QTimer(this);
     m_updateTimer->setSingleShot(true);
@@ -96,6 +100,7 @@ AppDelegate::AppDelegate(QObject *parent)
 AppDelegate::~AppDelegate()
 {
     QOVANotificationCenter::defaultCenter().removeObserver(this);
+    QOVANotificationWindow::setSubjectResolver(nullptr);
     // Pages going down with the window may still close their windows; no
     // page is current any more, so their mask calls change nothing.
     m_currentController = nullptr;
@@ -403,6 +408,61 @@ QOVAFirmwareViewController *AppDelegate::firmwareController()
     return m_firmwareController;
 }
 
+QOVADeviceListItemRef AppDelegate::deviceOfController(QOVABaseViewController *controller)
+{
+    if (auto *info = qobject_cast<QOVADeviceInfoViewController *>(controller))
+        return info->model();
+    if (auto *wizard = qobject_cast<QOVASetupWizardController *>(controller))
+        return wizard->model();
+    return nullptr;
+}
+
+QString AppDelegate::toastName(const QOVADeviceListItem &device) const
+{
+    const auto shownName = [](const QOVADeviceListItem &item) {
+        return !item.isPirok() && !item.productDeviceName.isEmpty() ? item.productDeviceName : item.productName;
+    };
+    const auto family = [](const QOVADeviceListItem &item) {
+        return item.isOrbrin() ? 1 : item.isVasko() ? 2 : item.isPirok() ? 3 : 0;
+    };
+    const QString name = shownName(device);
+    if (m_deviceListController) {
+        for (const QOVADeviceListItemRef &other : m_deviceListController->getDeviceList()) {
+            if (other && other->serialNumber != device.serialNumber && family(*other) == family(device)
+                && shownName(*other) == name)
+                return qtTrId("STRING_TOAST_DEVICE_WITH_SERIAL").arg(name, device.serialNumber);
+        }
+    }
+    return name;
+}
+
+std::optional<QOVANotificationWindow::Subject> AppDelegate::toastSubject(QWidget *origin)
+{
+    // The controller whose page asks; without a page, the device page
+    // controller (the one shown, or the one the user last left).
+    QOVABaseViewController *owner = nullptr;
+    if (origin) {
+        const QList<QOVABaseViewController *> controllers = {
+            m_deviceInfoController, m_orbrinOobVC, m_vaskoOobVC, m_firmwareController, m_deviceListController};
+        for (QOVABaseViewController *controller : controllers) {
+            if (controller && controller->isViewLoaded()
+                && (controller->view() == origin || controller->view()->isAncestorOf(origin)))
+                owner = controller;
+        }
+        if (!owner)
+            return std::nullopt;
+    } else if (deviceOfController(m_currentController)) {
+        owner = m_currentController;
+    }
+    QOVADeviceListItemRef device = owner ? deviceOfController(owner) : m_lastDevicePage;
+    if (!device)
+        return std::nullopt;
+    QOVANotificationWindow::Subject subject;
+    subject.deviceName = toastName(*device);
+    subject.pageLeft = !owner || owner != m_currentController || (origin && !origin->isVisible());
+    return subject;
+}
+
 QOVADeviceInfoViewController *AppDelegate::deviceInfoController()
 {
     if (!m_deviceInfoController)
@@ -478,6 +538,8 @@ void AppDelegate::showDeviceController(QOVABaseViewController *controller)
         return;
     QOVABaseViewController *previous = m_currentController;
     m_currentController = controller;
+    if (QOVADeviceListItemRef device = deviceOfController(controller))
+        m_lastDevicePage = device;
     if (controller != m_deviceInfoController && m_deviceInfoController)
         releaseDeviceInfoController();
 

@@ -35,6 +35,10 @@ class QOVABaseViewController;
 class QOVAMainWindow;
 class QTimer;
 
+#include "QOVANotificationWindow.h"
+
+#include <optional>
+
 class AppDelegate : public QObject,
                     public QOVADeviceListViewControllerDelegate,
                     public QOVASFBWindowDelegate {
@@ -138,6 +142,12 @@ public:
     void setTerminateHandler(std::function<void()> handler) { m_terminate = std::move(handler); }
 
 private:
+    // What a toast is about (see QOVANotificationWindow), and the name a
+    // toast gives a device: its name, with its serial number when another
+    // connected device of its family has the same name.
+    std::optional<QOVANotificationWindow::Subject> toastSubject(QWidget *origin);
+    QString toastName(const QOVADeviceListItem &device) const;
+    static QOVADeviceListItemRef deviceOfController(QOVABaseViewController *controller);
     void setupUIManager();
     void setupUI();
     void registerNotification();
@@ -157,6 +167,9 @@ private:
     QPointer<QOVANavigationView> m_navigationView;
     QPointer<QOVAHalvexOOBViewController> m_orbrinOobVC;
     QPointer<QOVAVaskoOOBViewController> m_vaskoOobVC;
+    // The device of the device page shown last (toasts that come from it
+    // after the user left it name it).
+    QOVADeviceListItemRef m_lastDevicePage;
     QList<QOVARunningApplication> m_runningApp;
     QPointer<QOVASFBWindow> m_sfbWindow;
     QTimer *m_updateTimer = nullptr;

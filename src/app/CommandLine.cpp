@@ -81,7 +81,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 
 QString CommandLine::versionText()
 {
-    return QStringLiteral("%1 %2").arg(qtTrId("STRING_PRODUCT_NAME"), QStringLiteral(ORVALINDE_VERSION));
+    return QStringLiteral("%1 %2\n%3").arg(qtTrId("STRING_PRODUCT_NAME"), QStringLiteral(ORVALINDE_VERSION),
+                                           copyrightText());
+}
+
+QString CommandLine::copyrightText()
+{
+    return qtTrId("STRING_ABOUT_COPYRIGHT").arg(QLatin1String(ORVALINDE_RELEASE_YEAR));
 }
 
 QString CommandLine::helpText() const

@@ -35,7 +35,10 @@ public:
     int answer(std::FILE *out = stdout, std::FILE *err = stderr) const;
 
     QString helpText() const;
+    // "<name> <version>" and, on a line of its own, the copyright line.
     static QString versionText();
+    // The copyright line, its year the release's (the About window shows it too).
+    static QString copyrightText();
 
 private:
     Action m_action = Run;

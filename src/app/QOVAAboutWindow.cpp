@@ -1,5 +1,7 @@
 #include "QOVAAboutWindow.h"
 
+#include "CommandLine.h"
+#include "HyperlinkTextField.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVADialogKeys.h"
@@ -15,7 +17,7 @@
 namespace {
 
 constexpr int kWidth = 360;
-constexpr int kHeight = 272;
+constexpr int kHeight = 296;
 constexpr int kIconSize = 80;
 
 const QString &iconFile()
@@ -50,6 +52,11 @@ QOVALabel *centredLabel(QWidget *parent, const QString &text, double size, int t
 
 } // namespace
 
+QString QOVAAboutWindow::homePage()
+{
+    return QStringLiteral(ORVALINDE_HOME_PAGE);
+}
+
 QIcon QOVAAboutWindow::applicationIcon()
 {
     QIcon icon;
@@ -75,9 +82,17 @@ QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
     m_name = centredLabel(this, qtTrId("STRING_PRODUCT_NAME"), 18, QOVAFontBold, "000000", 112);
     m_version = centredLabel(this, qtTrId("STRING_ABOUT_VERSION").arg(QLatin1String(ORVALINDE_VERSION)),
                              13, QOVAFontRegular, "252525", 142);
-    m_copyright = centredLabel(this, qtTrId("STRING_ABOUT_COPYRIGHT"), 12, QOVAFontRegular, "252525", 170);
+    m_copyright = centredLabel(this, CommandLine::copyrightText(), 12, QOVAFontRegular, "252525", 170);
     m_qtVersion = centredLabel(this, qtTrId("STRING_ABOUT_QT_VERSION").arg(QLatin1String(qVersion())), 12,
                                QOVAFontRegular, "7f7f7f", 192);
+
+    // The home page, opened in the desktop's browser.
+    m_homePage = new HyperlinkTextField(this);
+    m_homePage->setGeometry(16, 216, kWidth - 32, 18);
+    m_homePage->document()->setDefaultFont(fontWithSFProDisplay(12, QOVAFontRegular));
+    m_homePage->setHtml(QStringLiteral("<p align=\"center\"><a href=\"%1\" style=\"color:#0277bd\">%1</a></p>")
+                            .arg(homePage().toHtmlEscaped()));
+    m_homePage->setAccessibleName(homePage());
 
     m_close = new QOVAButton(this);
     m_close->setQovaButtonType(1);

@@ -1,10 +1,12 @@
 #pragma once
 // The About window, opened from the application menu and titled as that
 // menu item: the application's icon, its full name, its version, the
-// copyright line and the version of Qt it runs on, with a Close button.
+// copyright line, the version of Qt it runs on and the home page's link,
+// with a Close button.
 
 #include <QDialog>
 
+class HyperlinkTextField;
 class QOVAButton;
 class QOVALabel;
 
@@ -15,17 +17,21 @@ public:
 
     // The application's icon, drawn from its SVG at the usual sizes.
     static QIcon applicationIcon();
+    // The application's home page.
+    static QString homePage();
 
     QOVALabel *nameLabel() const { return m_name; }
     QOVALabel *versionLabel() const { return m_version; }
     QOVALabel *copyrightLabel() const { return m_copyright; }
     QOVALabel *qtVersionLabel() const { return m_qtVersion; }
     QOVAButton *closeButton() const { return m_close; }
+    HyperlinkTextField *homePageLink() const { return m_homePage; }
 
 private:
     QOVALabel *m_name = nullptr;
     QOVALabel *m_version = nullptr;
     QOVALabel *m_copyright = nullptr;
     QOVALabel *m_qtVersion = nullptr;
+    HyperlinkTextField *m_homePage = nullptr;
     QOVAButton *m_close = nullptr;
 };

@@ -30,13 +30,25 @@ void QOVACollectionCellMaskView::resizeEvent(QResizeEvent *event)
 
 void QOVACollectionCellMaskView::layoutContent()
 {
-    // Icon 44 x 44 in the middle; the text 10 under it, 10 in from each side.
+    // Icon 44 x 44 and the text 10 under it, 10 in from each side: centred
+    // on the tile, or, where the text would then reach the tile's band, as
+    // one group centred on the picture above the band, so that a text of two
+    // lines never covers the device's name.
     const int x = (width() - 44) / 2;
-    const int y = (height() - 44) / 2;
-    m_iconImageView->setGeometry(x, y, 44, 44);
     const int textWidth = std::max(0, width() - 20);
-    const int textHeight = std::max(0, int(std::ceil(m_tipLabel->textSize(textWidth).height())));
-    m_tipLabel->setGeometry(10, y + 44 + 10, textWidth, std::max(textHeight, 18));
+    const int textHeight = std::max(18, int(std::ceil(m_tipLabel->textSize(textWidth).height())));
+    int y = (height() - 44) / 2;
+    const int clear = height() - m_reservedBottom;
+    if (m_reservedBottom > 0 && y + 44 + 10 + textHeight > clear)
+        y = std::max(4, (clear - (44 + 10 + textHeight)) / 2);
+    m_iconImageView->setGeometry(x, y, 44, 44);
+    m_tipLabel->setGeometry(10, y + 44 + 10, textWidth, textHeight);
+}
+
+void QOVACollectionCellMaskView::setReservedBottom(int height)
+{
+    m_reservedBottom = height;
+    layoutContent();
 }
 
 void QOVACollectionCellMaskView::updateWithType(qint64 type)

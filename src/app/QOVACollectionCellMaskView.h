@@ -17,6 +17,9 @@ public:
 
     QOVAImageView *iconImageView() const { return m_iconImageView; }
     QOVALabel *tipLabel() const { return m_tipLabel; }
+    // The height at the tile's bottom that holds the device's name: the
+    // icon and text stay above it when they do not fit centred.
+    void setReservedBottom(int height);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -27,4 +30,5 @@ private:
 
     QOVAImageView *m_iconImageView = nullptr;
     QOVALabel *m_tipLabel = nullptr;
+    int m_reservedBottom = 0;
 };

@@ -1,5 +1,6 @@
 #include "QOVACollectionViewItem.h"
 
+#include "QOVABoundedText.h"
 #include "QOVACollectionCellMaskView.h"
 
 #include "QOVAColor.h"
@@ -155,6 +156,9 @@ void QOVACollectionViewItem::updateWithItem(QOVADeviceListItem &item)
     m_nameLabel->setStringValue(item.productName);
     m_userLabel->setStringValue(item.isPirok() ? QString() : item.productDeviceName);
     m_deviceImageView->setImageName(item.imageName);
+    setToolTip(deviceToolTip(item.isPirok() || item.productDeviceName.isEmpty() ? item.productName
+                                                                                : item.productDeviceName,
+                             item.serialNumber));
     layoutContent();
     update();
 }
@@ -172,6 +176,7 @@ void QOVACollectionViewItem::layoutContent()
                              std::max(name.height(), 0));
     m_userLabel->setGeometry(18, m_nameTop + m_nameLabel->height() + m_userGap, std::max(0, w - 18 - 10),
                              20);
+    m_maskView->setReservedBottom(m_bandHeight);
     m_maskView->setGeometry(rect());
     m_outline->setGeometry(rect());
     m_maskView->raise();

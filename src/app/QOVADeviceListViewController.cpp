@@ -383,7 +383,7 @@ void QOVADeviceListViewController::openingFailed(quint64 ticket, const QString &
 {
     if (!endOpening(ticket))
         return;
-    QOVANotificationWindow::showNew(false, requestFailureText(reason));
+    QOVANotificationWindow::showNew(false, requestFailureText(reason), view());
 }
 
 bool QOVADeviceListViewController::endOpening(quint64 ticket)

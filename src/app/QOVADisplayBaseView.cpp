@@ -93,7 +93,7 @@ void QOVADisplayBaseView::mouseReleaseEvent(QMouseEvent *event)
 
 void QOVADisplayBaseView::showNotificationWindow(bool success, const QString &text)
 {
-    QOVANotificationWindow::showNew(success, text);
+    QOVANotificationWindow::showNew(success, text, this);
 }
 
 QString QOVADisplayBaseView::getSystemTimestamp()

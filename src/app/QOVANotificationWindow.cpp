@@ -8,6 +8,7 @@
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "WindowCompositing.h"
+#include "log/log.h"
 #include "platform/TimeScale.h"
 
 #include <QPainter>
@@ -23,6 +24,19 @@
 namespace {
 constexpr int kWidth = 300;
 constexpr int kHeight = 44;
+constexpr int kSubjectLine = 15;   // the device's name above the message
+
+QOVANotificationWindow::SubjectResolver &subjectResolver()
+{
+    static QOVANotificationWindow::SubjectResolver resolver;
+    return resolver;
+}
+
+QStringList &droppedWhenLeft()
+{
+    static QStringList texts;
+    return texts;
+}
 constexpr double kToastCornerRadius = 8;
 
 QPainterPath toastShape(const QRectF &rect)
@@ -60,6 +74,10 @@ void QOVANotificationWindow::initNotificationWindowUI()
     m_contentLabel = new QOVALabel(m_rightView);
     m_contentLabel->setFont(fontWithSFProDisplay(12, QOVAFontRegular));
     m_contentLabel->setGeometry(8, 8, 233, kHeight - 8 - 6);
+    m_subjectLabel = new QOVALabel(m_rightView);
+    m_subjectLabel->setFont(fontWithSFProDisplay(11, QOVAFontBold));
+    m_subjectLabel->setGeometry(8, 6, 233, kSubjectLine);
+    m_subjectLabel->hide();
 
     m_closeButton = new QOVAButton(m_rightView);
     m_closeButton->setBackgroundColor(Qt::transparent);
@@ -72,13 +90,48 @@ void QOVANotificationWindow::initNotificationWindowUI()
     connect(m_closeButton, &QOVAButton::clicked, this, [this] { removeNotificationWindow(); });
 }
 
-QOVANotificationWindow *QOVANotificationWindow::showNew(bool success, const QString &text)
+QOVANotificationWindow *QOVANotificationWindow::showNew(bool success, const QString &text, QWidget *origin)
 {
+    std::optional<Subject> subject;
+    if (subjectResolver())
+        subject = subjectResolver()(origin);
+    if (subject && subject->pageLeft && droppedWhenLeft().contains(text)) {
+        QOVA_LOG(INFO, UI, "Toast dropped, its page was left: %s", qUtf8Printable(text));
+        return nullptr;
+    }
     auto *toast = new QOVANotificationWindow;
     toast->setNotificationType(success ? 0 : 1);
+    if (subject)
+        toast->setSubjectString(subject->deviceName);
     toast->setContentString(text);
     toast->show();
     return toast;
+}
+
+void QOVANotificationWindow::setSubjectResolver(SubjectResolver resolver)
+{
+    subjectResolver() = std::move(resolver);
+}
+
+void QOVANotificationWindow::setDroppedWhenLeft(const QStringList &texts)
+{
+    droppedWhenLeft() = texts;
+}
+
+void QOVANotificationWindow::setSubjectString(const QString &deviceName)
+{
+    m_subjectString = deviceName;
+    m_subjectLabel->setTextColor(m_leftColor);
+    m_subjectLabel->setStringValue(
+        QFontMetrics(m_subjectLabel->font()).elidedText(deviceName, Qt::ElideMiddle, 233));
+    m_subjectLabel->setToolTip(deviceName.left(256));
+    m_subjectLabel->setVisible(!deviceName.isEmpty());
+    m_height = deviceName.isEmpty() ? kHeight : kHeight + kSubjectLine;
+    setFixedSize(kWidth, m_height);
+    m_leftView->setGeometry(0, 0, 36, m_height);
+    m_rightView->setGeometry(36, 0, kWidth - 36, m_height);
+    m_imageView->move((36 - 24) / 2, (m_height - 24) / 2);
+    setContentString(m_contentString);
 }
 
 void QOVANotificationWindow::setNotificationType(int type)
@@ -100,6 +153,7 @@ void QOVANotificationWindow::setNotificationType(int type)
     m_imageView->setImageName(QLatin1String(k.icon));
     m_closeImage->setImageName(QLatin1String(k.close));
     m_contentLabel->setTextColor(m_leftColor);
+    m_subjectLabel->setTextColor(m_leftColor);
     update();
 }
 
@@ -111,7 +165,8 @@ void QOVANotificationWindow::setContentString(const QString &text)
     // tall as the text (the label's own top alignment would clip the first
     // line's ascenders).
     const double textHeight = std::ceil(m_contentLabel->textSize(233).height());
-    m_contentLabel->setGeometry(8, 8, 233, int(std::clamp(textHeight + 4, 1.0, 30.0)));
+    const int top = m_subjectString.isEmpty() ? 8 : 6 + kSubjectLine;
+    m_contentLabel->setGeometry(8, top, 233, int(std::clamp(textHeight + 4, 1.0, 30.0)));
 }
 
 void QOVANotificationWindow::paintEvent(QPaintEvent *)
@@ -140,7 +195,7 @@ void QOVANotificationWindow::show()
     // edge 67 below the content's top, just under the navigation bar.
     const QRect content = AppDelegate::mainContentScreenRect();
     const QPoint origin(content.x() + 494, content.y() + content.height() - 489 - kHeight);
-    resize(kWidth, kHeight);
+    resize(kWidth, m_height);
     move(origin);
     // Where the display shows no window through another, the corners
     // outside the rounded shape would be black: the shape becomes the

@@ -7,6 +7,15 @@
 //
 //   QOVANotificationWindow::showNew(true, text);
 //
+// Every toast goes through showNew. A toast about a device names it on a
+// line of its own above the message (its name, with its serial number when
+// another connected device of its family has the same name); a toast about
+// a page the user has left is named, or dropped when it no longer matters
+// (a failed read: the page reads again when shown). What a toast is about
+// comes from the widget that asks for it (a page), or, without one, from
+// the device page the shell shows or last showed; the shell answers
+// through the subject resolver.
+//
 // Assistive technology reads it as an alert with the message as its name,
 // announced when it shows.
 
@@ -16,6 +25,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 class QOVAButton;
 class QOVAImageView;
@@ -27,8 +39,24 @@ class QOVANotificationWindow : public QWidget, public QOVAAccessibleItem {
 public:
     QOVANotificationWindow();
 
-    // A new toast, success (green) or failure (red), shown at once.
-    static QOVANotificationWindow *showNew(bool success, const QString &text);
+    // A new toast, success (green) or failure (red), shown at once; none
+    // when it is about a page the user left and no longer matters.
+    static QOVANotificationWindow *showNew(bool success, const QString &text, QWidget *origin = nullptr);
+
+    // What a toast is about: the device's name as the toast shows it, and
+    // whether the user has left the page it came from.
+    struct Subject {
+        QString deviceName;
+        bool pageLeft = false;
+    };
+    using SubjectResolver = std::function<std::optional<Subject>(QWidget *origin)>;
+    static void setSubjectResolver(SubjectResolver resolver);
+    // Toast texts that no longer matter once the user left their page.
+    static void setDroppedWhenLeft(const QStringList &texts);
+
+    QString subjectString() const { return m_subjectString; }
+    void setSubjectString(const QString &deviceName);
+    QOVALabel *subjectLabel() const { return m_subjectLabel; }
 
     int notificationType() const { return m_notificationType; }
     void setNotificationType(int type);
@@ -55,7 +83,11 @@ public:
 
     // QOVAAccessibleItem: an alert; pressing it closes it.
     QAccessible::Role accessibleRole() const override { return QAccessible::AlertMessage; }
-    QString accessibleText() const override { return m_contentString; }
+    // Read as the user sees it: the device it is about, then the message.
+    QString accessibleText() const override
+    {
+        return m_subjectString.isEmpty() ? m_contentString : m_subjectString + QStringLiteral(": ") + m_contentString;
+    }
     void accessiblePress() override { removeNotificationWindow(); }
 
 protected:
@@ -71,6 +103,9 @@ private:
     QWidget *m_rightView = nullptr;
     QOVAImageView *m_imageView = nullptr;
     QOVALabel *m_contentLabel = nullptr;
+    QOVALabel *m_subjectLabel = nullptr;
+    QString m_subjectString;
+    int m_height = 44;
     QOVAButton *m_closeButton = nullptr;
     QOVAImageView *m_closeImage = nullptr;
     QColor m_leftColor = Qt::transparent;

@@ -248,8 +248,7 @@ void QOVAStatusBaseView::updateWithDeviceModel(const DeviceInfoModel &model)
                                                   : QStringLiteral("39d73c"));
 
     if (m_referenceLabel) {
-        m_referenceLabel->setStringValue(QStringLiteral("%1 %2").arg(model.model, qtTrId("STRING_HELP")));
-        QOVAStatusText::fitWidth(m_referenceLabel);
+        QOVAStatusText::setReferenceText(m_referenceLabel, model.model);
     }
 }
 

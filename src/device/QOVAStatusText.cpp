@@ -2,6 +2,9 @@
 
 #include "QOVALabel.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +37,24 @@ void fitWidth(QOVALabel *label)
     const int room = label->parentWidget()->width() - label->x() - 10;
     const int wanted = int(std::ceil(label->textSize(100000).width())) + 2;
     label->resize(qMax(0, qMin(wanted, room)), label->height());
+}
+
+void setReferenceText(QOVALabel *label, const QString &model)
+{
+    if (!label)
+        return;
+    const QString help = qtTrId("STRING_HELP");
+    const QString whole = QStringLiteral("%1 %2").arg(model, help);
+    label->setStringValue(whole);
+    const int room = label->parentWidget() ? label->parentWidget()->width() - label->x() - 10 : 0;
+    if (room > 0 && std::ceil(label->textSize(100000).width()) + 2 > room) {
+        const QFontMetrics metrics(label->font());
+        const int modelRoom = std::max(0, room - 2 - metrics.horizontalAdvance(QLatin1Char(' ') + help) - 2);
+        label->setStringValue(
+            QStringLiteral("%1 %2").arg(metrics.elidedText(model, Qt::ElideRight, modelRoom), help));
+    }
+    label->setToolTip(whole.left(512));
+    fitWidth(label);
 }
 
 void showOnOneLine(QOVALabel *label)

@@ -21,5 +21,9 @@ void fitWidth(QOVALabel *label);
 // A value the device reports stays on its row: one line, ending in an
 // ellipsis where it is wider than the label (the tool tip shows it whole).
 void showOnOneLine(QOVALabel *label);
+// The reference link "<model> Help": on one line up to the page's right
+// margin, the model's name shortened with an ellipsis where the whole does
+// not fit, so that "Help" always shows (the tool tip has the whole text).
+void setReferenceText(QOVALabel *label, const QString &model);
 
 } // namespace QOVAStatusText

@@ -64,6 +64,14 @@ QOVAError QOVAUpgradeManager::getUpgradeError()
         0, {{QOVAError::kLocalizedDescriptionKey, qtTrId("STRING_UPDATE_FAILED")}});
 }
 
+QOVAError QOVAUpgradeManager::fileRefusedError(FileRefusal refusal)
+{
+    return QOVAError::errorCode(
+        0, {{QOVAError::kLocalizedDescriptionKey,
+             qtTrId(refusal == FileRefusal::AnotherDevice ? "STRING_UPDATE_FILE_OTHER_DEVICE"
+                                                          : "STRING_UPDATE_FILE_FAILED_CHECK")}});
+}
+
 int QOVAUpgradeManager::fileChecks() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -159,7 +167,7 @@ void QOVAUpgradeManager::upgradeDFUdevice(const QOVADeviceModelRef &model, const
         QOVA_LOG(INFO, UI, "upgrade single device!");
         startUpgrader(job);
     } else if (next == Refuse) {
-        refuseFile(job);
+        refuseFile(job, fileRefusedError(FileRefusal::AnotherDevice));
     } else if (next == Check) {
         checkFirmware(job);
     }
@@ -220,7 +228,7 @@ void QOVAUpgradeManager::checkFinished(const Job &job, bool valid, const dfu_fil
     if (isDownloadedPackage(job->filePath))
         removeLocalFirmware(job->filePath);
     // Every device that waited for the file is told, each once.
-    const QOVAError error = getUpgradeError();
+    const QOVAError error = fileRefusedError(FileRefusal::FailedCheck);
     for (const Job &waiting : dropped) {
         if (waiting->failedBlock)
             waiting->failedBlock(error);
@@ -256,7 +264,7 @@ void QOVAUpgradeManager::startUpgradeDevices(const dfu_file &file)
         dfu_unmap_file(&unused);
     }
     for (const Job &job : refused)
-        refuseFile(job);
+        refuseFile(job, fileRefusedError(FileRefusal::AnotherDevice));
     for (const Job &job : started) {
         QOVA_LOG(INFO, UI, "upgrade devices!");
         startUpgrader(job);
@@ -297,14 +305,14 @@ bool QOVAUpgradeManager::fileFitsDevice(const dfu_file &file, const QOVADeviceMo
     return false;
 }
 
-void QOVAUpgradeManager::refuseFile(const Job &job)
+void QOVAUpgradeManager::refuseFile(const Job &job, const QOVAError &error)
 {
     // The device has seen no request yet; dropping the upgrader closes it.
     QOVA_LOG(ERROR, DFU, "check firmware failed.");
     auto failed = std::move(job->failedBlock);
     job->upgrader.reset();
     if (failed)
-        failed(getUpgradeError());
+        failed(error);
 }
 
 // ---------------------------------------------------------------------------

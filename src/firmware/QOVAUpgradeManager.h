@@ -61,6 +61,10 @@ public:
 
     // Code 0, described by the "STRING_UPDATE_FAILED" text.
     static QOVAError getUpgradeError();
+    // Code 0 too, for a file refused before any flashing: its ids name
+    // another device, or it failed its check; the description says which.
+    enum class FileRefusal { AnotherDevice, FailedCheck };
+    static QOVAError fileRefusedError(FileRefusal refusal);
 
     // What the manager holds now.
     int fileChecks() const;      // suffix checks begun since the manager was made
@@ -81,7 +85,7 @@ private:
     // Whether the ids in a file's suffix allow flashing it into the device.
     static bool fileFitsDevice(const dfu_file &file, const QOVADeviceModel &model);
     // Fails a job whose file was made for another device, before any request.
-    void refuseFile(const Job &job);
+    void refuseFile(const Job &job, const QOVAError &error);
     void upgradeSucceeded(const Job &job, const QString &text);
     void upgradeFailed(const Job &job, const QOVAError &error);
 

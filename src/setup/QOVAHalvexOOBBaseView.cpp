@@ -138,10 +138,7 @@ void QOVAHalvexOOBBaseView::formatButton(QOVAButton *button)
 
 void QOVAHalvexOOBBaseView::showNotificationWindow(bool success, const QString &text)
 {
-    auto *toast = new QOVANotificationWindow;
-    toast->setNotificationType(success ? 0 : 1);
-    toast->setContentString(text);
-    toast->show();
+    QOVANotificationWindow::showNew(success, text, this);
 }
 
 void QOVAHalvexOOBBaseView::pageControlGoPrevious(QOVAHalvexPageControlView *)

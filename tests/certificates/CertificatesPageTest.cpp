@@ -1,6 +1,10 @@
 // The certificates page and its windows on the real application, against
 // simulated devices that keep the installed certificates.
 
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include "device/DevicePageTestSupport.h"
 
 #include "ITSwitch.h"
@@ -52,6 +56,35 @@ public:
         QTimer::singleShot(0, [done, answer = nextSave] { done(answer); });
     }
 };
+
+// The subject fields (C, ST, L, O, OU, CN) of a PEM signing request, as
+// OpenSSL reads it; nothing when it is not a request whose signature its
+// own key verifies.
+std::optional<QStringList> signingRequestSubject(const QByteArray &pem)
+{
+    BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+    X509_REQ *request = PEM_read_bio_X509_REQ(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!request)
+        return std::nullopt;
+    std::optional<QStringList> fields;
+    EVP_PKEY *key = X509_REQ_get0_pubkey(request);
+    if (key && X509_REQ_verify(request, key) == 1) {
+        fields = QStringList();
+        X509_NAME *name = X509_REQ_get_subject_name(request);
+        for (int nid : {NID_countryName, NID_stateOrProvinceName, NID_localityName, NID_organizationName,
+                        NID_organizationalUnitName, NID_commonName}) {
+            const int index = X509_NAME_get_index_by_NID(name, nid, -1);
+            unsigned char *utf8 = nullptr;
+            const int length =
+                index < 0 ? -1 : ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index)));
+            *fields << (length < 0 ? QString() : QString::fromUtf8(reinterpret_cast<const char *>(utf8), length));
+            OPENSSL_free(utf8);
+        }
+    }
+    X509_REQ_free(request);
+    return fields;
+}
 
 bool certificateToastShown(const QString &text)
 {
@@ -345,14 +378,10 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
-    ASSERT_TRUE(bytes.startsWith("-----BEGIN CERTIFICATE REQUEST-----\n"));
-    ASSERT_TRUE(bytes.endsWith("-----END CERTIFICATE REQUEST-----\n"));
-    QByteArray body = bytes;
-    body.replace("-----BEGIN CERTIFICATE REQUEST-----", "").replace("-----END CERTIFICATE REQUEST-----", "");
-    body.replace("\n", "");
-    const QJsonObject subject = QJsonDocument::fromJson(QByteArray::fromBase64(body)).object();
-    for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
-        EXPECT_EQ(subject.value(QLatin1String(QOVACreateCertificateWindow::kSubjectKeys[i])).toString(), texts[i]);
+    // A real request, signed by the key it carries, for the subject typed.
+    const std::optional<QStringList> subject = signingRequestSubject(bytes);
+    ASSERT_TRUE(subject) << bytes.constData();
+    EXPECT_EQ(*subject, texts);
 
     // A cancelled save panel asks nothing; a path that cannot be written
     // tells the user.
@@ -435,22 +464,27 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
         const char *url;
         const char *deviceType;
         const char *shown;
+        const char *file;
+        const char *issuedTo;
     };
+    // The client's file carries its private key.
     const Case cases[] = {
-        {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "wifiCaCert", "Wi-Fi, CA"},
-        {"STRING_CERTIFICATE_TYPE3", "provision_server_ca", "provisionServerCa", "Provisioning,CA"},
-        {"STRING_CERTIFICATE_TYPE4", "provision_pem", "provisionClient", "Provisioning,User"},
+        {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "wifiCaCert", "Wi-Fi, CA", "ca.pem", "Lab Root CA"},
+        {"STRING_CERTIFICATE_TYPE3", "provision_server_ca", "provisionServerCa", "Provisioning,CA", "ca.pem",
+         "Lab Root CA"},
+        {"STRING_CERTIFICATE_TYPE4", "provision_pem", "provisionClient", "Provisioning,User", "client.pem",
+         "Provisioning Client"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
-        QOVAInstallCertificateWindow *window = installFile(view, c.typeKey, dataFile("ca.pem"));
+        QOVAInstallCertificateWindow *window = installFile(view, c.typeKey, dataFile(c.file));
         ASSERT_TRUE(window);
         EXPECT_EQ(m_panels->lastSuffixes, (QStringList{"crt", "pem"}));
         ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
         EXPECT_EQ(requestCount(bar, c.url), 1);
         ASSERT_TRUE(waitUntil([&] { return rowOfType(view, QLatin1String(c.shown)) != nullptr; }));
         EXPECT_EQ(rowOfType(view, QLatin1String(c.shown))->issuedToLabel()->stringValue(),
-                  QStringLiteral("Lab Root CA"));
+                  QLatin1String(c.issuedTo));
         EXPECT_TRUE(installedTypes(bar).contains(QLatin1String(c.deviceType)));
     }
 
@@ -627,4 +661,79 @@ TEST_F(CertificatesPageTest, InstallWindowShowsTheChosenNameWholeWhereItFits)
         if (c.whole)
             shot(window, "install_window_name");
     }
+}
+
+// Files and subjects the device cannot use: the failed view, and the device
+// keeps the certificates and the signing request it had.
+TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORCERT8", "1.3.0.5");
+    QOVACertificatesView *view = openCertificates("ORCERT8");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->infoModel() != nullptr; }));
+    QOVAInstallCertificateWindow *first = installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("ca.pem"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return !first->isVisible() && installedTypes(bar).size() == 1; }));
+
+    QTemporaryDir dir;
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    };
+    QFile clientFile(dataFile("client.pem"));
+    clientFile.open(QIODevice::ReadOnly);
+    const QByteArray client = clientFile.readAll();
+    const QByteArray certificateOnly = client.left(client.indexOf("-----BEGIN PRIVATE KEY-----"));
+    QFile otherKey(dataFile("other-key.pem"));
+    otherKey.open(QIODevice::ReadOnly);
+    const struct {
+        const char *what;
+        const char *typeKey;
+        QString path;
+    } refused[] = {
+        {"a key where a certificate authority goes", "STRING_CERTIFICATE_TYPE3", dataFile("other-key.pem")},
+        {"a bundle where a certificate authority goes", "STRING_CERTIFICATE_TYPE1", dataFile("client.p12")},
+        {"a certificate where the Wi-Fi client's bundle goes", "STRING_CERTIFICATE_TYPE2",
+         write("client-cert.p12", certificateOnly)},
+        {"a client certificate without its key", "STRING_CERTIFICATE_TYPE4", write("no-key.pem", certificateOnly)},
+        {"a client certificate with another key", "STRING_CERTIFICATE_TYPE4",
+         write("other-key-client.pem", certificateOnly + otherKey.readAll())},
+    };
+    const auto before = bar.state->certificates();
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        QOVAInstallCertificateWindow *window = installFile(view, c.typeKey, c.path);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
+        EXPECT_TRUE(window->failedLabel()->isVisible());
+        EXPECT_EQ(installedTypes(bar), QStringList{QStringLiteral("wifiCaCert")});
+        EXPECT_EQ(bar.state->certificates().first().data, before.first().data);
+        clickButton(window->closeButton());
+        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    }
+
+    // A subject no certificate can carry: the failed view.
+    const auto requestFor = [&](const QStringList &texts) {
+        click(view->createButton());
+        QOVACreateCertificateWindow *window = nullptr;
+        waitUntil([&] { return (window = view->creatCAWindow()) && window->isVisible(); });
+        for (int i = 0; window && i < QOVACreateCertificateWindow::FieldCount; ++i)
+            QTest::keyClicks(window->field(i), texts[i]);
+        if (window)
+            click(window->createButton());
+        return window;
+    };
+    QOVACreateCertificateWindow *made = requestFor({"NO", "Oslo", "Oslo", "Lab", "QA", "bar-01"});
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(waitUntil([&] { return made->isCreateSuccess(); }));
+    m_panels->nextSave.reset();
+    clickButton(made->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return !made->isVisible(); }));
+    QOVACreateCertificateWindow *refusedRequest = requestFor({"Norway", "Oslo", "Oslo", "Lab", "QA", "bar-02"});
+    ASSERT_TRUE(refusedRequest);
+    ASSERT_TRUE(waitUntil([&] { return refusedRequest->failedLabel()->isVisible(); }));
+    EXPECT_FALSE(refusedRequest->isCreateSuccess());
+    shot(refusedRequest, "csr_refused_subject");
 }

@@ -217,6 +217,19 @@ TEST_F(StatusPageTest, VaskoPageShowsLinkPowerAndUsbRows)
     // This page has neither banner nor diagnostic row.
     EXPECT_FALSE(page.hasWarningView());
     EXPECT_FALSE(page.hasDeviceDiagnosticLabel());
+
+    // A long model name is shortened so that the link still ends in "Help"
+    // inside the page.
+    const QString longModel = QStringLiteral("Skarnfel Tolm USB Conference Camera With A Model Name Far Too Long");
+    page.updateWithDeviceModel(*reply(qPrintable(QStringLiteral(R"({"model":"%1"})").arg(longModel))));
+    QOVALabel *reference = page.referenceLabel();
+    EXPECT_TRUE(reference->stringValue().endsWith(QLatin1Char(' ') + qtTrId("STRING_HELP")))
+        << qPrintable(reference->stringValue());
+    EXPECT_LE(reference->geometry().right(), page.width() - 10);
+    EXPECT_LE(std::ceil(reference->textSize(100000).width()), reference->width());
+    EXPECT_EQ(reference->toolTip(), longModel + QLatin1Char(' ') + qtTrId("STRING_HELP"));
+    if (const QString dir = qEnvironmentVariable("ORVALINDE_SHOT_DIR"); !dir.isEmpty())
+        page.grab().save(dir + QStringLiteral("/status_long_model.png"));
 }
 
 TEST_F(StatusPageTest, PirokPageShowsWhatTheDeviceListKnows)

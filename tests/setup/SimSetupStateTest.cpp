@@ -57,18 +57,18 @@ TEST(SimSetupState, FactoryPasswordSignsInUntilTheFirstChangeEndsTheSetUp)
     camera.setNeedsOob(true);
     EXPECT_EQ(put(camera, host, 17, "login", {{"password", "wrong"}}), 401);
     EXPECT_EQ(put(camera, host, 17, "login", {{"password", "admin"}}), 200);
-    EXPECT_EQ(put(camera, host, 17, "admin", {{"old_password", "admin"}, {"new_password", "S3cret"}}), 200);
+    EXPECT_EQ(put(camera, host, 17, "admin", {{"old_password", "admin"}, {"new_password", "S3cretPw"}}), 200);
     EXPECT_FALSE(camera.needsOob());
     EXPECT_EQ(get(camera, host, 25, "if_need_oob").value("result"), QJsonValue(false));
     EXPECT_EQ(put(camera, host, 17, "login", {{"password", "admin"}}), 401);
-    EXPECT_EQ(put(camera, host, 17, "login", {{"password", "S3cret"}}), 200);
+    EXPECT_EQ(put(camera, host, 17, "login", {{"password", "S3cretPw"}}), 200);
 
     // With the switch off the set-up stays pending after a change.
     SimOrbrinRequestHandler bar;
     SetupHost barHost(Family::Orbrin);
     bar.setNeedsOob(true);
     bar.setOobDoneOnPasswordChange(false);
-    EXPECT_EQ(put(bar, barHost, 17, "admin", {{"old_password", "admin"}, {"new_password", "x"}}), 200);
+    EXPECT_EQ(put(bar, barHost, 17, "admin", {{"old_password", "admin"}, {"new_password", "Xx345678"}}), 200);
     EXPECT_TRUE(bar.needsOob());
 }
 

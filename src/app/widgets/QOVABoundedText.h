@@ -19,3 +19,14 @@ inline QString boundedShownText(const QString &text)
         --cut;
     return text.left(cut) + QChar(0x2026);
 }
+
+// The tool tip of a device on the device list and the firmware page: its
+// name and, on a line of its own, its serial number, so that two devices of
+// one family that look alike can be told apart. Both texts come from the
+// device and are bounded.
+inline QString deviceToolTip(const QString &name, const QString &serialNumber)
+{
+    if (serialNumber.isEmpty())
+        return boundedShownText(name);
+    return qtTrId("STRING_DEVICE_TOOL_TIP").arg(boundedShownText(name), boundedShownText(serialNumber));
+}

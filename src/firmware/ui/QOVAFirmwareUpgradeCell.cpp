@@ -333,7 +333,7 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
             m_updateButton->setDisabled(true);
     }
     // Texts of the device and the server show bounded in their tool tips.
-    m_deviceNameLabel->setToolTip(boundedToolTip(m_deviceNameLabel->stringValue()));
+    m_deviceNameLabel->setToolTip(deviceToolTip(m_deviceNameLabel->stringValue(), row.serialNumber));
     m_versionLabel->setToolTip(boundedToolTip(m_versionLabel->stringValue()));
     layoutViews();
 }

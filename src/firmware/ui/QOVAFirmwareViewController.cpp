@@ -644,7 +644,7 @@ void QOVAFirmwareViewController::showDisconnectedAlert()
 
 void QOVAFirmwareViewController::showFailureToast(const QString &text)
 {
-    QOVANotificationWindow::showNew(false, text);
+    QOVANotificationWindow::showNew(false, text, view());
 }
 
 // ---------------------------------------------------------------- page

@@ -7,6 +7,7 @@
 #include "QOVAColor.h"
 #include "QOVAFont.h"
 #include "QOVAIOManager.h"
+#include "QOVAUpgradeManager.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "log/log.h"
@@ -217,15 +218,15 @@ void QOVAManualUpdateWindow::startLocalUpdate()
                 w->updateSuccessLayout(reportedVersion);
             });
         },
-        [onMain](const QOVAError &) {
-            onMain([](QOVAManualUpdateWindow *w) {
+        [onMain](const QOVAError &error) {
+            onMain([error](QOVAManualUpdateWindow *w) {
                 QOVA_LOG(INFO, DFU, "local update failed.");
-                w->updateFailedLayout();
+                w->updateFailedLayout(error.localizedDescription());
             });
         });
 }
 
-void QOVAManualUpdateWindow::showResult(bool success, const QString &reportedVersion)
+void QOVAManualUpdateWindow::showResult(bool success, const QString &reportedVersion, const QString &failure)
 {
     if (m_stage != Stage::Progress)
         return;
@@ -238,8 +239,7 @@ void QOVAManualUpdateWindow::showResult(bool success, const QString &reportedVer
     if (success)
         m_resultLabel->setStringValue(qtTrId("STRING_MANUAL_UPDATE_SUCCESS"));
     else
-        m_resultLabel->setStringValue(m_localDFU ? qtTrId("STRING_UPDATE_FAILED")
-                                                 : qtTrId("STRING_MANUAL_UPDATE_FAILED"));
+        m_resultLabel->setStringValue(m_localDFU ? failureText(failure) : qtTrId("STRING_MANUAL_UPDATE_FAILED"));
     const int resultLeft = 30 + 60 + 26;
     m_resultLabel->setGeometry(resultLeft, 28, 280, labelHeight(m_resultLabel, 280));
     m_resultLabel->show();
@@ -268,9 +268,21 @@ void QOVAManualUpdateWindow::updateSuccessLayout(const QString &reportedVersion)
     showResult(true, reportedVersion);
 }
 
-void QOVAManualUpdateWindow::updateFailedLayout()
+void QOVAManualUpdateWindow::updateFailedLayout(const QString &failure)
 {
-    showResult(false);
+    showResult(false, QString(), failure);
+}
+
+QString QOVAManualUpdateWindow::failureText(const QString &failure)
+{
+    // A file refused before flashing says why; any other failure is the
+    // plain one.
+    for (const auto refusal : {QOVAUpgradeManager::FileRefusal::AnotherDevice,
+                               QOVAUpgradeManager::FileRefusal::FailedCheck}) {
+        if (failure == QOVAUpgradeManager::fileRefusedError(refusal).localizedDescription())
+            return failure;
+    }
+    return qtTrId("STRING_UPDATE_FAILED");
 }
 
 void QOVAManualUpdateWindow::finish()

@@ -75,9 +75,11 @@ private:
     // reportedVersion: what the device reports once it runs again (empty
     // when it could not be read); shown as its current version.
     void updateSuccessLayout(const QString &reportedVersion);
-    void updateFailedLayout();
+    // failure: the flashing's description; a refused file's is shown as is.
+    void updateFailedLayout(const QString &failure = {});
     void removeAllViews();
-    void showResult(bool success, const QString &reportedVersion = {});
+    void showResult(bool success, const QString &reportedVersion = {}, const QString &failure = {});
+    static QString failureText(const QString &failure);
     void finish();
 
     QString m_filePath;

@@ -3,6 +3,7 @@
 
 #include "ShellTestSupport.h"
 
+#include "HyperlinkTextField.h"
 #include "QOVAAboutWindow.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationCenter.h"
@@ -356,7 +357,14 @@ TEST_F(AppDelegateTest, AboutShowsTheIconNameVersionCopyrightAndQtVersionUnderIt
     EXPECT_EQ(aboutWindow->windowTitle(), QStringLiteral("About Zentaro Orvalinde"));
     EXPECT_EQ(aboutWindow->nameLabel()->stringValue(), QStringLiteral("Zentaro Orvalinde"));
     EXPECT_EQ(aboutWindow->versionLabel()->stringValue(), QStringLiteral("Version " ORVALINDE_VERSION));
-    EXPECT_TRUE(aboutWindow->copyrightLabel()->stringValue().startsWith(QStringLiteral("Copyright \u00a9 ")));
+    EXPECT_EQ(aboutWindow->copyrightLabel()->stringValue(),
+              QStringLiteral("Copyright \u00a9 " ORVALINDE_RELEASE_YEAR " Zentaro. All rights reserved."));
+    // The home page is a link that opens in the browser.
+    ASSERT_TRUE(aboutWindow->homePageLink());
+    const auto links = aboutWindow->homePageLink()->hyperlinkInfos();
+    ASSERT_TRUE(links && links->size() == 1);
+    EXPECT_EQ(links->first().url, QUrl(QStringLiteral(ORVALINDE_HOME_PAGE)));
+    EXPECT_TRUE(aboutWindow->rect().contains(aboutWindow->homePageLink()->geometry()));
     EXPECT_EQ(aboutWindow->qtVersionLabel()->stringValue(),
               QStringLiteral("Running on Qt %1").arg(QLatin1String(qVersion())));
     // The icon is drawn: not a blank square where the picture should be.

@@ -52,7 +52,9 @@ TEST(CommandLine, TheHelpListsTheOptionsAndTheEnvironmentAndARefusalSaysWhy)
                              "ORVALINDE_QUIT_AFTER_SCREENSHOT"})
         EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
     EXPECT_FALSE(help.contains(QLatin1String("STRING_"))) << qPrintable(help);
-    EXPECT_EQ(CommandLine::versionText(), QStringLiteral("Zentaro Orvalinde " ORVALINDE_VERSION));
+    EXPECT_EQ(CommandLine::versionText(), QStringLiteral("Zentaro Orvalinde " ORVALINDE_VERSION
+                                                         "\nCopyright \u00a9 " ORVALINDE_RELEASE_YEAR
+                                                         " Zentaro. All rights reserved."));
 
     struct Refusal {
         QStringList arguments;

@@ -133,6 +133,12 @@ TEST_F(DeviceListTest, RecoveryModeTileShowsItsVeilAndIgnoresClicks)
     EXPECT_EQ(dfu->maskView()->iconImageView()->imageName(), QStringLiteral("deviceDFU"));
     EXPECT_EQ(dfu->maskView()->tipLabel()->stringValue(), qtTrId("STRING_RECOVER_OR_UPDATE_FIRST"));
     EXPECT_FALSE(list()->tiles()[0]->maskView()->isVisible());
+    // The two-line text stays clear of the band with the device's name.
+    const auto clearOfTheName = [](QOVACollectionViewItem *tile) {
+        return tile->maskView()->tipLabel()->geometry().bottom() < tile->deviceView()->y()
+               && tile->maskView()->tipLabel()->geometry().top() >= 0;
+    };
+    EXPECT_TRUE(clearOfTheName(dfu));
     shot(delegate()->mainWindow(), QStringLiteral("list_dfu"));
 
     clickTile(1);
@@ -148,6 +154,16 @@ TEST_F(DeviceListTest, RecoveryModeTileShowsItsVeilAndIgnoresClicks)
     spin(100);
     EXPECT_TRUE(answers->urls().isEmpty());
     EXPECT_EQ(delegate()->currentController(), list());
+
+    // Small tiles from the third device on: still clear of the name.
+    plug(sim::Family::Vasko, QStringLiteral("VS22.01"), sim::Mode::Dfu);
+    ASSERT_TRUE(waitUntil([&] { return list()->tiles().size() == 3; }));
+    for (QOVACollectionViewItem *tile : list()->tiles()) {
+        if (tile->maskView()->isVisible()) {
+            EXPECT_TRUE(clearOfTheName(tile)) << qPrintable(tile->nameLabel()->stringValue());
+        }
+    }
+    shot(delegate()->mainWindow(), QStringLiteral("list_dfu_small"));
 }
 
 TEST_F(DeviceListTest, OrbrinAsksForSetUpAndSetsTheClockOncePerConnection)

@@ -488,6 +488,8 @@ TEST_F(FirmwareUpdate, LocalFileFlashesADeviceLeftInDfuMode)
     const QString bad = dir.filePath(QStringLiteral("bad.dfu"));
     testsupport::writeFile(good, package(sim::Family::Orbrin, QStringLiteral("1.1.9")));
     testsupport::writeFile(bad, QByteArray("not firmware at all"));
+    const QString camera = dir.filePath(QStringLiteral("camera.dfu"));
+    testsupport::writeFile(camera, package(sim::Family::Vasko, QStringLiteral("1.4.0")));
     QString answer;
     QString filterSeen;
     QOVAOpenPanel::setChooser([&](QWidget *, const QString &filter, QOVAOpenPanel::Completion done) {
@@ -515,10 +517,22 @@ TEST_F(FirmwareUpdate, LocalFileFlashesADeviceLeftInDfuMode)
     shot(delegate()->mainWindow(), QStringLiteral("local_update_confirm"));
     click(window->updateButton());
     ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Failed; }));
-    EXPECT_EQ(window->resultLabel()->stringValue(), qtTrId("STRING_UPDATE_FAILED"));
+    // The window says why the file was refused.
+    EXPECT_EQ(window->resultLabel()->stringValue(), qtTrId("STRING_UPDATE_FILE_FAILED_CHECK"));
     shot(delegate()->mainWindow(), QStringLiteral("local_update_failed"));
     click(window->closeButton());
     EXPECT_EQ(delegate()->currentController(), delegate()->deviceListController());
+
+    // A file for another device says so.
+    openPage();
+    window = openWindow(camera);
+    ASSERT_TRUE(window);
+    click(window->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Failed; }));
+    EXPECT_EQ(window->resultLabel()->stringValue(), qtTrId("STRING_UPDATE_FILE_OTHER_DEVICE"));
+    EXPECT_TRUE(window->rect().contains(window->resultLabel()->geometry()));
+    shot(delegate()->mainWindow(), QStringLiteral("local_update_other_device"));
+    click(window->closeButton());
 
     openPage();
     window = openWindow(good);

@@ -145,7 +145,8 @@ TEST_F(FlashThroughDeviceListTest, FileMadeForAnotherDeviceIsRefusedBeforeAnyReq
         ASSERT_EQ(job.failures().size(), 1u);
         EXPECT_EQ(job.failures().front().code(), 0);
         EXPECT_EQ(job.failures().front().localizedDescription(),
-                  QOVAUpgradeManager::getUpgradeError().localizedDescription());
+                  QOVAUpgradeManager::fileRefusedError(QOVAUpgradeManager::FileRefusal::AnotherDevice)
+                      .localizedDescription());
         EXPECT_TRUE(p.handler->requests().empty());
         EXPECT_EQ(p.device->mode(), sim::Mode::Run);
         EXPECT_FALSE(listedModel(serial)->isUpdate());

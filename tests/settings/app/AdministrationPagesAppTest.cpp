@@ -211,7 +211,7 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     typeInto(view->currentPasswordTextField(), "");
     QTest::keyClick(current, Qt::Key_Tab);
     EXPECT_TRUE(view->newPasswordTextField()->isSelected());
-    QTest::keyClicks(QApplication::focusWidget(), "new-1");
+    QTest::keyClicks(QApplication::focusWidget(), "New-pass1");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(view->confirmPasswordTextField()->isSelected());
     QTest::keyClicks(QApplication::focusWidget(), "new-2");
@@ -233,7 +233,7 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     // Return in another window of the application sends nothing.
     QLineEdit *confirm = editorOf(view->confirmPasswordTextField());
     confirm->selectAll();
-    QTest::keyClicks(confirm, "new-1");
+    QTest::keyClicks(confirm, "New-pass1");
     QWidget other;
     other.show();
     other.activateWindow();
@@ -249,11 +249,11 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     confirm->setFocus();
     QTest::keyClick(confirm, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_SUCCESSED"); }));
-    EXPECT_EQ(bar.state->adminPassword(), QStringLiteral("new-1"));
+    EXPECT_EQ(bar.state->adminPassword(), QStringLiteral("New-pass1"));
     const QJsonObject sent = bodies(bar, "admin").first();
     EXPECT_EQ(sent.value("old_password").toString(), QStringLiteral("admin"));
-    EXPECT_EQ(sent.value("new_password").toString(), QStringLiteral("new-1"));
-    EXPECT_FALSE(logText().contains(QStringLiteral("new-1")));
+    EXPECT_EQ(sent.value("new_password").toString(), QStringLiteral("New-pass1"));
+    EXPECT_FALSE(logText().contains(QStringLiteral("New-pass1")));
 
     // The wrong current password: the device's reason becomes its toast.
     QLineEdit *edit = editorOf(view->currentPasswordTextField());
@@ -269,7 +269,7 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("adminSigninView"); }));
     signIn("admin");
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_LOGIN_FAILED"); }));
-    signIn("new-1");
+    signIn("New-pass1");
     ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
 }
 
@@ -472,4 +472,83 @@ TEST_F(AdministrationPagesTest, NetworkCameraLogPageHasNoCrashFiles)
     click(view->sysLogDownloadButton());
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_COLLECT_LOG_SUCCESSED"); }));
     EXPECT_EQ(contentsOf(log), sim::SimCatalogueRequestHandler::systemLogArchive(QStringLiteral("VSLOGS")));
+}
+
+// What the device refuses, through the pages: the refusal the user sees,
+// and the device keeps what it held.
+TEST_F(AdministrationPagesTest, TheDeviceRefusesAConfigurationOrPasswordItCannotTake)
+{
+    SimHandle cam = plugDevice(sim::Family::Vasko, "VSREFUSE.01", "1.3.0.5");
+    cam.state->setAdminPassword("Adm1nPass");
+    ASSERT_TRUE(openDevicePage("VSREFUSE"));
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("adminSigninView"); }));
+    signIn("Adm1nPass");
+    ASSERT_TRUE(waitUntil([&] { return entryCell("STRING_CONFIGURATION") != nullptr; }));
+    openAdminEntry("STRING_CONFIGURATION");
+    auto *configuration = waitForPage<QOVAConfigurationView>("configurationView");
+    ASSERT_TRUE(configuration);
+    QTemporaryDir dir;
+    const QString nameBefore = cam.device->deviceName();
+    const struct {
+        const char *what;
+        QByteArray file;
+    } files[] = {
+        {"not xml", QByteArray("\x89PNG\r\n\x1a\n garbage", 16)},
+        {"another root", "<?xml version=\"1.0\"?>\n<settings><device_name>Lab</device_name></settings>\n"},
+        {"nested element", "<config><device_name><b>Lab</b></device_name></config>"},
+        {"cut short", "<config><device_name>Lab</device_name>"},
+        {"a name the camera refuses", "<config><device_name>Room_1!</device_name></config>"},
+    };
+    for (const auto &c : files) {
+        SCOPED_TRACE(c.what);
+        QFile out(dir.filePath(QStringLiteral("refused.xml")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.file);
+        out.close();
+        const int sent = count(cam, "config_file", "PUT");
+        panels->nextChoice = out.fileName();
+        toasts.texts.clear();
+        click(configuration->importConfigFileButton());
+        ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
+        EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_ERROR")});
+        EXPECT_EQ(count(cam, "config_file", "PUT"), sent + 1);
+        EXPECT_EQ(cam.device->deviceName(), nameBefore);
+    }
+    // The export still gives the device's own settings.
+    panels->nextSave = dir.filePath(QStringLiteral("after.xml"));
+    click(configuration->exportLocalFileButton());
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(dir.filePath(QStringLiteral("after.xml"))).size() > 0; }));
+    EXPECT_TRUE(contentsOf(dir.filePath(QStringLiteral("after.xml"))).contains("<config>"));
+    // A file of the device's form with a name it takes renames it.
+    QFile good(dir.filePath(QStringLiteral("good.xml")));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("<?xml version=\"1.0\"?>\n<config><device_name>Room 1</device_name></config>\n");
+    good.close();
+    panels->nextChoice = good.fileName();
+    click(configuration->importConfigFileButton());
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"); }));
+    EXPECT_EQ(cam.device->deviceName(), QStringLiteral("Room 1"));
+
+    // Passwords against the device's rule: 8 to 32 characters with an
+    // upper-case letter, a lower-case letter and a digit.
+    openAdminEntry("STRING_PASSWORD_SETTINGS");
+    auto *password = waitForPage<QOVAPasswordSettingsView>("passwordSettingsView");
+    ASSERT_TRUE(password);
+    ASSERT_TRUE(waitUntil([&] { return count(cam, "simple_password", "GET") >= 1; }));
+    for (const char *refused : {"short", "Sh0rt", "alllowercase1", "NODIGITSHERE", "Upper1234567890123456789012345678"}) {
+        SCOPED_TRACE(refused);
+        for (QOVASecureTextView *field : {password->currentPasswordTextField(), password->newPasswordTextField(),
+                                          password->confirmPasswordTextField()})
+            editorOf(field)->clear();
+        typeInto(password->currentPasswordTextField(), "Adm1nPass");
+        typeInto(password->newPasswordTextField(), QString::fromLatin1(refused));
+        typeInto(password->confirmPasswordTextField(), QString::fromLatin1(refused));
+        const int sent = count(cam, "admin", "PUT");
+        toasts.texts.clear();
+        click(password->passwordSaveButton());
+        ASSERT_TRUE(waitUntil([&] { return count(cam, "admin", "PUT") == sent + 1 && !toasts.texts.isEmpty(); }));
+        EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_NEW_PWD_ERROR")});
+        EXPECT_EQ(cam.state->adminPassword(), QStringLiteral("Adm1nPass"));
+    }
 }

@@ -98,7 +98,7 @@ protected:
         auto signingIn = [&] { return page() && page()->currentGetter() == QLatin1String("adminSigninView"); };
         waitUntil([&] { return signingIn() || entryCell("STRING_GENERAL_SETTINGS") != nullptr; });
         if (signingIn()) {
-            DevicePageFixture::signIn(QStringLiteral("S3cret!"));
+            DevicePageFixture::signIn(QStringLiteral("S3cret!9"));
             waitUntil([&] { return entryCell("STRING_GENERAL_SETTINGS") != nullptr; });
         }
         const bool vasko = family == sim::Family::Vasko;

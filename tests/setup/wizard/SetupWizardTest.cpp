@@ -2,6 +2,8 @@
 // real application against simulated devices whose set-up is pending.
 
 #include "SetupWizardTestSupport.h"
+#include "QOVAHalvexPageIndicatorView.h"
+#include "QOVAMaskView.h"
 
 #include "menu/QOVATabMenuTable.h"
 #include "menu/SystemSettingsSubView.h"
@@ -90,7 +92,7 @@ TEST_F(SetupWizard, VideoBarWalksEveryStepAndLandsOnItsOwnPages)
     ASSERT_TRUE(waitUntil([&] { return sent(bar, 31, "simple_password") == 1; }));
     settledShot("wizard_orbrin_2_password");
 
-    changePassword(w, "admin", "S3cret!");
+    changePassword(w, "admin", "S3cret!9");
     EXPECT_EQ(sent(bar, 17, "admin"), 1);
     spin(60);
     EXPECT_FALSE(delegate()->firmwareController()->rowFor("ORW1"));
@@ -177,7 +179,7 @@ TEST_F(SetupWizard, NetworkCameraWalksEveryStepAndLandsOnItsOwnPages)
 
     signIn(w, "admin");
     EXPECT_EQ(sent(cam, 17, "login"), 1);
-    changePassword(w, "admin", "S3cret!");
+    changePassword(w, "admin", "S3cret!9");
     EXPECT_EQ(sent(cam, 17, "admin"), 1);
     EXPECT_EQ(w->countryView()->titleLabel()->stringValue(), product);
     settledShot("wizard_vasko_3_country");
@@ -331,7 +333,7 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
         if (c.status)
             cam.state->failRequest("admin", false, c.status, c.reason);
         const int before = sent(cam, 17, "admin");
-        changePassword(w, c.oldPassword, "S3cret!", false);
+        changePassword(w, c.oldPassword, "S3cret!9", false);
         ASSERT_TRUE(waitUntil([&] { return sent(cam, 17, "admin") == before + 1; }));
         if (c.toast) {
             EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }));
@@ -349,7 +351,7 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
         closeToasts();
     }
     cam.state->clearRequestFailures();
-    changePassword(w, "admin", "S3cret!");
+    changePassword(w, "admin", "S3cret!9");
     chooseCountry(w, 3);
 
     struct NameCase {
@@ -614,4 +616,15 @@ TEST_F(SetupWizard, NetworkPageModeAndWindowsHoldThePoll)
     clickAndSettle(network->ipv4Window()->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return network->isPolling(); }));
     EXPECT_TRUE(waitUntil([&] { return sent(cam, 39, "network_status") > polls; }));
+
+    // The 802.1X window dims the whole page, its step dots included: what
+    // lies on top at the dots is the page's dimming veil.
+    clickAndSettle(network->securityButton());
+    QWidget *indicator = network->pageIndicatorView();
+    ASSERT_TRUE(indicator->isVisible());
+    const QPoint dots = indicator->mapTo(mainWindow(), indicator->rect().center());
+    QWidget *onTop = mainWindow()->childAt(dots);
+    ASSERT_TRUE(onTop);
+    EXPECT_TRUE(qobject_cast<QOVAMaskView *>(onTop)) << onTop->metaObject()->className();
+    settledShot("wizard_vasko_5d_8021x_window");
 }

@@ -241,7 +241,7 @@ protected:
     void walkToName(QOVASetupWizardController *w)
     {
         signIn(w, QStringLiteral("admin"));
-        changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!"));
+        changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!9"));
         chooseCountry(w, 80);
     }
 };

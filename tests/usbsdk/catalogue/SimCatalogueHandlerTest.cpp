@@ -197,7 +197,7 @@ TEST(SimCatalogueHandler, RestartAndResetLeaveTheBusAfterTheReply)
     SimVaskoRequestHandler handler;
     RecordingHost host(Family::Vasko);
     ASSERT_EQ(send(handler, host, 24, "osd", "PUT", json({{"enable", false}})).reply.statusCode, 200);
-    ASSERT_EQ(send(handler, host, 17, "admin", "PUT", json({{"old_password", ""}, {"new_password", "pw"}}))
+    ASSERT_EQ(send(handler, host, 17, "admin", "PUT", json({{"old_password", ""}, {"new_password", "Passw0rd"}}))
                   .reply.statusCode, 200);
 
     EXPECT_EQ(send(handler, host, 18, "ops", "PUT", json({{"action", "restart"}})).reply.statusCode, 200);

@@ -106,7 +106,7 @@ const std::vector<RoundTrip> &cases()
              EXPECT_EQ(m->tracking_speed, "Slow");
          })},
         {"password_set", V, {},
-         PUT(d.modifyAdminPassword("", "n3w", o.successBlock(), o.failureBlock())),
+         PUT(d.modifyAdminPassword("", "N3wPassword", o.successBlock(), o.failureBlock())),
          PUT(d.getUSBDevicePasswordEnableModel(o.completionBlock(), o.failureBlock())),
          CHECK(PasswordEnableModel, EXPECT_TRUE(m->isEnable_password()))},
         {"provision", O, {},

@@ -1,0 +1,93 @@
+// Toasts about a device name it, so that two cameras of one family can be
+// told apart, and a toast from a page the user left is named or dropped;
+// the device list's tiles give the serial number in their tool tips.
+
+#include "SettingsAppTestSupport.h"
+
+#include "AppDelegate.h"
+#include "QOVAButton.h"
+#include "QOVACollectionViewItem.h"
+#include "QOVANotificationWindow.h"
+#include "QOVATextField.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+
+using namespace settingsapptest;
+
+namespace {
+
+// Every toast shown: the device it names (empty for none) and its message.
+class NamedToasts : public QObject {
+public:
+    NamedToasts() { qApp->installEventFilter(this); }
+    ~NamedToasts() override { qApp->removeEventFilter(this); }
+    QList<std::pair<QString, QString>> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched))
+                shown.append({toast->subjectString(), toast->contentString()});
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
+{
+    // Two cameras of one family under one name, and a video bar.
+    SimHandle first = plugDevice(sim::Family::Vasko, "VSTWIN1.01", "1.3.0.5");
+    SimHandle second = plugDevice(sim::Family::Vasko, "VSTWIN2.01", "1.3.0.5");
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORALONE", "1.3.0.5");
+    for (const char *serial : {"VSTWIN1", "VSTWIN2", "ORALONE"}) {
+        QOVACollectionViewItem *tile = tileOf(QLatin1String(serial));
+        ASSERT_TRUE(tile) << serial;
+        EXPECT_TRUE(tile->toolTip().contains(QLatin1String(serial))) << qPrintable(tile->toolTip());
+    }
+    NamedToasts named;
+
+    // On the page: a refused save names the camera with its serial number.
+    ASSERT_TRUE(openDevicePage("VSTWIN2"));
+    clickTab("STRING_ADMIN_SETTINGS");
+    auto *general = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
+    ASSERT_TRUE(general);
+    ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
+    second.state->failRequest("general", false, 500, "busy");
+    general->deviceNameEditor()->setFocus();
+    QTest::keyClicks(general->deviceNameEditor(), "x");
+    click(general->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return !named.shown.isEmpty(); }));
+    const QString twin = QStringLiteral("%1 (VSTWIN2)").arg(first.device->deviceName());
+    EXPECT_EQ(named.shown.first(), std::make_pair(twin, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")));
+    shot(mainWindow(), "toast_names_the_device");
+
+    // Left while a save waits: its failure, over the device list, still
+    // says which camera.
+    named.shown.clear();
+    sim::SimFaults slow;
+    slow.replyDelayMs = 300;
+    second.device->setFaults(slow);
+    QTest::keyClicks(general->deviceNameEditor(), "y");
+    click(general->saveButton());
+    delegate()->showDeviceController(delegate()->deviceListController());
+    ASSERT_TRUE(waitUntil([&] { return !named.shown.isEmpty(); }));
+    EXPECT_EQ(named.shown.first(), std::make_pair(twin, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")));
+    shot(mainWindow(), "toast_after_leaving");
+    second.device->clearFaults();
+
+    // A device alone of its family is named by its name; a failed read of a
+    // page the user left is not shown at all.
+    named.shown.clear();
+    ASSERT_TRUE(openDevicePage("ORALONE"));
+    clickTab("STRING_ADMIN_SETTINGS");
+    auto *barGeneral = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
+    ASSERT_TRUE(barGeneral);
+    barGeneral->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
+    ASSERT_EQ(named.shown.size(), 1);
+    EXPECT_EQ(named.shown.first().first, bar.device->deviceName());
+    barGeneral->hide();
+    EXPECT_EQ(QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_READ_FAILED"), barGeneral), nullptr);
+    EXPECT_EQ(named.shown.size(), 1);
+}
