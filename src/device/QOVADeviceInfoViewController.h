@@ -292,7 +292,10 @@ public:
     // record again (the change is undone, other records untouched), the
     // user is told "Saving failed.", and when the device gave no answer the
     // record is read again (readAgain), its controls waiting meanwhile.
-    void recordNotSaved(const RecordWrite &write, const QString &reason, const std::function<void()> &readAgain);
+    // The user is told even when the page, or the device's pages, are gone
+    // by the time the answer comes (the toast then names the device).
+    static void recordNotSaved(const QPointer<QOVADeviceInfoViewController> &self, const RecordWrite &write,
+                               const QString &reason, const std::function<void()> &readAgain);
     // A read of the page's record goes out: its controls wait for it.
     void recordReadStarted(const QString &getter, int read = 0);
     // A switch of the miscellaneous page (by its tag) not saved: as above,

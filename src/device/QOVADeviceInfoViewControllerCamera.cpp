@@ -89,11 +89,9 @@ void QOVADeviceInfoViewController::writeTrackingRecord(int read, const QJsonObje
         },
         [self, write, read, failedLog](const QString &reason) {
             QOVA_LOG(ERROR, UI, "%s%s", failedLog, qUtf8Printable(reason));
-            if (!self)
-                return;
             // One Save writes up to three settings: their failures share
             // one toast.
-            self->recordNotSaved(write, reason, [self, read] {
+            recordNotSaved(self, write, reason, [self, read] {
                 if (read == QOVACameraTrackingView::SmoothTrackingRead)
                     self->getSmoothTrackingStatus();
                 else if (read == QOVACameraTrackingView::MaximumZoomRead)
@@ -208,8 +206,7 @@ void QOVADeviceInfoViewController::osdView(QOVAOSDView *page, bool enableOSD)
         },
         [self, write](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set osd status Failure, reason is %s", qUtf8Printable(reason));
-            if (self)
-                self->recordNotSaved(write, reason, [self] {
+            recordNotSaved(self, write, reason, [self] {
                     self->osdViewGetStatus(qobject_cast<QOVAOSDView *>(self->builtPage(QStringLiteral("osdView"))));
                 });
         });
@@ -374,8 +371,7 @@ void QOVADeviceInfoViewController::writeCameraExtension(const char *key, bool en
         },
         [self, write, what](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set %s Status failure, reason is %s", what, qUtf8Printable(reason));
-            if (self)
-                self->recordNotSaved(write, reason, [self] { self->getCameraExtensionFeature(); });
+            recordNotSaved(self, write, reason, [self] { self->getCameraExtensionFeature(); });
         });
 }
 

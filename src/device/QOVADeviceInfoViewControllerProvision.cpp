@@ -78,8 +78,7 @@ void QOVADeviceInfoViewController::setProvisionWithUrl(const QString &url, const
         },
         [self, write](const QString &reason) {
             QOVA_LOG(ERROR, UI, "SetProvision Failure: %s", qUtf8Printable(reason));
-            if (self)
-                self->recordNotSaved(write, reason, [self] { self->requestProvision(); });
+            recordNotSaved(self, write, reason, [self] { self->requestProvision(); });
         });
 }
 

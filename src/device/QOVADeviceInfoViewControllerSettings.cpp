@@ -169,15 +169,23 @@ void QOVADeviceInfoViewController::recordSaved(const RecordWrite &write)
         gate->writeAnswered(write.ticket, true);
 }
 
-void QOVADeviceInfoViewController::recordNotSaved(const RecordWrite &write, const QString &reason,
+void QOVADeviceInfoViewController::recordNotSaved(const QPointer<QOVADeviceInfoViewController> &self,
+                                                  const RecordWrite &write, const QString &reason,
                                                   const std::function<void()> &readAgain)
 {
     auto *gate = dynamic_cast<QOVAReadGate *>(write.page.data());
-    if (!gate)
+    if (!self || !gate) {
+        // Left before the answer: nothing to put back, but the change the
+        // user made is not on the device. The writes of one Save share
+        // one toast.
+        static QPointer<QOVANotificationWindow> left;
+        if (!left || !left->isVisible())
+            left = settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
         return;
+    }
     gate->writeAnswered(write.ticket, false);
-    saveFailedToast(write.getter);
-    readAgainIfUnanswered(reason, write.getter, write.ticket.read, readAgain);
+    self->saveFailedToast(write.getter);
+    self->readAgainIfUnanswered(reason, write.getter, write.ticket.read, readAgain);
 }
 
 void QOVADeviceInfoViewController::recordReadStarted(const QString &getter, int read)
@@ -259,17 +267,15 @@ void QOVADeviceInfoViewController::writeGeneral(const QJsonObject &change)
     const bool camera = !change.contains(QStringLiteral("camera_vivid_mode"));
     auto failed = [self, write, camera](const QString &reason) {
         QOVA_LOG(ERROR, UI, "Set General Information failure, reason is %s", qUtf8Printable(reason));
-        if (!self)
-            return;
         // The network camera refuses a name it does not accept with
         // "Reject".
-        if (camera && reason == QLatin1String("Reject")) {
+        if (self && camera && reason == QLatin1String("Reject")) {
             if (auto *gate = dynamic_cast<QOVAReadGate *>(write.page.data()))
                 gate->writeAnswered(write.ticket, false);
             settingsToast(false, "STRING_DEVICE_INVALID");
             return;
         }
-        self->recordNotSaved(write, reason, [self] { self->getGeneralInformation(); });
+        recordNotSaved(self, write, reason, [self] { self->getGeneralInformation(); });
     };
     auto *io = QOVAIOManager::usbManagerShared();
     const QString country = sent.value(QStringLiteral("country_region")).toString();
@@ -343,8 +349,7 @@ void QOVADeviceInfoViewController::bluetoothEnable(bool enable, bool autopairEna
         },
         [self, write](const QString &reason) {
             QOVA_LOG(ERROR, UI, "bluetooth enable failure, reason is %s", qUtf8Printable(reason));
-            if (self)
-                self->recordNotSaved(write, reason, [self] { self->requestBloothInformation(); });
+            recordNotSaved(self, write, reason, [self] { self->requestBloothInformation(); });
         });
 }
 
@@ -691,12 +696,14 @@ void QOVADeviceInfoViewController::setAudioStereo(bool enable)
             QOVA_LOG(INFO, UI, "Set setAudioStereo Failuer, %s", qUtf8Printable(reason));
             if (self)
                 self->miscellaneousNotSaved(write, QOVAMiscellaneousView::StereoTag, reason);
+            else
+                recordNotSaved(self, write, reason, {});
         });
 }
 
 void QOVADeviceInfoViewController::miscellaneousNotSaved(const RecordWrite &write, int tag, const QString &reason)
 {
-    recordNotSaved(write, reason, [this, tag] {
+    recordNotSaved(this, write, reason, [this, tag] {
         if (tag == QOVAMiscellaneousView::StereoTag)
             getAudioStereo();
         else
@@ -944,8 +951,7 @@ void QOVADeviceInfoViewController::writeAudioRecord(const char *key, const QJson
     };
     auto failure = [self, write, failureLog](const QString &reason) {
         QOVA_LOG(ERROR, UI, "%s, reason is %s", failureLog, qUtf8Printable(reason));
-        if (self)
-            self->recordNotSaved(write, reason, [self] { self->getAudioSettingsStatus(); });
+        recordNotSaved(self, write, reason, [self] { self->getAudioSettingsStatus(); });
     };
     const bool noiseBlocker = sent.value(QStringLiteral("noise_blocker")).toBool();
     const bool stereo = sent.value(QStringLiteral("stereo")).toBool();

@@ -438,9 +438,9 @@ TEST_F(KeyboardFixture, SetUpWizardOfEachFamilyToItsEndByKeys)
         arrive("password", passwordPage->currentTextField()->securePwdTextField());
         type(QStringLiteral("admin"));
         press(Qt::Key_Tab);
-        type(QStringLiteral("S3cret!"));
+        type(QStringLiteral("S3cret!9"));
         press(Qt::Key_Tab);
-        type(QStringLiteral("S3cret!"));
+        type(QStringLiteral("S3cret!9"));
         press(Qt::Key_Return);
         ASSERT_TRUE(waitTop(w, Step::Country));
 
@@ -501,7 +501,7 @@ TEST_F(KeyboardFixture, CountryListLetsTabGoAndKeepsItsChoiceOnLaterPages)
     QOVASetupWizardController *w = openWizard("ORK2");
     ASSERT_TRUE(w);
     signIn(w, QStringLiteral("admin"));
-    changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!"));
+    changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!9"));
     QTableView *table = w->countryView()->countryTableView();
     activateMain();
     table->setFocus(Qt::TabFocusReason);

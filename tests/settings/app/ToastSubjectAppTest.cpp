@@ -64,7 +64,15 @@ TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
     shot(mainWindow(), "toast_names_the_device");
 
     // Left while a save waits: its failure, over the device list, still
-    // says which camera.
+    // says which camera. (One failure toast of a page shows at a time: the
+    // first one goes first.)
+    ASSERT_TRUE(waitUntil([] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QOVANotificationWindow *>(window) && window->isVisible())
+                return false;
+        }
+        return true;
+    }));
     named.shown.clear();
     sim::SimFaults slow;
     slow.replyDelayMs = 300;

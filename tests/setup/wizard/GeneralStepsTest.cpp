@@ -45,7 +45,7 @@ TEST_F(WizardGeneralSteps, FailedReadIsSaidAndWritesNothing)
     QOVASetupWizardController *w = openWizard(QStringLiteral("WGF1"));
     ASSERT_TRUE(w);
     signIn(w, QStringLiteral("admin"));
-    changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!"));
+    changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!9"));
     bar.state->failRequest(QStringLiteral("general"), true, 500, QStringLiteral("busy"));
     QTableView *table = w->countryView()->countryTableView();
     table->scrollTo(table->model()->index(80, 0));
