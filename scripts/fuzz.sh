@@ -3,6 +3,7 @@
 # (FUZZ_SECONDS, default 15). Exits non-zero when a target finds a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/stage.sh
 seconds="${FUZZ_SECONDS:-15}"
 jobs="$(nproc)"
 
@@ -10,7 +11,7 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DORVALINDE_BUILD_FUZZ=ON -DORVALINDE_BUILD_UI=OFF -DORVALINDE_BUILD_TESTS=OFF >/dev/null
-cmake --build build/fuzz --target fuzzers -j "$jobs"
+stage "build: fuzzers (clang)" cmake --build build/fuzz --target fuzzers -j "$jobs"
 
 mapfile -t targets < <(find build/fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz_*' | sort)
 if [ "${#targets[@]}" -eq 0 ]; then

@@ -5,6 +5,7 @@
 # data race, a lock-order inversion or another thread error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/stage.sh
 
 scripts/install-deps.sh
 jobs="$(nproc)"
@@ -17,11 +18,11 @@ reports=build/tsan/tsan-reports
 rm -rf "$reports"
 mkdir -p "$reports"
 
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs"
+stage "build: race check (tsan)" \
+  bash -c 'cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$1"' - "$jobs"
 
 status=0
-ctest --preset tsan -j "$jobs" || status=$?
+stage "tests: race check (tsan)" ctest --preset tsan -j "$jobs" || status=$?
 
 count=0
 while IFS= read -r -d '' file; do
