@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the core and its tests with ThreadSanitizer (the tsan preset) and
-# runs every test on that build. Exits non-zero when a test fails or when any
+# Builds the core and its tests with ThreadSanitizer (the tsan preset:
+# without the UI, warnings as errors) and runs every test on that build. Exits non-zero when a test fails or when any
 # process the tests ran (the tests, the simulator's control tool) reported a
 # data race, a lock-order inversion or another thread error.
 set -euo pipefail

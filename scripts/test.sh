@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and
-# with AddressSanitizer and UndefinedBehaviorSanitizer, proves the core builds
-# without the UI, runs every test on that build, then the core's tests again
-# under ThreadSanitizer, then makes the Debian package from the release build
-# and checks it and the installed application. Exits non-zero on any failure.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test on
+# that build, then builds the core and its tests without the UI under
+# ThreadSanitizer (again with warnings as errors: this build proves the core
+# builds without the UI) and runs them again, then makes the Debian package
+# from the release build and checks it and the installed application. Exits
+# non-zero on any failure.
 # Each stage prints its wall and processor time as it ends, and the run ends
 # with a table of them all.
 set -euo pipefail
@@ -31,13 +33,13 @@ configure_and_build() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" "${@:2}"
 }
 
-stage "build: core without UI" configure_and_build core-only --target qova_core
 stage "build: sanitizers (ci)" configure_and_build ci
 # The tests run once each, under AddressSanitizer and
 # UndefinedBehaviorSanitizer: a failure is a failure.
 stage "tests: sanitizers (ci)" ctest --preset ci -j "$jobs"
 
-# The core and its tests once more, under ThreadSanitizer: a race fails.
+# The core and its tests once more, without the UI and under
+# ThreadSanitizer: a race fails, and so does a warning.
 stage "race check (all)" scripts/race-check.sh
 
 # The release build (not a unity build, so a link fault the unity build
