@@ -18,8 +18,8 @@ reports=build/tsan/tsan-reports
 rm -rf "$reports"
 mkdir -p "$reports"
 
-stage "build: race check (tsan)" \
-  bash -c 'cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$1"' - "$jobs"
+build() { cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$jobs"; }
+stage "build: race check (tsan)" build
 
 status=0
 stage "tests: race check (tsan)" ctest --preset tsan -j "$jobs" || status=$?

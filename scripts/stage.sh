@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the build and test scripts. `stage NAME COMMAND...` runs the
 # command and, as it ends, prints on standard error how long it took: its wall
 # time and the processor time (user and system) of every process it ran,
