@@ -7,6 +7,7 @@
 #   scripts/package.sh [output folder]     (default: build/package/deb)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/stage.sh
 
 scripts/install-deps.sh --package
 
@@ -25,7 +26,7 @@ cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DORVALINDE_PRECO
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 # What the package installs, and nothing else (not the simulator's tools).
-cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
+stage "build: release (package)" cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
   --target orvalinde orvalinde_media orvalinde_icons orvalinde_manual
 
 package=orvalinde
@@ -128,5 +129,5 @@ deb="$out/${package}_${version}_${arch}.deb"
 dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
 
 # Errors fail; warnings are shown.
-lintian --fail-on error --tag-display-limit 0 "$deb" >&2
+stage "lintian" lintian --fail-on error --tag-display-limit 0 "$deb" >&2
 echo "$deb"

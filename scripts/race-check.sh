@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the core and its tests with ThreadSanitizer (the tsan preset) and
-# runs every test on that build. Exits non-zero when a test fails or when any
+# Builds the core and its tests with ThreadSanitizer (the tsan preset:
+# without the UI, warnings as errors) and runs every test on that build. Exits non-zero when a test fails or when any
 # process the tests ran (the tests, the simulator's control tool) reported a
 # data race, a lock-order inversion or another thread error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/stage.sh
 
 scripts/install-deps.sh
 jobs="$(nproc)"
@@ -17,11 +18,11 @@ reports=build/tsan/tsan-reports
 rm -rf "$reports"
 mkdir -p "$reports"
 
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs"
+build() { cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$jobs"; }
+stage "build: race check (tsan)" build
 
 status=0
-ctest --preset tsan -j "$jobs" || status=$?
+stage "tests: race check (tsan)" ctest --preset tsan -j "$jobs" || status=$?
 
 count=0
 while IFS= read -r -d '' file; do
