@@ -24,5 +24,6 @@ TEST(MediaModule, OpensWithEverySymbolResolvedAndMakesTheRealCapture)
 
     const std::shared_ptr<QOVAAudioCapture> capture = QOVAMediaModule::createAudioCapture();
     ASSERT_TRUE(capture);
-    EXPECT_NE(typeid(*capture).name(), std::string());
+    const QOVAAudioCapture &made = *capture;
+    EXPECT_NE(typeid(made).name(), std::string());
 }

@@ -69,7 +69,8 @@ TEST(DeviceFactory, ProductIdPicksTheFamily)
             continue;
         }
         ASSERT_NE(device, nullptr) << c.productId;
-        EXPECT_EQ(typeid(*device), *c.family) << c.productId;
+        const QOVABaseUSBDevice &made = *device;
+        EXPECT_EQ(typeid(made), *c.family) << c.productId;
         EXPECT_EQ(device->model(), model);
     }
 }
