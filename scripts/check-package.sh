@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Debian package (scripts/package.sh, which fails on lintian
-# errors) and checks what it ships: its files and dependencies, the desktop
-# entry and the metainfo as validators see them, and the application
-# installed into a temporary prefix, started headless on simulated devices,
-# opening its capture module from its installed place. Exits non-zero on any
-# failure.
+# errors; the arguments are its own) and checks what it ships: its files and
+# dependencies, the desktop entry and the metainfo as validators see them,
+# and the application installed into a temporary prefix, started headless on
+# simulated devices, opening its capture module from its installed place.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +26,7 @@ while IFS= read -r line; do
     fail "$rule: this line does not grant vendor 1d5c's product alone: $line"
 done <<<"$rule_lines"
 
-deb="$(scripts/package.sh | tail -n 1)"
+deb="$(scripts/package.sh "$@" | tail -n 1)"
 [ -f "$deb" ] || fail "no package was made"
 echo "Package: $deb"
 

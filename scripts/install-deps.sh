@@ -10,7 +10,7 @@ packages=(
   libxcb1-dev libudev-dev libusb-1.0-0-dev libssl-dev
   fonts-liberation xvfb xauth x11-utils dbus-daemon at-spi2-core python3-pyatspi
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  umockdev libumockdev-dev nginx-light openssl dfu-util libspdlog-dev clang
+  umockdev libumockdev-dev nginx-light openssl dfu-util libspdlog-dev clang lld
   dpkg-dev lintian desktop-file-utils appstream
 )
 if [ "${1:-}" = "--run-only" ]; then

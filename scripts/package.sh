@@ -5,6 +5,9 @@
 # errors fail the script. Prints the package's path as its last line.
 #
 #   scripts/package.sh [output folder]     (default: build/package/deb)
+#   scripts/package.sh --build-only        builds build/package and stops
+#   scripts/package.sh --no-build [folder] packages build/package as it is
+#                                          (built by --build-only before)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/stage.sh
@@ -12,22 +15,32 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --package
 
 build=build/package
+build_only="" no_build=""
+case "${1:-}" in
+  --build-only) build_only=1; shift ;;
+  --no-build) no_build=1; shift ;;
+esac
 out="$(realpath -m "${1:-$build/deb}")"
-# The distribution's flags, hardening included. The binaries are stripped,
-# so they are built without debug information, which halves the build time.
-# Every file is compiled on its own headers (no unity build, no precompiled
-# headers), so a missing include fails here; OFF is given explicitly so that
-# an earlier configuration of this folder cannot bring the headers back.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
-cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DORVALINDE_PRECOMPILED_HEADERS=OFF \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
-  -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-# What the package installs, and nothing else (not the simulator's tools).
-stage "build: release (package)" cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
-  --target orvalinde orvalinde_media orvalinde_icons orvalinde_manual
+if [ -n "$no_build" ]; then
+  [ -f "$build/CMakeCache.txt" ] || { echo "package.sh: $build has not been built" >&2; exit 1; }
+else
+  # The distribution's flags, hardening included. The binaries are stripped,
+  # so they are built without debug information, which halves the build time.
+  # Every file is compiled on its own headers (no unity build, no precompiled
+  # headers), so a missing include fails here; OFF is given explicitly so that
+  # an earlier configuration of this folder cannot bring the headers back.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
+  cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DORVALINDE_PRECOMPILED_HEADERS=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
+    -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+  # What the package installs, and nothing else (not the simulator's tools).
+  stage "build: release (package)" cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
+    --target orvalinde orvalinde_media orvalinde_icons orvalinde_manual
+fi
+[ -z "$build_only" ] || exit 0
 
 package=orvalinde
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"

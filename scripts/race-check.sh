@@ -22,7 +22,9 @@ build() { cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$job
 stage "build: race check (tsan)" build
 
 status=0
-stage "tests: race check (tsan)" ctest --preset tsan -j "$jobs" || status=$?
+# Twice as many tests at once as there are processors: most of a test's
+# time is waiting.
+stage "tests: race check (tsan)" ctest --preset tsan -j "$((2 * jobs))" || status=$?
 
 count=0
 while IFS= read -r -d '' file; do

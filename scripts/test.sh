@@ -16,8 +16,12 @@ ORVALINDE_STAGE_TIMES="$(mktemp "${TMPDIR:-/tmp}/orvalinde-stages.XXXXXX")"
 export ORVALINDE_STAGE_TIMES
 run_start_ns="$(date +%s%N)"
 run_cpu_start="$(stage_cpu_ticks)"
+release_build=""
 print_stage_times() {
   local status=$?
+  # A build still running in the background (the run failed before it was
+  # waited for) goes with the run.
+  [ -z "$release_build" ] || kill -- "-$release_build" 2>/dev/null || true
   echo "Stage times on $(nproc) processor(s):"
   cat "$ORVALINDE_STAGE_TIMES"
   stage_line "whole run" "$run_start_ns" "$run_cpu_start" "$status"
@@ -34,17 +38,40 @@ configure_and_build() {
 }
 
 stage "build: sanitizers (ci)" configure_and_build ci
+
+# The release build (not a unity build, so a link fault the unity build
+# hides fails here) needs no test's result: it runs from now on at the
+# lowest priority, on the processor time the tests leave (a test spends most
+# of its time waiting for its simulated device), and its package is made and
+# checked once the race check is done. Its stage line is printed once it is
+# waited for.
+release_log="$(mktemp "${TMPDIR:-/tmp}/orvalinde-release.XXXXXX")"
+# (In a process group of its own, so that it can be ended whole.)
+set -m
+nice -n 19 scripts/package.sh --build-only > "$release_log" 2>&1 &
+release_build=$!
+set +m
+join_release_build() {
+  local status=0
+  wait "$release_build" || status=$?
+  release_build=""
+  cat "$release_log"
+  rm -f "$release_log"
+  return "$status"
+}
+
 # The tests run once each, under AddressSanitizer and
-# UndefinedBehaviorSanitizer: a failure is a failure.
-stage "tests: sanitizers (ci)" ctest --preset ci -j "$jobs"
+# UndefinedBehaviorSanitizer: a failure is a failure. Twice as many run at
+# once as there are processors, for the same reason.
+stage "tests: sanitizers (ci)" ctest --preset ci -j "$((2 * jobs))"
 
 # The core and its tests once more, without the UI and under
 # ThreadSanitizer: a race fails, and so does a warning.
 stage "race check (all)" scripts/race-check.sh
 
-# The release build (not a unity build, so a link fault the unity build
-# hides fails here), its Debian package and the installed application.
-stage "package and its check (all)" scripts/check-package.sh
+# The release build's Debian package and the installed application.
+join_release_build
+stage "package and its check (all)" scripts/check-package.sh --no-build
 
 if [ -x scripts/fuzz.sh ]; then
   stage "fuzzers (all)" scripts/fuzz.sh
