@@ -30,7 +30,10 @@ else
   # headers), so a missing include fails here; OFF is given explicitly so that
   # an earlier configuration of this folder cannot bring the headers back.
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
+  # ORVALINDE_WERROR=ON in the environment makes warnings errors (the test
+  # command's build: the one place GCC compiles the window code).
   cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DORVALINDE_PRECOMPILED_HEADERS=OFF \
+    -DORVALINDE_WERROR="${ORVALINDE_WERROR:-OFF}" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
     -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \

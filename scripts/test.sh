@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors and
-# with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test on
+# Installs what is missing, builds everything with clang, warnings as errors
+# and with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test on
 # that build, then builds the core and its tests without the UI under
-# ThreadSanitizer (again with warnings as errors: this build proves the core
-# builds without the UI) and runs them again, then makes the Debian package
-# from the release build and checks it and the installed application. Exits
-# non-zero on any failure.
+# ThreadSanitizer with GCC (again with warnings as errors: this build proves
+# the core builds without the UI) and runs them again, then makes the Debian
+# package from the release build (GCC, warnings as errors) and checks it and
+# the installed application. Exits non-zero on any failure.
 # Each stage prints its wall and processor time as it ends, and the run ends
 # with a table of them all.
 set -euo pipefail
@@ -39,8 +39,8 @@ configure_and_build() {
 
 stage "build: sanitizers (ci)" configure_and_build ci
 
-# The release build (not a unity build, so a link fault the unity build
-# hides fails here) needs no test's result: it runs from now on at the
+# The release build (GCC, warnings as errors; not a unity build, so a link
+# fault the unity build hides fails here) needs no test's result: it runs from now on at the
 # lowest priority, on the processor time the tests leave (a test spends most
 # of its time waiting for its simulated device), and its package is made and
 # checked once the race check is done. Its stage line is printed once it is
@@ -48,7 +48,7 @@ stage "build: sanitizers (ci)" configure_and_build ci
 release_log="$(mktemp "${TMPDIR:-/tmp}/orvalinde-release.XXXXXX")"
 # (In a process group of its own, so that it can be ended whole.)
 set -m
-nice -n 19 scripts/package.sh --build-only > "$release_log" 2>&1 &
+ORVALINDE_WERROR=ON nice -n 19 scripts/package.sh --build-only > "$release_log" 2>&1 &
 release_build=$!
 set +m
 join_release_build() {
