@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ThreadsEnded.h"
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    testsupport::waitForThreadsToEnd();
+    return result;
 }

@@ -1,8 +1,8 @@
 // Test entry point for widget tests: a QApplication (offscreen in CTest).
 #include <QApplication>
-#include <QThreadPool>
-
 #include <gtest/gtest.h>
+
+#include "ThreadsEnded.h"
 
 int main(int argc, char **argv)
 {
@@ -13,9 +13,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // The shared pool's idle threads (video frame conversion, host lookups)
-    // would otherwise end during the exit, while the leak check stops every
-    // thread to read its stack; ended here, they are gone before it.
-    QThreadPool::globalInstance()->waitForDone();
+    testsupport::waitForThreadsToEnd();
     return result;
 }
