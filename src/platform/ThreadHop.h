@@ -114,7 +114,9 @@ private:
 template <class Fn>
 class Hop {
 public:
-    explicit Hop(Fn fn) : m_fn(std::move(fn)) {}
+    // Moved in once: a reply handed to the main thread is not small.
+    explicit Hop(Fn &&fn) : m_fn(std::move(fn)) {}
+    explicit Hop(const Fn &fn) : m_fn(fn) {}
     void operator()() const { m_fn(); }
 
 private:

@@ -6,7 +6,8 @@
 // firing is then ignored.
 //
 // armFor and fired are called under the channel's lock; start from any
-// thread (the timer runs on the main thread).
+// thread. The timers of every channel wait on one thread of the process, off
+// the main thread's event loop; a firing runs on the main thread.
 
 #include "QOVAPendingRequests.h"
 
@@ -31,8 +32,8 @@ public:
     // nothing until armed again.
     bool fired(quint64 number);
 
-    // Starts the single shot of an arming on the main thread; onFire gets
-    // the arming's number there.
+    // Starts the single shot of an arming; onFire gets the arming's number
+    // on the main thread.
     static void start(const Arming &arming, std::function<void(quint64)> onFire);
 
 private:

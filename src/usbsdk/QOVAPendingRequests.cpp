@@ -17,6 +17,23 @@ constexpr size_t kNone = size_t(-1);
 
 } // namespace
 
+QOVAPendingRequests::IdLine *QOVAPendingRequests::lineOf(const QString &msgID)
+{
+    // Ids are a few digits: compared here rather than through a call.
+    const qsizetype length = msgID.size();
+    const QChar *id = msgID.constData();
+    for (IdLine &line : m_lines) {
+        if (line.msgID.size() == length && std::equal(id, id + length, line.msgID.constData()))
+            return &line;
+    }
+    return nullptr;
+}
+
+const QOVAPendingRequests::IdLine *QOVAPendingRequests::lineOf(const QString &msgID) const
+{
+    return const_cast<QOVAPendingRequests *>(this)->lineOf(msgID);
+}
+
 bool QOVAPendingRequests::busy(const Line &line, const QString &url, const QString &model,
                                TimePoint now)
 {
@@ -33,8 +50,8 @@ bool QOVAPendingRequests::mustHold(const QString &msgID, const QString &url, con
         && std::any_of(m_held.begin(), m_held.end(),
                        [&msgID](const Held &held) { return held.msgID == msgID; }))
         return true;
-    auto it = m_lines.constFind(msgID);
-    return it != m_lines.cend() && busy(*it, url, model, now);
+    const IdLine *line = lineOf(msgID);
+    return line && busy(line->requests, url, model, now);
 }
 
 void QOVAPendingRequests::hold(Held held)
@@ -50,8 +67,8 @@ std::optional<QOVAPendingRequests::Held> QOVAPendingRequests::takeSendable(bool 
             m_held.begin(), held, [&held](const Held &h) { return h.msgID == held->msgID; });
         if (earlierUnderItsID || (held->read && readsHeldBack))
             continue;
-        auto line = m_lines.constFind(held->msgID);
-        if (line != m_lines.cend() && busy(*line, held->url, held->entry.classString, now))
+        const IdLine *line = lineOf(held->msgID);
+        if (line && busy(line->requests, held->url, held->entry.classString, now))
             continue;
         std::optional<Held> taken(std::move(*held));
         m_held.erase(held);
@@ -60,27 +77,29 @@ std::optional<QOVAPendingRequests::Held> QOVAPendingRequests::takeSendable(bool 
     return std::nullopt;
 }
 
-quint64 QOVAPendingRequests::file(const QString &msgID, const QString &url, CacheModel entry,
+quint64 QOVAPendingRequests::file(const QString &msgID, const QString &url, CacheModel &&entry,
                                   TimePoint deadline, Duration lateGrace)
 {
-    Slot slot;
+    IdLine *line = lineOf(msgID);
+    if (!line)
+        line = &m_lines.emplace_back(IdLine{msgID, {}});
+    Slot &slot = line->requests.emplace_back();
     slot.ticket = ++m_lastTicket;
     slot.url = url;
     slot.model = entry.classString;
     slot.due = deadline;
     slot.lateGrace = lateGrace;
     slot.entry = std::move(entry);
-    m_lines[msgID].push_back(std::move(slot));
-    m_lastFiledID = msgID;
+    m_lastFiledLine = size_t(line - m_lines.data());
     return m_lastTicket;
 }
 
 void QOVAPendingRequests::setDeadline(const QString &msgID, quint64 ticket, TimePoint deadline)
 {
-    auto it = m_lines.find(msgID);
-    if (it == m_lines.end())
+    IdLine *line = lineOf(msgID);
+    if (!line)
         return;
-    for (Slot &slot : *it) {
+    for (Slot &slot : line->requests) {
         if (slot.ticket == ticket && !slot.placeholder)
             slot.due = deadline;
     }
@@ -88,10 +107,10 @@ void QOVAPendingRequests::setDeadline(const QString &msgID, quint64 ticket, Time
 
 std::optional<CacheModel> QOVAPendingRequests::forgetUnsent(const QString &msgID, quint64 ticket)
 {
-    auto it = m_lines.find(msgID);
-    if (it == m_lines.end())
+    IdLine *idLine = lineOf(msgID);
+    if (!idLine)
         return std::nullopt;
-    Line &line = *it;
+    Line &line = idLine->requests;
     auto slot = std::find_if(line.begin(), line.end(), [ticket](const Slot &s) {
         return s.ticket == ticket && !s.placeholder;
     });
@@ -105,10 +124,10 @@ std::optional<CacheModel> QOVAPendingRequests::forgetUnsent(const QString &msgID
 std::vector<CacheModel> QOVAPendingRequests::takeSuperseded(const QString &msgID)
 {
     std::vector<CacheModel> taken;
-    auto it = m_lines.find(msgID);
-    if (it == m_lines.end())
+    IdLine *idLine = lineOf(msgID);
+    if (!idLine)
         return taken;
-    Line &line = *it;
+    Line &line = idLine->requests;
     for (Slot &slot : line) {
         if (!slot.placeholder)
             taken.push_back(std::move(slot.entry));
@@ -153,10 +172,10 @@ QOVAPendingRequests::Line::iterator QOVAPendingRequests::replyTarget(Line &line)
 QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgID, TimePoint now,
                                                              CacheModel *entry)
 {
-    auto it = m_lines.find(msgID);
-    if (it == m_lines.end())
+    IdLine *idLine = lineOf(msgID);
+    if (!idLine)
         return Match::Nothing;
-    Line &line = *it;
+    Line &line = idLine->requests;
     // A placeholder past its time has had its chance: the reply is not its.
     dropExpired(line, now);
     const auto target = replyTarget(line);
@@ -178,22 +197,21 @@ QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgI
 
 const CacheModel *QOVAPendingRequests::peekForReply(const QString &msgID) const
 {
-    auto it = m_lines.constFind(msgID);
-    if (it == m_lines.cend())
+    const IdLine *line = lineOf(msgID);
+    if (!line)
         return nullptr;
-    const size_t index = replyIndex(*it);
-    if (index == kNone || (*it)[index].placeholder)
+    const size_t index = replyIndex(line->requests);
+    if (index == kNone || line->requests[index].placeholder)
         return nullptr;
-    return &(*it)[index].entry;
+    return &line->requests[index].entry;
 }
 
 std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool replyRead,
                                                                      TimePoint now)
 {
-    auto it = m_lines.find(m_lastFiledID);
-    if (it == m_lines.end())
+    if (m_lastFiledLine >= m_lines.size())
         return std::nullopt;
-    Line &line = *it;
+    Line &line = m_lines[m_lastFiledLine].requests;
     auto last = std::find_if(line.begin(), line.end(), [this](const Slot &s) {
         return s.ticket == m_lastTicket && !s.placeholder;
     });
@@ -201,9 +219,11 @@ std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool reply
         return std::nullopt;
     // The only thing that could have been answered: the reply was its own.
     bool alone = replyRead;
-    for (auto other = m_lines.begin(); alone && other != m_lines.end(); ++other) {
-        dropExpired(*other, now);
-        alone = other->size() == (other == it ? 1u : 0u);
+    for (IdLine &other : m_lines) {
+        if (!alone)
+            break;
+        dropExpired(other.requests, now);
+        alone = other.requests.size() == (&other.requests == &line ? 1u : 0u);
     }
     std::optional<CacheModel> taken(std::move(last->entry));
     if (alone)
@@ -215,9 +235,9 @@ std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool reply
 
 bool QOVAPendingRequests::knows(const QString &msgID, TimePoint now) const
 {
-    auto it = m_lines.constFind(msgID);
-    return it != m_lines.cend()
-        && std::any_of(it->begin(), it->end(),
+    const IdLine *line = lineOf(msgID);
+    return line
+        && std::any_of(line->requests.begin(), line->requests.end(),
                        [now](const Slot &s) { return !s.placeholder || s.due > now; });
 }
 
@@ -239,13 +259,13 @@ std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now
 {
     // By deadline, then in the order the requests were filed.
     std::vector<std::pair<std::pair<TimePoint, quint64>, Due>> due;
-    for (auto line = m_lines.begin(); line != m_lines.end(); ++line) {
-        dropExpired(*line, now);
-        for (Slot &slot : *line) {
+    for (IdLine &line : m_lines) {
+        dropExpired(line.requests, now);
+        for (Slot &slot : line.requests) {
             if (slot.placeholder || slot.due > now)
                 continue;
             due.emplace_back(std::make_pair(slot.due, slot.ticket),
-                             Due{line.key(), std::move(slot.entry)});
+                             Due{line.msgID, std::move(slot.entry)});
             makePlaceholder(slot, now);
         }
     }
@@ -261,8 +281,8 @@ std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now
 std::optional<QOVAPendingRequests::TimePoint> QOVAPendingRequests::nextDue() const
 {
     std::optional<TimePoint> next;
-    for (const Line &line : m_lines) {
-        for (const Slot &slot : line)
+    for (const IdLine &line : m_lines) {
+        for (const Slot &slot : line.requests)
             next = std::min(next.value_or(slot.due), slot.due);
     }
     return next;
@@ -271,12 +291,12 @@ std::optional<QOVAPendingRequests::TimePoint> QOVAPendingRequests::nextDue() con
 std::vector<CacheModel> QOVAPendingRequests::takeAll()
 {
     std::vector<CacheModel> entries;
-    for (Line &line : m_lines) {
-        for (Slot &slot : line) {
+    for (IdLine &line : m_lines) {
+        for (Slot &slot : line.requests) {
             if (!slot.placeholder)
                 entries.push_back(std::move(slot.entry));
         }
-        line.clear();
+        line.requests.clear();
     }
     for (Held &held : m_held)
         entries.push_back(std::move(held.entry));

@@ -30,7 +30,6 @@
 #include "CacheModel.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 #include <chrono>
@@ -83,7 +82,7 @@ public:
 
     // Files a request about to be sent; it fails at deadline, and its
     // placeholder lasts lateGrace after that. Gives the request's ticket.
-    quint64 file(const QString &msgID, const QString &url, CacheModel entry, TimePoint deadline,
+    quint64 file(const QString &msgID, const QString &url, CacheModel &&entry, TimePoint deadline,
                  Duration lateGrace);
     // Moves the deadline of a waiting request (its send took long).
     void setDeadline(const QString &msgID, quint64 ticket, TimePoint deadline);
@@ -152,10 +151,20 @@ private:
     // Removes placeholders that have expired at now from a line.
     static void dropExpired(Line &line, TimePoint now);
 
-    // Lines stay when empty: the ids of a device are few and a line is not
-    // made again for every request.
-    QHash<QString, Line> m_lines;
+    // A message id and the requests under it. Lines stay when empty: the
+    // ids of a device are few, and a line is not made again for every
+    // request. So few that a search along them is quicker than hashing the
+    // id, which every request and every reply would do several times.
+    struct IdLine {
+        QString msgID;
+        Line requests;
+    };
+    IdLine *lineOf(const QString &msgID);
+    const IdLine *lineOf(const QString &msgID) const;
+
+    std::vector<IdLine> m_lines;
     std::vector<Held> m_held;
     quint64 m_lastTicket = 0;
-    QString m_lastFiledID;
+    // The line of the last request filed (lines are never removed).
+    size_t m_lastFiledLine = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace QOVAReplyBounds {
 
@@ -132,11 +133,19 @@ constexpr int kIds = 128;
 // first (a few lengths compared).
 const Bound *findByUrl(const QString &url)
 {
-    for (const Bound &bound : kBounds) {
-        if (!bound.url)
-            break;
-        if (url == QLatin1String(bound.url))
-            return &bound;
+    // Their lengths, measured once: most urls differ from them in length.
+    static const auto rows = [] {
+        std::vector<QLatin1String> urls;
+        for (const Bound &bound : kBounds) {
+            if (!bound.url)
+                break;
+            urls.emplace_back(bound.url);
+        }
+        return urls;
+    }();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (url.size() == rows[i].size() && url == rows[i])
+            return &kBounds[i];
     }
     return nullptr;
 }
