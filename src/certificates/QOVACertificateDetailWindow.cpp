@@ -1,6 +1,7 @@
 #include "QOVACertificateDetailWindow.h"
 
 #include "QOVAButton.h"
+#include "QOVADialogKeys.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
@@ -30,6 +31,7 @@ void QOVACertificateDetailWindow::layoutCertificateDetailView()
     m_detailTextView = new QPlainTextEdit(this);
     m_detailTextView->setObjectName(QStringLiteral("detailTextView"));
     m_detailTextView->setReadOnly(true);
+    m_detailTextView->setAccessibleName(qtTrId("STRING_CERTIFICATE_DETAILS"));
     m_detailTextView->setFrameShape(QFrame::NoFrame);
     m_detailTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_detailTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -51,6 +53,9 @@ void QOVACertificateDetailWindow::layoutCertificateDetailView()
     m_closeButton->setTextString(qtTrId("STRING_CLOSE"));
     formatButton(m_closeButton, true, false);
     connect(m_closeButton, &QOVAButton::clicked, this, [this] { closeWindow(); });
+    // Return closes the window; deleting takes the Delete button itself.
+    QOVADialogKeys::markDestructive(m_deleteButton);
+    QOVADialogKeys::of(this)->setDefaultButton(m_closeButton);
 
     const int deleteWidth = int(std::max(67.0, m_deleteButton->textLength()));
     const int closeWidth = int(std::max(67.0, m_closeButton->textLength()));

@@ -3,6 +3,7 @@
 #include "QOVASettingsStyle.h"
 
 #include "QOVAButton.h"
+#include "QOVADialogKeys.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 #include "log/log.h"
@@ -40,6 +41,12 @@ void QOVDeviceRestartWindow::setupRestartDeviceWindowUI()
     m_restartLater = makeButton("STRING_RESTART_LATER");
     connect(m_restartNow, &QOVAButton::clicked, this, [this] { clickRestartNow(); });
     connect(m_restartLater, &QOVAButton::clicked, this, [this] { clickRestartLater(); });
+    // Escape and Return leave the restart for later, where the focus starts:
+    // restarting now takes the Restart Now button itself.
+    QOVADialogKeys::markDestructive(m_restartNow);
+    QOVADialogKeys::of(this)->setCancelButton(m_restartLater);
+    QOVADialogKeys::of(this)->setDefaultButton(m_restartLater);
+    m_restartLater->setFocus(Qt::OtherFocusReason);
     layoutButtons();
 }
 
