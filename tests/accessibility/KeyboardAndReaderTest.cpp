@@ -503,6 +503,37 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
     expectNoFaults();
 }
 
+// Ctrl+Q quits while a dialog has the keys: the join window of the Wi-Fi
+// page (its first field has the focus) and About.
+TEST_F(KeyboardFixture, QuitShortcutQuitsWhileADialogIsOpen)
+{
+    plugDevice(sim::Family::Orbrin, "ORQ1", "1.3.0.5");
+    int quits = 0;
+    delegate()->setTerminateHandler([&] { ++quits; });
+
+    ASSERT_TRUE(openDevicePage("ORQ1"));
+    clickTab("STRING_ADMIN_SETTINGS");
+    clickEntry("STRING_WIFI_SETTINGS");
+    auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page()->currentView());
+    ASSERT_TRUE(wifi);
+    ASSERT_TRUE(waitUntil([&] { return wifi->joinOtherNetWorkButton()->isVisible() && wifi->joinOtherNetWorkButton()->isEnabled(); }));
+    activateMain();
+    ASSERT_TRUE(tabTo(wifi->joinOtherNetWorkButton()));
+    press(Qt::Key_Return);
+    QOVAWifiBaseWindow *join = openedWindow<QOVAWifiBaseWindow>();
+    ASSERT_TRUE(join) << "the join window did not open and take the keys";
+    ASSERT_TRUE(join->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1) << "Ctrl+Q in the join window did not quit";
+
+    QAction *about = mainWindow()->findChild<QMenuBar *>()->actions().first()->menu()->actions().first();
+    about->trigger();
+    QOVAAboutWindow *window = openedWindow<QOVAAboutWindow>();
+    ASSERT_TRUE(window) << "About did not open and take the keys";
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 2) << "Ctrl+Q in About did not quit";
+}
+
 // Each family's device opened from the device list and left again, every
 // side-menu row chosen, with the keyboard alone.
 TEST_F(KeyboardFixture, OpensEachFamilyAndChoosesEveryMenuRowByKeys)
