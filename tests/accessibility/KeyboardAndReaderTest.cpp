@@ -599,6 +599,9 @@ TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
     ASSERT_TRUE(tabTo(general->deviceNameEditor())) << "Tab never reaches the device name";
     press(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("Keyboard Room"));
+    shot(mainWindow(), "focus_general_settings_field");
+    ASSERT_TRUE(tabTo(general->cameraVividSwitch())) << "Tab never reaches the camera vivid switch";
+    shot(mainWindow(), "focus_general_settings_switch");
     ASSERT_TRUE(tabTo(general->saveButton())) << "Tab never reaches Save";
     shot(mainWindow(), "focus_general_settings");
     ScreenRecorder screen;
