@@ -387,6 +387,13 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
         return window && QApplication::activeWindow() == window ? window : nullptr;
     };
 
+    const auto certificates = [&] {
+        return qobject_cast<QOVACertificatesView *>(adminPage("ORD1", "STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"));
+    };
+    const auto wifiPage = [&] {
+        return qobject_cast<QOVAWiFISettingsView *>(adminPage("ORD1", "STRING_ADMIN_SETTINGS", "STRING_WIFI_SETTINGS", "wifiSettignsView"));
+    };
+
     struct Case {
         const char *name;
         const char *windowClass;
@@ -396,33 +403,32 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
     };
     const Case cases[] = {
         {"certificate creation", "QOVACreateCertificateWindow",
-         [&] { byKeys(qobject_cast<QOVACertificatesView *>(adminPage("ORD1", "STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"))->createButton()); },
+         [&] { byKeys(certificates()->createButton()); },
          &bar},
         {"certificate installation", "QOVAInstallCertificateWindow",
-         [&] { byKeys(qobject_cast<QOVACertificatesView *>(adminPage("ORD1", "STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"))->installButton()); },
+         [&] { byKeys(certificates()->installButton()); },
          &bar},
         {"certificate details", "QOVACertificateDetailWindow",
          [&] {
-             auto *view = qobject_cast<QOVACertificatesView *>(adminPage("ORD1", "STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"));
+             auto *view = certificates();
              EXPECT_TRUE(waitUntil([&] { return view->cells().size() == 1; }));
              byKeys(view->cells().first()->deleteButton());
          },
          &bar},
         {"Wi-Fi enterprise join", "QOVAWiFiEAPWindow",
          [&] {
-             auto *wifi = qobject_cast<QOVAWiFISettingsView *>(adminPage("ORD1", "STRING_ADMIN_SETTINGS", "STRING_WIFI_SETTINGS", "wifiSettignsView"));
+             auto *wifi = wifiPage();
              EXPECT_TRUE(waitUntil([&] { return wifi->wifiSelectButton()->count() > 1; }));
-             // Return opens the list; typing finds the network, Return picks it.
+             // Return opens the list, Down goes to the network, Return picks it.
              byKeys(wifi->wifiSelectButton());
              QAbstractItemView *list = wifi->wifiSelectButton()->view();
-             for (int i = 0; i < 12 && list->currentIndex().data().toString() != QLatin1String("Corporate"); ++i) {
+             for (int i = 0; i < 12 && list->currentIndex().data().toString() != QLatin1String("Corporate"); ++i)
                  press(Qt::Key_Down);
-             }
              press(Qt::Key_Return);
          },
          &bar},
         {"Wi-Fi saved networks", "QOVAWifiManageWindow",
-         [&] { byKeys(qobject_cast<QOVAWiFISettingsView *>(adminPage("ORD1", "STRING_ADMIN_SETTINGS", "STRING_WIFI_SETTINGS", "wifiSettignsView"))->joinWiFiButton()); },
+         [&] { byKeys(wifiPage()->joinWiFiButton()); },
          &bar},
         {"audio test", "QOVAAudioTestWindow",
          [&] { byKeys(qobject_cast<QOVAAudioDiagnosticsView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", nullptr, "audioDiagnosticsView"))->startTestButton()); },
