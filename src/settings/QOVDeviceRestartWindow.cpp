@@ -3,7 +3,6 @@
 #include "QOVASettingsStyle.h"
 
 #include "QOVAButton.h"
-#include "QOVADialogKeys.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 #include "log/log.h"
@@ -41,12 +40,7 @@ void QOVDeviceRestartWindow::setupRestartDeviceWindowUI()
     m_restartLater = makeButton("STRING_RESTART_LATER");
     connect(m_restartNow, &QOVAButton::clicked, this, [this] { clickRestartNow(); });
     connect(m_restartLater, &QOVAButton::clicked, this, [this] { clickRestartLater(); });
-    // Escape and Return leave the restart for later, where the focus starts:
-    // restarting now takes the Restart Now button itself.
-    QOVADialogKeys::markDestructive(m_restartNow);
-    QOVADialogKeys::of(this)->setCancelButton(m_restartLater);
-    QOVADialogKeys::of(this)->setDefaultButton(m_restartLater);
-    m_restartLater->setFocus(Qt::OtherFocusReason);
+    setSafeChoice(m_restartLater, m_restartNow);
     layoutButtons();
 }
 
