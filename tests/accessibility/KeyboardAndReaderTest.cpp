@@ -156,6 +156,23 @@ protected:
         return window && QApplication::activeWindow() == window ? window : nullptr;
     }
 
+    // Opens the device's Wi-Fi page and its "Join other network…" window
+    // with the keyboard; null when the window did not open and take the keys.
+    QOVAWifiBaseWindow *openJoinByKeys(const char *serial)
+    {
+        if (!openDevicePage(QLatin1String(serial)))
+            return nullptr;
+        clickTab("STRING_ADMIN_SETTINGS");
+        clickEntry("STRING_WIFI_SETTINGS");
+        auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page()->currentView());
+        if (!wifi || !waitUntil([&] { return wifi->joinOtherNetWorkButton()->isVisible() && wifi->joinOtherNetWorkButton()->isEnabled(); }))
+            return nullptr;
+        activateMain();
+        EXPECT_TRUE(tabTo(wifi->joinOtherNetWorkButton())) << "Tab never reaches \"Join other network…\"";
+        press(Qt::Key_Return);
+        return openedWindow<QOVAWifiBaseWindow>();
+    }
+
     QStringList m_faults;
 };
 
@@ -212,16 +229,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
     }
 
     // The Wi-Fi join window of the video bar: Escape leaves it.
-    ASSERT_TRUE(openDevicePage("OR2"));
-    clickTab("STRING_ADMIN_SETTINGS");
-    clickEntry("STRING_WIFI_SETTINGS");
-    auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page()->currentView());
-    ASSERT_TRUE(wifi);
-    ASSERT_TRUE(waitUntil([&] { return wifi->joinOtherNetWorkButton()->isVisible() && wifi->joinOtherNetWorkButton()->isEnabled(); }));
-    activateMain();
-    ASSERT_TRUE(tabTo(wifi->joinOtherNetWorkButton())) << "Tab never reaches \"Join other network…\"";
-    press(Qt::Key_Return);
-    QOVAWifiBaseWindow *join = openedWindow<QOVAWifiBaseWindow>();
+    QOVAWifiBaseWindow *join = openJoinByKeys("OR2");
     ASSERT_TRUE(join) << "the join window did not open and take the keys";
     for (const QString &fault : keyboard::accessibilityFaults(join))
         m_faults << QStringLiteral("join window: ") + fault;
@@ -517,16 +525,7 @@ TEST_F(KeyboardFixture, QuitShortcutQuitsWhileADialogIsOpen)
     int quits = 0;
     delegate()->setTerminateHandler([&] { ++quits; });
 
-    ASSERT_TRUE(openDevicePage("ORQ1"));
-    clickTab("STRING_ADMIN_SETTINGS");
-    clickEntry("STRING_WIFI_SETTINGS");
-    auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page()->currentView());
-    ASSERT_TRUE(wifi);
-    ASSERT_TRUE(waitUntil([&] { return wifi->joinOtherNetWorkButton()->isVisible() && wifi->joinOtherNetWorkButton()->isEnabled(); }));
-    activateMain();
-    ASSERT_TRUE(tabTo(wifi->joinOtherNetWorkButton()));
-    press(Qt::Key_Return);
-    QOVAWifiBaseWindow *join = openedWindow<QOVAWifiBaseWindow>();
+    QOVAWifiBaseWindow *join = openJoinByKeys("ORQ1");
     ASSERT_TRUE(join) << "the join window did not open and take the keys";
     ASSERT_TRUE(join->isAncestorOf(QApplication::focusWidget()));
     press(Qt::Key_Q, Qt::ControlModifier);
