@@ -14,6 +14,7 @@
 #include "network/QOVANetworkView.h"
 #include "network/QOVAWiFISettingsView.h"
 #include "network/QOVAWifiBaseWindow.h"
+#include "network/QOVAWifiManageWindow.h"
 #include "menu/QOVATabCell.h"
 #include "settings/QOVAFactoryResetView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
@@ -358,6 +359,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
     PanelsAnswered panels(dir.filePath(QStringLiteral("saved.zip")));
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORD1", "1.3.0.5");
     bar.state->setCertificates({{"wifiCaCert", "Wifi Issuer", "wifi-ca", "2032-02-02", {}}});
+    bar.state->setSavedSsids({QStringLiteral("Lobby"), QStringLiteral("Meeting Room")});
     SimHandle cam = plugDevice(sim::Family::Vasko, "VSD1", "V1.3.0.2");
 
     // Tab to the control that opens the dialog and press the key on it.
@@ -436,7 +438,11 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
          },
          &bar},
         {"Wi-Fi saved networks", "QOVAWifiManageWindow",
-         [&] { byKeys(wifiPage()->joinWiFiButton()); },
+         [&] {
+             byKeys(wifiPage()->joinWiFiButton());
+             // The two saved networks, each with its delete button.
+             EXPECT_TRUE(waitUntil([&] { return mainWindow()->findChildren<QOVAWifiCell *>().size() == 2; }));
+         },
          &bar},
         {"audio test", "QOVAAudioTestWindow",
          [&] { byKeys(qobject_cast<QOVAAudioDiagnosticsView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", nullptr, "audioDiagnosticsView"))->startTestButton()); },
