@@ -99,5 +99,9 @@
         <source>Miscellaneous</source>
         <translation>Miscellaneous</translation>
     </message>
+    <message id="STRING_DEVICE_MENU">
+        <source>Device menu</source>
+        <translation>Device menu</translation>
+    </message>
 </context>
 </TS>

@@ -221,5 +221,9 @@ Serial number: %2</translation>
         <source>Close the message</source>
         <translation>Close the message</translation>
     </message>
+    <message id="STRING_DEVICE_LIST">
+        <source>Device list</source>
+        <translation>Device list</translation>
+    </message>
 </context>
 </TS>

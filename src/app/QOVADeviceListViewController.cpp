@@ -63,6 +63,7 @@ void QOVADeviceListViewController::viewDidLoad()
     // The controls inside take the focus (and are scrolled to); the area does not.
     m_mainScrollview->setFocusPolicy(Qt::NoFocus);
     m_mainScrollview->setObjectName(QStringLiteral("mainScrollview"));
+    m_mainScrollview->setAccessibleName(qtTrId("STRING_DEVICE_LIST"));
     m_mainScrollview->setFrameShape(QFrame::NoFrame);
     // A scroll bar says that there are more tiles than fit.
     m_mainScrollview->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

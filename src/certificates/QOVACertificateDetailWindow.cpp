@@ -1,10 +1,14 @@
 #include "QOVACertificateDetailWindow.h"
 
 #include "QOVAButton.h"
+#include "QOVADialogKeys.h"
 #include "QOVAColor.h"
+#include "QOVAFocus.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
+#include <QEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -30,7 +34,10 @@ void QOVACertificateDetailWindow::layoutCertificateDetailView()
     m_detailTextView = new QPlainTextEdit(this);
     m_detailTextView->setObjectName(QStringLiteral("detailTextView"));
     m_detailTextView->setReadOnly(true);
+    m_detailTextView->setAccessibleName(qtTrId("STRING_CERTIFICATE_DETAILS"));
     m_detailTextView->setFrameShape(QFrame::NoFrame);
+    // The text draws no frame: the window rings it while it has the focus.
+    m_detailTextView->installEventFilter(this);
     m_detailTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_detailTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_detailTextView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -51,6 +58,9 @@ void QOVACertificateDetailWindow::layoutCertificateDetailView()
     m_closeButton->setTextString(qtTrId("STRING_CLOSE"));
     formatButton(m_closeButton, true, false);
     connect(m_closeButton, &QOVAButton::clicked, this, [this] { closeWindow(); });
+    // Return closes the window; deleting takes the Delete button itself.
+    QOVADialogKeys::markDestructive(m_deleteButton);
+    QOVADialogKeys::of(this)->setDefaultButton(m_closeButton);
 
     const int deleteWidth = int(std::max(67.0, m_deleteButton->textLength()));
     const int closeWidth = int(std::max(67.0, m_closeButton->textLength()));
@@ -88,4 +98,22 @@ void QOVACertificateDetailWindow::closeWindow()
 {
     close();
     deleteLater();
+}
+
+void QOVACertificateDetailWindow::paintEvent(QPaintEvent *event)
+{
+    QOVAWindow::paintEvent(event);
+    if (!QOVAFocus::showsFocus(m_detailTextView))
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor text = m_detailTextView->palette().color(QPalette::Base);
+    QOVAFocus::drawRing(painter, QRectF(m_detailTextView->geometry()).adjusted(-3, -3, 3, 3), 3, {text, Qt::white});
+}
+
+bool QOVACertificateDetailWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_detailTextView && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QOVAWindow::eventFilter(watched, event);
 }

@@ -41,6 +41,10 @@ public:
     void deleteCertificate();
     void closeWindow();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void layoutCertificateDetailView();
 

@@ -1,5 +1,6 @@
 #include "QOVACreateCertificateWindow.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -73,6 +74,7 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
         // field's font (16 would cut them).
         field->setGeometry(16 + 128 + 16, top + (16 - kSubjectFieldHeight) / 2, 200, kSubjectFieldHeight);
         connect(field, &QLineEdit::textChanged, this, [this] { checkInputStatus(); });
+        QOVAAccessibility::setLabel(field, label);
         m_labels[i] = label;
         m_fields[i] = field;
         if (i + 1 < FieldCount)

@@ -1,5 +1,6 @@
 #include "QOVAInstallCertificateWindow.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVACertificateFilePanels.h"
 #include "QOVAColor.h"
@@ -109,6 +110,7 @@ void QOVAInstallCertificateWindow::layoutInstallCertificateView()
     m_typeLabel->setGeometry(16, 72, 128, 16);
     m_typeButton = new QOVAPopUpButton(this);
     m_typeButton->setObjectName(QStringLiteral("typeButton"));
+    QOVAAccessibility::setLabel(m_typeButton, m_typeLabel);
     const bool serverOnly = QOVADeviceInfoSingleton::sharedDevice()->currentDeviceVersion() == QLatin1String("V1.3");
     for (const InstallType &type : kInstallTypes) {
         if (serverOnly && (type.resource == QLatin1String("wifi_ca_cert")

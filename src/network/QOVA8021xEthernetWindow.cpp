@@ -6,6 +6,7 @@
 
 #include "Ethernet802_1_xModel.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -98,6 +99,13 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
     m_anonymousTextfield = new QOVATextField(content);
     m_passwordLabel = qovanet::rowLabel(content, qtTrId("STRING_PASSWORD"), labelFont);
     m_passwordTextfield = new QOVASecureTextView(content);
+    QOVAAccessibility::setLabel(m_securityButton, m_securityLabel);
+    QOVAAccessibility::setLabel(m_eapButton, m_eapLabel);
+    QOVAAccessibility::setLabel(m_authenticationButton, m_authenticationLabel);
+    QOVAAccessibility::setLabel(m_provisionButton, m_provisionLabel);
+    QOVAAccessibility::setLabel(m_identifyTextfield, m_identifyLabel);
+    QOVAAccessibility::setLabel(m_anonymousTextfield, m_anonymousLabel);
+    QOVAAccessibility::setLabel(m_passwordTextfield, m_passwordLabel);
 
     const double width = windowSize().width();
     m_rows[RowEAP] = {m_eapLabel, m_eapButton, 194, 200};

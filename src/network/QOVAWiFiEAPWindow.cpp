@@ -7,6 +7,7 @@
 #include "CertInfo.h"
 #include "log/log.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
@@ -82,6 +83,13 @@ void QOVAWiFiEAPWindow::layoutEAPWindow()
     m_passwordLabel = qovanet::rowLabel(form, qtTrId("STRING_PASSWORD"), font);
     m_securePwdTextfield = new QOVASecureTextView(form);
     m_securePwdTextfield->setSecureDelegate(this);
+    QOVAAccessibility::setLabel(m_eapPopUpButton, m_eapMethodLabel);
+    QOVAAccessibility::setLabel(m_phase2AuthPopUpButton, m_phaseLabel);
+    QOVAAccessibility::setLabel(m_certificatePopUpButton, m_certificateLabel);
+    QOVAAccessibility::setLabel(m_userCertificatePopupButton, m_userCertificateLabel);
+    QOVAAccessibility::setLabel(m_usernameTextfiled, m_usernameLabel);
+    QOVAAccessibility::setLabel(m_anonymousTextfiled, m_anonymousLabel);
+    QOVAAccessibility::setLabel(m_securePwdTextfield, m_passwordLabel);
 
     m_advanceButton = new QCheckBox(qtTrId("STRING_SHOW_ADVANCED_SETTINGS"), form);
     m_advanceButton->setFont(font);

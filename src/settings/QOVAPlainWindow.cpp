@@ -61,6 +61,16 @@ void QOVAPlainWindow::showWindow()
     setMask(true);
 }
 
+void QOVAPlainWindow::setSafeChoice(QOVAButton *safe, QOVAButton *irreversible)
+{
+    QOVADialogKeys::markDestructive(irreversible);
+    QOVADialogKeys *keys = QOVADialogKeys::of(this);
+    keys->setCancelButton(safe);
+    keys->setDefaultButton(safe);
+    if (safe)
+        safe->setFocus(Qt::OtherFocusReason);
+}
+
 void QOVAPlainWindow::orderOut()
 {
     hide();

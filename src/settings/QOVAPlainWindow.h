@@ -39,6 +39,11 @@ public:
     static void setButtonEnabled(QOVAButton *button, bool state);
 
 protected:
+    // A prompt whose other choice cannot be taken back (a restart): Escape
+    // and Return take the safe button, where the focus starts; the other is
+    // only pressed as itself.
+    void setSafeChoice(QOVAButton *safe, QOVAButton *irreversible);
+
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

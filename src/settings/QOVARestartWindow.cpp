@@ -49,6 +49,7 @@ void QOVARestartWindow::setupUI()
     m_cancelButton = makeButton("STRING_CANCEL");
     connect(m_restartButton, &QOVAButton::clicked, this, [this] { clickRestartButton(); });
     connect(m_cancelButton, &QOVAButton::clicked, this, [this] { clickCancelButton(); });
+    setSafeChoice(m_cancelButton, m_restartButton);
     layoutButtons();
 }
 

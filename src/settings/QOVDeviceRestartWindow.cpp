@@ -40,6 +40,7 @@ void QOVDeviceRestartWindow::setupRestartDeviceWindowUI()
     m_restartLater = makeButton("STRING_RESTART_LATER");
     connect(m_restartNow, &QOVAButton::clicked, this, [this] { clickRestartNow(); });
     connect(m_restartLater, &QOVAButton::clicked, this, [this] { clickRestartLater(); });
+    setSafeChoice(m_restartLater, m_restartNow);
     layoutButtons();
 }
 

@@ -14,13 +14,23 @@
 #include "network/QOVANetworkView.h"
 #include "network/QOVAWiFISettingsView.h"
 #include "network/QOVAWifiBaseWindow.h"
+#include "network/QOVAWifiManageWindow.h"
 #include "menu/QOVATabCell.h"
 #include "settings/QOVAFactoryResetView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 #include "settings/QOVAPasswordSettingsView.h"
 
+#include "QOVADialogKeys.h"
+#include "certificates/QOVACertificateFilePanels.h"
+#include "certificates/QOVACertificatesView.h"
+#include "device/QOVAVaskoStatusView.h"
+#include "settings/QOVAAudioDiagnosticsView.h"
+#include "settings/QOVALogView.h"
+#include "settings/QOVAMiscellaneousView.h"
+
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace wizardtest;
@@ -147,6 +157,23 @@ protected:
         return window && QApplication::activeWindow() == window ? window : nullptr;
     }
 
+    // Opens the device's Wi-Fi page and its "Join other network…" window
+    // with the keyboard; null when the window did not open and take the keys.
+    QOVAWifiBaseWindow *openJoinByKeys(const char *serial)
+    {
+        if (!openDevicePage(QLatin1String(serial)))
+            return nullptr;
+        clickTab("STRING_ADMIN_SETTINGS");
+        clickEntry("STRING_WIFI_SETTINGS");
+        auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page()->currentView());
+        if (!wifi || !waitUntil([&] { return wifi->joinOtherNetWorkButton()->isVisible() && wifi->joinOtherNetWorkButton()->isEnabled(); }))
+            return nullptr;
+        activateMain();
+        EXPECT_TRUE(tabTo(wifi->joinOtherNetWorkButton())) << "Tab never reaches \"Join other network…\"";
+        press(Qt::Key_Return);
+        return openedWindow<QOVAWifiBaseWindow>();
+    }
+
     QStringList m_faults;
 };
 
@@ -203,16 +230,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
     }
 
     // The Wi-Fi join window of the video bar: Escape leaves it.
-    ASSERT_TRUE(openDevicePage("OR2"));
-    clickTab("STRING_ADMIN_SETTINGS");
-    clickEntry("STRING_WIFI_SETTINGS");
-    auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page()->currentView());
-    ASSERT_TRUE(wifi);
-    ASSERT_TRUE(waitUntil([&] { return wifi->joinOtherNetWorkButton()->isVisible() && wifi->joinOtherNetWorkButton()->isEnabled(); }));
-    activateMain();
-    ASSERT_TRUE(tabTo(wifi->joinOtherNetWorkButton())) << "Tab never reaches \"Join other network…\"";
-    press(Qt::Key_Return);
-    QOVAWifiBaseWindow *join = openedWindow<QOVAWifiBaseWindow>();
+    QOVAWifiBaseWindow *join = openJoinByKeys("OR2");
     ASSERT_TRUE(join) << "the join window did not open and take the keys";
     for (const QString &fault : keyboard::accessibilityFaults(join))
         m_faults << QStringLiteral("join window: ") + fault;
@@ -295,6 +313,238 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
     expectNoFaults();
 }
 
+namespace {
+
+// Answers every save panel with a file in a folder of the test's own.
+class SavingPanel : public QOVACertificateFilePanels {
+public:
+    explicit SavingPanel(QString path) : m_path(std::move(path)) {}
+    void chooseFile(const QStringList &, Completion done) override
+    {
+        QTimer::singleShot(0, [done] { done(std::nullopt); });
+    }
+    void saveFile(const QString &, const QStringList &, Completion done) override
+    {
+        QTimer::singleShot(0, [done, path = m_path] { done(path); });
+    }
+
+private:
+    QString m_path;
+};
+
+// What a device was asked to change: every request but a read.
+int writesTo(const SimHandle &handle)
+{
+    int n = 0;
+    for (const Sent &s : sentRequests(handle))
+        n += s.type != QLatin1String("GET");
+    return n;
+}
+
+// Save panels answered by a SavingPanel while it lives.
+struct PanelsAnswered {
+    explicit PanelsAnswered(const QString &path) { QOVACertificateFilePanels::setShared(std::make_shared<SavingPanel>(path)); }
+    ~PanelsAnswered() { QOVACertificateFilePanels::setShared(nullptr); }
+};
+
+} // namespace
+
+// The other dialogs, each opened with the keyboard from its page: read well
+// by a screen reader, Tab goes round them, the focus starts on their first
+// control, Escape closes them and writes nothing, and Return takes their
+// default button, which never destroys anything.
+TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
+{
+    QTemporaryDir dir;
+    PanelsAnswered panels(dir.filePath(QStringLiteral("saved.zip")));
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORD1", "1.3.0.5");
+    bar.state->setCertificates({{"wifiCaCert", "Wifi Issuer", "wifi-ca", "2032-02-02", {}}});
+    bar.state->setSavedSsids({QStringLiteral("Lobby"), QStringLiteral("Meeting Room")});
+    SimHandle cam = plugDevice(sim::Family::Vasko, "VSD1", "V1.3.0.2");
+
+    // Tab to the control that opens the dialog and press the key on it.
+    const auto byKeys = [&](QWidget *control, int key = Qt::Key_Return) {
+        activateMain();
+        EXPECT_TRUE(waitUntil([&] { return control->isVisible() && control->isEnabled(); }));
+        EXPECT_TRUE(tabTo(control)) << "Tab never reaches " << qPrintable(keyboard::describe(control));
+        press(key);
+    };
+    const auto adminPage = [&](const char *serial, const char *group, const char *entry, const char *getter) {
+        if (!page() || !page()->model() || page()->model()->serialNumber != QLatin1String(serial)) {
+            if (page() && delegate()->currentController() == page())
+                backToListByKeys();
+            EXPECT_TRUE(openDevicePage(QLatin1String(serial)));
+        }
+        // The groups fold up again, so the one wanted is on show.
+        clickTab("STRING_STATUS");
+        clickTab(group);
+        if (entry) {
+            EXPECT_TRUE(waitUntil([&] { return entryCell(entry) != nullptr; }));
+            clickEntry(entry);
+        }
+        EXPECT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(getter); })) << qPrintable(page()->currentGetter());
+        settle();
+        return page()->currentView();
+    };
+    const auto shown = [&](const char *className) -> QWidget * {
+        QWidget *window = nullptr;
+        waitUntil([&] {
+            for (QWidget *w : mainWindow()->findChildren<QWidget *>())
+                if (w->isWindow() && w->isVisible() && w->inherits(className))
+                    window = w;
+            return window && QApplication::activeWindow() == window;
+        });
+        return window && QApplication::activeWindow() == window ? window : nullptr;
+    };
+
+    const auto certificates = [&] {
+        return qobject_cast<QOVACertificatesView *>(adminPage("ORD1", "STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"));
+    };
+    const auto wifiPage = [&] {
+        return qobject_cast<QOVAWiFISettingsView *>(adminPage("ORD1", "STRING_ADMIN_SETTINGS", "STRING_WIFI_SETTINGS", "wifiSettignsView"));
+    };
+
+    struct Case {
+        const char *name;
+        const char *windowClass;
+        std::function<void()> open;
+        SimHandle *device;
+        bool controls = true;   // false: a progress window with nothing to press
+    };
+    const Case cases[] = {
+        {"certificate creation", "QOVACreateCertificateWindow",
+         [&] { byKeys(certificates()->createButton()); },
+         &bar},
+        {"certificate installation", "QOVAInstallCertificateWindow",
+         [&] { byKeys(certificates()->installButton()); },
+         &bar},
+        {"certificate details", "QOVACertificateDetailWindow",
+         [&] {
+             auto *view = certificates();
+             EXPECT_TRUE(waitUntil([&] { return view->cells().size() == 1; }));
+             byKeys(view->cells().first()->deleteButton());
+         },
+         &bar},
+        {"Wi-Fi enterprise join", "QOVAWiFiEAPWindow",
+         [&] {
+             auto *wifi = wifiPage();
+             EXPECT_TRUE(waitUntil([&] { return wifi->wifiSelectButton()->count() > 1; }));
+             // Return opens the list, Down goes to the network, Return picks it.
+             byKeys(wifi->wifiSelectButton());
+             QAbstractItemView *list = wifi->wifiSelectButton()->view();
+             for (int i = 0; i < 12 && list->currentIndex().data().toString() != QLatin1String("Corporate"); ++i)
+                 press(Qt::Key_Down);
+             press(Qt::Key_Return);
+         },
+         &bar},
+        {"Wi-Fi saved networks", "QOVAWifiManageWindow",
+         [&] {
+             byKeys(wifiPage()->joinWiFiButton());
+             // The two saved networks, each with its delete button.
+             EXPECT_TRUE(waitUntil([&] { return mainWindow()->findChildren<QOVAWifiCell *>().size() == 2; }));
+         },
+         &bar},
+        {"audio test", "QOVAAudioTestWindow",
+         [&] { byKeys(qobject_cast<QOVAAudioDiagnosticsView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", nullptr, "audioDiagnosticsView"))->startTestButton()); },
+         &bar},
+        {"log download", "QOVALogWindow",
+         [&] {
+             auto *logs = qobject_cast<QOVALogView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", "STRING_LOGS", "logView"));
+             sim::SimFaults silent;
+             silent.noReply = true;
+             bar.device->setFaults(silent);
+             byKeys(logs->sysLogDownloadButton());
+         },
+         &bar, false},
+        {"name rule", "QOVANameRuleWindow",
+         [&] { byKeys(qobject_cast<QOVAOrbrinGeneralView *>(adminPage("VSD1", "STRING_ADMIN_SETTINGS", "STRING_GENERAL_SETTINGS", "orbrinGeneralView"))->nameRuleButton()); },
+         &cam},
+        {"Ethernet 802.1X", "QOVA8021xEthernetWindow",
+         [&] { byKeys(qobject_cast<QOVANetworkView *>(adminPage("VSD1", "STRING_ADMIN_SETTINGS", "STRING_NETWORK_SETTINGS", "networkView"))->ethernetSecuritySettingButton()); },
+         &cam},
+        {"power warning", "QOVAPowerWarningWindow",
+         [&] {
+             // The status page never shows the button that opens it.
+             qobject_cast<QOVAVaskoStatusView *>(adminPage("VSD1", "STRING_STATUS", nullptr, "statusInfoView"))->showPowerWarning();
+         },
+         &cam},
+        {"restart confirmation", "QOVDeviceRestartWindow",
+         [&] { byKeys(qobject_cast<QOVAMiscellaneousView *>(adminPage("VSD1", "STRING_ADMIN_SETTINGS", "STRING_MISCELLANEOUS", "miscellaneousView"))->intergratedMicrophonesSwitch(), Qt::Key_Space); },
+         &cam},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+            SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
+            c.open();
+            QWidget *window = shown(c.windowClass);
+            ASSERT_TRUE(window) << c.name << " did not open and take the keys";
+            const int writesBefore = writesTo(*c.device);
+            QOVADialogKeys *keys = QOVADialogKeys::of(window);
+            QWidget *focus = QApplication::focusWidget();
+            if (c.controls) {
+                EXPECT_TRUE(focus && window->isAncestorOf(focus) && focus->isVisible())
+                    << "the focus starts on " << qPrintable(keyboard::describe(focus));
+                EXPECT_FALSE(focus && focus->property("qova_destructive").toBool())
+                    << "the focus starts on " << qPrintable(keyboard::describe(focus));
+            }
+            if (key == Qt::Key_Escape) {
+                shot(window, QStringLiteral("dialog_%1").arg(QLatin1String(c.windowClass)));
+                for (const QString &fault : keyboard::accessibilityFaults(window))
+                    m_faults << QLatin1String(c.name) + QStringLiteral(": ") + fault;
+                if (c.controls) {
+                    for (const QString &fault : keyboard::tabWalk(window).faults)
+                        m_faults << QLatin1String(c.name) + QStringLiteral(" (Tab): ") + fault;
+                    focus->setFocus(Qt::TabFocusReason);
+                }
+            }
+            // Return closes the dialog when it has a default (an action
+            // waiting for its fields has none yet).
+            const bool closes = c.controls && (key == Qt::Key_Escape || keys->defaultButton());
+            QPointer<QWidget> open(window);
+            press(key);
+            if (closes) {
+                EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "the dialog stays open";
+            } else {
+                spin(30);
+                EXPECT_TRUE(open && open->isVisible()) << "the dialog closed with nothing chosen";
+            }
+            spin(30);
+            EXPECT_EQ(writesTo(*c.device), writesBefore) << "the device was changed";
+            if (open && open->isVisible()) {
+                if (QOVAButton *out = keys->cancelButton())
+                    out->performClick();
+                c.device->device->setFaults({});
+                EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+            }
+            c.device->device->setFaults({});
+        }
+    }
+    expectNoFaults();
+}
+
+// Ctrl+Q quits while a dialog has the keys: the join window of the Wi-Fi
+// page (its first field has the focus) and About.
+TEST_F(KeyboardFixture, QuitShortcutQuitsWhileADialogIsOpen)
+{
+    plugDevice(sim::Family::Orbrin, "ORQ1", "1.3.0.5");
+    int quits = 0;
+    delegate()->setTerminateHandler([&] { ++quits; });
+
+    QOVAWifiBaseWindow *join = openJoinByKeys("ORQ1");
+    ASSERT_TRUE(join) << "the join window did not open and take the keys";
+    ASSERT_TRUE(join->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1) << "Ctrl+Q in the join window did not quit";
+
+    QAction *about = mainWindow()->findChild<QMenuBar *>()->actions().first()->menu()->actions().first();
+    about->trigger();
+    QOVAAboutWindow *window = openedWindow<QOVAAboutWindow>();
+    ASSERT_TRUE(window) << "About did not open and take the keys";
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 2) << "Ctrl+Q in About did not quit";
+}
+
 // Each family's device opened from the device list and left again, every
 // side-menu row chosen, with the keyboard alone.
 TEST_F(KeyboardFixture, OpensEachFamilyAndChoosesEveryMenuRowByKeys)
@@ -360,6 +610,9 @@ TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
     ASSERT_TRUE(tabTo(general->deviceNameEditor())) << "Tab never reaches the device name";
     press(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("Keyboard Room"));
+    shot(mainWindow(), "focus_general_settings_field");
+    ASSERT_TRUE(tabTo(general->cameraVividSwitch())) << "Tab never reaches the camera vivid switch";
+    shot(mainWindow(), "focus_general_settings_switch");
     ASSERT_TRUE(tabTo(general->saveButton())) << "Tab never reaches Save";
     shot(mainWindow(), "focus_general_settings");
     ScreenRecorder screen;

@@ -244,6 +244,16 @@ inline QStringList accessibilityFaults(QWidget *window)
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (w->window() != window || !w->isVisible())
             continue;
+        // A scroll bar is read out as it is met: it says what it scrolls.
+        if (w->inherits("QScrollBar")) {
+            QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(w);
+            if (bar && !bar->state().invisible && bar->text(QAccessible::Name).trimmed().isEmpty()
+                && reachableInTree(bar, top)) {
+                QWidget *area = w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr;
+                faults << QStringLiteral("nameless scroll bar of ") + describe(area);
+            }
+            continue;
+        }
         const bool focusable = (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
         const bool clickable = isClickable(w);
         if (!focusable && !clickable)

@@ -3,7 +3,8 @@
 screen reader does: the application binary on simulated devices, the device
 list first, then a device page opened through the tile's own action (no
 pointer). Fails on any shown object that takes the focus or offers an action
-and has no name, or on an object with an action whose role says nothing.
+and has no name, on an object with an action whose role says nothing, and on
+a scroll bar without a name.
 
 Run under a session bus and an X server of its own:
     dbus-run-session -- xvfb-run -a /usr/bin/python3 screen_reader_tree.py APP
@@ -92,6 +93,9 @@ def faults_of(nodes, where):
         except Exception:
             continue
         if role in (pyatspi.ROLE_APPLICATION, pyatspi.ROLE_FRAME) or not states.contains(pyatspi.STATE_SHOWING):
+            continue
+        if role == pyatspi.ROLE_SCROLL_BAR and not name:
+            faults.append("%s: a scroll bar that does not say what it scrolls: %s" % (where, describe(node)))
             continue
         actions = [a for a in action_names(node) if a in ACTIONS]
         focusable = states.contains(pyatspi.STATE_FOCUSABLE)

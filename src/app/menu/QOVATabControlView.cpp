@@ -145,6 +145,7 @@ QOVAScrollView *QOVATabControlView::mainScrollView()
         m_mainScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_mainScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_mainScrollView->setWidgetResizable(false);
+        m_mainScrollView->setAccessibleName(qtTrId("STRING_DEVICE_MENU"));
         fill(m_mainScrollView->viewport(), QStringLiteral("fbfbfb"));
         m_contentView = new QWidget;
         m_contentView->resize(kWidth, kScrollHeight);

@@ -7,10 +7,13 @@
 #include "QOVAPopUpButton.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -327,6 +330,37 @@ void nameFields(QWidget *field, const QString &text)
     }
 }
 
+// A scroll bar says what it scrolls: each time one is shown it takes the
+// name of its scroll area (a name set on the bar itself stays).
+class ScrollBarNamer : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *bar = qobject_cast<QScrollBar *>(watched);
+        if (!bar || bar->property(kOwnNameProperty).toBool())
+            return false;
+        if (!bar->accessibleName().isEmpty() && bar->accessibleName() != bar->property(kGivenNameProperty).toString()) {
+            bar->setProperty(kOwnNameProperty, true);
+            return false;
+        }
+        QWidget *area = bar->parentWidget();
+        while (area && !qobject_cast<QAbstractScrollArea *>(area))
+            area = area->parentWidget();
+        const QString name = QOVAAccessibility::nameOf(area);
+        if (name != bar->accessibleName()) {
+            bar->setAccessibleName(name);
+            bar->setProperty(kGivenNameProperty, name);
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *kOwnNameProperty = "qova_own_name";
+    static constexpr const char *kGivenNameProperty = "qova_given_name";
+};
+
 } // namespace
 
 namespace QOVAAccessibility {
@@ -337,6 +371,11 @@ void install()
     std::call_once(installed, [] {
         QAccessible::installFactory(kitFactory);
         QOVAFocus::trackInput();
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            auto *namer = new ScrollBarNamer;
+            namer->setParent(app);
+            app->installEventFilter(namer);
+        }
     });
 }
 

@@ -1,6 +1,7 @@
 #include "QOVATextField.h"
 
 #include "QOVAColor.h"
+#include "QOVAFocus.h"
 #include "QOVAFont.h"
 
 #include <QKeyEvent>
@@ -52,6 +53,12 @@ void QOVATextField::paintEvent(QPaintEvent *event)
     QLineEdit::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A field being typed in with the keyboard shows the kit's focus ring
+    // in place of its thin border.
+    if (QOVAFocus::showsFocus(this)) {
+        QOVAFocus::drawRing(p, QRectF(rect()), 3.0, {Qt::white});
+        return;
+    }
     p.setPen(QPen(colorWithString(QStringLiteral("616161"), 1.0), 0.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, 3.0, 3.0);

@@ -123,6 +123,8 @@ void QOVAFirmwareViewController::viewDidLoad()
     m_scroll = new QScrollArea(page);
     // The controls inside take the focus (and are scrolled to); the area does not.
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    // A screen reader names its scroll bar by the page.
+    m_scroll->setAccessibleName(qtTrId("STRING_FIRMWARE_UPDATE"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,5 +1,6 @@
 #include "QOVAUpgradeSignInWindow.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -63,6 +64,7 @@ QOVAUpgradeSignInWindow::QOVAUpgradeSignInWindow(const QSizeF &size, const QOVAF
 
     m_passwordTextField = new QOVASecureTextView(this);
     m_passwordTextField->setSecureDelegate(this);
+    QOVAAccessibility::setLabel(m_passwordTextField, m_passwordLabel);
     m_passwordTextField->setGeometry(41 + 88 + 6, passwordTop + (18 - 16) / 2, 179, 16);
 
     m_signInButton = new QOVAButton(this);

@@ -1,6 +1,6 @@
 // The firmware page with the keyboard alone: reached through the navigation
 // bar, a row updated, and the local-file window cancelled with Escape and
-// confirmed with Return.
+// confirmed with Return; the sign-in window of a device with a password.
 #include "FirmwarePageSupport.h"
 
 #include "accessibility/KeyboardSupport.h"
@@ -12,10 +12,12 @@
 #include "firmware/ui/QOVAFirmwareUpgradeCell.h"
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
+#include "firmware/ui/QOVAUpgradeSignInWindow.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 using namespace fwtest;
@@ -80,4 +82,58 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
                 << "Return did not start the update";
         }
     }
+}
+
+// The sign-in window of a device with a password, by keys: opened from the
+// row's Update, read by a screen reader, the focus in the password field;
+// Escape leaves the row as it was, Return with no password does nothing and
+// Return with it signs in and updates.
+TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
+{
+    if (m_skip)
+        return;
+    offer(4, QStringLiteral("1.3.2-7"));
+    plugRow(sim::Family::Vasko, QStringLiteral("VSK9"));
+    catalogueOf(QStringLiteral("VSK9"))->setAdminPassword(QStringLiteral("s3cret"));
+    openPage();
+    const QOVAFirmwareModelRef r = row(QStringLiteral("VSK9"));
+    ASSERT_TRUE(waitState(r, 1));
+    QWidget *main = delegate()->mainWindow();
+    const auto openByKeys = [&]() -> QOVAUpgradeSignInWindow * {
+        main->activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
+        EXPECT_TRUE(keyboard::tabTo(cell(r)->updateButton())) << "Tab never reaches the row's Update";
+        keyboard::press(Qt::Key_Return);
+        QOVAUpgradeSignInWindow *window = nullptr;
+        waitUntil([&] {
+            window = page()->signInWindow();
+            return window && window->isVisible() && QApplication::activeWindow() == window;
+        });
+        return window && QApplication::activeWindow() == window ? window : nullptr;
+    };
+
+    QOVAUpgradeSignInWindow *window = openByKeys();
+    ASSERT_TRUE(window) << "the sign-in window did not open and take the keys";
+    QWidget *field = QApplication::focusWidget();
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(field) && window->isAncestorOf(field))
+        << "the focus starts on " << qPrintable(keyboard::describe(field));
+    for (const QString &fault : keyboard::accessibilityFaults(window))
+        ADD_FAILURE() << "sign-in window: " << qPrintable(fault);
+    for (const QString &fault : keyboard::tabWalk(window).faults)
+        ADD_FAILURE() << "sign-in window (Tab): " << qPrintable(fault);
+    keyboard::press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Escape leaves the window open";
+    EXPECT_EQ(r->upgradeState, 1);
+
+    window = openByKeys();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(keyboard::tabTo([](QWidget *w) { return qobject_cast<QLineEdit *>(w) != nullptr; }, 6));
+    keyboard::press(Qt::Key_Return);   // no password yet: Sign In cannot be chosen
+    spin(30);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(r->upgradeState, 1);
+    keyboard::type(QStringLiteral("s3cret"));
+    keyboard::press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Return did not sign in";
+    ASSERT_TRUE(waitState(r, 7));
 }

@@ -8,6 +8,7 @@
 
 #include "ITSwitch.h"
 #include "QOVAButton.h"
+#include "QOVADialogKeys.h"
 #include "QOVAImageView.h"
 #include "QOVAMaskView.h"
 #include "QOVAPopUpButton.h"
@@ -497,6 +498,12 @@ TEST_F(SettingsAppFixture, PromptWindowsAreCentredOverTheContentAndMaskThePage)
     QOVARestartWindow restart(420, 186);
     restart.showWindow();
     EXPECT_EQ(restart.geometry().center(), content.center());
+    // Escape and Return cancel, and the focus starts on Cancel: Restart
+    // takes its own button.
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &restart; }));
+    EXPECT_EQ(QApplication::focusWidget(), restart.cancelButton());
+    EXPECT_EQ(QOVADialogKeys::of(&restart)->defaultButton(), restart.cancelButton());
+    EXPECT_EQ(QOVADialogKeys::of(&restart)->cancelButton(), restart.cancelButton());
     EXPECT_TRUE(page()->maskView()->isVisible());
     settledShot("settings_app_restart_prompt");
     restart.orderOut();
