@@ -9,6 +9,7 @@
 #include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVADialogKeys.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -130,6 +131,9 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
     formatButton(m_saveButton, true, false);
     connect(m_cancelButton, &QOVAButton::clicked, this, [this] { cancelSettings(); });
     connect(m_saveButton, &QOVAButton::clicked, this, [this] { saveSettings(); });
+    // Return saves, as in the other settings windows; Save keeps its plain
+    // look.
+    QOVADialogKeys::of(this)->setDefaultButton(m_saveButton);
 
     // Everything under the security row starts hidden.
     showRows({});

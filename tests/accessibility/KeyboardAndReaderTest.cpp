@@ -361,6 +361,13 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
     bar.state->setCertificates({{"wifiCaCert", "Wifi Issuer", "wifi-ca", "2032-02-02", {}}});
     bar.state->setSavedSsids({QStringLiteral("Lobby"), QStringLiteral("Meeting Room")});
     SimHandle cam = plugDevice(sim::Family::Vasko, "VSD1", "V1.3.0.2");
+    // The wired port reports 802.1X, so its window shows its text fields.
+    const std::pair<const char *, const char *> port8021x[] = {
+        {"securityType", "802.1 x EAP"}, {"eapMethod", "PEAP"}, {"identity", "dana"}, {"anonymousIdentity", ""},
+        {"password", ""}, {"phase2", "MSCHAPV2"}, {"caCert", ""}, {"clientCert", ""}, {"privateKey", ""},
+        {"privateKeyPass", ""}};
+    for (const auto &[key, value] : port8021x)
+        ASSERT_TRUE(cam.state->setSetting(QStringLiteral("ethernet-802.1x"), QLatin1String(key), QLatin1String(value)));
 
     // Tab to the control that opens the dialog and press the key on it.
     const auto byKeys = [&](QWidget *control, int key = Qt::Key_Return) {
@@ -410,6 +417,13 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
         std::function<void()> open;
         SimHandle *device;
         bool controls = true;   // false: a progress window with nothing to press
+        // What Return in a text field saves to the device (nothing when the
+        // dialog has no such field).
+        struct Save {
+            int msgId = 0;
+            const char *url = nullptr;
+            const char *key = nullptr;   // a key of the body sent
+        } onReturn = {};
     };
     const Case cases[] = {
         {"certificate creation", "QOVACreateCertificateWindow",
@@ -460,8 +474,12 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
          [&] { byKeys(qobject_cast<QOVAOrbrinGeneralView *>(adminPage("VSD1", "STRING_ADMIN_SETTINGS", "STRING_GENERAL_SETTINGS", "orbrinGeneralView"))->nameRuleButton()); },
          &cam},
         {"Ethernet 802.1X", "QOVA8021xEthernetWindow",
-         [&] { byKeys(qobject_cast<QOVANetworkView *>(adminPage("VSD1", "STRING_ADMIN_SETTINGS", "STRING_NETWORK_SETTINGS", "networkView"))->ethernetSecuritySettingButton()); },
-         &cam},
+         [&] {
+             auto *net = qobject_cast<QOVANetworkView *>(adminPage("VSD1", "STRING_ADMIN_SETTINGS", "STRING_NETWORK_SETTINGS", "networkView"));
+             EXPECT_TRUE(waitUntil([&] { return net->eth802_1_xModel() != nullptr; }));
+             byKeys(net->ethernetSecuritySettingButton());
+         },
+         &cam, true, {40, "network", "Security_802_1_x"}},
         {"power warning", "QOVAPowerWarningWindow",
          [&] {
              // The status page never shows the button that opens it.
@@ -480,6 +498,9 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             QWidget *window = shown(c.windowClass);
             ASSERT_TRUE(window) << c.name << " did not open and take the keys";
             const int writesBefore = writesTo(*c.device);
+            const bool saves = key == Qt::Key_Return && c.onReturn.url;
+            const QString saveUrl = QLatin1String(c.onReturn.url);
+            const int savesBefore = saves ? sent(*c.device, c.onReturn.msgId, saveUrl) : 0;
             QOVADialogKeys *keys = QOVADialogKeys::of(window);
             QWidget *focus = QApplication::focusWidget();
             if (c.controls) {
@@ -502,6 +523,10 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             // waiting for its fields has none yet).
             const bool closes = c.controls && (key == Qt::Key_Escape || keys->defaultButton());
             QPointer<QWidget> open(window);
+            if (saves) {
+                // Return in a field (a pop-up opens its list with it).
+                ASSERT_TRUE(tabTo([&](QWidget *w) { return window->isAncestorOf(w) && w->inherits("QLineEdit"); }, 12));
+            }
             press(key);
             if (closes) {
                 EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "the dialog stays open";
@@ -509,8 +534,16 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 spin(30);
                 EXPECT_TRUE(open && open->isVisible()) << "the dialog closed with nothing chosen";
             }
-            spin(30);
-            EXPECT_EQ(writesTo(*c.device), writesBefore) << "the device was changed";
+            if (saves) {
+                EXPECT_TRUE(waitUntil([&] { return sent(*c.device, c.onReturn.msgId, saveUrl) > savesBefore; }))
+                    << "Return did not save";
+                const QList<QJsonObject> written = bodies(*c.device, c.onReturn.msgId, saveUrl);
+                EXPECT_TRUE(!written.isEmpty() && written.last().contains(QLatin1String(c.onReturn.key)))
+                    << "Return saved something else";
+            } else {
+                spin(30);
+                EXPECT_EQ(writesTo(*c.device), writesBefore) << "the device was changed";
+            }
             if (open && open->isVisible()) {
                 if (QOVAButton *out = keys->cancelButton())
                     out->performClick();
