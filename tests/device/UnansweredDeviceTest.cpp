@@ -12,6 +12,7 @@
 #include "settings/QOVAOrbrinGeneralView.h"
 
 #include "QOVABaseUSBDevice.h"
+#include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAProgressIndicator.h"
