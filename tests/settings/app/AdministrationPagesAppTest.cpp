@@ -199,6 +199,8 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return count(bar, "simple_password", "GET") == 1; }));
     EXPECT_TRUE(editorOf(view->currentPasswordTextField())->hasFocus());
+    // "Allow a simple password" takes the keys once its read has answered.
+    ASSERT_TRUE(waitUntil([&] { return view->simpleButton()->isEnabled(); }));
     // Not allowed: the rule shows and Save sits under it.
     ASSERT_TRUE(waitUntil([&] { return view->tipLabel()->isVisible(); }));
     EXPECT_EQ(view->passwordSaveButton()->y(), view->tipLabel()->geometry().bottom() + 1 + 24);

@@ -7,7 +7,6 @@
 #include "sim/SimZip.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QProcess>
@@ -228,8 +227,7 @@ TEST(SimCatalogueHandler, EncryptedBundleWaitsForItsPassword)
     SimOrbrinRequestHandler handler;
     RecordingHost host(Family::Orbrin);
     // A PKCS#12 bundle protected by "p12-secret", shared with the certificate page's tests.
-    QFile bundle(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath()
-                 + QStringLiteral("/../../certificates/data/client.p12"));
+    QFile bundle(QStringLiteral(ORVALINDE_CERTIFICATE_DATA "/client.p12"));
     ASSERT_TRUE(bundle.open(QIODevice::ReadOnly));
     const QByteArray der = bundle.readAll();
     const Exchange upload = send(handler, host, 46, "wifi_client_cert", "PUT", der, 1);
