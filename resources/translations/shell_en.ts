@@ -3,6 +3,22 @@
 <TS version="2.1" language="en">
 <context>
     <name></name>
+    <message id="NOTIFICATION_FILE_NOT_SAVED">
+        <source>%1 was not saved: %2</source>
+        <translation>%1 was not saved: %2</translation>
+    </message>
+    <message id="FILE_NOT_SAVED_DISK_FULL">
+        <source>the disk is full.</source>
+        <translation>the disk is full.</translation>
+    </message>
+    <message id="FILE_NOT_SAVED_READ_ONLY">
+        <source>the folder cannot be written to.</source>
+        <translation>the folder cannot be written to.</translation>
+    </message>
+    <message id="FILE_NOT_SAVED_IO_ERROR">
+        <source>the file could not be written.</source>
+        <translation>the file could not be written.</translation>
+    </message>
     <message id="STRING_MENU_APP">
         <source>Orvalinde</source>
         <translation>Orvalinde</translation>

@@ -4,6 +4,7 @@
 
 #include "QOVADeviceInfoViewController.h"
 
+#include "QOVAFileSaver.h"
 #include "QOVAIOManager.h"
 #include "certificates/QOVACertificatesView.h"
 #include "log/log.h"
@@ -12,7 +13,6 @@
 #include "models/ValidateCertificateModel.h"
 
 #include <QPointer>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -25,19 +25,6 @@ std::shared_ptr<const Model> replyModel(const QOVAReplyObject &reply)
 {
     const auto *model = std::get_if<QOVAModelRef>(&reply);
     return model ? qova_model_cast<Model>(*model) : nullptr;
-}
-
-// Writes the whole file or nothing: a temporary file replaces the target.
-bool writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -73,13 +60,18 @@ void QOVADeviceInfoViewController::downloadCertificateSigningRequestWithDownload
         serialNumber(),
         [self, path](const QOVAReplyObject &reply) {
             const auto *bytes = std::get_if<QByteArray>(&reply);
-            if (bytes && writeAtomically(path, *bytes)) {
-                QOVA_LOG(INFO, UI, "Export config file successfully");
+            if (!bytes) {
+                QOVA_LOG(INFO, UI, "Export config file failed, reason is the reply holds no file.");
+                if (self && self->certificatesView())
+                    self->certificatesView()->downloadCertificateSigningRequestFailed();
                 return;
             }
-            QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
-            if (self && self->certificatesView())
-                self->certificatesView()->downloadCertificateSigningRequestFailed();
+            // Whole or not at all; a file not saved is told with its name.
+            QWidget *origin = self ? self->certificatesView() : nullptr;
+            if (QOVAFileSaver::saveOrTell(path, *bytes, origin))
+                QOVA_LOG(INFO, UI, "Export config file successfully");
+            else
+                QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
         },
         [self](const QString &reason) {
             QOVA_LOG(DEBUG, UI, "Download CSR Failured ,The faiulre reason is %s", qUtf8Printable(reason));

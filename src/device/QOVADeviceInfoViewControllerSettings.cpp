@@ -6,6 +6,7 @@
 
 #include "QOVAError.h"
 #include "QOVAIOManager.h"
+#include "QOVAFileSaver.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAReadGate.h"
 #include "QOVARequestFailureText.h"
@@ -29,7 +30,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -57,19 +57,11 @@ QOVANotificationWindow *settingsToast(bool success, const char *key)
 }
 
 // Writes the bytes to the path as a whole or not at all: a refused write
-// leaves no partial file behind, and any earlier file stays as it was.
+// leaves no partial file behind, any earlier file stays as it was, and the
+// user is told which file was not saved and why.
 bool settingsWriteFile(const QString &path, const QByteArray &bytes)
 {
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return QOVAFileSaver::saveOrTell(path, bytes);
 }
 
 } // namespace
@@ -728,8 +720,6 @@ void QOVADeviceInfoViewController::logView(QOVALogViewInterface *view, const QSt
             if (settingsWriteFile(path, settingsReplyBytes(reply))) {
                 settingsToast(true, "NOTIFICATION_COLLECT_LOG_SUCCESSED");
                 QOVA_LOG(INFO, UI, "Write log Success!");
-            } else {
-                settingsToast(false, "NOTIFICATION_COLLECT_LOG_ERROR");
             }
         },
         [self](const QString &reason) {
@@ -765,7 +755,6 @@ void QOVADeviceInfoViewController::downloadCoredumpLogToPath(const QString &path
                 QOVA_LOG(INFO, UI, "Write coredump log Success!");
             } else {
                 QOVA_LOG(WARNING, UI, "Get coredump log Failure!");
-                settingsToast(false, "NOTIFICATION_COLLECT_LOG_ERROR");
             }
         },
         [self](const QString &reason) {
@@ -832,12 +821,10 @@ void QOVADeviceInfoViewController::getConfigFile(QOVADisplayBaseView *view, cons
     QOVAIOManager::usbManagerShared()->getDeviceConfigFile(
         serialNumber(),
         [path](const QOVAReplyObject &reply) {
-            if (settingsWriteFile(path, settingsReplyBytes(reply))) {
+            if (settingsWriteFile(path, settingsReplyBytes(reply)))
                 QOVA_LOG(INFO, UI, "Export config file successfully");
-            } else {
+            else
                 QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
-                settingsToast(false, "NOTIFICATION_EXPORT_CONFIG_ERROR");
-            }
         },
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Export config file failure, reason is %s", qUtf8Printable(reason));

@@ -4,13 +4,13 @@
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVAFileSaver.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 #include "certificates/QOVACertificateFilePanels.h"
 #include "log/log.h"
 
 #include <QPointer>
-#include <QSaveFile>
 #include <QtMath>
 
 #include <algorithm>
@@ -173,10 +173,9 @@ void QOVAAudioDiagnosticsView::saveAudioFile(const QByteArray &data)
 
 void QOVAAudioDiagnosticsView::writeArchive(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-    if (!written)
-        showNotificationWindow(false, qtTrId("NOTIFICATION_GET_DIAGNOSTICS_FILE_FAILED"));
+    // Whole or not at all; a file not saved is told with its name.
+    if (const std::optional<QString> failure = QOVAFileSaver::save(path, data))
+        showNotificationWindow(false, *failure);
 }
 
 void QOVAAudioDiagnosticsView::closeAllWindows()

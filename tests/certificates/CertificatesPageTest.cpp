@@ -408,7 +408,11 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     ASSERT_TRUE(waitUntil([&] { return third->isCreateSuccess(); }));
     m_panels->nextSave = dir.filePath(QStringLiteral("missing/folder/client.csr"));
     clickButton(third->downloadButton());
-    ASSERT_TRUE(waitUntil([&] { return certificateToastShown(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
+    // Told with the file's name.
+    ASSERT_TRUE(waitUntil([&] {
+        return certificateToastShown(qtTrId("NOTIFICATION_FILE_NOT_SAVED")
+                                         .arg(QStringLiteral("client.csr"), qtTrId("FILE_NOT_SAVED_READ_ONLY")));
+    }));
     EXPECT_TRUE(logText().contains(QStringLiteral("Export config file failed, reason is failed to write file to local.")));
 
     // The device refuses to hand the request over: told, and no file.

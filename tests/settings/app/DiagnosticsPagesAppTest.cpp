@@ -503,7 +503,9 @@ TEST_F(DiagnosticsPagesTest, StoppedTestIsSavedWhicheverOfArchiveAndPathComesFir
         }
         // The download window showed only while the path waited for the archive.
         EXPECT_EQ(shows.downloads, c.pathFirst ? 1 : 0);
-        EXPECT_EQ(toasts.shown("NOTIFICATION_GET_DIAGNOSTICS_FILE_FAILED"), !c.written);
+        // A file not saved is told with its name.
+        EXPECT_EQ(toasts.texts.filter(QFileInfo(c.path).fileName()).size(), c.written ? 0 : 1)
+            << qPrintable(toasts.texts.join(" | "));
     }
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ZentaroHalvexAudioTest_\\d{14}\\.tar$"))
                     .match(panels->proposedName)

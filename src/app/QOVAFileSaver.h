@@ -1,0 +1,34 @@
+#pragma once
+// Every file the application writes for the user (a configuration export,
+// device logs and crash files, an audio test recording, a certificate
+// signing request) is written here: whole or not at all. The bytes go to a
+// temporary file next to the target; each write, the flush and the commit
+// are checked, and only a file holding every byte replaces the target. On
+// any failure (a full disk, an I/O error, a folder that cannot be written)
+// no new file is left behind and an earlier file of that name stays as it
+// was.
+//
+//   if (QOVAFileSaver::saveOrTell(path, bytes, page))
+//       QOVANotificationWindow::showNew(true, ...);
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace QOVAFileSaver {
+
+// Writes the file. Nothing when it is on disk whole; otherwise the text the
+// user is told, naming the file and why it was not saved.
+std::optional<QString> save(const QString &path, const QByteArray &bytes);
+
+// The same, and a failure is toasted (about origin's device when given).
+bool saveOrTell(const QString &path, const QByteArray &bytes, QWidget *origin = nullptr);
+
+// The text for a file that was not saved, for a caller that failed before
+// it had bytes to write.
+QString notSavedText(const QString &path, const char *reasonKey);
+
+} // namespace QOVAFileSaver
