@@ -16,6 +16,7 @@
 #include "setup/QOVAHalvexOOBViewController.h"
 #include "setup/QOVAVaskoOOBViewController.h"
 
+#include "QOVABaseUSBDevice.h"
 #include "QOVADeviceModel.h"
 #include "QOVAIOManager.h"
 #include "QOVARequestWatch.h"
@@ -28,6 +29,23 @@
 #include <QTimeZone>
 
 namespace {
+
+// What a tile says over its device: "Updating" while this application is
+// flashing it (also once it has come back in update mode on the way, which
+// is no recovery), "Recovery mode" for a device found in update mode that
+// nothing here is flashing, and nothing otherwise.
+qint64 tileStatus(const QOVADeviceListItem &item, const QVariantMap &userInfo)
+{
+    if (userInfo.value(QStringLiteral("productUpdating")).toBool())
+        return 2;
+    if (QOVAIOManager *manager = QOVAIOManager::usbManagerShared()) {
+        if (const QOVABaseUSBDeviceRef device = manager->findDevice(item.serialNumber)) {
+            if (const QOVADeviceModelRef model = device->model(); model && model->isUpdate())
+                return 2;
+        }
+    }
+    return item.isDFU() ? 1 : 0;
+}
 
 constexpr int kNavigationHeight = 56;
 constexpr int kBottomMargin = 72;
@@ -185,7 +203,7 @@ void QOVADeviceListViewController::addObjectWithUserInfo(const QVariantMap &user
         if (item->serialNumber == serial) {
             fillItem(*item, userInfo);
             item->hasTime = false;
-            item->status = item->isDFU() ? 1 : 0;
+            item->status = tileStatus(*item, userInfo);
             reloadData();
             return;
         }
@@ -194,7 +212,7 @@ void QOVADeviceListViewController::addObjectWithUserInfo(const QVariantMap &user
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     auto item = std::make_shared<QOVADeviceListItem>();
     fillItem(*item, userInfo);
-    item->status = item->isDFU() ? 1 : 0;
+    item->status = tileStatus(*item, userInfo);
     item->uncheckedViewModel = !(delegate && delegate->currentController() == this);
     m_deviceItemList.append(item);
 

@@ -605,6 +605,11 @@ bool QOVAIOManager::deviceDFUMatching(const std::optional<QString> &productName,
                 QOVA_LOG(INFO, DFU, "Need Update the Exist Device! From HID -> DFU!");
                 model->setUpdating(current->isUpdate());
                 entry->setModel(model);
+                // The list tells a device being flashed from one left in
+                // update mode by what held when it came back, not by what
+                // holds when the notice is read.
+                if (current->isUpdate())
+                    userInfo.insert(QStringLiteral("productUpdating"), true);
                 post(kMatchNotification, userInfo);
                 return true;
             }

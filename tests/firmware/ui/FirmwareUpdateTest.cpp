@@ -4,6 +4,9 @@
 
 #include "QOVAAFSessionSingleton.h"
 #include "QOVAClientNetwork.h"
+#include "QOVACollectionCellMaskView.h"
+#include "QOVACollectionViewItem.h"
+#include "QOVADeviceListViewController.h"
 #include "QOVAButton.h"
 #include "QOVADownloader.h"
 #include "QOVAIOManager.h"
@@ -1347,4 +1350,82 @@ TEST_F(FirmwareUpdate, AFileThatHangsOnOpenDoesNotHoldUpTheExit)
     EXPECT_EQ(device->mode(), sim::Mode::Run);
     click(window->closeButton());
     QOVAOpenPanel::setChooser(nullptr);
+}
+
+namespace {
+
+// Each veil a device list tile shows, as it is shown: the tile's serial,
+// whether the list had the device in update mode then, and the veil's text.
+struct TileVeils : QObject {
+    explicit TileVeils(QOVADeviceListViewController *list) : list(list) { qApp->installEventFilter(this); }
+    ~TileVeils() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *mask = qobject_cast<QOVACollectionCellMaskView *>(watched);
+        if (event->type() != QEvent::Show || !mask)
+            return false;
+        const QList<QOVACollectionViewItem *> tiles = list->tiles();
+        const QList<QOVADeviceListItemRef> items = list->getDeviceList();
+        const int i = tiles.indexOf(qobject_cast<QOVACollectionViewItem *>(mask->parentWidget()));
+        if (i >= 0 && i < items.size())
+            shown.append({items[i]->serialNumber, items[i]->isDFU(), mask->tipLabel()->stringValue()});
+        return false;
+    }
+    struct Veil {
+        QString serial;
+        bool inUpdateMode;
+        QString text;
+    };
+    QOVADeviceListViewController *list;
+    QList<Veil> shown;
+};
+
+} // namespace
+
+// A device the page is flashing goes through update mode on the way: its
+// tile says that it is being updated all along. A device found in update
+// mode that nothing flashes is the one in recovery mode.
+TEST_F(FirmwareUpdate, TheTileOfADeviceBeingFlashedSaysUpdatingNotRecoveryMode)
+{
+    if (m_skip)
+        return;
+    offer(2, QStringLiteral("1.1.6"));
+    plugRow(sim::Family::Orbrin, QStringLiteral("OR70"));
+    plugRow(sim::Family::Orbrin, QStringLiteral("OR71"), sim::Mode::Dfu);
+    TileVeils veils(delegate()->deviceListController());
+    openPage();
+    const QOVAFirmwareModelRef r = row(QStringLiteral("OR70"));
+    ASSERT_TRUE(waitState(r, 1));
+    click(cell(r)->updateButton());
+    // The user goes back to the device list while the update runs.
+    delegate()->showDeviceController(delegate()->deviceListController());
+    ASSERT_TRUE(waitState(r, 7)) << "state " << r->upgradeState;
+    EXPECT_TRUE(waitUntil([&] { return deviceListStatus(delegate(), QStringLiteral("OR70")) == 0; }));
+
+    const QString updating = qtTrId("STRING_UPDATING") + QChar(0x2026);
+    const QString recovery = qtTrId("STRING_RECOVER_OR_UPDATE_FIRST");
+    bool sawUpdateMode = false;
+    for (const TileVeils::Veil &v : std::as_const(veils.shown)) {
+        SCOPED_TRACE(qPrintable(v.serial + QLatin1Char(' ') + v.text));
+        if (v.serial == QLatin1String("OR70")) {
+            EXPECT_EQ(v.text.toStdString(), updating.toStdString());
+            sawUpdateMode = sawUpdateMode || v.inUpdateMode;
+        } else {
+            EXPECT_EQ(v.text.toStdString(), recovery.toStdString());
+        }
+    }
+    // The flash was drawn while the device was in update mode.
+    EXPECT_TRUE(sawUpdateMode);
+    // The device nothing flashes is still in recovery mode.
+    const QList<QOVACollectionViewItem *> tiles = delegate()->deviceListController()->tiles();
+    const QList<QOVADeviceListItemRef> items = delegate()->deviceListController()->getDeviceList();
+    ASSERT_EQ(tiles.size(), 2);
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i]->serialNumber == QLatin1String("OR71")) {
+            EXPECT_TRUE(tiles[i]->maskView()->isVisibleTo(tiles[i]));
+            EXPECT_EQ(tiles[i]->maskView()->tipLabel()->stringValue(), recovery);
+        } else {
+            EXPECT_FALSE(tiles[i]->maskView()->isVisibleTo(tiles[i]));
+        }
+    }
 }
