@@ -1,5 +1,8 @@
 #include "sim/SimCommands.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "sim/SimBus.h"
 #include "sim/SimFamily.h"
 #include "sim/catalogue/SimCatalogueRequestHandler.h"
@@ -217,7 +220,8 @@ QJsonValue settingValueFromText(const QString &text)
 
 SimCommandResult setting(SimBus &bus, const QStringList &w)
 {
-    const QString usage = QStringLiteral("usage: setting SERIAL GROUP [KEY VALUE... | KEY --absent]");
+    const QString usage =
+        QStringLiteral("usage: setting SERIAL GROUP [KEY VALUE... | KEY --absent | KEY --hex HEX | KEY --file PATH]");
     if (w.size() < 3 || w.size() == 4)
         return fail(usage);
     auto device = bus.device(w[1]);
@@ -232,6 +236,17 @@ SimCommandResult setting(SimBus &bus, const QStringList &w)
                         .arg(w[2], SimCatalogueRequestHandler::settingGroups().join(QLatin1Char(' '))));
     if (w.size() == 3)
         return {true, {QString::fromUtf8(QJsonDocument(*group).toJson(QJsonDocument::Compact))}};
+    if (w.size() >= 5 && w[4] == QLatin1String("--hex")) {
+        // Any bytes: hexadecimal digits, two per byte (white space allowed).
+        QByteArray digits = w.mid(5).join(QString()).toLatin1();
+        digits.replace(' ', QByteArray());
+        const bool even = digits.size() % 2 == 0;
+        const bool hex = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); });
+        if (!even || !hex)
+            return fail(QStringLiteral("bad hexadecimal value for %1 (two digits per byte)").arg(w[3]));
+        state->setSettingBytes(w[2], w[3], QByteArray::fromHex(digits));
+        return {true, {}};
+    }
     const QJsonValue value = w.size() == 5 && w[4] == QLatin1String("--absent")
                                  ? QJsonValue(QJsonValue::Undefined)
                                  : settingValueFromText(w.mid(4).join(QLatin1Char(' ')));
@@ -328,6 +343,11 @@ QString simCommandUsage()
         "                                 true, 3 or \"x\", else the text), also one\n"
         "                                 a page does not list (ntp_mode ptp)\n"
         "  setting SERIAL GROUP KEY --absent  leave KEY out of the group's reply\n"
+        "  setting SERIAL GROUP KEY --hex HEX  set one setting to any bytes, two hex\n"
+        "                                 digits a byte (not UTF-8, or long: up to\n"
+        "                                 256 KB), sent as they are in the replies\n"
+        "  setting SERIAL GROUP KEY --file PATH  the same with the bytes of a file\n"
+        "                                 (orvalinde-simctl reads it and sends --hex)\n"
         "  fault SERIAL KIND [ARGS]       faults stay until 'fault SERIAL clear':\n"
         "      no-reply                   take requests, never answer\n"
         "      delay MS                   announce each reply MS milliseconds late\n"

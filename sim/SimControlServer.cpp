@@ -15,7 +15,8 @@
 namespace sim {
 
 namespace {
-constexpr qint64 kMaxLine = 64 * 1024;
+// One command line: up to 1 MiB (a setting of 256 KB given in hex fits).
+constexpr qint64 kMaxLine = 1024 * 1024 + 1;
 }
 
 SimControlServer::SimControlServer(std::shared_ptr<SimBus> bus, QObject *parent)

@@ -1,6 +1,7 @@
 #include "SimCatalogueRequestHandler.h"
 
 #include "sim/SimDevice.h"
+#include "sim/SimFamily.h"
 #include "sim/catalogue/SimDeviceFiles.h"
 #include "sim/SimZip.h"
 #include "sim/dfu/SimDfuHandler.h"
@@ -13,7 +14,9 @@
 #include <QBuffer>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -59,6 +62,25 @@ SimReply status(int code, const QString &text)
 SimReply ok()
 {
     return SimReply();
+}
+
+// Bytes inside a JSON string as a device writes them: quotes, backslashes
+// and control characters escaped, every other byte as it is (so bytes that
+// are not UTF-8 stay so).
+QByteArray jsonStringBytes(const QByteArray &bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            out += '\\' + QByteArray(1, c);
+        else if (u < 0x20)
+            out += QByteArray("\\u00") + QByteArray::number(u, 16).rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out;
 }
 
 SimReply json(const QJsonObject &object)
@@ -243,7 +265,6 @@ void SimCatalogueRequestHandler::resetToFactory()
     m_lectureMode = false;
     m_trackingFrame = 2;
     m_smoothTransition = false;
-    m_configFile.reset();
     m_coredump = coredumpArchive();
     {
         std::lock_guard<std::mutex> guard(m_recording->lock);
@@ -439,6 +460,22 @@ bool SimCatalogueRequestHandler::setSetting(const QString &group, const QString 
     return true;
 }
 
+bool SimCatalogueRequestHandler::setSettingBytes(const QString &group, const QString &key, const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return setSetting(group, key, text);
+    std::lock_guard lock(m_mutex);
+    QJsonObject *settings = settingsGroup(group);
+    if (!settings)
+        return false;
+    const QString marker = QStringLiteral("sim-raw-setting-%1").arg(m_rawSettings.size());
+    m_rawSettings.insert(marker, bytes);
+    settings->insert(key, marker);
+    return true;
+}
+
 std::optional<QJsonObject> SimCatalogueRequestHandler::settingsOf(const QString &group) const
 {
     std::lock_guard lock(m_mutex);
@@ -587,7 +624,12 @@ SimReply SimCatalogueRequestHandler::handleRequest(SimDeviceHost &host, const QJ
         if (failure.url == url && failure.get == route->get)
             return status(failure.statusCode, failure.statusText);
     }
-    return (this->*(route->answer))(request);
+    SimReply reply = (this->*(route->answer))(request);
+    if (reply.body && reply.bodyType == 0 && !m_rawSettings.isEmpty()) {
+        for (auto it = m_rawSettings.cbegin(); it != m_rawSettings.cend(); ++it)
+            reply.body->replace('"' + it.key().toLatin1() + '"', '"' + jsonStringBytes(it.value()) + '"');
+    }
+    return reply;
 }
 
 // --- general, Bluetooth ---
@@ -621,7 +663,6 @@ SimReply SimCatalogueRequestHandler::putGeneral(Request &request)
         m_general.insert(QLatin1String(key), b.value(QLatin1String(key)));
     request.host.setDeviceName(name);
     // An imported file is handed out until the settings change.
-    m_configFile.reset();
     return ok();
 }
 
@@ -901,45 +942,67 @@ SimReply SimCatalogueRequestHandler::getNetworkStatus(Request &request)
 
 // --- files, logs, device facts ---
 
+namespace {
+
+// The settings a configuration file carries, as the device holds them.
+QStringList configurationKeys(Family family)
+{
+    QStringList keys{QStringLiteral("device_name"), QStringLiteral("country_region"), QStringLiteral("ntp_server"),
+                     QStringLiteral("ntp_mode")};
+    if (family == Family::Orbrin)
+        keys << QStringLiteral("camera_vivid_mode");
+    return keys;
+}
+
+} // namespace
+
 SimReply SimCatalogueRequestHandler::getConfigFile(Request &request)
 {
-    if (m_configFile)
-        return raw(*m_configFile);
-    // The file carries the name the device goes by, as every reply does.
+    // Made from the settings the device holds now, never from a file it
+    // took earlier; the root names the family that made it.
     QJsonObject general = m_general;
     const QString hostName = request.host.deviceName();
     if (!hostName.isEmpty())
         general.insert(QStringLiteral("device_name"), hostName);
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n";
-    for (auto it = general.begin(); it != general.end(); ++it)
-        xml += "  <" + it.key().toUtf8() + ">" + it.value().toString().toHtmlEscaped().toUtf8() + "</"
-               + it.key().toUtf8() + ">\n";
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config family=\"" + familyKey(m_family).toUtf8()
+                     + "\">\n";
+    for (const QString &key : configurationKeys(m_family)) {
+        const QJsonValue value = general.value(key);
+        if (value.isUndefined())
+            continue;
+        xml += "  <" + key.toUtf8() + ">" + value.toString().toHtmlEscaped().toUtf8() + "</" + key.toUtf8() + ">\n";
+    }
     xml += "</config>\n";
     return raw(xml);
 }
 
 SimReply SimCatalogueRequestHandler::putConfigFile(Request &request)
 {
-    // The device takes a file of the form it exports, with settings it can
-    // hold; anything else changes nothing.
-    const std::optional<QJsonObject> settings = readConfigurationFile(request.file);
+    // The device takes a file of the form it exports, made by a device of
+    // its own family, with settings it can hold; anything else changes
+    // nothing.
+    QString madeBy;
+    const std::optional<QJsonObject> settings = readConfigurationFile(request.file, &madeBy);
     if (!settings)
         return status(400, QStringLiteral("invalid configuration file"));
+    if (!madeBy.isEmpty() && madeBy != familyKey(m_family))
+        return status(400, QStringLiteral("configuration of another device family"));
+    const QStringList keys = configurationKeys(m_family);
+    if (std::none_of(keys.begin(), keys.end(), [&](const QString &key) { return settings->contains(key); }))
+        return status(400, QStringLiteral("no setting of this device in the file"));
     const QJsonValue name = settings->value(QStringLiteral("device_name"));
     if (!name.isUndefined() && !deviceNameAccepted(name.toString()))
         return status(400, QStringLiteral("invalid device name"));
     const QJsonValue vivid = settings->value(QStringLiteral("camera_vivid_mode"));
     if (!vivid.isUndefined() && vivid != QJsonValue(QStringLiteral("true")) && vivid != QJsonValue(QStringLiteral("false")))
         return status(400, QStringLiteral("invalid configuration file"));
-    for (const char *key : {"device_name", "country_region", "ntp_server", "ntp_mode", "camera_vivid_mode"}) {
-        const QJsonValue value = settings->value(QLatin1String(key));
-        if (value.isUndefined() || (qstrcmp(key, "camera_vivid_mode") == 0 && m_family != Family::Orbrin))
-            continue;
-        m_general.insert(QLatin1String(key), value);
+    for (const QString &key : keys) {
+        const QJsonValue value = settings->value(key);
+        if (!value.isUndefined())
+            m_general.insert(key, value);
     }
     if (!name.isUndefined())
         request.host.setDeviceName(name.toString());
-    m_configFile = request.file;
     return ok();
 }
 
@@ -1607,7 +1670,16 @@ SimReply SimCatalogueRequestHandler::putCertificate(Request &request)
     certificate.type = typeOfUrl(request.url, 0);
     certificate.data = request.file;
     if (file.bundle) {
-        // An encrypted bundle: installed once its password opens it.
+        // A bundle without a password opens as it comes and is installed
+        // at once; a protected one once its password opens it.
+        if (const std::optional<CertificateFile> open = openBundle(request.file, QString())) {
+            certificate.issuer = open->issuer;
+            certificate.issueTo = open->issueTo;
+            certificate.validDate = open->validDate;
+            m_certificates.removeIf([&](const Certificate &c) { return c.type == certificate.type; });
+            m_certificates.append(certificate);
+            return ok();
+        }
         m_pendingP12 = certificate;
         return status(201, QStringLiteral("need password"));
     }

@@ -52,6 +52,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,10 @@ public:
     bool needsOob() const;
     void setAdminPassword(const QString &password);
     QString adminPassword() const;
+    // The administrator password of a device that is set up when the
+    // simulated bus is filled from the environment or by the control tool
+    // (a device with its set-up pending has none yet).
+    static QString setUpAdminPassword() { return QStringLiteral("Orvalinde1"); }
     // While the set-up is pending and no password was set, the factory
     // password "admin" signs in. The first password change ends the set-up
     // unless this is switched off (writing the provisioning settings ends it
@@ -119,6 +124,10 @@ public:
     bool setSetting(const QString &group, const QString &key, const QJsonValue &value);
     // The group as its GET reports it (none for an unknown group).
     std::optional<QJsonObject> settingsOf(const QString &group) const;
+    // Sets a text setting to any bytes, as the device would send them in
+    // its JSON replies: valid UTF-8 or not, of any length. False for an
+    // unknown group.
+    bool setSettingBytes(const QString &group, const QString &key, const QByteArray &bytes);
 
     // Fields of the device_info reply set over what the device reports:
     // remote control (remote_name, remote_battery_status, remote_active,
@@ -292,6 +301,9 @@ private:
 
     const Family m_family;
     mutable std::mutex m_mutex;
+    // Settings given as bytes that are not UTF-8: the group holds a marker
+    // text, replaced by the bytes in every JSON reply.
+    QHash<QString, QByteArray> m_rawSettings;
 
     // Settings, in the kinds the GET replies carry.
     QJsonObject m_general;           // device_name, country_region, ntp_server, ntp_mode[, camera_vivid_mode]
@@ -340,7 +352,6 @@ private:
     bool m_lectureMode = false;
     int m_trackingFrame = 2;
     bool m_smoothTransition = false;
-    std::optional<QByteArray> m_configFile;
     std::optional<QByteArray> m_coredump;
     struct RequestFailure {
         QString url;

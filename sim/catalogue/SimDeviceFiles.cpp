@@ -116,12 +116,14 @@ bool passwordKeepsTheRule(const QString &password, bool simpleAllowed)
     return upper && lower && digit;
 }
 
-std::optional<QJsonObject> readConfigurationFile(const QByteArray &bytes)
+std::optional<QJsonObject> readConfigurationFile(const QByteArray &bytes, QString *family)
 {
     QXmlStreamReader xml(bytes);
     QJsonObject settings;
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("config"))
         return std::nullopt;
+    if (family)
+        *family = xml.attributes().value(QLatin1String("family")).toString();
     while (xml.readNextStartElement()) {
         const QString key = xml.name().toString();
         // Text only: a nested element ends the text with an error.

@@ -19,10 +19,12 @@ namespace sim {
 bool passwordKeepsTheRule(const QString &password, bool simpleAllowed);
 
 // A configuration file as the device exports it: an XML document whose root
-// is <config> and whose children are elements holding text only. The
-// settings it names (known or not) by element name; nothing when the file is
-// not of that form.
-std::optional<QJsonObject> readConfigurationFile(const QByteArray &bytes);
+// is <config> (its "family" attribute names the family of the device that
+// made it) and whose children are elements holding text only. The settings
+// it names (known or not) by element name, and the family into *family
+// (empty when the file names none); nothing when the file is not of that
+// form.
+std::optional<QJsonObject> readConfigurationFile(const QByteArray &bytes, QString *family = nullptr);
 
 // A signing request for the subject (the six csr_info_provision_* texts):
 // the request and the key it was made with, both PEM. Refused (no value)

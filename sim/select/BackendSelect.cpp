@@ -5,6 +5,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimControlServer.h"
 #include "sim/SimDevice.h"
+#include "sim/SimDeviceSetup.h"
 #include "sim/catalogue/SimCatalogueRequestHandler.h"
 #include "sim/dfu/SimDfuHandler.h"
 #include "sim/uvc/SimUvcControlHandler.h"
@@ -44,16 +45,7 @@ bool installBackendFromEnvironment(QString *error)
     // Every simulated device gets the device side of each protocol: the
     // request catalogue, camera controls and firmware download.
     sim::registerUvcControls();
-    sim::SimBus::addGlobalDeviceSetup([](sim::SimDevice &device) {
-        if (auto handler = sim::makeCatalogueRequestHandler(device.family())) {
-            if (device.isSetupPending()) {
-                if (auto state = std::dynamic_pointer_cast<sim::SimCatalogueRequestHandler>(handler))
-                    state->setNeedsOob(true);
-            }
-            device.setRequestHandler(handler);
-        }
-        sim::attachSimDfu(device.shared_from_this());
-    });
+    sim::SimBus::addGlobalDeviceSetup(sim::setUpSimulatedDevice);
 
     auto bus = sim::SimBus::shared();
     QString problem;

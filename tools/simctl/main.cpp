@@ -2,8 +2,10 @@
 // application through its control socket.
 
 #include "sim/SimCommands.h"
+#include "sim/catalogue/SimCatalogueRequestHandler.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -35,6 +37,14 @@ void printHelp()
         "  orvalinde-simctl plug vasko:VS20240005.01\n"
         "  orvalinde-simctl fault OR20240001 status 500 internal error\n"
         "  orvalinde-simctl event OR20240001 wifi 0\n"
+        "  orvalinde-simctl setting OR20240001 general ntp_server --hex 6e74c3\n"
+        "  orvalinde-simctl setting OR20240001 general device_name --file name.bin\n"
+        "\n"
+        "Administrator password:\n"
+        "  A video bar or network camera plugged already set up (from\n"
+        "  ORVALINDE_SIM_DEVICES or by plug without :oob) has the administrator\n"
+        "  password \"%3\"; one plugged with :oob takes the factory password\n"
+        "  \"admin\" until its set-up wizard sets another.\n"
         "\n"
         "Socket and protocol:\n"
         "  The application listens on the local socket named by ORVALINDE_SIM_SOCKET,\n"
@@ -46,7 +56,8 @@ void printHelp()
         "\n"
         "Exit status: 0 when the application answered ok, 1 when it answered\n"
         "error, 2 when it could not be reached.\n")
-                             .arg(sim::simCommandUsage(), socketName());
+                             .arg(sim::simCommandUsage(), socketName(),
+                                  sim::SimCatalogueRequestHandler::setUpAdminPassword());
     std::fputs(qPrintable(text), stdout);
 }
 
@@ -60,6 +71,19 @@ int main(int argc, char *argv[])
         || words.first() == QLatin1String("help")) {
         printHelp();
         return words.isEmpty() ? 2 : 0;
+    }
+
+    // "setting SERIAL GROUP KEY --file PATH": the file's bytes go as --hex.
+    if (words.size() == 6 && words[0] == QLatin1String("setting") && words[4] == QLatin1String("--file")) {
+        QFile file(words[5]);
+        constexpr qint64 kLargest = 256 * 1024;
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kLargest) {
+            std::fprintf(stderr, "orvalinde-simctl: cannot use %s: %s\n", qPrintable(words[5]),
+                         file.isOpen() ? "larger than 256 KB" : qPrintable(file.errorString()));
+            return 1;
+        }
+        words[4] = QStringLiteral("--hex");
+        words[5] = QString::fromLatin1(file.readAll().toHex());
     }
 
     QLocalSocket socket;

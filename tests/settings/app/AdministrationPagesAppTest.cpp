@@ -128,9 +128,11 @@ TEST_F(AdministrationPagesTest, ConfigurationExportedFromTheDeviceImportsBack)
     EXPECT_EQ(count(bar, "config_file", "PUT"), 0);
     EXPECT_EQ(panels->suffixes, QStringList{QStringLiteral("xml")});
 
-    // The exported file goes back whole; the device then hands out that file.
+    // The exported file goes back whole; the device then exports what it
+    // holds: the setting changed, nothing it does not know.
     QByteArray edited = xml;
-    edited.replace("</config>", "  <note>kept</note>\n</config>");
+    edited.replace("pool.ntp.org", "time.example.org");
+    edited.replace("</config>", "  <note>dropped</note>\n</config>");
     QFile out(dir.filePath("edited.xml"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(edited);
@@ -140,7 +142,8 @@ TEST_F(AdministrationPagesTest, ConfigurationExportedFromTheDeviceImportsBack)
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"); }));
     panels->nextSave = dir.filePath("again.xml");
     click(view->exportLocalFileButton());
-    ASSERT_TRUE(waitUntil([&] { return contentsOf(dir.filePath("again.xml")) == edited; }));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(dir.filePath("again.xml")).size() > 0; }));
+    EXPECT_EQ(contentsOf(dir.filePath("again.xml")), QByteArray(xml).replace("pool.ntp.org", "time.example.org"));
 
     // A cancelled panel does nothing; a refused export is toasted.
     panels->nextSave.reset();
@@ -501,6 +504,8 @@ TEST_F(AdministrationPagesTest, TheDeviceRefusesAConfigurationOrPasswordItCannot
         {"nested element", "<config><device_name><b>Lab</b></device_name></config>"},
         {"cut short", "<config><device_name>Lab</device_name>"},
         {"a name the camera refuses", "<config><device_name>Room_1!</device_name></config>"},
+        {"a video bar's configuration", "<config family=\"orbrin\"><device_name>Lab</device_name></config>"},
+        {"unknown elements only", "<config family=\"vasko\"><note>Lab</note></config>"},
     };
     for (const auto &c : files) {
         SCOPED_TRACE(c.what);
@@ -521,7 +526,7 @@ TEST_F(AdministrationPagesTest, TheDeviceRefusesAConfigurationOrPasswordItCannot
     panels->nextSave = dir.filePath(QStringLiteral("after.xml"));
     click(configuration->exportLocalFileButton());
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(dir.filePath(QStringLiteral("after.xml"))).size() > 0; }));
-    EXPECT_TRUE(contentsOf(dir.filePath(QStringLiteral("after.xml"))).contains("<config>"));
+    EXPECT_TRUE(contentsOf(dir.filePath(QStringLiteral("after.xml"))).contains("<config family=\"vasko\">"));
     // A file of the device's form with a name it takes renames it.
     QFile good(dir.filePath(QStringLiteral("good.xml")));
     ASSERT_TRUE(good.open(QIODevice::WriteOnly));
