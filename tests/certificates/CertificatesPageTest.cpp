@@ -741,3 +741,25 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
     EXPECT_FALSE(refusedRequest->isCreateSuccess());
     shot(refusedRequest, "csr_refused_subject");
 }
+
+// A client bundle made without a password opens as it comes: the device
+// installs it at once and no password is asked for.
+TEST_F(CertificatesPageTest, AClientBundleWithoutAPasswordIsInstalledWithoutAskingForOne)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORCERT9", "1.3.0.5");
+    QOVACertificatesView *view = openCertificates("ORCERT9");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->infoModel() != nullptr; }));
+    for (const char *file : {"client-empty-password.p12", "client-unencrypted.p12"}) {
+        SCOPED_TRACE(file);
+        QOVAInstallCertificateWindow *window = installFile(view, "STRING_CERTIFICATE_TYPE2", dataFile(file));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(waitUntil([&] { return !window->isVisible() || window->isPasswordViewShown(); }));
+        EXPECT_FALSE(window->isPasswordViewShown());
+        ASSERT_TRUE(waitUntil([&] { return rowOfType(view, QStringLiteral("Wi-Fi, User")) != nullptr; }));
+        EXPECT_EQ(rowOfType(view, QStringLiteral("Wi-Fi, User"))->issuedToLabel()->stringValue(),
+                  QStringLiteral("Provisioning Client"));
+        EXPECT_TRUE(installedTypes(bar).contains(QStringLiteral("wifiClientCert")));
+        EXPECT_EQ(requestCount(bar, "wifi_client_cert_password"), 0);
+    }
+}

@@ -109,8 +109,8 @@ TEST_F(SimDeviceStateTest, AClientBundleWithoutAPasswordIsInstalledAtOnce)
         bool installed;
     } bundles[] = {
         {ORVALINDE_CERTIFICATE_DATA "/client.p12", 201, false},  // protected by "p12-secret"
-        {ORVALINDE_SIM_TEST_DATA "/client-empty-password.p12", 200, true},
-        {ORVALINDE_SIM_TEST_DATA "/client-unencrypted.p12", 200, true},
+        {ORVALINDE_CERTIFICATE_DATA "/client-empty-password.p12", 200, true},
+        {ORVALINDE_CERTIFICATE_DATA "/client-unencrypted.p12", 200, true},
     };
     for (const auto &b : bundles) {
         SCOPED_TRACE(b.file);
