@@ -427,13 +427,16 @@ TEST_F(SettingsAppFixture, DeviceFilesAreWrittenWholeOrNotAtAll)
     const QString nowhere = dir.filePath("missing/folder/ORL1Log.zip");
     page()->logView(nullptr, nowhere);
     ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-    EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_COLLECT_LOG_ERROR")});
+    // Told with the file's name.
+    const QString notSaved =
+        qtTrId("NOTIFICATION_FILE_NOT_SAVED").arg(QStringLiteral("ORL1Log.zip"), qtTrId("FILE_NOT_SAVED_READ_ONLY"));
+    EXPECT_EQ(toasts.texts, QStringList{notSaved});
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 
     toasts.texts.clear();
     page()->getConfigFile(nullptr, nowhere);
     ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-    EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_EXPORT_CONFIG_ERROR")});
+    EXPECT_EQ(toasts.texts, QStringList{notSaved});
     // An export that works shows nothing; importing it back does.
     toasts.texts.clear();
     const QString config = dir.filePath("ORL1Config.xml");
