@@ -4,8 +4,8 @@
 <context>
     <name></name>
     <message id="NOTIFICATION_FILE_NOT_SAVED">
-        <source>%1 was not saved: %2</source>
-        <translation>%1 was not saved: %2</translation>
+        <source>“%1” was not saved: %2</source>
+        <translation>“%1” was not saved: %2</translation>
     </message>
     <message id="FILE_NOT_SAVED_DISK_FULL">
         <source>the disk is full.</source>

@@ -202,6 +202,8 @@ TEST_F(FileSaveTest, FileNotSavedIsToldWithItsNameAndLeavesNoFile)
             ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
             // The toast names the file and why; nothing is said saved.
             const QString told = toasts.texts.first();
+            if (d.disk == SmallDisk::Full && &k == &kinds[0])
+                shot(mainWindow(), QStringLiteral("file_not_saved_toast"));
             EXPECT_TRUE(told.contains(QLatin1String(k.name))) << qPrintable(told);
             EXPECT_TRUE(told.contains(qtTrId(d.reason))) << qPrintable(told);
             EXPECT_FALSE(toasts.shown("NOTIFICATION_COLLECT_LOG_SUCCESSED"));
