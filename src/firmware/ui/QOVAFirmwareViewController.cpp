@@ -864,6 +864,9 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
             row->stateBeforeLocalUpdate = row->upgradeState;
             row->upgradeState = 6;
             row->clearFailure();
+            // The device list says the device is being updated, also one
+            // that was in recovery mode.
+            setDeviceListStatus(2, row->serialNumber);
             // A remote control's upgrade goes through its video bar: the
             // flash takes the bar off the bus with the upgrade's requests,
             // whose answers will never come.
@@ -889,6 +892,9 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
         return;
     row->localUpdate = false;
     row->progress = 0;
+    // Nothing flashes it now: a device left in update mode is in recovery
+    // mode again.
+    updateDeviceListModel(row);
     // The row takes up where it was, but for what the flash made stale: an
     // earlier update's failure (its text went when the flash began) leaves
     // the offer standing, and a row without an answer of the server (its

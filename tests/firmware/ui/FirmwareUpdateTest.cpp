@@ -1354,21 +1354,22 @@ TEST_F(FirmwareUpdate, AFileThatHangsOnOpenDoesNotHoldUpTheExit)
 
 namespace {
 
-// Each veil a device list tile shows, as it is shown: the tile's serial,
-// whether the list had the device in update mode then, and the veil's text.
+// Each veil a device list tile is drawn with, as the list draws it (also
+// while another page is on screen): the tile's serial, whether the list had
+// the device in update mode then, and the veil's text.
 struct TileVeils : QObject {
     explicit TileVeils(QOVADeviceListViewController *list) : list(list) { qApp->installEventFilter(this); }
     ~TileVeils() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *mask = qobject_cast<QOVACollectionCellMaskView *>(watched);
-        if (event->type() != QEvent::Show || !mask)
+        auto *tile = qobject_cast<QOVACollectionViewItem *>(watched);
+        if (event->type() != QEvent::ShowToParent || !tile || !tile->maskView()->isVisibleTo(tile))
             return false;
         const QList<QOVACollectionViewItem *> tiles = list->tiles();
         const QList<QOVADeviceListItemRef> items = list->getDeviceList();
-        const int i = tiles.indexOf(qobject_cast<QOVACollectionViewItem *>(mask->parentWidget()));
+        const int i = tiles.indexOf(tile);
         if (i >= 0 && i < items.size())
-            shown.append({items[i]->serialNumber, items[i]->isDFU(), mask->tipLabel()->stringValue()});
+            shown.append({items[i]->serialNumber, items[i]->isDFU(), tile->maskView()->tipLabel()->stringValue()});
         return false;
     }
     struct Veil {
@@ -1428,4 +1429,33 @@ TEST_F(FirmwareUpdate, TheTileOfADeviceBeingFlashedSaysUpdatingNotRecoveryMode)
             EXPECT_FALSE(tiles[i]->maskView()->isVisibleTo(tiles[i]));
         }
     }
+
+    // Flashed from a file, the device in recovery mode is being updated
+    // until the flash ends, and then runs.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("rescue.dfu"));
+    testsupport::writeFile(file, package(sim::Family::Orbrin, QStringLiteral("1.1.9")));
+    QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+        done(1, QStringList{file});
+    });
+    delegate()->showDeviceController(delegate()->firmwareController());
+    const QOVAFirmwareModelRef dfu = row(QStringLiteral("OR71"));
+    ASSERT_TRUE(dfu && dfu->isDFU());
+    click(cell(dfu)->localUpdateButton());
+    QOVAManualUpdateWindow *window = manualUpdateWindow();
+    ASSERT_TRUE(window);
+    veils.shown.clear();
+    click(window->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return window->stage() != QOVAManualUpdateWindow::Stage::Progress; }, 20000));
+    EXPECT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Succeeded);
+    QStringList or71;
+    for (const TileVeils::Veil &v : std::as_const(veils.shown)) {
+        if (v.serial == QLatin1String("OR71"))
+            or71 << v.text;
+    }
+    ASSERT_FALSE(or71.isEmpty());
+    EXPECT_EQ(or71.first().toStdString(), updating.toStdString());
+    click(window->closeButton());
+    QOVAOpenPanel::setChooser(nullptr);
+    EXPECT_TRUE(waitUntil([&] { return deviceListStatus(delegate(), QStringLiteral("OR71")) == 0; }));
 }
