@@ -20,7 +20,7 @@
 #include "settings/QOVAOrbrinGeneralView.h"
 #include "settings/QOVAPasswordSettingsView.h"
 
-#include "QOVADialogKeys.h"
+#include "QOVADialog.h"
 #include "certificates/QOVACertificateFilePanels.h"
 #include "certificates/QOVACertificatesView.h"
 #include "device/QOVAVaskoStatusView.h"
@@ -501,7 +501,8 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             const bool saves = key == Qt::Key_Return && c.onReturn.url;
             const QString saveUrl = QLatin1String(c.onReturn.url);
             const int savesBefore = saves ? sent(*c.device, c.onReturn.msgId, saveUrl) : 0;
-            QOVADialogKeys *keys = QOVADialogKeys::of(window);
+            auto *keys = qobject_cast<QOVADialog *>(window);
+            ASSERT_TRUE(keys) << c.name << " is no dialog of the application";
             QWidget *focus = QApplication::focusWidget();
             if (c.controls) {
                 EXPECT_TRUE(focus && window->isAncestorOf(focus) && focus->isVisible())
@@ -545,7 +546,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 EXPECT_EQ(writesTo(*c.device), writesBefore) << "the device was changed";
             }
             if (open && open->isVisible()) {
-                if (QOVAButton *out = keys->cancelButton())
+                if (QOVAButton *out = keys->rejectButton())
                     out->performClick();
                 c.device->device->setFaults({});
                 EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
