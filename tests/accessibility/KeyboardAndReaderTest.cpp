@@ -21,6 +21,9 @@
 #include "settings/QOVAPasswordSettingsView.h"
 
 #include "QOVADialog.h"
+
+#include <QDialog>
+#include <QWindow>
 #include "certificates/QOVACertificateFilePanels.h"
 #include "certificates/QOVACertificatesView.h"
 #include "device/QOVAVaskoStatusView.h"
@@ -393,15 +396,28 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
         settle();
         return page()->currentView();
     };
+    // The dialog that opened, found by its window type (any QDialog shown
+    // over the application), once it has the keys.
     const auto shown = [&](const char *className) -> QWidget * {
-        QWidget *window = nullptr;
+        QDialog *window = nullptr;
         waitUntil([&] {
-            for (QWidget *w : mainWindow()->findChildren<QWidget *>())
-                if (w->isWindow() && w->isVisible() && w->inherits(className))
-                    window = w;
-            return window && QApplication::activeWindow() == window;
+            window = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && QApplication::activeWindow() == d)
+                    window = d;
+            return window != nullptr;
         });
-        return window && QApplication::activeWindow() == window ? window : nullptr;
+        if (!window)
+            return nullptr;
+        EXPECT_TRUE(window->inherits(className)) << "a " << window->metaObject()->className() << " opened";
+        // A dialog of the application: modal for the main window, transient
+        // for it (the desktop keeps it there and, under Wayland, places it
+        // there), and nothing to maximize.
+        EXPECT_NE(window->windowModality(), Qt::NonModal) << className;
+        EXPECT_TRUE(window->windowHandle() && window->windowHandle()->transientParent() == mainWindow()->windowHandle())
+            << className << " is not transient for the main window";
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint) << className;
+        return window;
     };
 
     const auto certificates = [&] {
