@@ -292,7 +292,9 @@ TEST_F(WindowsTest, TypingGoesOnWhileAToastShowsAndTheToastIsAnnounced)
             QTest::keyClick(QGuiApplication::focusWindow(), *c);
     };
     type("ad");
-    ASSERT_EQ(field->text(), QStringLiteral("ad"));
+    // (With a screen reader listening, the keys reach the field from the
+    // event loop.)
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QLatin1String("ad"); })) << qPrintable(field->text());
     QOVANotificationWindow *toast = QOVANotificationWindow::showNew(true, QStringLiteral("Logs saved."));
     ASSERT_TRUE(toast);
     QPointer<QOVANotificationWindow> alive(toast);
@@ -304,7 +306,7 @@ TEST_F(WindowsTest, TypingGoesOnWhileAToastShowsAndTheToastIsAnnounced)
     finishAnimations(toast);
     EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
     type("min");
-    EXPECT_EQ(field->text(), QStringLiteral("admin"));
+    EXPECT_TRUE(waitUntil([&] { return field->text() == QLatin1String("admin"); })) << qPrintable(field->text());
     EXPECT_TRUE(field->hasFocus());
     // Read where it is drawn, inside the main window, as a notification
     // (what a screen reader speaks as it shows) named by its message.
