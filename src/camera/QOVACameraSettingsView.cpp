@@ -11,6 +11,7 @@
 #include "ITSwitch.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVADialog.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -20,8 +21,6 @@
 
 #include <QPointer>
 #include <QHideEvent>
-#include "QOVADialog.h"
-
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSysInfo>

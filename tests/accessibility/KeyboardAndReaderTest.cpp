@@ -47,6 +47,24 @@ namespace {
 bool isTile(QWidget *w) { return qobject_cast<QOVACollectionViewItem *>(w) != nullptr; }
 bool isMenuCell(QWidget *w) { return w && w->inherits("QOVAMenuCell"); }
 
+// What keeps a window from being a dialog of the application: a QDialog,
+// modal for the main window and transient for it (the desktop keeps it
+// there and, under Wayland, places it there), with nothing to maximize.
+QStringList dialogFaults(QWidget *window, QWidget *main)
+{
+    QStringList faults;
+    const QString name = QLatin1String(window->metaObject()->className());
+    if (!qobject_cast<QDialog *>(window))
+        faults << name + QStringLiteral(" is no QDialog");
+    if (window->windowModality() == Qt::NonModal)
+        faults << name + QStringLiteral(" is not modal");
+    if (!window->windowHandle() || window->windowHandle()->transientParent() != main->windowHandle())
+        faults << name + QStringLiteral(" is not transient for the main window");
+    if (window->windowFlags() & Qt::WindowMaximizeButtonHint)
+        faults << name + QStringLiteral(" offers to maximize");
+    return faults;
+}
+
 class KeyboardFixture : public WizardFixture {
 protected:
     // The main window takes the keys (the offscreen platform hands the
@@ -227,6 +245,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
         ASSERT_TRUE(about);
         for (const QString &fault : keyboard::accessibilityFaults(about))
             m_faults << QStringLiteral("About: ") + fault;
+        m_faults << dialogFaults(about, mainWindow());
         QPointer<QOVAAboutWindow> gone(about);
         press(key);
         EXPECT_TRUE(waitUntil([&] { return !gone || !gone->isVisible(); })) << "About stays open after key " << key;
@@ -237,6 +256,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
     ASSERT_TRUE(join) << "the join window did not open and take the keys";
     for (const QString &fault : keyboard::accessibilityFaults(join))
         m_faults << QStringLiteral("join window: ") + fault;
+    m_faults << dialogFaults(join, mainWindow());
     for (const QString &fault : keyboard::tabWalk(join).faults)
         m_faults << QStringLiteral("join window (Tab): ") + fault;
     EXPECT_TRUE(join->isAncestorOf(QApplication::focusWidget())) << "the focus is not in the join window";
@@ -267,6 +287,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
             asked = true;
             for (const QString &fault : keyboard::accessibilityFaults(box))
                 m_faults << QStringLiteral("reset confirmation: ") + fault;
+            m_faults << dialogFaults(box, mainWindow());
             QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
         });
         answer.start();
@@ -410,13 +431,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
         if (!window)
             return nullptr;
         EXPECT_TRUE(window->inherits(className)) << "a " << window->metaObject()->className() << " opened";
-        // A dialog of the application: modal for the main window, transient
-        // for it (the desktop keeps it there and, under Wayland, places it
-        // there), and nothing to maximize.
-        EXPECT_NE(window->windowModality(), Qt::NonModal) << className;
-        EXPECT_TRUE(window->windowHandle() && window->windowHandle()->transientParent() == mainWindow()->windowHandle())
-            << className << " is not transient for the main window";
-        EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint) << className;
+        m_faults << dialogFaults(window, mainWindow());
         return window;
     };
 
