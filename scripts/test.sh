@@ -65,6 +65,12 @@ join_release_build() {
 # once as there are processors, for the same reason.
 stage "tests: sanitizers (ci)" ctest --preset ci -j "$((2 * jobs))"
 
+# The shell's tests (main window, dialogs, toasts) and the dialogs' keyboard
+# tests once more on Qt's Wayland platform, under one headless mutter: what
+# a client may not do there (place or raise its windows, keep a window from
+# taking the keyboard) fails here. No compositor, no pass.
+stage "tests: Wayland (ci)" scripts/wayland-tests.sh build/ci
+
 # The core and its tests once more, without the UI and under
 # ThreadSanitizer: a race fails, and so does a warning.
 stage "race check (all)" scripts/race-check.sh

@@ -63,11 +63,20 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QOVAAboutWindow::applicationIcon());
 
     SingleInstance instance;
+    instance.setTokens(SingleInstance::tokensFromEnvironment());
     switch (instance.claim()) {
     case SingleInstance::Primary:
         break;
     case SingleInstance::Activated:
-        std::fputs("Orvalinde is already running: its window was brought to the front\n", stdout);
+        // The desktop raises the window only for a start it gave a token to.
+        if (instance.tokens().isEmpty())
+            std::fputs("Orvalinde is already running: it was asked to show its window, but the desktop gave this "
+                       "start no activation token, so the window may stay behind others\n",
+                       stdout);
+        else
+            std::fputs("Orvalinde is already running: its window was asked to come to the front with the "
+                       "desktop's activation token\n",
+                       stdout);
         return 0;
     case SingleInstance::Unreachable:
         std::fprintf(stderr, "Orvalinde is already running but does not answer on %s\n",
@@ -95,7 +104,15 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate,
-                     [&delegate] { delegate.bringToFront(); });
+                     [&delegate](const SingleInstance::Tokens &tokens) {
+                         if (tokens.isEmpty())
+                             QOVA_LOG(INFO, UI, "another start without an activation token from the desktop");
+                         else
+                             QOVA_LOG(INFO, UI, "another start with the desktop's activation token (%s)",
+                                      tokens.xdgActivation.isEmpty() ? "X11 startup id" : "Wayland");
+                         SingleInstance::useTokens(tokens, delegate.mainWindow()->windowHandle());
+                         delegate.bringToFront();
+                     });
     installQuitBound();
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &delegate,

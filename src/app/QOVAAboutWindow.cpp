@@ -4,7 +4,6 @@
 #include "HyperlinkTextField.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
-#include "QOVADialogKeys.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
@@ -66,7 +65,7 @@ QIcon QOVAAboutWindow::applicationIcon()
 }
 
 QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
-    : QDialog(parent)
+    : QOVADialog(parent, Frame::Titled)
 {
     setWindowTitle(qtTrId("STRING_ABOUT_ORVALINDE"));
     setFixedSize(kWidth, kHeight);
@@ -102,7 +101,7 @@ QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
     connect(m_close, &QOVAButton::clicked, this, &QDialog::accept);
     // Close is the one way out: Return and Escape both take it, and it has
     // the focus when the window opens.
-    QOVADialogKeys::of(this)->setDefaultButton(m_close);
+    setButtonRole(m_close, ButtonRole::Accept);
     m_close->setFocus(Qt::OtherFocusReason);
     icon->setAccessibleName(qtTrId("STRING_PRODUCT_NAME"));
 }

@@ -2,15 +2,15 @@
 // The About window, opened from the application menu and titled as that
 // menu item: the application's icon, its full name, its version, the
 // copyright line, the version of Qt it runs on and the home page's link,
-// with a Close button.
+// with a Close button. A titled dialog with only a close button.
 
-#include <QDialog>
+#include "QOVADialog.h"
 
 class HyperlinkTextField;
 class QOVAButton;
 class QOVALabel;
 
-class QOVAAboutWindow : public QDialog {
+class QOVAAboutWindow : public QOVADialog {
     Q_OBJECT
 public:
     explicit QOVAAboutWindow(QWidget *parent = nullptr);

@@ -7,15 +7,15 @@
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
-#include "WindowCompositing.h"
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,6 +30,12 @@ QOVANotificationWindow::SubjectResolver &subjectResolver()
 {
     static QOVANotificationWindow::SubjectResolver resolver;
     return resolver;
+}
+
+QList<QOVANotificationWindow *> &liveToasts()
+{
+    static QList<QOVANotificationWindow *> toasts;
+    return toasts;
 }
 
 QStringList &droppedWhenLeft()
@@ -47,21 +53,43 @@ QPainterPath toastShape(const QRectF &rect)
 }
 } // namespace
 
-QOVANotificationWindow::QOVANotificationWindow()
-    : QWidget(AppDelegate::mainWindowWidget(),
-              Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+QWidget *QOVANotificationWindow::hostWindow(QWidget *origin)
 {
+    if (QWidget *main = AppDelegate::mainWindowWidget())
+        return main;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return origin ? origin->window() : nullptr;
+}
+
+QOVANotificationWindow::QOVANotificationWindow(QWidget *host)
+    : QWidget(host ? host : hostWindow())
+{
+    liveToasts().append(this);
     initNotificationWindowUI();
+}
+
+QOVANotificationWindow::~QOVANotificationWindow()
+{
+    liveToasts().removeAll(this);
+}
+
+QList<QOVANotificationWindow *> QOVANotificationWindow::toasts()
+{
+    return liveToasts();
 }
 
 void QOVANotificationWindow::initNotificationWindowUI()
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    // The toast never takes the keyboard: what the user types next still
-    // goes to the field they were typing in (a password tried again).
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // A child of the window, drawn over its content: it never takes the
+    // keyboard, so what the user types next still goes to the field they
+    // were typing in (a password tried again).
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(kWidth, kHeight);
+    hide();
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setOpacity(0.0);
+    setGraphicsEffect(m_opacity);
 
     m_leftView = new QWidget(this);
     m_leftView->setGeometry(0, 0, 36, kHeight);
@@ -83,6 +111,8 @@ void QOVANotificationWindow::initNotificationWindowUI()
     m_closeButton->setBackgroundColor(Qt::transparent);
     m_closeButton->hiddenImage(true);
     m_closeButton->setAccessibleName(qtTrId("STRING_TOAST_CLOSE"));
+    // Not in the window's Tab chain: the toast goes away by itself.
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setGeometry(m_rightView->width() - 8 - 6, 8, 6, 6);
     m_closeImage = new QOVAImageView(m_closeButton);
     m_closeImage->setImageScaling(QOVAImageView::ScaleAxesIndependently);
@@ -99,7 +129,7 @@ QOVANotificationWindow *QOVANotificationWindow::showNew(bool success, const QStr
         QOVA_LOG(INFO, UI, "Toast dropped, its page was left: %s", qUtf8Printable(text));
         return nullptr;
     }
-    auto *toast = new QOVANotificationWindow;
+    auto *toast = new QOVANotificationWindow(hostWindow(origin));
     toast->setNotificationType(success ? 0 : 1);
     if (subject)
         toast->setSubjectString(subject->deviceName);
@@ -174,12 +204,6 @@ void QOVANotificationWindow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = toastShape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    if (!mask().isEmpty()) {
-        // Masked, nothing shows through: the smoothed edge pixels blend into
-        // the toast's own colours, not into black.
-        p.fillRect(m_leftView->geometry(), m_leftColor);
-        p.fillRect(m_rightView->geometry(), m_rightColor);
-    }
     p.setClipPath(shape);
     p.fillRect(m_leftView->geometry(), m_leftColor);
     p.fillRect(m_rightView->geometry(), m_rightColor);
@@ -192,24 +216,27 @@ void QOVANotificationWindow::paintEvent(QPaintEvent *)
 void QOVANotificationWindow::show()
 {
     // 494 right of and 489 above the content's lower-left corner: the top
-    // edge 67 below the content's top, just under the navigation bar.
-    const QRect content = AppDelegate::mainContentScreenRect();
+    // edge 67 below the content's top, just under the navigation bar. In
+    // the host window's coordinates: where it is on the screen under X11
+    // stays as it was when the toast was a window of its own.
+    QWidget *host = parentWidget();
+    QRect content = host ? host->rect() : QRect(0, 0, 820, 600);
+    if (QWidget *view = AppDelegate::mainContentView(); view && host && host->isAncestorOf(view))
+        content = QRect(view->mapTo(host, QPoint(0, 0)), view->size());
     const QPoint origin(content.x() + 494, content.y() + content.height() - 489 - kHeight);
     resize(kWidth, m_height);
     move(origin);
-    // Where the display shows no window through another, the corners
-    // outside the rounded shape would be black: the shape becomes the
-    // window's mask there. A compositing display keeps the smooth corners.
-    if (windowcompositing::translucentWindows())
-        clearMask();
-    else
-        setMask(QRegion(toastShape(QRectF(rect())).toFillPolygon().toPolygon()));
-    setWindowOpacity(0.0);
+    m_opacity->setOpacity(0.0);
     QWidget::show();
     raise();
     QOVAAccessibility::announceAlert(this);
     showAnimation(origin);
     QTimer::singleShot(platform::scaledMs(4000), this, [this] { fadeOut(true); });
+}
+
+double QOVANotificationWindow::opacity() const
+{
+    return m_opacity->opacity();
 }
 
 void QOVANotificationWindow::showAnimation(const QPoint &start)
@@ -219,7 +246,7 @@ void QOVANotificationWindow::showAnimation(const QPoint &start)
     slide->setDuration(platform::scaledMs(1000));
     slide->setStartValue(start);
     slide->setEndValue(QPoint(start.x() - 30, start.y()));
-    auto *fade = new QPropertyAnimation(this, "windowOpacity", group);
+    auto *fade = new QPropertyAnimation(m_opacity, "opacity", group);
     fade->setDuration(platform::scaledMs(1000));
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
@@ -239,9 +266,9 @@ void QOVANotificationWindow::fadeOut(bool finalRemoval)
     // A fade-out replaces a fade-in still running.
     if (m_fade && m_fade->group())
         m_fade->group()->stop();
-    auto *fade = new QPropertyAnimation(this, "windowOpacity", this);
+    auto *fade = new QPropertyAnimation(m_opacity, "opacity", this);
     fade->setDuration(platform::scaledMs(1000));
-    fade->setStartValue(windowOpacity());
+    fade->setStartValue(m_opacity->opacity());
     fade->setEndValue(0.0);
     connect(fade, &QPropertyAnimation::finished, this, [this, finalRemoval] {
         hide();

@@ -1,9 +1,12 @@
 #pragma once
-// The toast: a 300 x 44 child window near the top right of the main window,
-// green for success (type 0) and red for failure (type 1), with an icon, the
-// message and a small close button. It slides 30 points to the left while
-// fading in over one second; four seconds after it was shown it fades out
-// over one second and hides. Each toast deletes itself after that.
+// The toast: a 300 x 44 overlay drawn inside the main window, over the top
+// right of its content, green for success (type 0) and red for failure
+// (type 1), with an icon, the message and a small close button. It is a
+// child widget, never a window of its own, so it never takes the keyboard
+// and goes where the main window goes, on X11 and Wayland alike. It slides
+// 30 points to the left while fading in over one second (an opacity
+// effect); four seconds after it was shown it fades out over one second and
+// hides. Each toast deletes itself after that.
 //
 //   QOVANotificationWindow::showNew(true, text);
 //
@@ -16,8 +19,9 @@
 // the device page the shell shows or last showed; the shell answers
 // through the subject resolver.
 //
-// Assistive technology reads it as an alert with the message as its name,
-// announced when it shows.
+// Assistive technology reads it as a notification with the message as its
+// name, announced (an alert event) when it shows. Without a main window (a page on its own) it is
+// drawn inside the active window, or the window of the page that asks.
 
 #include "QOVAAccessibility.h"
 
@@ -29,6 +33,7 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QOVAButton;
 class QOVAImageView;
 class QOVALabel;
@@ -37,7 +42,18 @@ class QPropertyAnimation;
 class QOVANotificationWindow : public QWidget, public QOVAAccessibleItem {
     Q_OBJECT
 public:
-    QOVANotificationWindow();
+    // host: the window to draw in; the main window when none is given.
+    explicit QOVANotificationWindow(QWidget *host = nullptr);
+
+    ~QOVANotificationWindow() override;
+
+    // Every toast that exists now, oldest first (they are children of the
+    // window they are drawn in, not windows of their own).
+    static QList<QOVANotificationWindow *> toasts();
+
+    // The window a toast is drawn in: the main window, else the active
+    // window, else the window of origin.
+    static QWidget *hostWindow(QWidget *origin = nullptr);
 
     // A new toast, success (green) or failure (red), shown at once; none
     // when it is about a page the user left and no longer matters.
@@ -63,11 +79,14 @@ public:
     QString contentString() const { return m_contentString; }
     void setContentString(const QString &text);
 
-    // Places the toast over the main window, fades it in and schedules its
-    // removal.
+    // Places the toast over the main window's content, fades it in and
+    // schedules its removal.
     void show();
-    // The slide and fade-in from the start position (top left, screen).
+    // The slide and fade-in from the start position (top left, in the host
+    // window).
     void showAnimation(const QPoint &start);
+    // How opaque the toast is drawn now (0 hidden .. 1).
+    double opacity() const;
     // The fade-out, then hidden. Also the close button's action.
     void removeNotificationWindow();
 
@@ -81,8 +100,10 @@ public:
     QColor rightColor() const { return m_rightColor; }
     QColor borderColor() const { return m_borderColor; }
 
-    // QOVAAccessibleItem: an alert; pressing it closes it.
-    QAccessible::Role accessibleRole() const override { return QAccessible::AlertMessage; }
+    // QOVAAccessibleItem: a notification (a screen reader speaks one as it
+    // shows, where an alert inside a window is spoken only when it takes
+    // the focus); pressing it closes it.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Notification; }
     // Read as the user sees it: the device it is about, then the message.
     QString accessibleText() const override
     {
@@ -112,4 +133,5 @@ private:
     QColor m_rightColor = Qt::transparent;
     QColor m_borderColor = Qt::transparent;
     QPointer<QPropertyAnimation> m_fade;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
 };

@@ -4,7 +4,6 @@
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
-#include "QOVADialogKeys.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -53,39 +52,21 @@ private:
 } // namespace
 
 QOVAWindow::QOVAWindow(double width, double height)
-    : QWidget(AppDelegate::mainWindowWidget(), Qt::Dialog | Qt::FramelessWindowHint)
+    : QOVADialog(AppDelegate::mainWindowWidget())
     , m_windowSize(width, height)
 {
     resize(qRound(width), qRound(height));
     setAutoFillBackground(false);
-    QOVADialogKeys::of(this);
-}
-
-void QOVAWindow::centre(const QSizeF &size, const QRect &content)
-{
-    const int w = qRound(size.width());
-    const int h = qRound(size.height());
-    resize(w, h);
-    move(content.x() + qRound((content.width() - w) * 0.5),
-         content.y() + qRound((content.height() - h) * 0.5));
 }
 
 void QOVAWindow::show()
 {
-    m_parentView = AppDelegate::mainContentView();
-    centre(m_windowSize, AppDelegate::mainContentScreenRect());
-    QWidget::show();
-    raise();
-    activateWindow();
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
-        delegate->showWindowMask(true);
+    presentOverContent(QSize(qRound(m_windowSize.width()), qRound(m_windowSize.height())), PageMask::Dimming);
 }
 
 void QOVAWindow::close()
 {
-    hide();
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
-        delegate->showWindowMask(false);
+    dismiss(PageMask::Dimming);
 }
 
 void QOVAWindow::closeEvent(QCloseEvent *event)
@@ -97,12 +78,8 @@ void QOVAWindow::closeEvent(QCloseEvent *event)
 
 void QOVAWindow::adjustToSize(double width, double height)
 {
-    QRect content = AppDelegate::mainContentScreenRect();
-    if (m_parentView)
-        content = QRect(m_parentView->mapToGlobal(QPoint(0, 0)), m_parentView->size());
-    centre(QSizeF(width, height), content);
+    centreOver(QSize(qRound(width), qRound(height)), parentView());
 }
-
 void QOVAWindow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -115,7 +92,7 @@ void QOVAWindow::formatButton(QOVAButton *button, bool enabled, bool highlighted
         return;
     button->setQovaButtonType(0);
     // The highlighted button is the dialog's default: Return chooses it.
-    QOVADialogKeys::markDefault(button, enabled && highlighted);
+    button->setProperty("qova_default", enabled && highlighted);
     auto *outline = static_cast<ButtonOutline *>(button->findChild<QWidget *>(
         QStringLiteral("qova_button_outline"), Qt::FindDirectChildrenOnly));
     if (!outline)

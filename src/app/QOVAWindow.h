@@ -1,28 +1,28 @@
 #pragma once
-// The base of the dialogs that open over the main window: a child window
-// centred over the main window's content and kept above it, while the page
-// below is dimmed and blocked by its mask. Subclasses add their content after
-// construction and call show, close and adjustToSize.
+// The base of the dialogs that open over the main window (a QOVADialog):
+// centred over the main window's content (placed by the compositor under
+// Wayland) and kept above it, while the page below is dimmed and blocked by
+// its mask. Subclasses add their content after construction and call show,
+// close and adjustToSize.
 //
-// A dialog takes Escape as its Cancel (or Close) button and Return as its
-// highlighted button (QOVADialogKeys), keeps the Quit shortcut working, and
-// is read by assistive technology as a dialog named by its title.
+// A dialog takes Escape as its reject button and Return as its highlighted
+// button (the button roles of QOVADialog), keeps the Quit shortcut working,
+// and is read by assistive technology as a dialog named by its title.
 
-#include <QPointer>
+#include "QOVADialog.h"
+
 #include <QSize>
-#include <QWidget>
 
 class AppDelegate;
 class QOVAButton;
 
-class QOVAWindow : public QWidget {
+class QOVAWindow : public QOVADialog {
     Q_OBJECT
 public:
     // A dialog of the given size (the size show gives it).
     QOVAWindow(double width, double height);
 
     QSizeF windowSize() const { return m_windowSize; }
-    QWidget *parentView() const { return m_parentView; }
 
     // Centred over the main window, above it, key; the page gets its mask.
     virtual void show();
@@ -40,8 +40,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void centre(const QSizeF &size, const QRect &content);
-
     QSizeF m_windowSize;
-    QPointer<QWidget> m_parentView;
 };

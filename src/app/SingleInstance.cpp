@@ -1,7 +1,10 @@
 #include "SingleInstance.h"
 
+#include "WindowCompositing.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QWindow>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -19,8 +22,38 @@ QString runtimeFolder(const QString &folder)
     return runtime;
 }
 
-constexpr char kActivate[] = "activate\n";
+// The request: "activate", then for each token it carries a space, its kind
+// ("xdg" or "x11"), '=' and the token percent-encoded; a newline ends it.
+constexpr char kActivate[] = "activate";
 constexpr char kAnswer[] = "ok\n";
+// The longest request read; a longer one is dropped.
+constexpr qint64 kMaxRequest = 4096;
+
+QByteArray request(const SingleInstance::Tokens &tokens)
+{
+    QByteArray line(kActivate);
+    if (!tokens.xdgActivation.isEmpty())
+        line += " xdg=" + tokens.xdgActivation.toPercentEncoding();
+    if (!tokens.startupId.isEmpty())
+        line += " x11=" + tokens.startupId.toPercentEncoding();
+    return line + '\n';
+}
+
+// The tokens of a request line; false when it is no activation request.
+bool parseRequest(const QByteArray &line, SingleInstance::Tokens *tokens)
+{
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.isEmpty() || words.first() != kActivate)
+        return false;
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QByteArray &word = words[i];
+        if (word.startsWith("xdg="))
+            tokens->xdgActivation = QByteArray::fromPercentEncoding(word.mid(4));
+        else if (word.startsWith("x11="))
+            tokens->startupId = QByteArray::fromPercentEncoding(word.mid(4));
+    }
+    return true;
+}
 // How long a later start waits for the running instance to answer: the
 // first one may be between taking the lock and listening.
 constexpr int kAnswerWaitMs = 10000;
@@ -35,6 +68,26 @@ SingleInstance::SingleInstance(const QString &folder, const QString &name, QObje
     // The lock is never stale while its owner lives; a dead owner's lock is
     // taken over (QLockFile checks whether the process still runs).
     m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::Tokens SingleInstance::tokensFromEnvironment()
+{
+    Tokens tokens;
+    tokens.xdgActivation = qgetenv("XDG_ACTIVATION_TOKEN");
+    tokens.startupId = qgetenv("DESKTOP_STARTUP_ID");
+    // A token is for one activation: the process it was given to passes it
+    // on and keeps none for itself (or for the programs it starts).
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("DESKTOP_STARTUP_ID");
+    return tokens;
+}
+
+void SingleInstance::useTokens(const Tokens &tokens, QWindow *window)
+{
+    if (!tokens.xdgActivation.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", tokens.xdgActivation);
+    if (!tokens.startupId.isEmpty() && window)
+        windowcompositing::setStartupId(window->winId(), tokens.startupId);
 }
 
 SingleInstance::~SingleInstance()
@@ -77,7 +130,7 @@ SingleInstance::Claim SingleInstance::askToActivate()
         QLocalSocket socket;
         socket.connectToServer(m_socketPath);
         if (socket.waitForConnected(int(qMin<qint64>(1000, deadline.remainingTime())))) {
-            socket.write(kActivate);
+            socket.write(request(m_tokens));
             if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
                 continue;
             while (!socket.canReadLine() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
@@ -99,15 +152,16 @@ void SingleInstance::onConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         const auto read = [this, socket] {
             if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > 64)
+                if (socket->bytesAvailable() > kMaxRequest)
                     socket->abort();
                 return;
             }
-            const QByteArray line = socket->readLine();
-            if (line == kActivate) {
+            const QByteArray line = socket->readLine(kMaxRequest);
+            Tokens tokens;
+            if (parseRequest(line, &tokens)) {
                 socket->write(kAnswer);
                 socket->flush();
-                emit activationRequested();
+                emit activationRequested(tokens);
             }
             socket->disconnectFromServer();
         };

@@ -4,10 +4,17 @@
 // start finds the lock held, asks the running one to bring its window to the
 // front, and ends.
 //
+// A desktop lets a window come to the front only for the start the user
+// asked for: the launcher gives the new process a token
+// (XDG_ACTIVATION_TOKEN under Wayland, DESKTOP_STARTUP_ID under X11), which
+// the later start passes on to the running one; that one activates its
+// window with it.
+//
 //   SingleInstance instance;
 //   if (instance.claim() != SingleInstance::Primary) return 0;
 //   QObject::connect(&instance, &SingleInstance::activationRequested, ...);
 
+#include <QByteArray>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -15,6 +22,7 @@
 #include <memory>
 
 class QLocalServer;
+class QWindow;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -32,12 +40,29 @@ public:
                             QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // The tokens a later start passes on (by default the ones in its
+    // environment, taken out of it as the desktop expects).
+    struct Tokens {
+        QByteArray xdgActivation;   // XDG_ACTIVATION_TOKEN
+        QByteArray startupId;       // DESKTOP_STARTUP_ID
+        bool isEmpty() const { return xdgActivation.isEmpty() && startupId.isEmpty(); }
+    };
+    static Tokens tokensFromEnvironment();
+    void setTokens(const Tokens &tokens) { m_tokens = tokens; }
+    Tokens tokens() const { return m_tokens; }
+
     Claim claim();
     QString socketPath() const { return m_socketPath; }
 
+    // Gives this process's next request to activate window the tokens
+    // (Qt's Wayland platform reads XDG_ACTIVATION_TOKEN at the request; the
+    // X11 window manager reads the window's startup id).
+    static void useTokens(const Tokens &tokens, QWindow *window);
+
 signals:
-    // A later start asked this instance to bring its window to the front.
-    void activationRequested();
+    // A later start asked this instance to bring its window to the front,
+    // with the tokens its launcher gave it (empty when none).
+    void activationRequested(const SingleInstance::Tokens &tokens);
 
 private:
     void listen();
@@ -47,4 +72,5 @@ private:
     QString m_socketPath;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
+    Tokens m_tokens;
 };

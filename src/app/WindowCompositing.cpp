@@ -64,6 +64,35 @@ bool translucentWindows()
     return true;
 }
 
+bool setStartupId(WId window, const QByteArray &startupId)
+{
+#ifdef ORVALINDE_HAVE_XCB
+    auto *app = qGuiApp;
+    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window || startupId.isEmpty())
+        return false;
+    const auto atom = [connection](const char *name) -> xcb_atom_t {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : XCB_ATOM_NONE;
+    };
+    const xcb_atom_t property = atom("_NET_STARTUP_ID");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    if (property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return false;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window), property, utf8, 8,
+                        uint32_t(startupId.size()), startupId.constData());
+    xcb_flush(connection);
+    return true;
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(startupId);
+    return false;
+#endif
+}
+
 void setTranslucentWindowsForTesting(std::optional<bool> translucent)
 {
     g_forced = translucent;

@@ -3,7 +3,6 @@
 #include "AppDelegate.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
-#include "QOVADialogKeys.h"
 #include "QOVAFont.h"
 #include "QOVAGeometry.h"
 #include "QOVALabel.h"
@@ -51,11 +50,10 @@ QString powerLineTitle(qint64 value)
 } // namespace
 
 QOVACameraSettingWindow::QOVACameraSettingWindow()
-    : QWidget(AppDelegate::mainWindowWidget(), Qt::Dialog | Qt::FramelessWindowHint)
+    : QOVADialog(AppDelegate::mainWindowWidget())
 {
     setObjectName(QStringLiteral("cameraSettingWindow"));
     resize(kWidth, kHeight);
-    QOVADialogKeys::of(this);
     layoutFixedControls();
 }
 
@@ -124,6 +122,7 @@ void QOVACameraSettingWindow::layoutFixedControls()
     qovaSetFrame(m_resetButton, resetX, kButtonBottom, width, kButtonHeight);
     connect(m_resetButton, &QOVAButton::clicked, this, [this] { resetSettings(); });
     connect(m_cancelButton, &QOVAButton::clicked, this, [this] { cancelSettings(); });
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
     connect(m_okButton, &QOVAButton::clicked, this, [this] { saveSettings(); });
 
     const double labelBottom = kButtonBottom + kButtonHeight + 32;
@@ -305,15 +304,8 @@ void QOVACameraSettingWindow::saveSettings()
 
 void QOVACameraSettingWindow::show()
 {
-    const QRect content = AppDelegate::mainContentScreenRect();
-    move(content.x() + (content.width() - kWidth) / 2, content.y() + (content.height() - kHeight) / 2);
-    resize(kWidth, kHeight);
     m_open = true;
-    QWidget::show();
-    raise();
-    activateWindow();
-    if (AppDelegate *app = AppDelegate::sharedDelegate())
-        app->showInvisibleWindowMask(true);
+    presentOverContent(QSize(kWidth, kHeight), PageMask::Invisible);
 }
 
 void QOVACameraSettingWindow::closeWindow()
@@ -339,7 +331,7 @@ void QOVACameraSettingWindow::finishClosing()
 
 void QOVACameraSettingWindow::hideEvent(QHideEvent *event)
 {
-    QWidget::hideEvent(event);
+    QOVADialog::hideEvent(event);
     if (!event->spontaneous())
         finishClosing();
 }
@@ -349,15 +341,6 @@ void QOVACameraSettingWindow::closeEvent(QCloseEvent *event)
     // A close asked by the desktop is a Cancel.
     event->ignore();
     cancelSettings();
-}
-
-void QOVACameraSettingWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        cancelSettings();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void QOVACameraSettingWindow::paintEvent(QPaintEvent *)

@@ -9,8 +9,9 @@
 #include "QOVACameraSettingItem.h"
 #include "QOVACameraSettingModel.h"
 
+#include "QOVADialog.h"
+
 #include <QList>
-#include <QWidget>
 
 class QOVAButton;
 class QOVALabel;
@@ -23,7 +24,7 @@ public:
     virtual void settingWindowClosed() = 0;
 };
 
-class QOVACameraSettingWindow : public QWidget, public QOVACameraSettingItemDelegate {
+class QOVACameraSettingWindow : public QOVADialog, public QOVACameraSettingItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kWidth = 420;
@@ -76,7 +77,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void layoutFixedControls();

@@ -11,6 +11,7 @@
 #include "ITSwitch.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVADialog.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -291,13 +292,14 @@ void QOVACameraSettingsView::showPermissionAlert()
 {
     QMessageBox alert(window());
     m_permissionAlert = &alert;
+    QOVADialog::takeDialogFlags(&alert, QOVADialog::Frame::Titled);
     alert.setIcon(QMessageBox::Critical);
     alert.setText(qtTrId("Zentaro Orvalinde doesn't have permission to use the camera, please change privacy settings"));
     QPushButton *cancel = alert.addButton(qtTrId("STRING_CANCEL"), QMessageBox::RejectRole);
     QPushButton *settings = alert.addButton(qtTrId("Settings"), QMessageBox::AcceptRole);
     alert.setEscapeButton(cancel);
     alert.adjustSize();
-    if (QWidget *main = window()) {
+    if (QWidget *main = window(); main && !QOVADialog::compositorPlacesWindows()) {
         const QRect frame = main->frameGeometry();
         alert.move(frame.x() + (820 - alert.width()) / 2, frame.y() + height() / 2);
     }

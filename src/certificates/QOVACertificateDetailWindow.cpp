@@ -1,7 +1,6 @@
 #include "QOVACertificateDetailWindow.h"
 
 #include "QOVAButton.h"
-#include "QOVADialogKeys.h"
 #include "QOVAColor.h"
 #include "QOVAFocus.h"
 #include "QOVAFont.h"
@@ -56,11 +55,12 @@ void QOVACertificateDetailWindow::layoutCertificateDetailView()
     m_closeButton = new QOVAButton(this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setTextString(qtTrId("STRING_CLOSE"));
+    setButtonRole(m_closeButton, ButtonRole::Reject);
     formatButton(m_closeButton, true, false);
     connect(m_closeButton, &QOVAButton::clicked, this, [this] { closeWindow(); });
     // Return closes the window; deleting takes the Delete button itself.
-    QOVADialogKeys::markDestructive(m_deleteButton);
-    QOVADialogKeys::of(this)->setDefaultButton(m_closeButton);
+    setButtonRole(m_deleteButton, ButtonRole::Destructive);
+    setDefaultButton(m_closeButton);
 
     const int deleteWidth = int(std::max(67.0, m_deleteButton->textLength()));
     const int closeWidth = int(std::max(67.0, m_closeButton->textLength()));

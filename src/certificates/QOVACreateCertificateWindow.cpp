@@ -84,6 +84,7 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
 
     m_createButton = dialogButton("STRING_CREATE", false);
     m_cancelButton = dialogButton("STRING_CANCEL", true);
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
     connect(m_createButton, &QOVAButton::clicked, this, [this] { createCertificate(); });
     connect(m_cancelButton, &QOVAButton::clicked, this, [this] { cancelCreate(); });
     const int createWidth = int(std::max(67.0, m_createButton->textLength()));
@@ -112,6 +113,7 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
     m_downloadButton->hide();
     connect(m_downloadButton, &QOVAButton::clicked, this, [this] { downloadCertificate(); });
     m_closeButton = dialogButton("STRING_CLOSE", true);
+    setButtonRole(m_closeButton, ButtonRole::Reject);
     m_closeButton->hide();
     connect(m_closeButton, &QOVAButton::clicked, this, [this] { cancelCreate(); });
 }

@@ -141,6 +141,7 @@ void QOVAInstallCertificateWindow::layoutInstallCertificateView()
     m_installButton->setObjectName(QStringLiteral("installButton"));
     connect(m_installButton, &QOVAButton::clicked, this, [this] { installCertificate(); });
     m_cancelButton = dialogButton("STRING_CANCEL", true);
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     connect(m_cancelButton, &QOVAButton::clicked, this, [this] { cancelInstall(); });
     const int installWidth = int(std::max(67.0, m_installButton->textLength()));
@@ -159,6 +160,7 @@ void QOVAInstallCertificateWindow::layoutInstallCertificateView()
     m_nextButton->hide();
     connect(m_nextButton, &QOVAButton::clicked, this, [this] { nextStep(); });
     m_closeButton = dialogButton("STRING_CLOSE", true);
+    setButtonRole(m_closeButton, ButtonRole::Reject);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->hide();
     connect(m_closeButton, &QOVAButton::clicked, this, [this] { cancelInstall(); });

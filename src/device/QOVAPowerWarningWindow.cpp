@@ -57,6 +57,7 @@ void QOVAPowerWarningWindow::setupUI()
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     formatButton(m_closeButton, true, false);
     m_closeButton->setTextString(qtTrId("STRING_CLOSE"));
+    setButtonRole(m_closeButton, ButtonRole::Reject);
     m_closeButton->setTextColor(colorWithString(QStringLiteral("000000"), 0.85));
     m_closeButton->setTextFont(fontWithSFProDisplay(14, QOVAFontRegular));
     const int buttonWidth = int(std::ceil(qMax(m_closeButton->textLength(), 67.0)));

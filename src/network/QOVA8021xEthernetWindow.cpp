@@ -9,7 +9,6 @@
 #include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
-#include "QOVADialogKeys.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -125,6 +124,7 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
 
     m_cancelButton = new QOVAButton(content);
     m_cancelButton->setTextString(qtTrId("STRING_CANCEL"));
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
     m_saveButton = new QOVAButton(content);
     m_saveButton->setTextString(qtTrId("STRING_SAVE"));
     formatButton(m_cancelButton, true, false);
@@ -133,7 +133,7 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
     connect(m_saveButton, &QOVAButton::clicked, this, [this] { saveSettings(); });
     // Return saves, as in the other settings windows; Save keeps its plain
     // look.
-    QOVADialogKeys::of(this)->setDefaultButton(m_saveButton);
+    setButtonRole(m_saveButton, ButtonRole::Accept);
 
     // Everything under the security row starts hidden.
     showRows({});

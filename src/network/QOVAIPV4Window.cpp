@@ -105,6 +105,7 @@ void QOVAIPV4Window::layoutContent()
 
     m_cancelButton = new QOVAButton(content);
     m_cancelButton->setTextString(qtTrId("STRING_CANCEL"));
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
     m_joinButton = new QOVAButton(content);
     m_joinButton->setTextString(qtTrId("STRING_JOIN"));
     formatButton(m_cancelButton, true, false);

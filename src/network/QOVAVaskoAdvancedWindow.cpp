@@ -80,6 +80,7 @@ void QOVAVaskoAdvancedWindow::setupVaskoWifiAdvancedView()
     m_joinButton->setTextString(qtTrId("STRING_JOIN"));
     m_cancelButton = new QOVAButton(contentView());
     m_cancelButton->setTextString(qtTrId("STRING_CANCEL"));
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
     formatButton(m_joinButton, true, true);
     formatButton(m_cancelButton, true, false);
     connect(m_joinButton, &QOVAButton::clicked, this, [this] { joinNetwork(); });

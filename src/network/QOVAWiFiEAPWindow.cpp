@@ -102,6 +102,7 @@ void QOVAWiFiEAPWindow::layoutEAPWindow()
 
     m_cancelButton = new QOVAButton(contentView());
     m_cancelButton->setTextString(qtTrId("STRING_CANCEL"));
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
     m_joinButton = new QOVAButton(contentView());
     m_joinButton->setTextString(qtTrId("STRING_JOIN"));
     formatButton(m_cancelButton, true, false);

@@ -3,8 +3,6 @@
 #include "AppDelegate.h"
 #include "QOVAWindow.h"
 
-#include "QOVADialogKeys.h"
-
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -14,7 +12,7 @@
 #include <QtMath>
 
 QOVAWifiBaseWindow::QOVAWifiBaseWindow(double width, double height)
-    : QWidget(AppDelegate::mainWindowWidget(), Qt::Dialog | Qt::FramelessWindowHint)
+    : QOVADialog(AppDelegate::mainWindowWidget())
     , m_windowSize(width, height)
     , m_defaultCenter(true)
 {
@@ -23,12 +21,13 @@ QOVAWifiBaseWindow::QOVAWifiBaseWindow(double width, double height)
 }
 
 QOVAWifiBaseWindow::QOVAWifiBaseWindow(const QRectF &frame)
-    : QWidget(AppDelegate::mainWindowWidget(), Qt::Dialog | Qt::FramelessWindowHint)
+    : QOVADialog(AppDelegate::mainWindowWidget())
     , m_windowSize(frame.size())
     , m_windowFrame(frame)
     , m_defaultCenter(false)
 {
-    setGeometry(frame.toRect());
+    resize(frame.size().toSize());
+    placeAt(frame.topLeft().toPoint());
     setupBaseUI();
 }
 
@@ -36,7 +35,6 @@ QOVAWifiBaseWindow::~QOVAWifiBaseWindow() = default;
 
 void QOVAWifiBaseWindow::setupBaseUI()
 {
-    QOVADialogKeys::of(this);
     m_contentView = new QWidget(this);
     m_contentView->setGeometry(rect());
     m_removedViews = new QWidget(this);
@@ -76,45 +74,25 @@ void QOVAWifiBaseWindow::setTitleText(const QString &text)
     label->setGeometry(144, 18, 256, height);
 }
 
-void QOVAWifiBaseWindow::placeCentred(double width, double height, const QWidget *view)
-{
-    const int w = qRound(width);
-    const int h = qRound(height);
-    QRect content = AppDelegate::mainContentScreenRect();
-    if (view)
-        content = QRect(view->mapToGlobal(QPoint(0, 0)), view->size());
-    resize(w, h);
-    move(content.x() + qRound((content.width() - w) * 0.5), content.y() + qRound((content.height() - h) * 0.5));
-}
-
 void QOVAWifiBaseWindow::show()
 {
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    m_parentView = AppDelegate::mainContentView();
+    const QSize size(qRound(m_windowSize.width()), qRound(m_windowSize.height()));
     if (m_defaultCenter) {
-        placeCentred(m_windowSize.width(), m_windowSize.height(), m_parentView);
+        presentOverContent(size, PageMask::Dimming);
     } else {
         const QPoint origin = pos();
-        resize(qRound(m_windowSize.width()), qRound(m_windowSize.height()));
-        move(origin);
+        presentOverContent(size, PageMask::Dimming, &origin);
     }
-    QWidget::show();
-    raise();
-    activateWindow();
-    if (delegate)
-        delegate->showWindowMask(true);
 }
 
 void QOVAWifiBaseWindow::adjustToSize(double width, double height)
 {
-    placeCentred(width, height, m_parentView ? m_parentView.data() : AppDelegate::mainContentView());
+    centreOver(QSize(qRound(width), qRound(height)), parentView() ? parentView() : AppDelegate::mainContentView());
 }
 
 void QOVAWifiBaseWindow::orderOut()
 {
-    hide();
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
-        delegate->showWindowMask(false);
+    dismiss(PageMask::Dimming);
     const QList<QWidget *> views = m_contentView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *view : views)
         view->setParent(m_removedViews);
@@ -143,6 +121,6 @@ void QOVAWifiBaseWindow::closeEvent(QCloseEvent *event)
 
 void QOVAWifiBaseWindow::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    QOVADialog::resizeEvent(event);
     m_contentView->setGeometry(rect());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Base of the network dialogs (Wi-Fi join windows, IPv4 and 802.1X
-// settings): a child window of the main window with a picture at the top left
-// and a bold title beside it. show() centres it over the main window's
-// content and dims the page; orderOut() hides it, lifts the dimming and takes
+// settings): a dialog (QOVADialog) over the main window with a picture at the
+// top left and a bold title beside it. show() centres it over the main
+// window's content (the compositor places it under Wayland) and dims the page; orderOut() hides it, lifts the dimming and takes
 // every view out of the window, so a closed dialog is never shown again.
 // Views taken out stay alive (they are kept in a hidden holder) so that a
 // dialog can still read its controls after closing.
@@ -12,16 +12,16 @@
 // replace the picture of wifiImageView(), and call adjustToSize() when their
 // content grows or shrinks.
 
-#include <QPointer>
+#include "QOVADialog.h"
+
 #include <QRectF>
 #include <QSizeF>
-#include <QWidget>
 
 class QOVAButton;
 class QOVAImageView;
 class QOVALabel;
 
-class QOVAWifiBaseWindow : public QWidget {
+class QOVAWifiBaseWindow : public QOVADialog {
     Q_OBJECT
 public:
     // A dialog centred over the main window at show().
@@ -33,7 +33,6 @@ public:
     QSizeF windowSize() const { return m_windowSize; }
     QRectF windowFrame() const { return m_windowFrame; }
     bool defaultCenter() const { return m_defaultCenter; }
-    QWidget *parentView() const { return m_parentView; }
 
     // The widget the dialog's views live in (the whole window).
     QWidget *contentView() const { return m_contentView; }
@@ -62,12 +61,10 @@ protected:
 
 private:
     void setupBaseUI();
-    void placeCentred(double width, double height, const QWidget *view);
 
     QSizeF m_windowSize;
     QRectF m_windowFrame;
     bool m_defaultCenter = true;
-    QPointer<QWidget> m_parentView;
     QWidget *m_contentView = nullptr;
     QWidget *m_removedViews = nullptr;
     QOVAImageView *m_wifiImageView = nullptr;

@@ -60,6 +60,7 @@ void QOVAWifiConnectWindow::setupUI()
     m_cancelButton = new QOVAButton(content);
     m_cancelButton->setQovaButtonType(0);
     m_cancelButton->setTextString(qtTrId("STRING_CANCEL"));
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
     formatButton(m_joinButton, false, false);
     formatButton(m_cancelButton, true, false);
     connect(m_joinButton, &QOVAButton::clicked, this, [this] { joinNetwork(); });

@@ -121,6 +121,7 @@ QOVAWifiManageWindow::QOVAWifiManageWindow(double width, double height)
     m_okButton->setTextFont(fontWithSFProDisplay(13, QOVAFontRegular));
     m_okButton->setTextColor(colorWithString(QStringLiteral("000000"), 0.85));
     m_okButton->setTextString(qtTrId("STRING_CLOSE"));
+    setButtonRole(m_okButton, ButtonRole::Reject);
     formatButton(m_okButton, true, false);
     connect(m_okButton, &QOVAButton::clicked, this, [this] { closeWindow(); });
     placeViews();

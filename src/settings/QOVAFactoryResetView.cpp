@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVADialog.h"
 #include "QOVAFileDialogFolders.h"
 #include "QOVALabel.h"
 #include "dfu_file.h"
@@ -75,6 +76,8 @@ void QOVAFactoryResetView::clickResetButton()
 {
     QMessageBox alert(window());
     m_alert = &alert;
+    // A dialog of the application: transient for its window, no maximize.
+    QOVADialog::takeDialogFlags(&alert, QOVADialog::Frame::Titled);
     alert.setIcon(QMessageBox::Critical);
     alert.setText(qtTrId("STRING_FACTORY_RESET"));
     alert.setInformativeText(qtTrId("STRING_RESET_TIP_DESCRIPTION"));
@@ -85,7 +88,8 @@ void QOVAFactoryResetView::clickResetButton()
     alert.setDefaultButton(cancel);
     alert.setEscapeButton(cancel);
     alert.adjustSize();
-    if (QWidget *main = AppDelegate::mainWindowWidget())
+    // Under Wayland the compositor places it over the window.
+    if (QWidget *main = AppDelegate::mainWindowWidget(); main && !QOVADialog::compositorPlacesWindows())
         alert.move(alertOrigin(main->frameGeometry(), alert.size(), height()));
     AppDelegate *app = AppDelegate::sharedDelegate();
     if (app)

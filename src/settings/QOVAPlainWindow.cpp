@@ -3,78 +3,53 @@
 #include "AppDelegate.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
-#include "QOVADialogKeys.h"
 
 #include <QCloseEvent>
 #include <QPainter>
 
 QOVAPlainWindow::QOVAPlainWindow(double width, double height, Mask mask)
-    : QWidget(AppDelegate::mainWindowWidget(), Qt::Dialog | Qt::FramelessWindowHint)
+    : QOVADialog(AppDelegate::mainWindowWidget())
     , m_windowSize(width, height)
     , m_mask(mask)
 {
     resize(qRound(width), qRound(height));
-    QOVADialogKeys::of(this);
 }
 
 QOVAPlainWindow::QOVAPlainWindow(const QRectF &frame, Mask mask)
-    : QWidget(AppDelegate::mainWindowWidget(), Qt::Dialog | Qt::FramelessWindowHint)
+    : QOVADialog(AppDelegate::mainWindowWidget())
     , m_windowSize(frame.size())
     , m_windowFrame(frame)
     , m_defaultCenter(false)
     , m_mask(mask)
 {
     resize(qRound(frame.width()), qRound(frame.height()));
-    QOVADialogKeys::of(this);
-}
-
-void QOVAPlainWindow::placeCentred(const QSizeF &size, const QRect &content)
-{
-    const int w = qRound(size.width());
-    const int h = qRound(size.height());
-    resize(w, h);
-    move(content.x() + qRound((content.width() - w) * 0.5), content.y() + qRound((content.height() - h) * 0.5));
-}
-
-void QOVAPlainWindow::setMask(bool on)
-{
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    if (!delegate)
-        return;
-    if (m_mask == Mask::Dimming)
-        delegate->showWindowMask(on);
-    else
-        delegate->showInvisibleWindowMask(on);
 }
 
 void QOVAPlainWindow::showWindow()
 {
-    m_parentView = AppDelegate::mainContentView();
+    const QSize size(qRound(m_windowSize.width()), qRound(m_windowSize.height()));
     if (m_defaultCenter) {
-        placeCentred(m_windowSize, AppDelegate::mainContentScreenRect());
+        presentOverContent(size, pageMask());
     } else {
-        resize(qRound(m_windowSize.width()), qRound(m_windowSize.height()));
+        const QPoint origin = pos();
+        presentOverContent(size, pageMask(), &origin);
     }
-    show();
-    raise();
-    activateWindow();
-    setMask(true);
 }
 
 void QOVAPlainWindow::setSafeChoice(QOVAButton *safe, QOVAButton *irreversible)
 {
-    QOVADialogKeys::markDestructive(irreversible);
-    QOVADialogKeys *keys = QOVADialogKeys::of(this);
-    keys->setCancelButton(safe);
-    keys->setDefaultButton(safe);
+    setButtonRole(irreversible, ButtonRole::Destructive);
+    setButtonRole(safe, ButtonRole::Reject);
+    // Return too takes the safe button, never the one that cannot be undone.
+    if (safe)
+        safe->setProperty("qova_default", true);
     if (safe)
         safe->setFocus(Qt::OtherFocusReason);
 }
 
 void QOVAPlainWindow::orderOut()
 {
-    hide();
-    setMask(false);
+    dismiss(pageMask());
 }
 
 void QOVAPlainWindow::closeEvent(QCloseEvent *event)
@@ -86,10 +61,7 @@ void QOVAPlainWindow::closeEvent(QCloseEvent *event)
 
 void QOVAPlainWindow::adjustToSize(double width, double height)
 {
-    QRect content = AppDelegate::mainContentScreenRect();
-    if (m_parentView)
-        content = QRect(m_parentView->mapToGlobal(QPoint(0, 0)), m_parentView->size());
-    placeCentred(QSizeF(width, height), content);
+    centreOver(QSize(qRound(width), qRound(height)), parentView());
 }
 
 void QOVAPlainWindow::setButtonEnabled(QOVAButton *button, bool state)

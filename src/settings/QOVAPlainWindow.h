@@ -1,24 +1,26 @@
 #pragma once
-// The small prompt windows of the settings pages: a frameless child window
-// of the main window, centred over its content when shown (or kept where its
-// frame puts it), with a page mask on while it is open: the dimming mask, or
-// the transparent one that only blocks clicks.
+// The small prompt windows of the settings pages: a frameless dialog
+// (QOVADialog) over the main window, centred over its content when shown (or
+// kept where its frame puts it; the compositor places it under Wayland),
+// with a page mask on while it is open: the dimming mask, or the transparent
+// one that only blocks clicks.
 //
 //   auto *w = new QOVAAudioDownloadWindow(420, 170);
 //   w->showWindow();   // centred, invisible mask on
 //   w->orderOut();     // hidden, mask off
 
-#include <QPointer>
+#include "QOVADialog.h"
+
 #include <QRectF>
 #include <QSizeF>
-#include <QWidget>
 
 class QOVAButton;
 
-class QOVAPlainWindow : public QWidget {
+class QOVAPlainWindow : public QOVADialog {
     Q_OBJECT
 public:
     enum class Mask { Dimming, Invisible };
+    using QOVADialog::parentView;
 
     // Centred when shown.
     QOVAPlainWindow(double width, double height, Mask mask);
@@ -28,7 +30,6 @@ public:
     QSizeF windowSize() const { return m_windowSize; }
     QRectF windowFrame() const { return m_windowFrame; }
     bool defaultCenter() const { return m_defaultCenter; }
-    QWidget *parentView() const { return m_parentView; }
 
     virtual void showWindow();
     virtual void orderOut();
@@ -48,12 +49,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void placeCentred(const QSizeF &size, const QRect &content);
-    void setMask(bool on);
+    PageMask pageMask() const { return m_mask == Mask::Dimming ? PageMask::Dimming : PageMask::Invisible; }
 
     QSizeF m_windowSize;
     QRectF m_windowFrame;
     bool m_defaultCenter = true;
     Mask m_mask;
-    QPointer<QWidget> m_parentView;
 };

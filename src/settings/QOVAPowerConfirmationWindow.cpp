@@ -37,6 +37,7 @@ void QOVAPowerConfirmationWindow::setupConfirmationUI()
     m_closeButton = new QOVAButton(this);
     formatButton(m_closeButton, true, false);
     m_closeButton->setTextString(qtTrId("STRING_CLOSE"));
+    setButtonRole(m_closeButton, ButtonRole::Reject);
     m_closeButton->setTextColor(colorWithString(QStringLiteral("000000"), 0.85));
     m_closeButton->setTextFont(fontWithSFProDisplay(14, QOVAFontRegular));
     const int buttonWidth = int(std::ceil(qMax(m_closeButton->textLength(), 67.0)));

@@ -6,7 +6,7 @@
 #include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
-#include "QOVADialogKeys.h"
+#include "QOVADialog.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
@@ -84,7 +84,7 @@ QOVAButton *filledButton(QWidget *parent, const QString &title, const QString &f
 QOVAButton *destructiveButton(QWidget *parent, const QString &title)
 {
     QOVAButton *button = filledButton(parent, title, QStringLiteral("d11b23"));
-    QOVADialogKeys::markDestructive(button);
+    QOVADialog::setButtonRole(button, QOVADialog::ButtonRole::Destructive);
     return button;
 }
 

@@ -5,6 +5,7 @@
 #include "QOVAHalvexPageControlView.h"
 #include "QOVAHalvexPageIndicatorView.h"
 #include "QOVANameRuleWindow.h"
+#include "QOVAPageKeyMonitor.h"
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
@@ -12,6 +13,8 @@
 #include "QOVALabel.h"
 #include "QOVATextField.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QtMath>
 
 QWidget *QOVAHalvexDeviceNameView::firstField()
@@ -23,6 +26,21 @@ QOVAHalvexDeviceNameView::QOVAHalvexDeviceNameView(QWidget *parent)
     : QOVAHalvexOOBBaseView(parent)
 {
     setupDeviceNameView();
+    // Return in the name field is Next, as the step's default button.
+    new QOVAPageKeyMonitor(this, [this](QKeyEvent *event) {
+        if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || (focus != m_userNameTextField && !m_userNameTextField->isAncestorOf(focus)))
+            return false;
+        QOVAButton *next = pageControlView()->nextButton();
+        if (!next || !next->isVisible() || !next->isEnabled() || next->disabled())
+            return false;
+        if (!event->isAutoRepeat())
+            next->performClick();
+        return true;
+    });
 }
 
 void QOVAHalvexDeviceNameView::setupDeviceNameView()

@@ -42,6 +42,7 @@ void QOVANameRuleWindow::setupUI()
 
     m_closeButton = new QOVAButton(this);
     m_closeButton->setTextString(qtTrId("STRING_CLOSE"));
+    setButtonRole(m_closeButton, ButtonRole::Reject);
     QOVAWindow::formatButton(m_closeButton, true, false);
     m_closeButton->setTextColor(colorWithString(QStringLiteral("000000"), 0.85));
     connect(m_closeButton, &QOVAButton::clicked, this, [this] { closeWindow(); });

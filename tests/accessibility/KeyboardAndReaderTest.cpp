@@ -20,7 +20,10 @@
 #include "settings/QOVAOrbrinGeneralView.h"
 #include "settings/QOVAPasswordSettingsView.h"
 
-#include "QOVADialogKeys.h"
+#include "QOVADialog.h"
+
+#include <QDialog>
+#include <QWindow>
 #include "certificates/QOVACertificateFilePanels.h"
 #include "certificates/QOVACertificatesView.h"
 #include "device/QOVAVaskoStatusView.h"
@@ -43,6 +46,24 @@ namespace {
 
 bool isTile(QWidget *w) { return qobject_cast<QOVACollectionViewItem *>(w) != nullptr; }
 bool isMenuCell(QWidget *w) { return w && w->inherits("QOVAMenuCell"); }
+
+// What keeps a window from being a dialog of the application: a QDialog,
+// modal for the main window and transient for it (the desktop keeps it
+// there and, under Wayland, places it there), with nothing to maximize.
+QStringList dialogFaults(QWidget *window, QWidget *main)
+{
+    QStringList faults;
+    const QString name = QLatin1String(window->metaObject()->className());
+    if (!qobject_cast<QDialog *>(window))
+        faults << name + QStringLiteral(" is no QDialog");
+    if (window->windowModality() == Qt::NonModal)
+        faults << name + QStringLiteral(" is not modal");
+    if (!window->windowHandle() || window->windowHandle()->transientParent() != main->windowHandle())
+        faults << name + QStringLiteral(" is not transient for the main window");
+    if (window->windowFlags() & Qt::WindowMaximizeButtonHint)
+        faults << name + QStringLiteral(" offers to maximize");
+    return faults;
+}
 
 class KeyboardFixture : public WizardFixture {
 protected:
@@ -224,6 +245,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
         ASSERT_TRUE(about);
         for (const QString &fault : keyboard::accessibilityFaults(about))
             m_faults << QStringLiteral("About: ") + fault;
+        m_faults << dialogFaults(about, mainWindow());
         QPointer<QOVAAboutWindow> gone(about);
         press(key);
         EXPECT_TRUE(waitUntil([&] { return !gone || !gone->isVisible(); })) << "About stays open after key " << key;
@@ -234,6 +256,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
     ASSERT_TRUE(join) << "the join window did not open and take the keys";
     for (const QString &fault : keyboard::accessibilityFaults(join))
         m_faults << QStringLiteral("join window: ") + fault;
+    m_faults << dialogFaults(join, mainWindow());
     for (const QString &fault : keyboard::tabWalk(join).faults)
         m_faults << QStringLiteral("join window (Tab): ") + fault;
     EXPECT_TRUE(join->isAncestorOf(QApplication::focusWidget())) << "the focus is not in the join window";
@@ -264,6 +287,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
             asked = true;
             for (const QString &fault : keyboard::accessibilityFaults(box))
                 m_faults << QStringLiteral("reset confirmation: ") + fault;
+            m_faults << dialogFaults(box, mainWindow());
             QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
         });
         answer.start();
@@ -393,15 +417,22 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
         settle();
         return page()->currentView();
     };
+    // The dialog that opened, found by its window type (any QDialog shown
+    // over the application), once it has the keys.
     const auto shown = [&](const char *className) -> QWidget * {
-        QWidget *window = nullptr;
+        QDialog *window = nullptr;
         waitUntil([&] {
-            for (QWidget *w : mainWindow()->findChildren<QWidget *>())
-                if (w->isWindow() && w->isVisible() && w->inherits(className))
-                    window = w;
-            return window && QApplication::activeWindow() == window;
+            window = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && QApplication::activeWindow() == d)
+                    window = d;
+            return window != nullptr;
         });
-        return window && QApplication::activeWindow() == window ? window : nullptr;
+        if (!window)
+            return nullptr;
+        EXPECT_TRUE(window->inherits(className)) << "a " << window->metaObject()->className() << " opened";
+        m_faults << dialogFaults(window, mainWindow());
+        return window;
     };
 
     const auto certificates = [&] {
@@ -501,7 +532,8 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             const bool saves = key == Qt::Key_Return && c.onReturn.url;
             const QString saveUrl = QLatin1String(c.onReturn.url);
             const int savesBefore = saves ? sent(*c.device, c.onReturn.msgId, saveUrl) : 0;
-            QOVADialogKeys *keys = QOVADialogKeys::of(window);
+            auto *keys = qobject_cast<QOVADialog *>(window);
+            ASSERT_TRUE(keys) << c.name << " is no dialog of the application";
             QWidget *focus = QApplication::focusWidget();
             if (c.controls) {
                 EXPECT_TRUE(focus && window->isAncestorOf(focus) && focus->isVisible())
@@ -545,7 +577,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 EXPECT_EQ(writesTo(*c.device), writesBefore) << "the device was changed";
             }
             if (open && open->isVisible()) {
-                if (QOVAButton *out = keys->cancelButton())
+                if (QOVAButton *out = keys->rejectButton())
                     out->performClick();
                 c.device->device->setFaults({});
                 EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));

@@ -46,7 +46,7 @@ void choose(QOVAPopUpButton *popUp, const char *key)
 
 bool toastWithText(const QString &text)
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
+    for (QWidget *w : QOVANotificationWindow::toasts()) {
         if (auto *toast = qobject_cast<QOVANotificationWindow *>(w); toast && toast->isVisible()) {
             for (QOVALabel *label : toast->findChildren<QOVALabel *>()) {
                 if (label->stringValue() == text)

@@ -88,7 +88,7 @@ std::optional<QStringList> signingRequestSubject(const QByteArray &pem)
 
 bool certificateToastShown(const QString &text)
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
+    for (QWidget *w : QOVANotificationWindow::toasts()) {
         if (auto *toast = qobject_cast<QOVANotificationWindow *>(w); toast && toast->isVisible()) {
             for (QOVALabel *label : toast->findChildren<QOVALabel *>()) {
                 if (label->stringValue() == text)

@@ -38,7 +38,7 @@ int runningTimers(QOVAStatusBaseView *page)
 
 bool toastShown(const QString &text)
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
+    for (QWidget *w : QOVANotificationWindow::toasts()) {
         if (auto *toast = qobject_cast<QOVANotificationWindow *>(w); toast && toast->isVisible()) {
             for (QOVALabel *label : toast->findChildren<QOVALabel *>()) {
                 if (label->stringValue() == text)

@@ -162,4 +162,12 @@ TEST(SetupDeviceName, NextSendsTheNameAsTypedAndNothingWhenEmpty)
         click(page->pageControlView()->nextButton());
     }
     EXPECT_EQ(wizard.names, QStringList({"   ", " Room-1 "}));
+
+    // Return in the field is Next, from the keyboard alone.
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Keys Room"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.names.size() == 3; }, 5000));
+    EXPECT_EQ(wizard.names.value(2), QStringLiteral("Keys Room"));
 }

@@ -1,7 +1,5 @@
 #include "QOVASFBWindow.h"
 
-#include "QOVADialogKeys.h"
-
 #include "AppDelegate.h"
 #include "QOVASFBWindowDelegate.h"
 
@@ -21,12 +19,12 @@ constexpr double kInformation2Min = 48;
 }
 
 QOVASFBWindow::QOVASFBWindow(double width, double height)
-    : QWidget(AppDelegate::mainWindowWidget(), Qt::Dialog | Qt::FramelessWindowHint)
+    : QOVADialog(AppDelegate::mainWindowWidget())
     , m_windowSize(width, height)
 {
     resize(qRound(width), qRound(height));
-    // Both choices quit a program: neither is chosen by Return or Escape.
-    QOVADialogKeys::of(this);
+    // Both choices quit a program: neither is chosen by Return or Escape
+    // (neither has a role).
 
     m_warningLabel = new QOVALabel(this);
     m_warningLabel->setFont(fontWithSFProDisplay(14, QOVAFontBold));
@@ -93,7 +91,6 @@ void QOVASFBWindow::layoutContent()
 void QOVASFBWindow::show()
 {
     const QRect content = AppDelegate::mainContentScreenRect();
-    m_parentView = AppDelegate::mainContentView();
 
     const double extra = (caculateStringHeight(m_informationLabel->stringValue()) - kInformationMin)
         + (caculateStringHeight(m_informationLabel2->stringValue()) - kInformation2Min);
@@ -114,17 +111,12 @@ void QOVASFBWindow::show()
     }
     resize(w, h);
     layoutContent();
-    move(origin);
-    QWidget::show();
-    raise();
-    activateWindow();
+    presentOverContent(QSize(w, h), PageMask::None, &origin);
 }
 
 void QOVASFBWindow::orderOut()
 {
-    hide();
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
-        delegate->showWindowMask(false);
+    dismiss(PageMask::Dimming);
 }
 
 void QOVASFBWindow::closeSFB()

@@ -1,19 +1,20 @@
 #pragma once
 // The warning shown at launch while the conflicting conferencing client runs:
 // a title, two paragraphs and two choices, quit the client (tag 101) or quit
-// this application (tag 100). A child window of the main window, centred over
-// it at its base size of 420 x 280; long texts make it taller (it grows
+// this application (tag 100). A dialog (QOVADialog) over the main window,
+// centred over it at its base size of 420 x 280 (placed by the compositor
+// under Wayland); long texts make it taller (it grows
 // upwards from the centred base position). No mask is laid over the page.
 
-#include <QPointer>
+#include "QOVADialog.h"
+
 #include <QSizeF>
-#include <QWidget>
 
 class QOVAButton;
 class QOVALabel;
 class QOVASFBWindowDelegate;
 
-class QOVASFBWindow : public QWidget {
+class QOVASFBWindow : public QOVADialog {
     Q_OBJECT
 public:
     QOVASFBWindow(double width, double height);
@@ -21,7 +22,6 @@ public:
     QSizeF windowSize() const { return m_windowSize; }
     bool defaultCenter() const { return m_defaultCenter; }
     void setDefaultCenter(bool centre) { m_defaultCenter = centre; }
-    QWidget *parentView() const { return m_parentView; }
     void setWindowDelegate(QOVASFBWindowDelegate *delegate) { m_windowDelegate = delegate; }
 
     void show();
@@ -49,7 +49,6 @@ private:
 
     QSizeF m_windowSize;
     bool m_defaultCenter = true;
-    QPointer<QWidget> m_parentView;
     QOVASFBWindowDelegate *m_windowDelegate = nullptr;
     QOVALabel *m_warningLabel = nullptr;
     QOVALabel *m_informationLabel = nullptr;

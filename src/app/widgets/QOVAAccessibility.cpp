@@ -312,7 +312,8 @@ QAccessibleInterface *kitFactory(const QString &className, QObject *object)
         return new AccessiblePopUp(popUp);
     if (auto *text = qobject_cast<HyperlinkTextField *>(object))
         return new AccessibleHyperlinkText(text);
-    if (widget->isWindow() && widget->windowType() == Qt::Dialog && !qobject_cast<QDialog *>(object))
+    if (widget->isWindow() && widget->windowType() == Qt::Dialog
+        && (!qobject_cast<QDialog *>(object) || object->inherits("QOVADialog")))
         return new AccessibleDialog(widget);
     return nullptr;
 }

@@ -84,6 +84,7 @@ QOVAManualUpdateWindow::QOVAManualUpdateWindow(const QSizeF &size, const QString
     connect(m_updateButton, &QOVAButton::clicked, this, [this] { clickUpdateButton(); });
     m_cancelButton = new QOVAButton(this);
     m_cancelButton->setTextString(qtTrId("STRING_CANCEL"));
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
     formatButton(m_cancelButton, true, false);
     connect(m_cancelButton, &QOVAButton::clicked, this, [this] { clickCancelButton(); });
     const int w = qRound(size.width());
@@ -110,6 +111,7 @@ QOVAManualUpdateWindow::QOVAManualUpdateWindow(const QSizeF &size, const QString
     m_resultLabel->hide();
     m_closeButton = new QOVAButton(this);
     m_closeButton->setTextString(qtTrId("STRING_CLOSE"));
+    setButtonRole(m_closeButton, ButtonRole::Reject);
     formatButton(m_closeButton, true, false);
     connect(m_closeButton, &QOVAButton::clicked, this, [this] { clickCloseButton(); });
     m_closeButton->hide();

@@ -71,6 +71,7 @@ QOVAUpgradeSignInWindow::QOVAUpgradeSignInWindow(const QSizeF &size, const QOVAF
     m_signInButton->setTextString(qtTrId("STRING_SIGN_IN"));
     m_cancelButton = new QOVAButton(this);
     m_cancelButton->setTextString(qtTrId("STRING_CANCEL"));
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
     formatButton(m_cancelButton, true, false);
     formatButton(m_signInButton, false, false);
     connect(m_signInButton, &QOVAButton::clicked, this, [this] { signInAdminUser(); });

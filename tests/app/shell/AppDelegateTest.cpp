@@ -274,7 +274,7 @@ namespace {
 QList<std::pair<bool, QString>> shownToasts()
 {
     QList<std::pair<bool, QString>> out;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
+    for (QWidget *w : QOVANotificationWindow::toasts()) {
         auto *toast = qobject_cast<QOVANotificationWindow *>(w);
         if (toast && toast->isVisible())
             out.append({toast->notificationType() == 0, toast->contentString()});
@@ -284,7 +284,7 @@ QList<std::pair<bool, QString>> shownToasts()
 
 void dropToasts()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
+    for (QWidget *w : QOVANotificationWindow::toasts()) {
         if (qobject_cast<QOVANotificationWindow *>(w))
             w->deleteLater();
     }

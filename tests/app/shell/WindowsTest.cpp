@@ -1,14 +1,20 @@
-// Child windows over the main window: dialogs centred over the dimmed page,
-// toasts under the navigation bar, the page mask and spinner.
+// What opens over the main window: dialogs (transient for it, centred over
+// the dimmed page under X11, placed by the compositor under Wayland), toasts
+// drawn inside it under the navigation bar, the page mask and spinner. The
+// Wayland stage of scripts/test.sh runs these tests on Qt's Wayland platform
+// too.
 
 #include "ShellTestSupport.h"
 
 #include "QOVADisplayBaseView.h"
 #include "QOVAMaskView.h"
 #include "QOVANotificationWindow.h"
-#include "WindowCompositing.h"
 #include "QOVAProgressIndicator.h"
 #include "QOVAWindow.h"
+#include "QOVAAboutWindow.h"
+#include "network/QOVAWifiBaseWindow.h"
+#include "settings/QOVARestartWindow.h"
+#include "sfb/QOVASFBWindow.h"
 
 #include "QOVAButton.h"
 #include "QOVAImageView.h"
@@ -17,6 +23,9 @@
 #include "platform/TimeScale.h"
 
 #include <QAbstractAnimation>
+#include <QAccessible>
+#include <QLineEdit>
+#include <QWindow>
 #include <QElapsedTimer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -37,6 +46,15 @@ protected:
         platform::setTimeScale(0.01);
     }
     QRect content() const { return AppDelegate::mainContentScreenRect(); }
+    // The content view's rectangle in the main window's coordinates.
+    QRect contentInWindow() const
+    {
+        QWidget *view = AppDelegate::mainContentView();
+        return QRect(view->mapTo(delegate()->mainWindow(), QPoint(0, 0)), view->size());
+    }
+    // Under Wayland the compositor places windows: a client neither places
+    // them nor learns where they are.
+    static bool compositorPlaces() { return QOVADialog::compositorPlacesWindows(); }
     QOVABaseViewController *page() const { return delegate()->currentController(); }
 };
 
@@ -48,7 +66,7 @@ bool fadingOut(QWidget *window)
     for (QPropertyAnimation *animation :
          window->findChildren<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (animation->state() == QAbstractAnimation::Running
-            && animation->propertyName() == "windowOpacity" && animation->endValue().toDouble() == 0.0)
+            && animation->propertyName() == "opacity" && animation->endValue().toDouble() == 0.0)
             return true;
     }
     return false;
@@ -75,14 +93,18 @@ TEST_F(WindowsTest, DialogIsCentredOverTheDimmedPageUntilClosed)
     EXPECT_TRUE(dialog.isWindow());
     EXPECT_EQ(dialog.parentWidget(), delegate()->mainWindow());
     // Its lower-left corner 210 right of and 200 above the content's.
-    EXPECT_EQ(dialog.geometry(), QRect(content().x() + 210, content().y() + 200, 400, 200));
+    if (!compositorPlaces())
+        EXPECT_EQ(dialog.geometry(), QRect(content().x() + 210, content().y() + 200, 400, 200));
+    EXPECT_EQ(dialog.size(), QSize(400, 200));
     EXPECT_TRUE(page()->maskView()->isVisible());
     EXPECT_DOUBLE_EQ(page()->maskView()->alphaValue(), 0.3);
     shot(delegate()->mainWindow(), QStringLiteral("dialog_page_dimmed"));
     shot(&dialog, QStringLiteral("dialog"));
 
     dialog.adjustToSize(400, 300);
-    EXPECT_EQ(dialog.geometry(), QRect(content().x() + 210, content().y() + 150, 400, 300));
+    if (!compositorPlaces())
+        EXPECT_EQ(dialog.geometry(), QRect(content().x() + 210, content().y() + 150, 400, 300));
+    EXPECT_EQ(dialog.size(), QSize(400, 300));
     dialog.show();
     EXPECT_EQ(dialog.size(), QSize(400, 200));
 
@@ -96,8 +118,46 @@ TEST_F(WindowsTest, DialogIsCentredOverTheDimmedPageUntilClosed)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// Each dialog base opens a QDialog, modal for the main window and transient
+// for it (the desktop keeps it over the main window and, under Wayland,
+// places it there), with no maximize button; Escape writes nothing and
+// closes a dialog through its reject button.
+TEST_F(WindowsTest, EveryDialogBaseIsAModalDialogTransientForTheMainWindow)
+{
+    launch();
+    QWidget *main = delegate()->mainWindow();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    struct Case {
+        const char *name;
+        std::function<QDialog *()> open;
+    };
+    std::vector<std::unique_ptr<QWidget>> keep;
+    const Case cases[] = {
+        {"QOVAWindow", [&] { auto *d = new QOVAWindow(400, 200); keep.emplace_back(d); d->show(); return d; }},
+        {"QOVAPlainWindow", [&] { auto *d = new QOVARestartWindow(420, 170); keep.emplace_back(d); d->showWindow(); return d; }},
+        {"QOVAWifiBaseWindow", [&] { auto *d = new QOVAWifiBaseWindow(460, 300); keep.emplace_back(d); d->show(); return d; }},
+        {"QOVASFBWindow", [&] { auto *d = new QOVASFBWindow(420, 280); keep.emplace_back(d); d->show(); return d; }},
+        {"QOVAAboutWindow", [&] { auto *d = new QOVAAboutWindow(main); keep.emplace_back(d); d->open(); return d; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog *dialog = c.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(dialog->isWindow());
+        EXPECT_NE(dialog->windowModality(), Qt::NonModal);
+        ASSERT_TRUE(dialog->windowHandle());
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), main->windowHandle());
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
+        dialog->hide();
+    }
+}
+
 TEST_F(WindowsTest, DialogFollowsAMovedMainWindow)
 {
+    if (compositorPlaces())
+        GTEST_SKIP() << "the compositor places windows";
     delegate()->mainWindow()->move(300, 200);
     QOVAWindow dialog(420, 280);
     dialog.show();
@@ -150,13 +210,18 @@ TEST_F(WindowsTest, ToastSlidesInUnderTheBarAndGoesAwayByItself)
     toast->setNotificationType(0);
     toast->setContentString(QStringLiteral("Saved."));
     toast->show();
+    // Drawn inside the main window, not a window of its own.
     EXPECT_EQ(toast->parentWidget(), delegate()->mainWindow());
-    EXPECT_EQ(toast->geometry(), QRect(content().x() + 494, content().y() + 67, 300, 44));
-    EXPECT_DOUBLE_EQ(toast->windowOpacity(), 0.0);
+    EXPECT_FALSE(toast->isWindow());
+    EXPECT_EQ(toast->geometry(), QRect(contentInWindow().x() + 494, contentInWindow().y() + 67, 300, 44));
+    EXPECT_DOUBLE_EQ(toast->opacity(), 0.0);
     // It slides 30 to the left while it fades in.
     finishAnimations(toast);
-    EXPECT_DOUBLE_EQ(toast->windowOpacity(), 1.0);
-    EXPECT_EQ(toast->pos(), content().topLeft() + QPoint(464, 67));
+    EXPECT_DOUBLE_EQ(toast->opacity(), 1.0);
+    EXPECT_EQ(toast->pos(), contentInWindow().topLeft() + QPoint(464, 67));
+    // On the screen where it was as a window of its own (X11).
+    if (!compositorPlaces())
+        EXPECT_EQ(toast->mapToGlobal(QPoint(0, 0)), content().topLeft() + QPoint(464, 67));
     EXPECT_EQ(toast->leftColor(), QColor(0x14, 0x72, 0x17));
     EXPECT_EQ(toast->rightColor(), QColor(0xea, 0xfe, 0xe9));
     EXPECT_EQ(toast->imageView()->imageName(), QStringLiteral("icon_caution_success"));
@@ -206,34 +271,55 @@ TEST_F(WindowsTest, ToastCloseButtonFadesAtOnceAndTwoToastsShareTheirPlace)
     EXPECT_EQ(odd.size(), QSize(300, 44));
 }
 
-TEST_F(WindowsTest, ToastTakesItsRoundedShapeAsMaskWhereWindowsCannotShowThrough)
+// A toast never takes the keyboard: what is typed while it shows goes on
+// into the field that had the focus (a key typed into the focused window, as
+// the desktop delivers it). Assistive technology reads it inside the main
+// window as a notification, which a screen reader speaks as it shows.
+TEST_F(WindowsTest, TypingGoesOnWhileAToastShowsAndTheToastIsAnnounced)
 {
-    slowerToasts();
-    struct AskTheDisplayAgain {
-        ~AskTheDisplayAgain() { windowcompositing::setTranslucentWindowsForTesting(std::nullopt); }
-    } askAgain;
-    for (const bool translucent : {false, true}) {
-        SCOPED_TRACE(translucent ? "compositing display" : "bare X server");
-        windowcompositing::setTranslucentWindowsForTesting(translucent);
-        QOVANotificationWindow toast;
-        toast.setNotificationType(1);
-        toast.setContentString(QStringLiteral("Failed."));
-        toast.show();
-        const QRegion mask = toast.mask();
-        if (translucent) {
-            // The transparent corners show what lies behind.
-            EXPECT_TRUE(mask.isEmpty());
-            continue;
-        }
-        // The corners are not part of the window; the edges between them
-        // and the whole inside are.
-        for (const QPoint corner : {QPoint(0, 0), QPoint(299, 0), QPoint(0, 43), QPoint(299, 43), QPoint(1, 1)})
-            EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
-        for (const QPoint inside : {QPoint(150, 0), QPoint(150, 43), QPoint(0, 22), QPoint(299, 22), QPoint(8, 8),
-                                    QPoint(291, 35), QPoint(150, 22)})
-            EXPECT_TRUE(mask.contains(inside)) << inside.x() << "," << inside.y();
-        shot(&toast, QStringLiteral("toast_masked"));
-    }
+    launch();
+    QWidget *main = delegate()->mainWindow();
+    auto *field = new QLineEdit(AppDelegate::mainContentView());
+    field->setGeometry(100, 100, 200, 24);
+    field->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+
+    const auto type = [](const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(QGuiApplication::focusWindow(), *c);
+    };
+    type("ad");
+    // (With a screen reader listening, the keys reach the field from the
+    // event loop.)
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QLatin1String("ad"); })) << qPrintable(field->text());
+    QOVANotificationWindow *toast = QOVANotificationWindow::showNew(true, QStringLiteral("Logs saved."));
+    ASSERT_TRUE(toast);
+    QPointer<QOVANotificationWindow> alive(toast);
+    EXPECT_FALSE(toast->isWindow()) << "the toast is a window of its own";
+    EXPECT_TRUE(main->isAncestorOf(toast));
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->focusPolicy(), Qt::NoFocus);
+    // However long it stays, the keys go where they went.
+    finishAnimations(toast);
+    EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
+    type("min");
+    EXPECT_TRUE(waitUntil([&] { return field->text() == QLatin1String("admin"); })) << qPrintable(field->text());
+    EXPECT_TRUE(field->hasFocus());
+    // Read where it is drawn, inside the main window, as a notification
+    // (what a screen reader speaks as it shows) named by its message.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(toast);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::Notification);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Logs saved."));
+    QAccessibleInterface *window = iface;
+    while (window->parent() && window->object() != main)
+        window = window->parent();
+    EXPECT_EQ(window->object(), main) << "the toast is not read inside the main window";
+    if (alive)
+        delete toast;
 }
 
 TEST_F(WindowsTest, DialogButtonLooks)

@@ -102,11 +102,48 @@ TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds)
     start(first);
     ASSERT_TRUE(waitForLog("did finish launching")) << log().toStdString();
 
-    start(second);
-    ASSERT_TRUE(second.waitForFinished(60000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(waitForLog("bringing the main window to the front"));
+    // The launcher's activation token goes to the running instance, which
+    // asks for the front with it; without one the second start says the
+    // window may stay behind instead of claiming it came to the front.
+    struct Case {
+        const char *name;
+        const char *xdgToken;
+        const char *startupId;
+        const char *said;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"Wayland token", "wl-token-1", nullptr, "with the desktop's activation token",
+         "another start with the desktop's activation token (Wayland)"},
+        {"X11 startup id", nullptr, "launcher-42_TIME1234", "with the desktop's activation token",
+         "another start with the desktop's activation token (X11 startup id)"},
+        {"no token", nullptr, nullptr, "gave this start no activation token",
+         "another start without an activation token from the desktop"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        env.remove("XDG_ACTIVATION_TOKEN");
+        env.remove("DESKTOP_STARTUP_ID");
+        if (c.xdgToken)
+            env.insert("XDG_ACTIVATION_TOKEN", c.xdgToken);
+        if (c.startupId)
+            env.insert("DESKTOP_STARTUP_ID", c.startupId);
+        const int before = log().count(QLatin1String(c.logged));
+        start(second);
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        const QString said = QString::fromUtf8(second.readAllStandardOutput());
+        EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QLatin1String("was brought to the front"))) << said.toStdString();
+        EXPECT_TRUE(waitForLog("bringing the main window to the front"));
+        QDeadlineTimer deadline(60000);
+        while (log().count(QLatin1String(c.logged)) <= before && !deadline.hasExpired())
+            QThread::msleep(20);
+        EXPECT_GT(log().count(QLatin1String(c.logged)), before) << "the running instance did not get the token";
+    }
+    // A token is not written to the log.
+    EXPECT_FALSE(log().contains("wl-token-1"));
 
     // The first keeps its simulator socket and the log is its alone.
     EXPECT_EQ(first.state(), QProcess::Running);

@@ -12,7 +12,7 @@
 #include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVACollectionViewItem.h"
-#include "QOVADialogKeys.h"
+#include "QOVADialog.h"
 #include "QOVAFocus.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -359,6 +359,7 @@ struct TestDialog : QOVAWindow {
         confirm->setGeometry(220, 120, 80, 24);
         formatButton(cancel, true, false);
         formatButton(confirm, true, true);
+        setButtonRole(cancel, ButtonRole::Reject);
         QObject::connect(cancel, &QOVAButton::clicked, [this] { ++cancelled; });
         QObject::connect(confirm, &QOVAButton::clicked, [this] { ++confirmed; });
     }
@@ -409,13 +410,13 @@ TEST(KeyboardAccess, DialogTakesEscapeAsCancelAndReturnAsItsDefault)
     EXPECT_EQ(dialog.cancelled, 4);
 
     TestDialog reset(QStringLiteral("Reset"));
-    QOVADialogKeys::markDestructive(reset.confirm);
+    QOVADialog::setButtonRole(reset.confirm, QOVADialog::ButtonRole::Destructive);
     reset.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&reset));
     reset.field->setFocus();
     key(reset.field, Qt::Key_Return);
     EXPECT_EQ(reset.confirmed, 0);
-    EXPECT_EQ(QOVADialogKeys::of(&reset)->defaultButton(), nullptr);
+    EXPECT_EQ(reset.defaultButton(), nullptr);
 }
 
 // The main window's Quit shortcut still works while a dialog has the focus.
@@ -429,13 +430,15 @@ TEST(KeyboardAccess, QuitShortcutWorksWhileADialogIsOpen)
     int quits = 0;
     QObject::connect(quit, &QAction::triggered, [&quits] { ++quits; });
     main.show();
+    // The main window is active before the dialog opens over it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main.window));
 
-    QWidget dialog(&main.window, Qt::Dialog);
-    QOVADialogKeys::of(&dialog);
+    QOVADialog dialog(&main.window);
     auto *field = new QLineEdit(&dialog);
     dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTRY_VERIFY2(QApplication::activeWindow() == &dialog, "the dialog never became the active window");
     field->setFocus();
     key(field, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 1);
@@ -464,7 +467,7 @@ TEST(KeyboardAccess, ToastIsReadAsAnAlert)
     QPointer<QOVANotificationWindow> toast = QOVANotificationWindow::showNew(false, QStringLiteral("Not saved"));
     ASSERT_TRUE(toast);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(toast.data());
-    EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(iface->role(), QAccessible::Notification);
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Not saved"));
     EXPECT_EQ(iface->childCount(), 0);
     delete toast.data();

@@ -22,10 +22,10 @@ namespace {
 
 class FirmwareFlashOutcome : public FirmwarePageFixture {};
 
-bool hasToast(AppDelegate *d)
+bool hasToast(AppDelegate *)
 {
-    for (QWidget *w : d->mainWindow()->childWindows()) {
-        if (qobject_cast<QOVANotificationWindow *>(w))
+    for (QWidget *w : QOVANotificationWindow::toasts()) {
+        if (w->isVisible())
             return true;
     }
     return false;

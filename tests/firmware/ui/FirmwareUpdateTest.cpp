@@ -65,10 +65,10 @@ qint64 deviceListStatus(AppDelegate *d, const QString &serial)
     return -1;
 }
 
-QOVANotificationWindow *toast(AppDelegate *d)
+QOVANotificationWindow *toast(AppDelegate *)
 {
-    for (QWidget *w : d->mainWindow()->childWindows()) {
-        if (auto *t = qobject_cast<QOVANotificationWindow *>(w))
+    for (QWidget *w : QOVANotificationWindow::toasts()) {
+        if (auto *t = qobject_cast<QOVANotificationWindow *>(w); t && t->isVisible())
             return t;
     }
     return nullptr;
@@ -1194,7 +1194,7 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
     ASSERT_TRUE(waitState(bar, 1));
     const auto toasts = [&] {
         QList<QOVANotificationWindow *> shown;
-        for (QWidget *w : delegate()->mainWindow()->childWindows()) {
+        for (QWidget *w : QOVANotificationWindow::toasts()) {
             if (auto *t = qobject_cast<QOVANotificationWindow *>(w); t && t->isVisible())
                 shown << t;
         }

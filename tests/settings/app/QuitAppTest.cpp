@@ -112,8 +112,9 @@ TEST_F(QuitTest, QuitEndsEveryEventLoopWhileLogsAreCollected)
                 quitAction()->trigger();
                 break;
             case Source::Shortcut:
-                // From the main window (its menu bar holds Quit).
-                QTest::keyClick(mainWindow(), Qt::Key_Q, Qt::ControlModifier);
+                // From the window that has the keys: the collecting window,
+                // modal over the main window (whose menu bar holds Quit).
+                QTest::keyClick(QApplication::activeWindow(), Qt::Key_Q, Qt::ControlModifier);
                 break;
             case Source::Term:
                 ::raise(SIGTERM);
@@ -126,8 +127,8 @@ TEST_F(QuitTest, QuitEndsEveryEventLoopWhileLogsAreCollected)
         ASSERT_TRUE(quitAction());
         if (c.source == Source::Shortcut) {
             ASSERT_EQ(quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-            mainWindow()->activateWindow();
-            ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == mainWindow(); }));
+            view->logWindow()->activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == view->logWindow(); }));
             ASSERT_TRUE(view->logWindow()->isVisible());
         }
         bool alertEnded = false;

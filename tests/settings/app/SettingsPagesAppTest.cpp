@@ -8,7 +8,6 @@
 
 #include "ITSwitch.h"
 #include "QOVAButton.h"
-#include "QOVADialogKeys.h"
 #include "QOVAImageView.h"
 #include "QOVAMaskView.h"
 #include "QOVAPopUpButton.h"
@@ -505,8 +504,8 @@ TEST_F(SettingsAppFixture, PromptWindowsAreCentredOverTheContentAndMaskThePage)
     // takes its own button.
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &restart; }));
     EXPECT_EQ(QApplication::focusWidget(), restart.cancelButton());
-    EXPECT_EQ(QOVADialogKeys::of(&restart)->defaultButton(), restart.cancelButton());
-    EXPECT_EQ(QOVADialogKeys::of(&restart)->cancelButton(), restart.cancelButton());
+    EXPECT_EQ(restart.defaultButton(), restart.cancelButton());
+    EXPECT_EQ(restart.rejectButton(), restart.cancelButton());
     EXPECT_TRUE(page()->maskView()->isVisible());
     settledShot("settings_app_restart_prompt");
     restart.orderOut();

@@ -67,7 +67,7 @@ TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
     // says which camera. (One failure toast of a page shows at a time: the
     // first one goes first.)
     ASSERT_TRUE(waitUntil([] {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *window : QOVANotificationWindow::toasts()) {
             if (qobject_cast<QOVANotificationWindow *>(window) && window->isVisible())
                 return false;
         }

@@ -45,7 +45,7 @@ class ProvisionServerDevicePageTest : public DevicePageFixture {
 protected:
     void TearDown() override
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
+        for (QWidget *w : QOVANotificationWindow::toasts()) {
             if (qobject_cast<QOVANotificationWindow *>(w))
                 delete w;
         }
@@ -91,7 +91,7 @@ protected:
     static QStringList toastTexts(bool success)
     {
         QStringList texts;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
+        for (QWidget *w : QOVANotificationWindow::toasts()) {
             auto *toast = qobject_cast<QOVANotificationWindow *>(w);
             if (toast && toast->isVisible() && (toast->notificationType() == 0) == success)
                 texts << toast->contentString();

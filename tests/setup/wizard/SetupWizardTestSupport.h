@@ -76,7 +76,7 @@ struct Toast {
 inline QList<Toast> toasts()
 {
     QList<Toast> list;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
+    for (QWidget *w : QOVANotificationWindow::toasts()) {
         auto *toast = qobject_cast<QOVANotificationWindow *>(w);
         if (toast && toast->isVisible())
             list.append({toast->notificationType() == 0, toast->contentString()});
@@ -85,7 +85,7 @@ inline QList<Toast> toasts()
 }
 inline void closeToasts()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
+    for (QWidget *w : QOVANotificationWindow::toasts()) {
         if (qobject_cast<QOVANotificationWindow *>(w))
             w->deleteLater();
     }

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs the shell's tests (main window, dialogs, toasts, start-up of the UI)
+# and the dialogs' keyboard tests on Qt's Wayland platform, under one
+# headless mutter (the compositor of GNOME) in a D-Bus session of its own.
+# Usage: scripts/wayland-tests.sh [BUILD_DIR]   (default build/ci)
+# Fails when the compositor cannot start: a Wayland stage that runs nothing
+# must not pass.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/ci}"
+
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -z "${ORVALINDE_WAYLAND_SESSION:-}" ]; then
+  command -v dbus-run-session >/dev/null || { echo "dbus-run-session is missing" >&2; exit 1; }
+  exec env ORVALINDE_WAYLAND_SESSION=1 dbus-run-session -- "$0" "$@"
+fi
+command -v mutter >/dev/null || { echo "mutter is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+[ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ] \
+  || [ -n "$(find /usr/lib -path '*qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)" ] \
+  || { echo "Qt's Wayland platform is missing (qt6-wayland)" >&2; exit 1; }
+
+runtime="$(mktemp -d "${TMPDIR:-/tmp}/orvalinde-wayland.XXXXXX")"
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+display="orvalinde-wayland-0"
+log="$runtime/mutter.log"
+mutter --headless --wayland --no-x11 --virtual-monitor 1280x800 --wayland-display "$display" > "$log" 2>&1 &
+compositor=$!
+cleanup() {
+  kill "$compositor" 2>/dev/null || true
+  wait "$compositor" 2>/dev/null || true
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+# The compositor is up once its socket is there (bounded: it fails to start
+# rather than hangs, but a hung start must not hang the run).
+for _ in $(seq 200); do
+  [ -S "$runtime/$display" ] && break
+  if ! kill -0 "$compositor" 2>/dev/null; then
+    echo "mutter did not start:" >&2; cat "$log" >&2; exit 1
+  fi
+  sleep 0.05
+done
+[ -S "$runtime/$display" ] || { echo "mutter opened no Wayland socket:" >&2; cat "$log" >&2; exit 1; }
+
+export WAYLAND_DISPLAY="$display" QT_QPA_PLATFORM=wayland
+export ORVALINDE_TIME_SCALE=0.01 ORVALINDE_REPLY_WAIT=300
+unset DISPLAY
+# The environment the CTest tests get (sanitizer options included), with
+# the Wayland platform in place of the offscreen one.
+ctest_env=()
+while IFS= read -r word; do
+  case "$word" in
+    QT_QPA_PLATFORM=*) ;;
+    # Leaks are looked for in the offscreen run; here the Wayland plugin's
+    # and the graphics libraries' own allocations at exit would be found.
+    ASAN_OPTIONS=*) ctest_env+=("${word/detect_leaks=1/detect_leaks=0}") ;;
+    *=*) ctest_env+=("$word") ;;
+  esac
+done < <(grep -m1 -o '\[==\[[A-Z_]*=[^]]*\]==\]' "$build/tests/app/shell/test_shell[1]_tests.cmake" \
+           | sed 's/^\[==\[//; s/\]==\]$//')
+
+status=0
+run() {
+  local name="$1"; shift
+  echo "== $name on Wayland"
+  if ! env "${ctest_env[@]}" "$@"; then
+    status=1
+  fi
+}
+run "shell" "$build/tests/app/shell/test_shell"
+run "dialogs by keys" "$build/tests/accessibility/accessibility_test" \
+  --gtest_filter='KeyboardFixture.EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn:KeyboardFixture.Quit*'
+# The compositor must still be there: tests that ran without it proved
+# nothing.
+kill -0 "$compositor" 2>/dev/null || { echo "mutter ended during the tests:" >&2; cat "$log" >&2; exit 1; }
+exit "$status"

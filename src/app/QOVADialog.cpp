@@ -1,0 +1,294 @@
+#include "QOVADialog.h"
+
+#include "AppDelegate.h"
+#include "QOVAButton.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
+
+namespace {
+
+const char *const kRoleProperty = "qova_dialog_role";
+// The default look of a dialog button (QOVAWindow::formatButton).
+const char *const kDefaultProperty = "qova_default";
+const char *const kDestructiveProperty = "qova_destructive";
+
+bool destructive(const QWidget *widget)
+{
+    return widget && widget->property(kDestructiveProperty).toBool();
+}
+
+bool usable(const QOVAButton *button, const QWidget *dialog)
+{
+    return button && !button->disabled() && button->isEnabled() && button->isVisibleTo(dialog);
+}
+
+// The dialog's push buttons on show, usable now or not.
+QList<QOVAButton *> shownButtons(const QWidget *dialog)
+{
+    QList<QOVAButton *> buttons;
+    for (QOVAButton *button : dialog->findChildren<QOVAButton *>())
+        if (button->isVisibleTo(dialog) && !button->isLink())
+            buttons.append(button);
+    return buttons;
+}
+
+// The one button of a dialog that has only one, when it can be used and
+// destroys nothing.
+QOVAButton *onlyButton(const QList<QOVAButton *> &buttons, const QWidget *dialog)
+{
+    if (buttons.size() != 1 || !usable(buttons.first(), dialog) || destructive(buttons.first()))
+        return nullptr;
+    return buttons.first();
+}
+
+bool isReturn(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
+QOVADialog::QOVADialog(QWidget *parent, Frame frame)
+    : QDialog(parent ? parent : AppDelegate::mainWindowWidget())
+{
+    takeDialogFlags(this, frame);
+    // Modal for the main window only: another dialog opened meanwhile (a
+    // file chooser from a dialog) still takes the keys.
+    setWindowModality(Qt::WindowModal);
+    // Never larger than its owner makes it: nothing to maximize or drag.
+    setSizeGripEnabled(false);
+    addQuitShortcut();
+}
+
+bool QOVADialog::compositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void QOVADialog::takeDialogFlags(QDialog *dialog, Frame frame)
+{
+    Qt::WindowFlags flags = Qt::Dialog;
+    if (frame == Frame::None)
+        flags |= Qt::FramelessWindowHint;
+    else
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    dialog->setWindowFlags(flags);
+}
+
+void QOVADialog::setButtonRole(QOVAButton *button, ButtonRole role)
+{
+    if (!button)
+        return;
+    button->setProperty(kRoleProperty, int(role));
+    button->setProperty(kDestructiveProperty, role == ButtonRole::Destructive);
+}
+
+QOVADialog::ButtonRole QOVADialog::buttonRole(const QOVAButton *button)
+{
+    return button ? ButtonRole(button->property(kRoleProperty).toInt()) : ButtonRole::None;
+}
+
+QOVAButton *QOVADialog::rejectButton() const
+{
+    const QList<QOVAButton *> buttons = shownButtons(this);
+    for (QOVAButton *button : buttons)
+        if (buttonRole(button) == ButtonRole::Reject && usable(button, this))
+            return button;
+    // A dialog with one way out (OK, Close) leaves by it.
+    return onlyButton(buttons, this);
+}
+
+QOVAButton *QOVADialog::defaultButton() const
+{
+    if (usable(m_default, this) && !destructive(m_default))
+        return m_default;
+    const QList<QOVAButton *> buttons = shownButtons(this);
+    for (QOVAButton *button : buttons)
+        if (buttonRole(button) == ButtonRole::Accept && usable(button, this) && !destructive(button))
+            return button;
+    for (QOVAButton *button : buttons)
+        if (button->property(kDefaultProperty).toBool() && usable(button, this) && !destructive(button))
+            return button;
+    return onlyButton(buttons, this);
+}
+
+void QOVADialog::reject()
+{
+    if (QOVAButton *button = rejectButton())
+        button->performClick();
+}
+
+void QOVADialog::placeAt(const QPoint &origin)
+{
+    if (!compositorPlacesWindows())
+        move(origin);
+}
+
+void QOVADialog::centreOver(const QSize &size, const QWidget *view)
+{
+    resize(size);
+    if (compositorPlacesWindows())
+        return;
+    QRect content = AppDelegate::mainContentScreenRect();
+    if (view)
+        content = QRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+    move(content.x() + qRound((content.width() - size.width()) * 0.5),
+         content.y() + qRound((content.height() - size.height()) * 0.5));
+}
+
+void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoint *origin)
+{
+    m_parentView = AppDelegate::mainContentView();
+    if (origin) {
+        resize(size);
+        placeAt(*origin);
+    } else {
+        centreOver(size, m_parentView);
+    }
+    show();
+    raise();
+    activateWindow();
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    if (!delegate)
+        return;
+    if (mask == PageMask::Dimming)
+        delegate->showWindowMask(true);
+    else if (mask == PageMask::Invisible)
+        delegate->showInvisibleWindowMask(true);
+}
+
+void QOVADialog::dismiss(PageMask mask)
+{
+    hide();
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    if (!delegate)
+        return;
+    if (mask == PageMask::Dimming)
+        delegate->showWindowMask(false);
+    else if (mask == PageMask::Invisible)
+        delegate->showInvisibleWindowMask(false);
+}
+
+void QOVADialog::takeInitialFocus()
+{
+    QWidget *focus = focusWidget();
+    if (focus && focus != this && isAncestorOf(focus) && focus->isVisibleTo(this) && !destructive(focus))
+        return;
+    // The first control in Tab order that destroys nothing.
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() || destructive(w)
+            || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (focus && destructive(focus))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void QOVADialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    addQuitShortcut();
+    takeInitialFocus();
+    if (!m_filtering) {
+        // Return in a field reaches the default button even where the
+        // field would keep it.
+        qApp->installEventFilter(this);
+        m_filtering = true;
+    }
+}
+
+void QOVADialog::hideEvent(QHideEvent *event)
+{
+    if (m_filtering) {
+        qApp->removeEventFilter(this);
+        m_filtering = false;
+    }
+    QDialog::hideEvent(event);
+}
+
+bool QOVADialog::returnChoosesDefault(const QKeyEvent *key)
+{
+    if (!isReturn(key))
+        return false;
+    QOVAButton *button = defaultButton();
+    if (!button)
+        return false;
+    if (!key->isAutoRepeat())
+        button->performClick();
+    return true;
+}
+
+void QOVADialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        // Without a reject button Escape does nothing (both choices of the
+        // dialog act); the dialog is never hidden behind its owner's back.
+        event->accept();
+        if (!event->isAutoRepeat())
+            reject();
+        return;
+    }
+    if (isReturn(event)) {
+        event->accept();
+        returnChoosesDefault(event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool QOVADialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget == this || !isAncestorOf(widget) || !isVisible())
+        return false;
+    if (!qobject_cast<QLineEdit *>(widget) && !qobject_cast<QAbstractSpinBox *>(widget))
+        return false;
+    return returnChoosesDefault(static_cast<QKeyEvent *>(event));
+}
+
+void QOVADialog::closeEvent(QCloseEvent *event)
+{
+    // The desktop closing the dialog (its title bar, Alt+F4) is its reject
+    // button; a dialog without one stays.
+    event->ignore();
+    reject();
+}
+
+void QOVADialog::addQuitShortcut()
+{
+    // The Quit menu item belongs to the main window, whose shortcuts do not
+    // reach a modal dialog that has the focus: the dialog carries a shortcut
+    // of its own that triggers the same item.
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+    for (QAction *action : parent->window()->findChildren<QAction *>()) {
+        if (action->menuRole() != QAction::QuitRole && (quit.isEmpty() || !quit.contains(action->shortcut())))
+            continue;
+        if (action->shortcut().isEmpty() || m_quitActions.contains(action))
+            continue;
+        m_quitActions.append(action);
+        auto *shortcut = new QShortcut(action->shortcut(), this);
+        connect(shortcut, &QShortcut::activated, action, [action = QPointer<QAction>(action)] {
+            if (action && action->isEnabled())
+                action->trigger();
+        });
+    }
+}

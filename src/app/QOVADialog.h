@@ -1,0 +1,96 @@
+#pragma once
+// The one base of every dialog and alert of the application: a QDialog,
+// modal, transient for the main window, without a maximize button, that
+// dims or blocks the page below while it is open (QOVAMaskView).
+//
+// Placement: under X11 the dialog is centred over the main window's content
+// (or kept at the origin its owner gives); under Wayland a client cannot
+// place its windows, so the compositor places the dialog over its parent.
+//
+// Keys come from the roles of its buttons:
+//   QOVADialog::setButtonRole(cancel, QOVADialog::ButtonRole::Reject);
+//   QOVADialog::setButtonRole(save, QOVADialog::ButtonRole::Accept);
+//   QOVADialog::setButtonRole(erase, QOVADialog::ButtonRole::Destructive);
+// Escape clicks the reject button (without one, and with more than one
+// button, Escape does nothing); Return, from any field, clicks the default
+// button: the usable accept button (a highlighted dialog button is the
+// accept button), or the only button. A destructive button is never the
+// default and never has the focus when the dialog opens. A dialog with one
+// button leaves by it on either key. The application's Quit shortcut still
+// quits while a dialog has the keys.
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+class QAction;
+class QOVAButton;
+
+class QOVADialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Frame {
+        None,     // drawn by the dialog itself
+        Titled,   // the desktop's title bar, with a close button only
+    };
+    enum class PageMask { None, Dimming, Invisible };
+    enum class ButtonRole { None, Accept, Reject, Destructive };
+
+    // parent: the main window when none is given.
+    explicit QOVADialog(QWidget *parent = nullptr, Frame frame = Frame::None);
+
+    static void setButtonRole(QOVAButton *button, ButtonRole role);
+    static ButtonRole buttonRole(const QOVAButton *button);
+
+    // The button Return chooses, whatever the looks and roles of the others
+    // (never a destructive one).
+    void setDefaultButton(QOVAButton *button) { m_default = button; }
+
+    // The buttons Escape and Return click now (nothing when none).
+    QOVAButton *rejectButton() const;
+    QOVAButton *defaultButton() const;
+
+    // The content view of the main window the dialog was last shown over.
+    QWidget *parentView() const { return m_parentView; }
+
+    // True where the compositor places top-level windows (Wayland).
+    static bool compositorPlacesWindows();
+    // The flags of a dialog of the application: a dialog window, transient
+    // for its parent, with a close button and no maximize button. For the
+    // platform's own alerts (QMessageBox) too.
+    static void takeDialogFlags(QDialog *dialog, Frame frame);
+
+    // Escape, or the desktop closing the dialog: the reject button, when
+    // the dialog has one.
+    void reject() override;
+
+protected:
+    // Sized, placed over the main window's content (X11: centred, or at
+    // origin when one is given), shown modal above the main window with the
+    // keys, and the page masked.
+    void presentOverContent(const QSize &size, PageMask mask, const QPoint *origin = nullptr);
+    // Hidden, and the page's mask (of that kind) taken away.
+    void dismiss(PageMask mask);
+    // New size, centred over view (X11; the compositor keeps it placed
+    // under Wayland).
+    void centreOver(const QSize &size, const QWidget *view);
+    // Moves the dialog where the platform lets a client place it.
+    void placeAt(const QPoint &origin);
+
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void addQuitShortcut();
+    void takeInitialFocus();
+    // Clicks the default button for a Return; false when there is none.
+    bool returnChoosesDefault(const QKeyEvent *key);
+
+    QPointer<QWidget> m_parentView;
+    QPointer<QOVAButton> m_default;
+    bool m_filtering = false;
+    QList<QPointer<QAction>> m_quitActions;
+};
