@@ -403,12 +403,14 @@ TEST_F(CameraPageFixture, PadAndPresetsWorkByKeys)
 
     const qint64 pan0 = uvc->current(sim::SimUvcUnit::CameraTerminal, kPanTilt, 0);
     ASSERT_TRUE(keyboard::tabTo(pad->leftButton())) << "Tab never reaches \"Pan left\"";
+    shot(mainWindow(), "focus_camera_pad");
     keyboard::press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return uvc->current(sim::SimUvcUnit::CameraTerminal, kPanTilt, 0) != pan0; }));
 
     camera.device->clearReceivedRequests();
     ASSERT_TRUE(keyboard::tabTo(presets->tileWithTag(2))) << "Tab never reaches preset 2";
     keyboard::press(Qt::Key_Space);
+    shot(mainWindow(), "focus_camera_preset");
     ASSERT_TRUE(waitUntil([&] { return presets->selectButton()->isEnabled(); }));
     ASSERT_TRUE(keyboard::tabTo(presets->selectButton())) << "Tab never reaches Select";
     keyboard::press(Qt::Key_Return);
