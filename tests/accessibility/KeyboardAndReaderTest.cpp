@@ -21,6 +21,7 @@
 #include "settings/QOVAPasswordSettingsView.h"
 
 #include "QOVADialogKeys.h"
+#include "camera/QOVACameraSettingsView.h"
 #include "certificates/QOVACertificateFilePanels.h"
 #include "certificates/QOVACertificatesView.h"
 #include "device/QOVAVaskoStatusView.h"
@@ -94,6 +95,14 @@ protected:
                     settle();
                     checkShown(family + QLatin1Char('/') + cells[i]->titleView()->text() + QLatin1Char('/')
                                + page()->currentGetter());
+                    // The simulated camera frames the group, which turns the
+                    // pad and the presets off: checked again as the camera
+                    // says it stopped.
+                    if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page()->currentView())) {
+                        camera->updateWithGroupFraming(false, false);
+                        settle();
+                        checkShown(family + QStringLiteral("/camera page with the pad on"));
+                    }
                 }
             }
         }
