@@ -664,6 +664,12 @@ TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
         return !writes.isEmpty() && writes.last().value("device_name") == QJsonValue("Keyboard Room");
     })) << "Return on Save wrote nothing";
     EXPECT_TRUE(waitUntil([&] { return screen.has("toast:" + qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
+    // Save was held while it wrote: the focus stayed with it, not on the
+    // back button that the next Return would press.
+    QWidget *focus = mainWindow()->focusWidget();
+    EXPECT_NE(focus, delegate()->navigationView()->backButton());
+    EXPECT_TRUE(focus == general->saveButton() || general->isAncestorOf(focus))
+        << "the focus is on " << qPrintable(keyboard::describe(focus));
 }
 
 // The password page: Tab leaves the three fields for "Allow a simple
