@@ -85,6 +85,7 @@ protected:
             ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
             settle();
             checkShown(family + QLatin1Char('/') + group->titleView()->text() + QLatin1Char('/') + page()->currentGetter());
+            checkCameraPadOn(family);
             for (SystemSettingsSubView *list :
                  {m->currentUserSettingSubview(), m->currentAdminSubview(), m->currentDiagnosticsSubview()}) {
                 if (!list || list->height() == 0)
@@ -95,16 +96,21 @@ protected:
                     settle();
                     checkShown(family + QLatin1Char('/') + cells[i]->titleView()->text() + QLatin1Char('/')
                                + page()->currentGetter());
-                    // The simulated camera frames the group, which turns the
-                    // pad and the presets off: checked again as the camera
-                    // says it stopped.
-                    if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page()->currentView())) {
-                        camera->updateWithGroupFraming(false, false);
-                        settle();
-                        checkShown(family + QStringLiteral("/camera page with the pad on"));
-                    }
+                    checkCameraPadOn(family);
                 }
             }
+        }
+    }
+
+    // The simulated camera frames the group, which turns the camera page's
+    // pad and presets off: the page is checked again as the camera says it
+    // stopped.
+    void checkCameraPadOn(const QString &family)
+    {
+        if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page()->currentView())) {
+            camera->updateWithGroupFraming(false, false);
+            settle();
+            checkShown(family + QStringLiteral("/camera page with the pad on"));
         }
     }
 
