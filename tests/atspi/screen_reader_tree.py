@@ -7,7 +7,8 @@ camera page opened through the side menu's actions, and the About dialog
 opened through the menu's action (that dialog's window alone).
 
 Fails on any shown object that takes the focus or offers an action and has
-no name, on an object with an action whose role says nothing, on a scroll
+no name, on an object with an action whose role says nothing, on a press
+whose key binding is Return or Space (read after every button), on a scroll
 bar without a name, on a camera pad button or preset tile that cannot be
 found by its name with a press action, on fewer objects read on a screen
 than that screen holds at the least (a tree that stopped short), and on any
@@ -166,7 +167,24 @@ def faults_of(nodes, where):
             faults.append("%s: no name: %s" % (where, describe(node)))
         if actions and role in VAGUE_ROLES:
             faults.append("%s: clickable without a proper role: %s" % (where, describe(node)))
+        # Return and Space act on every focused button: a key binding that
+        # names them is read after each button's name and role for nothing.
+        for binding in key_bindings(node):
+            if binding.strip().lower() in ("return", "space", "enter", "space;return", "return;space"):
+                faults.append("%s: read with the key binding '%s': %s" % (where, binding, describe(node)))
     return faults
+
+
+def key_bindings(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    try:
+        return [action.getKeyBinding(i) or "" for i in range(action.nActions)]
+    except Exception:
+        record_error("reading the key bindings of %s" % describe(node))
+        return []
 
 
 def wait_for(predicate, limit):
@@ -218,7 +236,9 @@ def read_screen(root, where):
 
 def read_screens(app_process):
     faults = []
-    app = wait_for(lambda: find_application(app_process.pid), START_LIMIT_S)
+    app = wait_for(lambda: find_application(app_process.pid) or app_process.poll() is not None, START_LIMIT_S)
+    if app_process.poll() is not None:
+        return ["the application ended (status %d) before it showed up on the accessibility bus" % app_process.returncode]
     if app is None:
         return ["the application never showed up on the accessibility bus"]
     if wait_for(lambda: main_window(app), START_LIMIT_S) is None:
@@ -292,6 +312,8 @@ def main():
         print("usage: screen_reader_tree.py APPLICATION", file=sys.stderr)
         return 2
     work = tempfile.mkdtemp(prefix="orvalinde-atspi-")
+    runtime = os.path.join(work, "runtime")
+    os.mkdir(runtime, 0o700)
     config = os.path.join(work, "update.config")
     with open(config, "w") as f:
         f.write("{}\n")
@@ -306,6 +328,10 @@ def main():
         "XDG_DATA_HOME": os.path.join(work, "data"),
         "XDG_CONFIG_HOME": os.path.join(work, "config"),
         "XDG_CACHE_HOME": os.path.join(work, "cache"),
+        # Its own runtime folder: another instance running elsewhere on the
+        # machine (another build's check) would take this start for a
+        # second one and end it.
+        "XDG_RUNTIME_DIR": runtime,
     })
     app_process = subprocess.Popen([sys.argv[1]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     faults = []
