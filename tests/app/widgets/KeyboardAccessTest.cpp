@@ -17,6 +17,7 @@
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
+#include "QOVAPageFocus.h"
 #include "QOVAPopUpButton.h"
 #include "QOVASegmentItem.h"
 #include "QOVAWindow.h"
@@ -525,4 +526,39 @@ TEST(KeyboardAccess, ToastIsReadAsAnAlert)
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Not saved"));
     EXPECT_EQ(iface->childCount(), 0);
     delete toast.data();
+}
+
+// A control held (disabled while its write is in flight) keeps the focus:
+// Qt would hand it to the next control in the chain, which a Return would
+// then press; held, Return presses nothing, and freed, the control has the
+// focus again.
+TEST(KeyboardAccess, HeldControlKeepsTheFocusUntilFreed)
+{
+    TestWindow window;
+    int saved = 0, left = 0;
+    auto *save = new QOVAButton(&window.window);
+    save->setTextString(QStringLiteral("Save"));
+    save->setGeometry(10, 10, 80, 24);
+    auto *back = new QOVAButton(&window.window);
+    back->setTextString(QStringLiteral("Back"));
+    back->setGeometry(10, 50, 80, 24);
+    QObject::connect(save, &QOVAButton::clicked, [&saved] { ++saved; });
+    QObject::connect(back, &QOVAButton::clicked, [&left] { ++left; });
+    window.show();
+    ASSERT_TRUE(keyboardCanReach(save));
+
+    QOVAPageFocus::setUsable(save, false);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_NE(QApplication::focusWidget(), back);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window.window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(saved, 0);
+
+    QOVAPageFocus::setUsable(save, true);
+    EXPECT_EQ(QApplication::focusWidget(), save);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(left, 0);
 }
