@@ -127,6 +127,10 @@
         <source>Preset Selected</source>
         <translation>Preset Selected</translation>
     </message>
+    <message id="STRING_PRESET_NUMBER">
+        <source>Preset %1</source>
+        <translation>Preset %1</translation>
+    </message>
     <message id="STRING_PRESETS">
         <source>Presets</source>
         <translation>Presets</translation>

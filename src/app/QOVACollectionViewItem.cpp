@@ -55,9 +55,9 @@ QString imageNameFor(const QString &productId, bool large)
 } // namespace
 
 QOVACollectionViewItem::QOVACollectionViewItem(QWidget *parent)
-    : QWidget(parent)
+    : QOVAClickable(parent)
 {
-    QOVAAccessibility::install();
+    connect(static_cast<QAbstractButton *>(this), &QAbstractButton::clicked, this, [this] { emit clicked(this); });
     setFocusPolicy(Qt::TabFocus);
     setupUI();
 }
@@ -76,18 +76,13 @@ QString QOVACollectionViewItem::accessibleDescriptionText() const
 
 void QOVACollectionViewItem::keyPressEvent(QKeyEvent *event)
 {
-    if (QOVAFocus::isActivationKey(event)) {
-        event->accept();
-        emit clicked(this);
-        return;
-    }
     if (QOVAFocus::moveInGroup(this, event->key(), parentWidget(), [](const QWidget *w) {
             return qobject_cast<const QOVACollectionViewItem *>(w) != nullptr;
         })) {
         event->accept();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QOVAClickable::keyPressEvent(event);
 }
 
 void QOVACollectionViewItem::setupUI()
@@ -185,7 +180,7 @@ void QOVACollectionViewItem::layoutContent()
 
 void QOVACollectionViewItem::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    QOVAClickable::resizeEvent(event);
     layoutContent();
 }
 
@@ -212,5 +207,5 @@ void QOVACollectionViewItem::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     event->accept();
     if (click)
-        emit clicked(this);
+        this->click();
 }

@@ -9,7 +9,7 @@
 // technology reads a button named by the product and the user-given name,
 // with the recovery or updating note as its description.
 
-#include "QOVAAccessibility.h"
+#include "QOVAButton.h"
 #include "QOVADeviceListItem.h"
 
 #include <QWidget>
@@ -18,7 +18,7 @@ class QOVACollectionCellMaskView;
 class QOVAImageView;
 class QOVALabel;
 
-class QOVACollectionViewItem : public QWidget, public QOVAAccessibleItem {
+class QOVACollectionViewItem : public QOVAClickable {
     Q_OBJECT
 public:
     explicit QOVACollectionViewItem(QWidget *parent = nullptr);
@@ -39,7 +39,6 @@ public:
     // QOVAAccessibleItem
     QString accessibleText() const override;
     QString accessibleDescriptionText() const override;
-    void accessiblePress() override { emit clicked(this); }
 
 signals:
     void clicked(QOVACollectionViewItem *item);
@@ -49,6 +48,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override { QWidget::mouseMoveEvent(event); }
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -16,6 +16,8 @@ QWidget *resolved(QWidget *widget)
     return widget;
 }
 
+constexpr const char *kHolderProperty = "qova_focus_holder";
+
 } // namespace
 
 bool takesFocus(const QWidget *widget)
@@ -62,6 +64,38 @@ void keepOrArrive(QWidget *root, QWidget *preferred)
     if (focus && focus->window() == root->window() && focus->isVisible())
         return;
     arrive(root, preferred);
+}
+
+void setUsable(QWidget *control, bool usable)
+{
+    if (!control)
+        return;
+    if (!usable) {
+        QWidget *focus = control->window()->focusWidget();
+        if (control->isEnabled() && focus && (focus == control || control->isAncestorOf(focus))) {
+            QWidget *holder = control->parentWidget();
+            while (holder && !holder->isWindow() && !holder->isEnabled())
+                holder = holder->parentWidget();
+            if (holder && holder->isEnabled()) {
+                holder->setFocus(Qt::OtherFocusReason);
+                control->setProperty(kHolderProperty, QVariant::fromValue(static_cast<QObject *>(holder)));
+            }
+        }
+        control->setEnabled(false);
+        return;
+    }
+    control->setEnabled(true);
+    const QVariant held = control->property(kHolderProperty);
+    if (!held.isValid())
+        return;
+    control->setProperty(kHolderProperty, QVariant());
+    // The holder is an ancestor of the control, so it outlives it.
+    auto *holder = qobject_cast<QWidget *>(held.value<QObject *>());
+    if (!holder || !holder->isAncestorOf(control))
+        return;
+    QWidget *focus = control->window()->focusWidget();
+    if ((!focus || focus == holder) && takesFocus(control))
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace QOVAPageFocus

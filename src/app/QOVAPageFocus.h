@@ -23,4 +23,13 @@ void arrive(QWidget *root, QWidget *preferred = nullptr);
 // As arrive, but a focus already on a shown widget of root's window stays.
 void keepOrArrive(QWidget *root, QWidget *preferred = nullptr);
 
+// Enables or disables a control (Qt's enabled state) without letting the
+// focus fall elsewhere: a control held while its read or write is in
+// flight would otherwise hand the focus to the next widget in the chain (on
+// a page, often "Back to the device list", which the next Return would
+// press). While disabled, its nearest enabled parent keeps the focus, so
+// keys do nothing; enabled again, the control gets the focus back if nothing
+// else took it meanwhile.
+void setUsable(QWidget *control, bool usable);
+
 } // namespace QOVAPageFocus

@@ -17,6 +17,7 @@
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVAPageFocus.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -157,18 +158,14 @@ public:
         }
     }
 
-    // The application's buttons keep a disabled state (and look) of their
-    // own beside the widget's; both follow. A link (a button of type 0) is
-    // drawn grey while it cannot be used.
+    // Qt's enabled state, the focus kept on a held control (it comes back
+    // when the control is freed). A link (a button of type 0) is drawn grey
+    // while it cannot be used.
     static void setUsable(QWidget *control, bool usable)
     {
-        if (auto *button = qobject_cast<QOVAButton *>(control)) {
-            button->setDisabled(!usable);
-            if (button->qovaButtonType() == 0)
-                button->setTextColor(
-                    colorWithString(usable ? QStringLiteral("0077bd") : QStringLiteral("a6a6a6"), 1.0));
-        }
-        control->setEnabled(usable);
+        QOVAPageFocus::setUsable(control, usable);
+        if (auto *button = qobject_cast<QOVAButton *>(control); button && button->qovaButtonType() == 0)
+            button->setTextColor(colorWithString(usable ? QStringLiteral("0077bd") : QStringLiteral("a6a6a6"), 1.0));
     }
     static bool isUsable(const QWidget *control)
     {

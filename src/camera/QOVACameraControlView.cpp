@@ -10,9 +10,8 @@
 #include <QPainterPath>
 
 QOVAImageButton::QOVAImageButton(const QString &image, const QString &pressedImage, QWidget *parent)
-    : QAbstractButton(parent), m_image(image), m_pressedImage(pressedImage)
+    : QOVAClickable(parent), m_image(image), m_pressedImage(pressedImage)
 {
-    setFocusPolicy(Qt::NoFocus);
 }
 
 void QOVAImageButton::paintEvent(QPaintEvent *)
@@ -27,6 +26,7 @@ void QOVAImageButton::paintEvent(QPaintEvent *)
     else
         drawGreyed(painter, rect(), devicePixelRatioF(),
                    [&](QPainter &p) { icon.paint(&p, rect(), Qt::AlignCenter); });
+    drawFocusRing(painter, QRectF(rect()), 6, {colorWithString(QStringLiteral("e9f7fe"), 1.0)});
 }
 
 QOVACameraControlView::QOVACameraControlView(QWidget *parent) : QWidget(parent)

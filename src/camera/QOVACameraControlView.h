@@ -2,7 +2,8 @@
 // The zoom and pan/tilt pad beside the live picture: six image buttons, each
 // click reported once to the delegate (the camera page).
 
-#include <QAbstractButton>
+#include "QOVAButton.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -18,8 +19,9 @@ public:
 };
 
 // A borderless button that shows one image, another while pressed, and its
-// image greyed out while disabled.
-class QOVAImageButton : public QAbstractButton {
+// image greyed out while disabled. A kit clickable: Tab reaches it, Space
+// and Return press it, and it is read by its accessible name.
+class QOVAImageButton : public QOVAClickable {
     Q_OBJECT
 public:
     QOVAImageButton(const QString &image, const QString &pressedImage, QWidget *parent = nullptr);

@@ -13,8 +13,14 @@
 // ------------------------------------------------------------------ tile
 
 QOVAPresetTile::QOVAPresetTile(int tag, const QString &title, QWidget *parent)
-    : QWidget(parent), m_tag(tag), m_title(title)
+    : QOVAClickable(parent), m_tag(tag), m_title(title)
 {
+    connect(static_cast<QAbstractButton *>(this), &QAbstractButton::clicked, this, [this] { emit clicked(this); });
+}
+
+QString QOVAPresetTile::accessibleText() const
+{
+    return m_tag == 0 ? m_title.trimmed() : qtTrId("STRING_PRESET_NUMBER").arg(m_tag);
 }
 
 void QOVAPresetTile::setTitle(const QString &title)
@@ -55,17 +61,9 @@ void QOVAPresetTile::paintEvent(QPaintEvent *)
     painter.setPen(accent);
     painter.setFont(fontWithSFProDisplay(13, 1));
     painter.drawText(rect(), Qt::AlignCenter, m_title);
-}
-
-void QOVAPresetTile::mousePressEvent(QMouseEvent *event)
-{
-    event->setAccepted(isEnabled() && event->button() == Qt::LeftButton);
-}
-
-void QOVAPresetTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked(this);
+    painter.setClipping(false);
+    drawFocusRing(painter, QRectF(rect()), 8,
+                  {colorWithString(QStringLiteral("e9f7fe"), 1.0), colorWithString(QStringLiteral("0277bd"), 1.0)});
 }
 
 // ------------------------------------------------------------------ base

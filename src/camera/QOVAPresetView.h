@@ -4,11 +4,12 @@
 // preset and Save stores the camera's position under it; the panel only
 // reports the preset number to its delegate.
 
+#include "QOVAButton.h"
+
 #include <QWidget>
 
 #include <QList>
 
-class QOVAButton;
 class QOVAImageView;
 class QOVALabel;
 
@@ -21,8 +22,9 @@ public:
 using QOVAPresetsViewDelegate = QOVAPresetViewDelegate;
 
 // One preset tile: a rounded, filled rectangle with a title and a border
-// that marks the picked tile.
-class QOVAPresetTile : public QWidget {
+// that marks the picked tile. A kit clickable: Tab, Space and Return pick it,
+// and a screen reader reads it as "Preset 1" (or "Home").
+class QOVAPresetTile : public QOVAClickable {
     Q_OBJECT
 public:
     QOVAPresetTile(int tag, const QString &title, QWidget *parent = nullptr);
@@ -34,13 +36,14 @@ public:
     double alphaValue() const { return m_alpha; }
     void setAlphaValue(double alpha);
 
+    // QOVAAccessibleItem: the preset's number, or Home.
+    QString accessibleText() const override;
+
 signals:
     void clicked(QOVAPresetTile *tile);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     int m_tag;

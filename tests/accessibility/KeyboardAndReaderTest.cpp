@@ -21,6 +21,7 @@
 #include "settings/QOVAPasswordSettingsView.h"
 
 #include "QOVADialog.h"
+#include "camera/QOVACameraSettingsView.h"
 
 #include <QDialog>
 #include <QWindow>
@@ -105,6 +106,7 @@ protected:
             ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
             settle();
             checkShown(family + QLatin1Char('/') + group->titleView()->text() + QLatin1Char('/') + page()->currentGetter());
+            checkCameraPadOn(family);
             for (SystemSettingsSubView *list :
                  {m->currentUserSettingSubview(), m->currentAdminSubview(), m->currentDiagnosticsSubview()}) {
                 if (!list || list->height() == 0)
@@ -115,8 +117,21 @@ protected:
                     settle();
                     checkShown(family + QLatin1Char('/') + cells[i]->titleView()->text() + QLatin1Char('/')
                                + page()->currentGetter());
+                    checkCameraPadOn(family);
                 }
             }
+        }
+    }
+
+    // The simulated camera frames the group, which turns the camera page's
+    // pad and presets off: the page is checked again as the camera says it
+    // stopped.
+    void checkCameraPadOn(const QString &family)
+    {
+        if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page()->currentView())) {
+            camera->updateWithGroupFraming(false, false);
+            settle();
+            checkShown(family + QStringLiteral("/camera page with the pad on"));
         }
     }
 
@@ -687,6 +702,12 @@ TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
         return !writes.isEmpty() && writes.last().value("device_name") == QJsonValue("Keyboard Room");
     })) << "Return on Save wrote nothing";
     EXPECT_TRUE(waitUntil([&] { return screen.has("toast:" + qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
+    // Save was held while it wrote: the focus stayed with it, not on the
+    // back button that the next Return would press.
+    QWidget *focus = mainWindow()->focusWidget();
+    EXPECT_NE(focus, delegate()->navigationView()->backButton());
+    EXPECT_TRUE(focus == general->saveButton() || general->isAncestorOf(focus))
+        << "the focus is on " << qPrintable(keyboard::describe(focus));
 }
 
 // The password page: Tab leaves the three fields for "Allow a simple
@@ -838,4 +859,89 @@ TEST_F(KeyboardFixture, CountryListLetsTabGoAndKeepsItsChoiceOnLaterPages)
         press(Qt::Key_Tab);
     press(Qt::Key_Down);
     EXPECT_EQ(w->countryView()->selectedCountry().toStdString(), country.toStdString()) << "keys on the name page changed the country";
+}
+
+// A switch held while its write is in flight keeps the focus: it never
+// falls on "Back to the device list" (a Return meanwhile stays on the page),
+// and the switch has it again once the write answered.
+TEST_F(KeyboardFixture, HeldControlKeepsTheFocusThroughItsWrite)
+{
+    plugDevice(sim::Family::Vasko, "VSH1", "V1.3.0.2");
+    ASSERT_TRUE(openDevicePage(QStringLiteral("VSH1")));
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return entryCell("STRING_MISCELLANEOUS") != nullptr; }));
+    clickEntry("STRING_MISCELLANEOUS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("miscellaneousView"); }));
+    auto *misc = qobject_cast<QOVAMiscellaneousView *>(page()->currentView());
+    ASSERT_TRUE(misc);
+    ITSwitch *mics = misc->intergratedMicrophonesSwitch();
+    ASSERT_TRUE(waitUntil([&] { return mics->isVisible() && mics->isEnabled(); }));
+    QOVAButton *back = delegate()->navigationView()->backButton();
+    QStringList focusWent;
+    QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget *, QWidget *now) {
+        if (now && now != mics)
+            focusWent << keyboard::describe(now);
+    });
+    activateMain();
+    ASSERT_TRUE(tabTo(mics)) << "Tab never reaches the integrated microphones switch";
+    focusWent.clear();
+    // Counts the times the switch is held.
+    struct HoldCounter : QObject {
+        int holds = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::EnabledChange && !static_cast<QWidget *>(watched)->isEnabled())
+                ++holds;
+            return false;
+        }
+    } counter;
+    mics->installEventFilter(&counter);
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return counter.holds > 0 && mics->isEnabled(); })) << "the switch was never held and freed";
+    mics->removeEventFilter(&counter);
+    QObject::disconnect(watch);
+    // The main window's focus (a toast may be the active window for now).
+    EXPECT_EQ(mainWindow()->focusWidget(), mics) << "the focus is on " << qPrintable(keyboard::describe(mainWindow()->focusWidget()));
+    EXPECT_FALSE(focusWent.contains(keyboard::describe(back))) << qPrintable(focusWent.join(QLatin1Char('\n')));
+    EXPECT_EQ(delegate()->currentController(), page()) << "Return left the page";
+}
+
+// The rows of a folded side-menu group are not in the Tab chain, and each
+// group header says whether its list is open.
+TEST_F(KeyboardFixture, FoldedMenuGroupsLeaveTheTabChainAndSayWhetherTheyAreOpen)
+{
+    plugDevice(sim::Family::Orbrin, "ORF1", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORF1")));
+    QOVATabControlView *m = menu();
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+    activateMain();
+    const auto stateOf = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->state(); };
+    QOVATabCell *user = m->systemSettingsCell();
+    EXPECT_TRUE(stateOf(user).expandable);
+    EXPECT_TRUE(stateOf(user).collapsed);
+    EXPECT_FALSE(stateOf(user).expanded);
+    const auto folded = [m](QWidget *w) {
+        for (SystemSettingsSubView *list : {m->currentUserSettingSubview(), m->currentAdminSubview(), m->currentDiagnosticsSubview()})
+            if (list && m->targetHeight(list) == 0 && list->isAncestorOf(w))
+                return true;
+        return false;
+    };
+    const keyboard::TabWalk walk = keyboard::tabWalk(mainWindow());
+    QStringList foldedStops;
+    for (const QPointer<QWidget> &w : walk.visited)
+        if (w && folded(w))
+            foldedStops << keyboard::describe(w);
+    EXPECT_TRUE(foldedStops.isEmpty()) << foldedStops.size() << " stops on folded rows:\n" << qPrintable(foldedStops.join(QLatin1Char('\n')));
+
+    // Opened by keys, the group says so and its rows take Tab.
+    ASSERT_TRUE(reach(user, isMenuCell));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+    EXPECT_TRUE(stateOf(user).expanded);
+    EXPECT_FALSE(stateOf(user).collapsed);
+    const QList<QOVASubTabCell *> rows = m->currentUserSettingSubview()->cells();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(tabTo(rows.last()));
 }

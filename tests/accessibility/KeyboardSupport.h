@@ -8,6 +8,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace keyboard {
 
@@ -127,6 +131,8 @@ inline QList<QWidget *> tabControls(QWidget *window)
     return out;
 }
 
+inline QList<QWidget *> clickables(QWidget *window);
+
 struct TabWalk {
     QList<QPointer<QWidget>> visited;   // in order, the start last when the walk closed
     bool closed = false;                 // Tab came back to where it started
@@ -185,19 +191,94 @@ inline TabWalk tabWalk(QWidget *window, int limit = 150)
         if (control != start && !walk.visited.contains(control))
             walk.faults << QStringLiteral("Tab never reaches ") + describe(control);
     }
+    // Every control a pointer can use, whether or not it takes Tab.
+    for (QWidget *control : clickables(window)) {
+        if (control != start && !walk.visited.contains(control) && !walk.visited.contains(control->focusProxy()))
+            walk.faults << QStringLiteral("Tab never reaches the clickable ") + describe(control);
+    }
     walk.faults.removeDuplicates();
     return walk;
 }
 
-// Kit widgets that react to a click, whether or not they take the focus.
+// Whether the widget reacts to a click, found by what it does rather than by
+// its class: a button (QAbstractButton, a drop-down), a widget whose
+// accessible interface offers a press, a toggle or a menu, or one that takes
+// a left click for itself and answers it with a signal of its own (a widget
+// that does not care passes the press on to its parent; a panel that only
+// swallows clicks says nothing). The menu bar is reached with F10 and Alt,
+// not with Tab, and is left to its own checks.
 inline bool isClickable(const QWidget *w)
 {
-    for (const char *name : {"QAbstractButton", "QComboBox", "QOVAButton", "QOVACollectionViewItem", "QOVAMenuCell",
-                             "QOVASegmentItem", "HyperlinkTextField", "ITSwitch"}) {
-        if (w->inherits(name))
-            return true;
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w))
+        return true;
+    auto *widget = const_cast<QWidget *>(w);
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget)) {
+        if (QAccessibleActionInterface *actions = iface->actionInterface()) {
+            const QStringList names = actions->actionNames();
+            if (names.contains(QAccessibleActionInterface::pressAction())
+                || names.contains(QAccessibleActionInterface::toggleAction())
+                || names.contains(QAccessibleActionInterface::showMenuAction()))
+                return true;
+        }
     }
-    return false;
+    // Scrolling and typing are not clicks; a disabled or hidden widget takes
+    // nothing.
+    if (!w->isVisible() || !w->isEnabled() || w->inherits("QMenuBar") || w->inherits("QAbstractScrollArea")
+        || w->inherits("QScrollBar") || w->inherits("QLineEdit") || w->testAttribute(Qt::WA_TransparentForMouseEvents))
+        return false;
+    if (w->parentWidget() && w->parentWidget()->inherits("QAbstractScrollArea"))
+        return false;   // a viewport
+    // Listens to the widget's own signals (not QWidget's) during one click.
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    const QMetaObject *meta = w->metaObject();
+    for (int i = QWidget::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal)
+            spies << std::make_shared<QSignalSpy>(widget, (QByteArray("2") + method.methodSignature()).constData());
+    }
+    const QPointF centre(w->width() / 2.0, w->height() / 2.0);
+    // To the widget alone: a press it ignores is not passed on to its parent.
+    const bool propagates = !w->testAttribute(Qt::WA_NoMousePropagation);
+    widget->setAttribute(Qt::WA_NoMousePropagation);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, w->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    const bool taken = press.isAccepted();
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, w->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QPointer<QWidget> alive(widget);
+    QCoreApplication::sendEvent(widget, &release);
+    if (alive)
+        widget->setAttribute(Qt::WA_NoMousePropagation, !propagates);
+    bool signalled = false;
+    for (const auto &spy : spies)
+        signalled = signalled || !spy->isEmpty();
+    return taken && signalled;
+}
+
+// The shown, enabled clickables of a window, without the parts of one
+// (a caption or a picture inside a tile).
+inline QList<QWidget *> clickables(QWidget *window)
+{
+    QList<QWidget *> out;
+    QList<QPointer<QWidget>> all;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        all << w;
+    for (QWidget *w : all) {
+        // A click may take widgets away.
+        if (!w)
+            continue;
+        // A row of a closed list keeps its place but shows nothing.
+        if (w->window() != window || !w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty()
+            || !isClickable(w))
+            continue;
+        bool part = false;
+        for (QWidget *p = w->parentWidget(); p && p != window && !part; p = p->parentWidget())
+            part = isClickable(p);
+        if (!part)
+            out << w;
+    }
+    return out;
 }
 
 inline bool isDialogWindow(const QWidget *w)
@@ -241,8 +322,12 @@ inline QStringList accessibilityFaults(QWidget *window)
     }
     const QList<QAccessible::Role> vague = {QAccessible::NoRole, QAccessible::Client, QAccessible::Pane,
                                             QAccessible::Grouping, QAccessible::Window};
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (w->window() != window || !w->isVisible())
+    QList<QPointer<QWidget>> all;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        all << w;
+    for (QWidget *w : all) {
+        // A click of the probe may take widgets away.
+        if (!w || w->window() != window || !w->isVisible())
             continue;
         // A scroll bar is read out as it is met: it says what it scrolls.
         if (w->inherits("QScrollBar")) {

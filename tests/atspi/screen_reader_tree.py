@@ -1,10 +1,18 @@
 #!/usr/bin/python3
 """Reads the running application's accessibility tree over AT-SPI, as a
-screen reader does: the application binary on simulated devices, the device
-list first, then a device page opened through the tile's own action (no
-pointer). Fails on any shown object that takes the focus or offers an action
-and has no name, on an object with an action whose role says nothing, and on
-a scroll bar without a name.
+screen reader does: the application binary on simulated devices, its main
+window only (not the desktop, not its other windows), on the device list,
+then a device page opened through the tile's own action (no pointer), the
+camera page opened through the side menu's actions, and the About dialog
+opened through the menu's action (that dialog's window alone).
+
+Fails on any shown object that takes the focus or offers an action and has
+no name, on an object with an action whose role says nothing, on a press
+whose key binding is Return or Space (read after every button), on a scroll
+bar without a name, on a camera pad button or preset tile that cannot be
+found by its name with a press action, on fewer objects read on a screen
+than that screen holds at the least (a tree that stopped short), and on any
+error while reading the tree: nothing read is taken for nothing wrong.
 
 Run under a session bus and an X server of its own:
     dbus-run-session -- xvfb-run -a /usr/bin/python3 screen_reader_tree.py APP
@@ -16,8 +24,13 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
-import pyatspi
+try:
+    import pyatspi
+except ImportError:
+    print("FAIL: python3-pyatspi is not installed for /usr/bin/python3; the screen reader check cannot run")
+    sys.exit(1)
 
 # Bounds of the waits for the application (a slow sanitizer build on a
 # loaded machine starts in a few seconds); every wait ends as soon as what it
@@ -27,6 +40,16 @@ PAGE_LIMIT_S = 20
 ACTIONS = {"press", "click", "toggle", "showmenu", "activate", "jump"}
 VAGUE_ROLES = {pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_INVALID, pyatspi.ROLE_PANEL,
                pyatspi.ROLE_REDUNDANT_OBJECT}
+# The fewest objects each screen holds (its controls, texts and panels): a
+# walk that reads fewer stopped short.
+FLOORS = {"device list": 12, "device page": 50, "camera page": 50, "About dialog": 4}
+
+# Every error met while reading the tree; each is a fault.
+ERRORS = []
+
+
+def record_error(what):
+    ERRORS.append("%s: %s" % (what, traceback.format_exc(limit=2).strip().splitlines()[-1]))
 
 
 def find_application(pid):
@@ -37,8 +60,27 @@ def find_application(pid):
             if app is not None and app.get_process_id() == pid:
                 return app
         except Exception:
+            # Another client of the bus that went away: not ours.
             continue
     return None
+
+
+def windows(app, roles):
+    """The application's shown top-level windows of those roles."""
+    out = []
+    for i in range(app.childCount):
+        try:
+            window = app.getChildAtIndex(i)
+            if window is not None and window.getRole() in roles and window.getState().contains(pyatspi.STATE_SHOWING):
+                out.append(window)
+        except Exception:
+            record_error("reading the application's windows")
+    return out
+
+
+def main_window(app):
+    found = windows(app, (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW))
+    return found[0] if found else None
 
 
 def action_names(node):
@@ -46,9 +88,11 @@ def action_names(node):
         action = node.queryAction()
     except NotImplementedError:
         return []
+    try:
+        return [action.getName(i).lower() for i in range(action.nActions)]
     except Exception:
+        record_error("reading the actions of %s" % describe(node))
         return []
-    return [action.getName(i).lower() for i in range(action.nActions)]
 
 
 def walk(node, depth=0, out=None):
@@ -65,8 +109,24 @@ def walk(node, depth=0, out=None):
         for i in range(min(node.childCount, 2000)):
             walk(node.getChildAtIndex(i), depth + 1, out)
     except Exception:
-        pass
+        record_error("reading the tree at %s" % describe(node))
     return out
+
+
+def find_anywhere(node, predicate, depth=0):
+    """The first object under node, shown or not, that predicate accepts."""
+    if node is None or depth > 60:
+        return None
+    try:
+        if predicate(node):
+            return node
+        for i in range(min(node.childCount, 2000)):
+            found = find_anywhere(node.getChildAtIndex(i), predicate, depth + 1)
+            if found is not None:
+                return found
+    except Exception:
+        record_error("searching the tree at %s" % describe(node))
+    return None
 
 
 def describe(node):
@@ -79,6 +139,7 @@ def describe(node):
             parts.append("%s '%s'" % (n.getRoleName(), n.name))
             n = n.parent
         except Exception:
+            parts.append("(unreadable)")
             break
     return " < ".join(parts)
 
@@ -91,6 +152,7 @@ def faults_of(nodes, where):
             role = node.getRole()
             name = (node.name or "").strip()
         except Exception:
+            record_error("%s: reading an object" % where)
             continue
         if role in (pyatspi.ROLE_APPLICATION, pyatspi.ROLE_FRAME) or not states.contains(pyatspi.STATE_SHOWING):
             continue
@@ -105,7 +167,24 @@ def faults_of(nodes, where):
             faults.append("%s: no name: %s" % (where, describe(node)))
         if actions and role in VAGUE_ROLES:
             faults.append("%s: clickable without a proper role: %s" % (where, describe(node)))
+        # Return and Space act on every focused button: a key binding that
+        # names them is read after each button's name and role for nothing.
+        for binding in key_bindings(node):
+            if binding.strip().lower() in ("return", "space", "enter", "space;return", "return;space"):
+                faults.append("%s: read with the key binding '%s': %s" % (where, binding, describe(node)))
     return faults
+
+
+def key_bindings(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    try:
+        return [action.getKeyBinding(i) or "" for i in range(action.nActions)]
+    except Exception:
+        record_error("reading the key bindings of %s" % describe(node))
+        return []
 
 
 def wait_for(predicate, limit):
@@ -118,11 +197,123 @@ def wait_for(predicate, limit):
     return None
 
 
+def named(name, with_action=None):
+    def match(node):
+        try:
+            if (node.name or "").strip() != name:
+                return False
+            return with_action is None or with_action in action_names(node)
+        except Exception:
+            record_error("reading a name")
+            return False
+    return match
+
+
+def shown(app, predicate):
+    window = main_window(app)
+    if window is None:
+        return None
+    for node in walk(window):
+        if predicate(node):
+            return node
+    return None
+
+
+def press(node):
+    action = node.queryAction()
+    action.doAction(action_names(node).index("press"))
+
+
+def read_screen(root, where):
+    """The faults of one screen, read from root (one window)."""
+    nodes = walk(root)
+    print("%s: %d objects read" % (where, len(nodes)))
+    faults = faults_of(nodes, where)
+    if len(nodes) < FLOORS[where]:
+        faults.append("%s: only %d objects read, fewer than the %d the screen holds" % (where, len(nodes), FLOORS[where]))
+    return faults
+
+
+def read_screens(app_process):
+    faults = []
+    app = wait_for(lambda: find_application(app_process.pid) or app_process.poll() is not None, START_LIMIT_S)
+    if app_process.poll() is not None:
+        return ["the application ended (status %d) before it showed up on the accessibility bus" % app_process.returncode]
+    if app is None:
+        return ["the application never showed up on the accessibility bus"]
+    if wait_for(lambda: main_window(app), START_LIMIT_S) is None:
+        return ["the application shows no main window on the accessibility bus"]
+
+    def tile():
+        for node in walk(main_window(app)):
+            try:
+                text = (node.name or "") + " " + (node.description or "")
+            except Exception:
+                record_error("reading a tile")
+                continue
+            # The video bar's tile, named by the device and product names.
+            if "Halvex" in text and "press" in action_names(node):
+                return node
+        return None
+
+    found = wait_for(tile, PAGE_LIMIT_S)
+    faults += read_screen(main_window(app), "device list")
+    if found is None:
+        return faults + ["device list: no tile of the video bar offers a press action"]
+    press(found)
+    if wait_for(lambda: shown(app, named("Status")), PAGE_LIMIT_S) is None:
+        return faults + ["the tile's press action did not open the device page"]
+    # The page's first reads fill its labels.
+    wait_for(lambda: len(walk(main_window(app))) >= FLOORS["device page"], PAGE_LIMIT_S)
+    faults += read_screen(main_window(app), "device page")
+
+    # The camera page: the User Settings group, then its Camera Control row.
+    group = shown(app, named("User Settings", "press"))
+    if group is None:
+        return faults + ["device page: no User Settings group with a press action"]
+    press(group)
+    row = wait_for(lambda: shown(app, named("Camera Control", "press")), PAGE_LIMIT_S)
+    if row is None:
+        return faults + ["device page: the User Settings group shows no Camera Control row with a press action"]
+    press(row)
+    pad = wait_for(lambda: shown(app, named("Pan left")), PAGE_LIMIT_S)
+    if pad is None:
+        faults.append("camera page: no pad button named \"Pan left\" is shown")
+    wait_for(lambda: len(walk(main_window(app))) >= FLOORS["camera page"], PAGE_LIMIT_S)
+    faults += read_screen(main_window(app), "camera page")
+    for name in ("Zoom in", "Zoom out", "Tilt up", "Tilt down", "Pan left", "Pan right", "Preset 1", "Preset 2"):
+        node = shown(app, named(name))
+        if node is None:
+            faults.append("camera page: nothing shown is named \"%s\"" % name)
+            continue
+        try:
+            if not node.getState().contains(pyatspi.STATE_FOCUSABLE) and node.getState().contains(pyatspi.STATE_ENABLED):
+                faults.append("camera page: \"%s\" does not take the focus" % name)
+        except Exception:
+            record_error("camera page: reading \"%s\"" % name)
+
+    # A dialog: About, through the application menu's own action.
+    about = find_anywhere(main_window(app), lambda n: (n.name or "").startswith("About ")
+                          and n.getRole() == pyatspi.ROLE_MENU_ITEM)
+    if about is None:
+        return faults + ["no About item in the menu bar"]
+    action = about.queryAction()
+    names = action_names(about)
+    action.doAction(names.index("press") if "press" in names else 0)
+    dialog = wait_for(lambda: windows(app, (pyatspi.ROLE_DIALOG,)), PAGE_LIMIT_S)
+    if not dialog:
+        return faults + ["the About item's action opened no dialog window"]
+    faults += read_screen(dialog[0], "About dialog")
+    return faults
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: screen_reader_tree.py APPLICATION", file=sys.stderr)
         return 2
     work = tempfile.mkdtemp(prefix="orvalinde-atspi-")
+    runtime = os.path.join(work, "runtime")
+    os.mkdir(runtime, 0o700)
     config = os.path.join(work, "update.config")
     with open(config, "w") as f:
         f.write("{}\n")
@@ -137,59 +328,17 @@ def main():
         "XDG_DATA_HOME": os.path.join(work, "data"),
         "XDG_CONFIG_HOME": os.path.join(work, "config"),
         "XDG_CACHE_HOME": os.path.join(work, "cache"),
+        # Its own runtime folder: another instance running elsewhere on the
+        # machine (another build's check) would take this start for a
+        # second one and end it.
+        "XDG_RUNTIME_DIR": runtime,
     })
     app_process = subprocess.Popen([sys.argv[1]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     faults = []
     try:
-        app = wait_for(lambda: find_application(app_process.pid), START_LIMIT_S)
-        if app is None:
-            print("FAIL: the application never showed up on the accessibility bus")
-            return 1
-
-        def tile():
-            for node in walk(app):
-                try:
-                    text = (node.name or "") + " " + (node.description or "")
-                except Exception:
-                    continue
-                # The video bar's tile, named by the device and product names.
-                if "Halvex" in text and "press" in action_names(node):
-                    return node
-            return None
-
-        found = wait_for(tile, PAGE_LIMIT_S)
-        nodes = walk(app)
-        print("device list: %d objects read" % len(nodes))
-        faults += faults_of(nodes, "device list")
-        if found is None:
-            pressable = []
-            for node in walk(app):
-                try:
-                    if "press" in action_names(node):
-                        pressable.append("%s '%s' (%s)" % (node.getRoleName(), node.name, node.description))
-                except Exception:
-                    continue
-            faults.append("device list: no tile of the video bar offers a press action; pressable: " + "; ".join(pressable))
-        else:
-            action = found.queryAction()
-            action.doAction([action.getName(i).lower() for i in range(action.nActions)].index("press"))
-
-            def device_page():
-                for node in walk(app):
-                    try:
-                        if node.name == "Status" and node.getState().contains(pyatspi.STATE_SHOWING):
-                            return node
-                    except Exception:
-                        continue
-                return None
-
-            if wait_for(device_page, PAGE_LIMIT_S) is None:
-                faults.append("the tile's press action did not open the device page")
-            else:
-                time.sleep(0.5)   # the page's first reads fill its labels
-                nodes = walk(app)
-                print("device page: %d objects read" % len(nodes))
-                faults += faults_of(nodes, "device page")
+        faults += read_screens(app_process)
+    except Exception:
+        faults.append("the check stopped: " + traceback.format_exc().strip().replace("\n", " | "))
     finally:
         app_process.send_signal(signal.SIGTERM)
         try:
@@ -197,6 +346,7 @@ def main():
         except subprocess.TimeoutExpired:
             app_process.kill()
             app_process.wait()
+    faults += ERRORS
     for fault in faults:
         print("FAIL: " + fault)
     print("%d passed, %d failed" % (0 if faults else 1, 1 if faults else 0))

@@ -6,6 +6,7 @@
 
 #include "camera/CameraPageTestSupport.h"
 #include "settings/app/SettingsAppTestSupport.h"
+#include "accessibility/KeyboardSupport.h"
 
 #include "camera/QOVACameraControlView.h"
 #include "camera/QOVAPresetView.h"
@@ -369,4 +370,50 @@ TEST_F(CameraPageFixture, GroupFramingGreysThePadAndThePresetsOut)
         }
         unplug(c.serial);
     }
+}
+
+// The camera page with the keyboard alone: Tab reaches the pad's buttons and
+// the preset tiles, Return on "Pan left" pans the camera, and Space on a
+// tile then Return on Select recalls that preset. Each is read with its
+// name and a press action.
+TEST_F(CameraPageFixture, PadAndPresetsWorkByKeys)
+{
+    SimHandle camera = plugDevice(sim::Family::Vasko, "VAKEY", "V1.3.2");
+    auto uvc = uvcOf(camera);
+    ASSERT_TRUE(uvc);
+    QOVACameraSettingsView *view = openCameraPage("VAKEY");
+    ASSERT_TRUE(view);
+    view->updateWithGroupFraming(false, false);
+    QOVACameraControlView *pad = view->controlView();
+    QOVAPresetsView *presets = view->presetsView();
+    ASSERT_TRUE(pad && presets);
+    ASSERT_TRUE(waitUntil([&] { return pad->leftButton()->isEnabled() && presets->tileWithTag(2)->isEnabled(); }));
+    mainWindow()->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == mainWindow(); }));
+
+    for (QWidget *w : {static_cast<QWidget *>(pad->leftButton()), static_cast<QWidget *>(presets->tileWithTag(2))}) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(iface);
+        EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+        ASSERT_TRUE(iface->actionInterface());
+        EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(presets->tileWithTag(2))->text(QAccessible::Name),
+              qtTrId("STRING_PRESET_NUMBER").arg(2));
+
+    const qint64 pan0 = uvc->current(sim::SimUvcUnit::CameraTerminal, kPanTilt, 0);
+    ASSERT_TRUE(keyboard::tabTo(pad->leftButton())) << "Tab never reaches \"Pan left\"";
+    shot(mainWindow(), "focus_camera_pad");
+    keyboard::press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return uvc->current(sim::SimUvcUnit::CameraTerminal, kPanTilt, 0) != pan0; }));
+
+    camera.device->clearReceivedRequests();
+    ASSERT_TRUE(keyboard::tabTo(presets->tileWithTag(2))) << "Tab never reaches preset 2";
+    keyboard::press(Qt::Key_Space);
+    shot(mainWindow(), "focus_camera_preset");
+    ASSERT_TRUE(waitUntil([&] { return presets->selectButton()->isEnabled(); }));
+    ASSERT_TRUE(keyboard::tabTo(presets->selectButton())) << "Tab never reaches Select";
+    keyboard::press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return presetRequests(camera) == QStringList{"preset_2 restore"}; }))
+        << qPrintable(presetRequests(camera).join(','));
 }

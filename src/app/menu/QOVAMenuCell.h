@@ -1,13 +1,15 @@
 #pragma once
-// Base of the side menu's cells: a left-button press followed by a release
-// counts as a click, also when the release happens outside the cell.
+// Base of the side menu's cells, a kit clickable: a left-button press
+// followed by a release counts as a click, also when the release happens
+// outside the cell.
 //
 // Tab reaches a cell, Return or Space clicks it, Up and Down move the focus
 // to the cell above or below (headers and the rows of an open list alike),
 // and the cell draws the kit's focus ring. Assistive technology reads a list
-// item named by the cell's title, selected while the cell shows as chosen.
+// item named by the cell's title, selected while the cell shows as chosen; a
+// group header with a list also reads as expanded or collapsed.
 
-#include "QOVAAccessibility.h"
+#include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFocus.h"
 
@@ -17,18 +19,33 @@
 #include <QPainter>
 #include <QWidget>
 
-class QOVAMenuCell : public QWidget, public QOVAAccessibleItem {
+class QOVAMenuCell : public QOVAClickable {
 public:
     explicit QOVAMenuCell(QWidget *parent = nullptr)
-        : QWidget(parent)
+        : QOVAClickable(parent)
     {
-        QOVAAccessibility::install();
-        setFocusPolicy(Qt::TabFocus);
+        connect(static_cast<QAbstractButton *>(this), &QAbstractButton::clicked, this, [this] { cellClicked(); });
     }
 
     bool isMouseDown() const { return m_mouseDown; }
     // Whether the cell shows as the chosen one.
     bool isShownSelected() const { return m_shownSelected; }
+
+    // A group header with a list under it says whether the list is open.
+    bool isExpandable() const { return m_expandable; }
+    bool isExpanded() const { return m_expanded; }
+    void setExpandable(bool expandable) { m_expandable = expandable; }
+    void setExpanded(bool expanded)
+    {
+        if (expanded == m_expanded)
+            return;
+        m_expanded = expanded;
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 
     // QOVAAccessibleItem
     QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
@@ -36,12 +53,17 @@ public:
     {
         state.selectable = true;
         state.selected = m_shownSelected;
+        if (m_expandable) {
+            state.expandable = true;
+            state.expanded = m_expanded;
+            state.collapsed = !m_expanded;
+        }
     }
-    void accessiblePress() override { clicked(); }
 
 protected:
-    // Sent on a click; the cell reports it to its delegate.
-    virtual void clicked() = 0;
+    // Sent on a click (the pointer's, a key's, assistive technology's); the
+    // cell reports it to its delegate.
+    virtual void cellClicked() = 0;
 
     void setShownSelected(bool selected)
     {
@@ -56,10 +78,8 @@ protected:
 
     void drawFocus(QPainter &painter)
     {
-        if (QOVAFocus::showsFocus(this))
-            QOVAFocus::drawRing(painter, rect(), 0,
-                                {colorWithString(QStringLiteral("fbfbfb"), 1.0),
-                                 colorWithString(QStringLiteral("f1f1f1"), 1.0)});
+        drawFocusRing(painter, QRectF(rect()), 0,
+                      {colorWithString(QStringLiteral("fbfbfb"), 1.0), colorWithString(QStringLiteral("f1f1f1"), 1.0)});
     }
 
     void paintEvent(QPaintEvent *) override
@@ -70,11 +90,6 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (QOVAFocus::isActivationKey(event)) {
-            event->accept();
-            clicked();
-            return;
-        }
         if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
             // The cells of one menu live in its scroll area.
             QWidget *menu = parentWidget();
@@ -85,9 +100,10 @@ protected:
             event->accept();
             return;
         }
-        QWidget::keyPressEvent(event);
+        QOVAClickable::keyPressEvent(event);
     }
 
+    // A press followed by a release, wherever the release happens.
     void mousePressEvent(QMouseEvent *event) override
     {
         if (event->button() != Qt::LeftButton) {
@@ -106,10 +122,14 @@ protected:
         }
         m_mouseDown = false;
         update();
-        clicked();
+        click();
     }
+
+    void mouseMoveEvent(QMouseEvent *event) override { QWidget::mouseMoveEvent(event); }
 
 private:
     bool m_mouseDown = false;
     bool m_shownSelected = false;
+    bool m_expandable = false;
+    bool m_expanded = false;
 };

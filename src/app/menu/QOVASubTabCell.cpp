@@ -101,7 +101,7 @@ void QOVASubTabCell::disSelected()
     applyLook(QStringLiteral("666668"), false, QStringLiteral("fbfbfb"));
 }
 
-void QOVASubTabCell::clicked()
+void QOVASubTabCell::cellClicked()
 {
     if (QOVATabSubViewCellDelegate *delegate = m_delegate.get())
         delegate->didSelectedSubViewCell(this);

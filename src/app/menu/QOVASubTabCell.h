@@ -37,7 +37,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void clicked() override;
+    void cellClicked() override;
 
 private:
     void setupCellLayout();

@@ -131,7 +131,7 @@ QString QOVATabCell::accessibleText() const
     return m_titleView ? m_titleView->text().trimmed() : QString();
 }
 
-void QOVATabCell::clicked()
+void QOVATabCell::cellClicked()
 {
     if (QOVATabCellDelegate *delegate = m_delegate.get())
         delegate->didSelectedCell(this);

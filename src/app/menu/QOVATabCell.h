@@ -44,7 +44,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void clicked() override;
+    void cellClicked() override;
 
 private:
     void setupUI();

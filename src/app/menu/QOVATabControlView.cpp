@@ -323,7 +323,33 @@ void QOVATabControlView::setupVaskoLayout()
 void QOVATabControlView::buildChain(const std::vector<QWidget *> &items)
 {
     m_chain = items;
+    updateFolding();
     setupTabCellLayout();
+}
+
+// The rows of a list that is closed or closing leave the Tab chain (they
+// show nothing), and each group header with a list says whether it is open.
+void QOVATabControlView::updateFolding()
+{
+    QOVATabCell *header = nullptr;
+    for (QWidget *item : m_chain) {
+        auto *list = qobject_cast<SystemSettingsSubView *>(item);
+        if (!list) {
+            header = qobject_cast<QOVATabCell *>(item);
+            continue;
+        }
+        const bool open = m_targetHeight.value(list, 0) > 0;
+        for (QOVASubTabCell *row : list->cells()) {
+            if (!open && row->hasFocus() && header)
+                header->setFocus(Qt::OtherFocusReason);
+            row->setFocusPolicy(open ? Qt::TabFocus : Qt::NoFocus);
+        }
+        if (header) {
+            header->setExpandable(true);
+            header->setExpanded(open);
+        }
+        header = nullptr;
+    }
 }
 
 void QOVATabControlView::setupTabCellLayout()
@@ -390,6 +416,7 @@ void QOVATabControlView::setListSize(SystemSettingsSubView *list, const QSizeF &
 {
     if (list)
         m_targetHeight[list] = size.height();
+    updateFolding();
 }
 
 void QOVATabControlView::layoutSystemView(SystemSettingsSubView *list, qint64 tag)

@@ -139,6 +139,7 @@ private:
     // highlight to the first row.
     void openList(SystemSettingsSubView *list, qint64 tag, bool highlightFirst);
     void buildChain(const std::vector<QWidget *> &items);
+    void updateFolding();
     void reportSelection(qint64 group, const QString &text);
 
     QString m_productID;

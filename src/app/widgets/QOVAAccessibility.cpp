@@ -6,6 +6,7 @@
 #include "QOVALabel.h"
 #include "QOVAPopUpButton.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
@@ -60,6 +61,10 @@ public:
             s.disabled = true;
             s.focusable = false;
         }
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget()); button && button->isCheckable()) {
+            s.checkable = true;
+            s.checked = button->isChecked();
+        }
         m_item->addAccessibleStates(s);
         return s;
     }
@@ -83,12 +88,8 @@ public:
         }
         QAccessibleWidget::doAction(name);
     }
-    QStringList keyBindingsForAction(const QString &name) const override
-    {
-        if (name == pressAction())
-            return {QStringLiteral("Space"), QStringLiteral("Return")};
-        return QAccessibleWidget::keyBindingsForAction(name);
-    }
+    // No key binding is given for the press: a screen reader would read it
+    // after every button's name and role ("… push button return").
 
 private:
     QOVAAccessibleItem *m_item;

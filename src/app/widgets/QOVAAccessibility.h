@@ -3,10 +3,12 @@
 // widgets the application draws itself. One factory, installed by the first
 // kit widget made, gives each of them an interface:
 //
-//   QOVAAccessibleItem  (buttons, links, tiles, menu rows, segments): its
-//                       role, its text as name, its states and a press action
-//                       that does what a click does; no children (its icon
-//                       and caption are part of it);
+//   QOVAAccessibleItem  (the kit's clickables: buttons, links, tiles, menu
+//                       rows, segments, pad buttons, preset tiles): its role,
+//                       its text as name, its states and a press action that
+//                       does what a click does (with no key binding, which
+//                       a screen reader would read after every name); no
+//                       children (its icon and caption are part of it);
 //   QOVALabel           static text named by its text (a link with a press
 //                       action when it opens an address);
 //   QOVAImageView       a picture named by its accessible name, or, without

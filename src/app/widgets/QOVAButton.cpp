@@ -6,6 +6,8 @@
 #include "QOVAGeometry.h"
 #include "QOVAImageView.h"
 
+#include "../QOVAPageFocus.h"
+
 #include "platform/TimeScale.h"
 
 #include <algorithm>
@@ -24,6 +26,47 @@ namespace {
 QColor accent(double alpha = 1.0) { return colorWithString(QStringLiteral("0277bd"), alpha); }
 }
 
+QOVAClickable::QOVAClickable(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    QOVAAccessibility::install();
+    // A click leaves the focus where the user types; Tab reaches it.
+    setFocusPolicy(Qt::TabFocus);
+    // Placed and sized by their owners as plain widgets are, and painted
+    // with the window's colours, not a push button's.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
+}
+
+void QOVAClickable::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && QOVAFocus::isActivationKey(event)) {
+        event->accept();
+        click();
+        return;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void QOVAClickable::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawFocusRing(painter, QRectF(rect()), 0, {Qt::white});
+}
+
+void QOVAClickable::drawFocusRing(QPainter &painter, const QRectF &bounds, double radius,
+                                  std::initializer_list<QColor> neighbours) const
+{
+    if (QOVAFocus::showsFocus(this))
+        QOVAFocus::drawRing(painter, bounds, radius, neighbours);
+}
+
 QOVAButton *QOVAButton::linkButton(QWidget *parent, const QString &text, const QFont &font)
 {
     auto *button = new QOVAButton(parent);
@@ -37,16 +80,24 @@ QOVAButton *QOVAButton::linkButton(QWidget *parent, const QString &text, const Q
 }
 
 QOVAButton::QOVAButton(QWidget *parent)
-    : QWidget(parent)
+    : QOVAClickable(parent)
     , m_backgroundColor(Qt::white)
     , m_textColor(Qt::black)
     , m_textFont(fontWithSFProDisplay(13, QOVAFontRegular))
 {
-    QOVAAccessibility::install();
     m_imageView = new QOVAImageView(this);
     layoutImageView();
     setMouseTracking(true);
-    setFocusPolicy(Qt::TabFocus);
+    // Every click (the pointer's, a key's, assistive technology's) is
+    // reported on the next turn of the loop, after the event that made it
+    // has been handled; a button hidden or disabled by then stays silent.
+    connect(static_cast<QAbstractButton *>(this), &QAbstractButton::clicked, this, [this] {
+        QPointer<QOVAButton> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isVisible() && self->isEnabled())
+                emit self->clicked(self);
+        });
+    });
     m_alphaAnimation = new QVariantAnimation(this);
     connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { setAlphaValue(v.toDouble()); });
@@ -92,20 +143,28 @@ void QOVAButton::setQovaButtonType(int type)
 
 void QOVAButton::setDisabled(bool disabled)
 {
-    m_disabled = disabled;
-    // A disabled button is passed over by Tab.
-    setFocusPolicy(disabled ? Qt::NoFocus : Qt::TabFocus);
-    QAccessible::State changed;
-    changed.disabled = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
-    if (disabled) {
+    QOVAPageFocus::setUsable(this, !disabled);
+}
+
+void QOVAButton::changeEvent(QEvent *event)
+{
+    QOVAClickable::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        applyEnabledLook();
+}
+
+void QOVAButton::applyEnabledLook()
+{
+    // The look follows the button's own state; one inside a disabled page
+    // keeps its colours.
+    const bool off = disabled();
+    if (off) {
         m_mouseDown = false;
         m_mouseIn = false;
     }
     if (m_type == 1) {
         m_alphaAnimation->stop();
-        setAlphaValue(disabled ? 0.3 : 1.0);
+        setAlphaValue(off ? 0.3 : 1.0);
         setOutlinedLook();
     }
 }
@@ -200,30 +259,14 @@ void QOVAButton::drawFocus(QPainter &painter)
                         {behind});
 }
 
-void QOVAButton::keyPressEvent(QKeyEvent *event)
-{
-    if (QOVAFocus::isActivationKey(event)) {
-        event->accept();
-        performClick();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void QOVAButton::performClick()
 {
-    if (m_disabled)
-        return;
-    QPointer<QOVAButton> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible() && !self->m_disabled)
-            emit self->clicked(self);
-    });
+    click();
 }
 
 void QOVAButton::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    QOVAClickable::resizeEvent(event);
     layoutImageView();
 }
 
@@ -281,7 +324,7 @@ void QOVAButton::animateAlphaToOne()
 
 void QOVAButton::pointerEntered()
 {
-    if (m_disabled)
+    if (!isEnabled())
         return;
     if (m_type == 1)
         setHoverLook();
@@ -292,7 +335,7 @@ void QOVAButton::pointerEntered()
 
 void QOVAButton::pointerLeft()
 {
-    if (m_disabled)
+    if (!isEnabled())
         return;
     if (m_type == 1)
         setOutlinedLook();
@@ -303,14 +346,14 @@ void QOVAButton::pointerLeft()
 
 void QOVAButton::enterEvent(QEnterEvent *event)
 {
-    QWidget::enterEvent(event);
+    QOVAClickable::enterEvent(event);
     if (!m_mouseIn)
         pointerEntered();
 }
 
 void QOVAButton::leaveEvent(QEvent *event)
 {
-    QWidget::leaveEvent(event);
+    QOVAClickable::leaveEvent(event);
     if (m_mouseIn)
         pointerLeft();
 }
@@ -318,7 +361,7 @@ void QOVAButton::leaveEvent(QEvent *event)
 void QOVAButton::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (m_disabled || event->button() != Qt::LeftButton)
+    if (!isEnabled() || event->button() != Qt::LeftButton)
         return;
     // A press is always inside: make sure the pointer counts as in even when
     // no enter was reported (as for a window that just appeared under it).
@@ -333,7 +376,7 @@ void QOVAButton::mousePressEvent(QMouseEvent *event)
 void QOVAButton::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
-    if (m_disabled)
+    if (!isEnabled())
         return;
     // While the button is held the pointer stays with this widget; enter and
     // leave are worked out from its position.
@@ -347,7 +390,7 @@ void QOVAButton::mouseMoveEvent(QMouseEvent *event)
 void QOVAButton::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    if (m_disabled || event->button() != Qt::LeftButton)
+    if (!isEnabled() || event->button() != Qt::LeftButton)
         return;
     const bool inside = rect().contains(event->position().toPoint());
     if (inside != m_mouseIn)

@@ -1,4 +1,12 @@
 #pragma once
+// QOVAClickable is the base of every clickable widget the application draws
+// itself (this button, the device tiles, the side menu's rows, the camera
+// page's pad buttons and preset tiles). It is a QAbstractButton, so Qt gives
+// each of them the focus, the space bar, the enabled state and a button's
+// place in the accessibility tree; the kit adds Return (which clicks as
+// Space does), Tab without a click taking the focus, arrows that are left
+// to the widget or its parent, and the focus ring from QOVAFocus.
+//
 // The application's push button: a flat self-drawn rectangle with a title and
 // an optional 16 x 16 image in its lower right corner. It tracks the pointer
 // itself and emits clicked() for a press and release inside it, on the next
@@ -14,16 +22,41 @@
 
 #include "QOVAAccessibility.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QOVAImageView;
 class QPainter;
 class QVariantAnimation;
 
-class QOVAButton : public QWidget, public QOVAAccessibleItem {
+class QOVAClickable : public QAbstractButton, public QOVAAccessibleItem {
+    Q_OBJECT
+public:
+    explicit QOVAClickable(QWidget *parent = nullptr);
+
+    // QOVAAccessibleItem: the enabled state and the press are Qt's own.
+    QString accessibleText() const override { return text(); }
+    bool accessibleEnabled() const override { return isEnabled(); }
+    void accessiblePress() override { click(); }
+
+protected:
+    // Return and Enter click; Space is QAbstractButton's (down while held,
+    // a click on release). The arrows are not Tab here: a widget of a group
+    // moves in it, any other leaves them to its parent.
+    void keyPressEvent(QKeyEvent *event) override;
+    // Only the focus ring; a widget with a look of its own draws it first.
+    void paintEvent(QPaintEvent *event) override;
+    // The kit's ring inside bounds while the widget shows the focus.
+    void drawFocusRing(QPainter &painter, const QRectF &bounds, double radius,
+                       std::initializer_list<QColor> neighbours) const;
+};
+
+class QOVAButton : public QOVAClickable {
     Q_OBJECT
     Q_PROPERTY(double alphaValue READ alphaValue WRITE setAlphaValue)
 public:
@@ -50,9 +83,11 @@ public:
     int qovaButtonType() const { return m_type; }
     void setQovaButtonType(int type);
 
-    // While disabled the button ignores the pointer and emits nothing. A type 1
-    // button is then drawn at opacity 0.3.
-    bool disabled() const { return m_disabled; }
+    // While disabled (Qt's enabled state, set on the button itself) the
+    // button ignores the pointer and emits nothing. A type 1 button is then
+    // drawn at opacity 0.3. A button that had the focus keeps it through the
+    // time it is disabled (QOVAPageFocus::setUsable).
+    bool disabled() const { return testAttribute(Qt::WA_ForceDisabled); }
     void setDisabled(bool disabled);
 
     // The corner image, by application image name.
@@ -78,8 +113,6 @@ public:
     // QOVAAccessibleItem
     QAccessible::Role accessibleRole() const override { return m_isLink ? QAccessible::Link : QAccessible::Button; }
     QString accessibleText() const override { return m_textString.trimmed(); }
-    bool accessibleEnabled() const override { return !m_disabled; }
-    void accessiblePress() override { performClick(); }
 
     // The width the title needs: its width in the title font plus 10.
     double textLength() const;
@@ -123,7 +156,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // The ring over what paintEvent drew, while the button has the focus.
     void drawFocus(QPainter &painter);
 
@@ -135,6 +168,7 @@ private:
     void setHoverLook();
     void setPressedLook();
     void layoutImageView();
+    void applyEnabledLook();
 
     QColor m_backgroundColor;
     QString m_textString;
@@ -142,7 +176,6 @@ private:
     QFont m_textFont;
     int m_textAlignment = 1;
     int m_type = 0;
-    bool m_disabled = false;
     int m_tag = 0;
     double m_alpha = 1.0;
     int m_borderWidth = 0;

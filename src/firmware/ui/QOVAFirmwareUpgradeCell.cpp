@@ -335,7 +335,32 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
     // Texts of the device and the server show bounded in their tool tips.
     m_deviceNameLabel->setToolTip(deviceToolTip(m_deviceNameLabel->stringValue(), row.serialNumber));
     m_versionLabel->setToolTip(boundedToolTip(m_versionLabel->stringValue()));
+    describeForReaders();
     layoutViews();
+}
+
+// A screen reader meets the row at its buttons: each is named with the
+// device ("Update Room42") and carries the row's versions and state
+// ("Installed", its date, the progress or why it failed) as its
+// description; the row itself is named by the device and described so too.
+void QOVAFirmwareUpgradeCell::describeForReaders()
+{
+    const QString device = m_deviceNameLabel->stringValue().trimmed();
+    QStringList state{m_versionLabel->stringValue().trimmed()};
+    if (!m_statusView->isHidden())
+        state << m_statusView->statusLabel()->stringValue().trimmed() << m_statusView->timeLabel()->stringValue().trimmed();
+    if (!m_remainingSizeLabel->isHidden())
+        state << m_remainingSizeLabel->stringValue().trimmed();
+    if (!m_failedView->isHidden())
+        state << m_failedView->textLabel()->stringValue().trimmed();
+    state.removeAll(QString());
+    const QString description = state.join(QStringLiteral(", "));
+    setAccessibleName(device);
+    setAccessibleDescription(description);
+    for (QOVAButton *button : {m_updateButton, m_localUpdateButton, m_cancelButton}) {
+        button->setAccessibleName(qtTrId("STRING_ACTION_FOR_DEVICE").arg(button->textString().trimmed(), device));
+        button->setAccessibleDescription(description);
+    }
 }
 
 void QOVAFirmwareUpgradeCell::updateProgress(double progress)

@@ -68,6 +68,7 @@ protected:
 private:
     void layoutViews();
     void setProgressValue(double value);
+    void describeForReaders();
 
     QOVAFirmwareUpgradeCellDelegate *m_delegate = nullptr;
     QOVAFirmwareModelRef m_updateModel;

@@ -22,9 +22,8 @@ QOVAUpgradeFailedTipView::QOVAUpgradeFailedTipView(QWidget *parent)
     m_tipButton = new QOVAButton(this);
     m_tipButton->setBackgroundColor(Qt::transparent);
     connect(m_tipButton, &QOVAButton::clicked, this, [] { qInfo("1222"); });
-    // It does nothing a keyboard user needs: no Tab stop; a screen reader
-    // meeting it hears the failure it sits on.
-    m_tipButton->setFocusPolicy(Qt::NoFocus);
+    // Tab stops at it as at every clickable: a screen reader meeting it
+    // hears the failure it sits on.
 }
 
 void QOVAUpgradeFailedTipView::showFailedTip(const QOVAError &error)

@@ -20,6 +20,12 @@ struct ButtonFixture : ::testing::Test {
         button->setGeometry(20, 20, 120, 30);
         button->setTextString(QStringLiteral("Save"));
         host.show();
+        // Qt drops a pointer move to where the pointer already is, so a test
+        // whose first move goes where the previous test's pointer stopped
+        // (the same spot of an identical window) would never bring the
+        // pointer over the button. Each test starts with it in the window's
+        // far corner, away from the button.
+        host.move(&host.window, QPoint(host.window.width() - 1, host.window.height() - 1));
     }
     const QColor accent = colorWithString(QStringLiteral("0277bd"), 1.0);
 };

@@ -17,11 +17,14 @@
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
+#include "QOVAPageFocus.h"
 #include "QOVAPopUpButton.h"
 #include "QOVASegmentItem.h"
 #include "QOVAWindow.h"
 #include "menu/QOVASubTabCell.h"
 #include "menu/QOVATabSubViewCellDelegate.h"
+#include "camera/QOVACameraControlView.h"
+#include "camera/QOVAPresetView.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -45,6 +48,21 @@ QStringList actionsOf(QWidget *widget)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
     return iface && iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
+}
+
+// Whether Tab, pressed from the window, ever puts the focus on the widget.
+bool keyboardCanReach(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    window->activateWindow();
+    window->setFocus();
+    for (int i = 0; i < 12; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
+        if (QApplication::focusWidget() == widget)
+            return true;
+    }
+    return false;
 }
 
 struct CountingCellDelegate : QOVATabSubViewCellDelegate {
@@ -124,6 +142,36 @@ const QList<KitCase> &kitCases()
              return cell;
          },
          QAccessible::ListItem, QStringLiteral("Audio")},
+        {"camera pad button",
+         [](QWidget *parent, int *count) {
+             auto *pad = new QOVACameraControlView(parent);
+             pad->setGeometry(10, 10, 124, 220);
+             struct Counter : QOVACameraControlDelegate {
+                 int *count;
+                 explicit Counter(int *c) : count(c) {}
+                 void cameraControlZoomIn() override {}
+                 void cameraControlZoomOut() override {}
+                 void cameraControlLeft() override { ++*count; }
+                 void cameraControlUp() override {}
+                 void cameraControlRight() override {}
+                 void cameraControlDown() override {}
+             };
+             auto *delegate = new Counter(count);
+             pad->setDelegate(delegate);
+             QObject::connect(pad, &QObject::destroyed, [delegate] { delete delegate; });
+             return pad->leftButton();
+         },
+         QAccessible::Button, QStringLiteral("Pan left")},
+        {"preset tile",
+         [](QWidget *parent, int *count) {
+             auto *panel = new QOVAPresetsView(parent);
+             panel->setGeometry(0, 0, 300, 200);
+             panel->setCameraPresetEnable(true);
+             QOVAPresetTile *tile = panel->tileWithTag(3);
+             QObject::connect(tile, &QOVAPresetTile::clicked, [count] { ++*count; });
+             return tile;
+         },
+         QAccessible::Button, QStringLiteral("Preset 3")},
         {"switch",
          [](QWidget *parent, int *count) {
              auto *label = new QOVALabel(parent);
@@ -154,6 +202,10 @@ TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
         window.show();
 
         EXPECT_EQ(widget->focusPolicy(), Qt::TabFocus);
+        // Focus, keys, enabled state and press come from Qt's button.
+        if (c.role != QAccessible::CheckBox)
+            EXPECT_TRUE(qobject_cast<QAbstractButton *>(widget)) << "not a QAbstractButton";
+        EXPECT_TRUE(keyboardCanReach(widget));
         widget->clearFocus();
         const QImage unfocused = widget->grab().toImage();
         widget->setFocus(Qt::TabFocusReason);
@@ -178,6 +230,10 @@ TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
             ? QAccessibleActionInterface::pressAction()
             : QAccessibleActionInterface::toggleAction();
         ASSERT_TRUE(actions.contains(press)) << actions.join(',').toStdString();
+        // No key text that a screen reader would read after the name ("Save
+        // push button return").
+        for (const QString &binding : iface->actionInterface()->keyBindingsForAction(press))
+            EXPECT_TRUE(binding.isEmpty()) << binding.toStdString();
         iface->actionInterface()->doAction(press);
         settle();
         EXPECT_EQ(count, 3);
@@ -232,7 +288,9 @@ TEST(KeyboardAccess, DisabledButtonIsSkippedAndSilent)
     button->setQovaButtonType(1);
     button->setDisabled(true);
     window.show();
-    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    // Qt's own disabled state: Tab passes it by.
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(keyboardCanReach(button));
     QTest::keyClick(button, Qt::Key_Return);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
     EXPECT_TRUE(iface->state().disabled);
@@ -240,7 +298,7 @@ TEST(KeyboardAccess, DisabledButtonIsSkippedAndSilent)
     settle();
     EXPECT_EQ(count, 0);
     button->setDisabled(false);
-    EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);
+    EXPECT_TRUE(keyboardCanReach(button));
 }
 
 // Arrows move inside a group to the nearest member in their direction:
@@ -471,4 +529,39 @@ TEST(KeyboardAccess, ToastIsReadAsAnAlert)
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Not saved"));
     EXPECT_EQ(iface->childCount(), 0);
     delete toast.data();
+}
+
+// A control held (disabled while its write is in flight) keeps the focus:
+// Qt would hand it to the next control in the chain, which a Return would
+// then press; held, Return presses nothing, and freed, the control has the
+// focus again.
+TEST(KeyboardAccess, HeldControlKeepsTheFocusUntilFreed)
+{
+    TestWindow window;
+    int saved = 0, left = 0;
+    auto *save = new QOVAButton(&window.window);
+    save->setTextString(QStringLiteral("Save"));
+    save->setGeometry(10, 10, 80, 24);
+    auto *back = new QOVAButton(&window.window);
+    back->setTextString(QStringLiteral("Back"));
+    back->setGeometry(10, 50, 80, 24);
+    QObject::connect(save, &QOVAButton::clicked, [&saved] { ++saved; });
+    QObject::connect(back, &QOVAButton::clicked, [&left] { ++left; });
+    window.show();
+    ASSERT_TRUE(keyboardCanReach(save));
+
+    QOVAPageFocus::setUsable(save, false);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_NE(QApplication::focusWidget(), back);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window.window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(saved, 0);
+
+    QOVAPageFocus::setUsable(save, true);
+    EXPECT_EQ(QApplication::focusWidget(), save);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(left, 0);
 }

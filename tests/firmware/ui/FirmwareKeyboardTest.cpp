@@ -6,6 +6,7 @@
 #include "accessibility/KeyboardSupport.h"
 
 #include "QOVAButton.h"
+#include "QOVALabel.h"
 #include "QOVAMainWindow.h"
 #include "QOVANavigationView.h"
 #include "QOVASegmentItem.h"
@@ -51,9 +52,27 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
 
     ASSERT_TRUE(keyboard::tabTo(cell(pirok)->updateButton())) << "Tab never reaches the row's Update";
     shot(main, QStringLiteral("focus_firmware_page"));
+    // What a screen reader says on the focused button: its action with the
+    // device, then the row's versions.
+    const auto readOut = [](QAccessible::Text what) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        return iface ? iface->text(what) : QString();
+    };
+    const QString device = cell(pirok)->deviceNameLabel()->stringValue();
+    ASSERT_FALSE(device.isEmpty());
+    EXPECT_EQ(readOut(QAccessible::Name), qtTrId("STRING_UPDATE") + QLatin1Char(' ') + device);
+    EXPECT_TRUE(readOut(QAccessible::Description).contains(QStringLiteral("12.0.4")))
+        << qPrintable(readOut(QAccessible::Description));
     keyboard::press(Qt::Key_Return);
     ASSERT_TRUE(waitState(pirok, 7));
     EXPECT_EQ(bus()->device(QStringLiteral("PKK"))->firmwareVersion(), QStringLiteral("12.0.4"));
+    // Installed: the row's remaining button tells the state and its date.
+    main->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
+    ASSERT_TRUE(keyboard::tabTo(cell(pirok)->localUpdateButton())) << "Tab never reaches the row's local update";
+    EXPECT_TRUE(readOut(QAccessible::Name).endsWith(device)) << qPrintable(readOut(QAccessible::Name));
+    EXPECT_TRUE(readOut(QAccessible::Description).contains(qtTrId("STRING_INSTALLED")))
+        << qPrintable(readOut(QAccessible::Description));
 
     const QOVAFirmwareModelRef bar = row(QStringLiteral("ORK40"));
     for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
