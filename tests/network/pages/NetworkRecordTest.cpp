@@ -55,6 +55,20 @@ public:
     {
         return simctl(QStringList{QStringLiteral("fault"), serial} + words);
     }
+    // The port's 802.1X settings: PEAP for "bob", every key set.
+    bool setPort8021x(const QString &serial)
+    {
+        const std::pair<const char *, const char *> stored[] = {
+            {"securityType", "802.1 x EAP"}, {"eapMethod", "PEAP"}, {"phase2", "MSCHAPV2"},
+            {"identity", "bob"},             {"anonymousIdentity", "anon"}, {"password", "pw-on-device"},
+            {"caCert", ""},                  {"clientCert", ""},    {"privateKey", ""},
+            {"privateKeyPass", ""}};
+        for (const auto &[key, value] : stored) {
+            if (!setting(serial, "ethernet-802.1x", key, QLatin1String(value)))
+                return false;
+        }
+        return true;
+    }
     static QJsonObject held(const SimHandle &camera, const char *group)
     {
         return camera.state->settingsOf(QLatin1String(group)).value_or(QJsonObject());
@@ -223,10 +237,7 @@ TEST_F(NetworkRecordTest, AChangeMadeBehindTheOpenWindowIsKept)
         SCOPED_TRACE(c.name);
         const QString serial = QStringLiteral("NRBH%1").arg(++round);
         SimHandle camera = plugDevice(sim::Family::Vasko, serial, QStringLiteral("V1.2.4"));
-        for (const auto &[key, value] : {std::pair{"securityType", "802.1 x EAP"}, std::pair{"eapMethod", "PEAP"},
-                                         std::pair{"phase2", "MSCHAPV2"}, std::pair{"identity", "bob"},
-                                         std::pair{"anonymousIdentity", "anon"}})
-            ASSERT_TRUE(setting(serial, "ethernet-802.1x", key, QLatin1String(value)));
+        ASSERT_TRUE(setPort8021x(serial));
         ASSERT_TRUE(setting(serial, "ethernet-ipv4", "dns1", QStringLiteral("10.0.0.1")));
         QOVANetworkView *net = openNetworkPage(serial);
         ASSERT_TRUE(net);
@@ -236,15 +247,16 @@ TEST_F(NetworkRecordTest, AChangeMadeBehindTheOpenWindowIsKept)
         ASSERT_TRUE(setting(serial, c.group, c.behindKey, QLatin1String(c.behindValue)));
         QJsonObject expected = held(camera, c.group);
         expected.insert(QLatin1String(c.changedKey), QLatin1String(c.changedValue));
-        const int reads = requestCount(camera, QStringLiteral("network_status"));
+        const qsizetype asked = receivedUrls(camera).size();
         c.change(*this, window);
         ASSERT_TRUE(waitUntil([&] { return held(camera, c.group).value(QLatin1String(c.changedKey)) == QLatin1String(c.changedValue); }));
         EXPECT_EQ(text(held(camera, c.group)), text(expected));
-        // The write came right after a read of its own.
-        const QStringList urls = receivedUrls(camera);
-        EXPECT_GT(requestCount(camera, QStringLiteral("network_status")), reads);
-        ASSERT_EQ(urls.last(), QStringLiteral("network"));
-        EXPECT_EQ(urls.at(urls.size() - 2), QStringLiteral("network_status"));
+        // The write came after a read of its own (the poll waits while a
+        // window is open).
+        const QStringList urls = receivedUrls(camera).mid(asked);
+        const qsizetype write = urls.indexOf(QStringLiteral("network"));
+        ASSERT_GE(write, 0);
+        EXPECT_TRUE(urls.mid(0, write).contains(QStringLiteral("network_status"))) << qPrintable(urls.join(u' '));
         unplug(serial);
     }
 }
@@ -331,9 +343,7 @@ TEST_F(NetworkRecordTest, ARefusedWriteGoesBackToWhatTheCameraHolds)
         SCOPED_TRACE(c.name);
         const QString serial = QStringLiteral("NRRF%1").arg(++round);
         SimHandle camera = plugDevice(sim::Family::Vasko, serial, QStringLiteral("V1.2.4"));
-        for (const auto &[key, value] : {std::pair{"securityType", "802.1 x EAP"}, std::pair{"eapMethod", "PEAP"},
-                                         std::pair{"identity", "bob"}})
-            ASSERT_TRUE(setting(serial, "ethernet-802.1x", key, QLatin1String(value)));
+        ASSERT_TRUE(setPort8021x(serial));
         ASSERT_TRUE(setting(serial, "ethernet-ipv4", "dns1", QStringLiteral("10.0.0.1")));
         QOVANetworkView *net = openNetworkPage(serial);
         ASSERT_TRUE(net);
@@ -375,7 +385,10 @@ TEST_F(NetworkRecordTest, ControlsWaitForTheReadAndForAWriteInFlight)
              ASSERT_TRUE(waitUntil([&] { return t.page()->currentGetter() == QLatin1String("networkView"); }));
          }},
         {"network mode written",
-         [](NetworkRecordTest &t, QOVANetworkView *net) { t.choose(net->networkModeSelectedButton(), qtTrId("STRING_NONE")); }},
+         [](NetworkRecordTest &t, QOVANetworkView *net) {
+             // (Ethernet again, so that the links are offered afterwards.)
+             t.choose(net->networkModeSelectedButton(), qtTrId("STRING_ETHERNET"));
+         }},
         {"IPv4 written",
          [](NetworkRecordTest &t, QOVANetworkView *net) {
              QOVAIPV4Window *window = t.openIpv4(net, QStringLiteral("10.0.0.1"));
