@@ -338,7 +338,7 @@ QString simCommandUsage()
         "  setting SERIAL GROUP           a group of settings as its GET reports them\n"
         "                                 (general, bluetooth, audio, tracking,\n"
         "                                 provision, miscellaneous, camera-extension,\n"
-        "                                 ethernet-802.1x)\n"
+        "                                 ethernet-802.1x, ethernet-ipv4)\n"
         "  setting SERIAL GROUP KEY VALUE...  set one setting to VALUE (JSON such as\n"
         "                                 true, 3 or \"x\", else the text), also one\n"
         "                                 a page does not list (ntp_mode ptp)\n"

@@ -430,7 +430,7 @@ QStringList SimCatalogueRequestHandler::settingGroups()
 {
     return {QStringLiteral("general"),   QStringLiteral("bluetooth"),     QStringLiteral("audio"),
             QStringLiteral("tracking"),  QStringLiteral("provision"),     QStringLiteral("miscellaneous"),
-            QStringLiteral("camera-extension"), QStringLiteral("ethernet-802.1x")};
+            QStringLiteral("camera-extension"), QStringLiteral("ethernet-802.1x"), QStringLiteral("ethernet-ipv4")};
 }
 
 QJsonObject *SimCatalogueRequestHandler::settingsGroup(const QString &group)
@@ -441,6 +441,10 @@ QJsonObject *SimCatalogueRequestHandler::settingsGroup(const QString &group)
             m_security8021x.emplace();
         return &*m_security8021x;
     }
+    // The wired port's addressing (with DHCP the reply's address is the
+    // lease, whatever main_ip_address holds).
+    if (group == QLatin1String("ethernet-ipv4"))
+        return &m_ipv4;
     QJsonObject *const groups[] = {&m_general,  &m_bluetooth,    &m_audio,          &m_autoTracking,
                                    &m_provision, &m_miscellaneous, &m_cameraExtension};
     const qsizetype index = settingGroups().indexOf(group);

@@ -118,7 +118,9 @@ public:
     // "ptp", a "tracking_speed" of "Glacial"): groups "general",
     // "bluetooth", "audio", "tracking", "provision", "miscellaneous",
     // "camera-extension", "ethernet-802.1x" (the wired port's 802.1X
-    // settings, reported once set). An undefined value leaves the key out
+    // settings, reported once set), "ethernet-ipv4" (the wired port's
+    // addressing: dhcp, main_ip_address, mask, gateway, dns1, dns2,
+    // dns_domain). An undefined value leaves the key out
     // of the group's reply. False for an unknown group.
     static QStringList settingGroups();
     bool setSetting(const QString &group, const QString &key, const QJsonValue &value);

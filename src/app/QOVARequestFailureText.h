@@ -13,6 +13,26 @@ inline bool requestWentUnanswered(const QString &reason)
     return reason == QOVAError::errorResponseOvertime().localizedDescription();
 }
 
+// Whether a failed write is known not to have been taken: the device said
+// so itself, with a status in a reply head that could be read (the reason
+// is then the device's own status text, or "Reject" for its 400). Every
+// other failure (no answer, a head that could not be read, a reply under
+// another id, a report that could not be sent or read back) leaves it open
+// whether the device took the write: what it holds is to be read again.
+inline bool requestRefusedByDevice(const QString &reason)
+{
+    if (reason.isEmpty())
+        return false;
+    const QOVAError notKnown[] = {QOVAError::errorSetReportFailure(), QOVAError::errorMessageIDNotMatch(),
+                                  QOVAError::errorResponseNotCorrect(), QOVAError::errorResponseOvertime(),
+                                  QOVAError::errorGetResponseFailure()};
+    for (const QOVAError &error : notKnown) {
+        if (reason == error.localizedDescription())
+            return false;
+    }
+    return true;
+}
+
 inline QString requestFailureText(const QString &reason)
 {
     return requestWentUnanswered(reason)

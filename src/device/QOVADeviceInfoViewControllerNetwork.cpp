@@ -7,6 +7,7 @@
 #include "QOVAIOManager.h"
 #include "log/log.h"
 
+#include "QOVANetworkPageController.h"
 #include "network/QOVANetworkView.h"
 #include "network/QOVAWiFISettingsView.h"
 #include "network/QOVAWifiJoinParameters.h"
@@ -260,62 +261,94 @@ QOVANetworkView *builtNetworkView(const QPointer<QOVADeviceInfoViewController> &
                       : nullptr;
 }
 
+// What the network page's controller asks of the device page, as the device
+// page controller says it for its other pages.
+class QOVANetworkPageHost final : public QOVASettingsPageHost {
+public:
+    std::function<QString()> serial;
+    std::function<QString()> name;
+    std::function<void()> readFailed;
+    std::function<void()> saveFailed;
+    std::function<void()> readsAgain;
+
+    QString pageDeviceSerialNumber() const override { return serial(); }
+    QString pageDeviceName() const override { return name(); }
+    void pageReadFailed(QOVADisplayBaseView *) override { readFailed(); }
+    void pageSaveFailed(QOVADisplayBaseView *) override { saveFailed(); }
+    void pageReadsAgain(QOVADisplayBaseView *) override { readsAgain(); }
+};
+
+// The controller this device page controller handed the network page, if
+// it did.
+QOVANetworkPageController *networkPageController(QOVANetworkView *page)
+{
+    return page ? page->findChild<QOVANetworkPageController *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 } // namespace
 
 void QOVADeviceInfoViewController::networkStatus()
 {
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getVaskoNetworkConnectionInformation(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            const auto model = networkReplyModel<NetworkInfoModel>(reply);
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "Get NetworkStatus Failure, reason is %s", "the reply holds no status");
-                if (self)
-                    self->readFailedToast(QStringLiteral("networkView"));
-                return;
-            }
-            if (QOVANetworkView *page = builtNetworkView(self))
-                page->networkModel(model);
-        },
-        readFailure("Get NetworkStatus Failure, reason is ", "networkView"));
+    QOVANetworkView *page = qobject_cast<QOVANetworkView *>(builtPage(QStringLiteral("networkView")));
+    if (!page)
+        return;
+    QOVANetworkPageController *controller = networkPageController(page);
+    if (!controller) {
+        // The page's controller, made with its first read and kept as long
+        // as the page.
+        QPointer<QOVADeviceInfoViewController> self(this);
+        auto host = std::make_unique<QOVANetworkPageHost>();
+        const QString serial = serialNumber();
+        host->serial = [serial] { return serial; };
+        host->name = [self, serial] {
+            return self && self->m_model && !self->m_model->productDeviceName.isEmpty()
+                       ? self->m_model->productDeviceName
+                       : serial;
+        };
+        host->readFailed = [self] {
+            if (self)
+                self->readFailedToast(QStringLiteral("networkView"));
+        };
+        host->saveFailed = [self] {
+            if (self)
+                self->saveFailedToast(QStringLiteral("networkView"));
+        };
+        host->readsAgain = [self] {
+            if (self)
+                self->m_readFailureSaid.remove(QStringLiteral("networkView"));
+        };
+        controller = new QOVANetworkPageController(std::move(host), this, page);
+    }
+    controller->readStatus();
 }
 
 void QOVADeviceInfoViewController::connectIPV4WithDictionaryParams(const QJsonObject &params)
 {
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->connetcUSBNetwork(
-        serialNumber(), params,
-        [self](const QString &text) {
-            QOVA_LOG(INFO, UI, "Connect NetworkStatus Success, %s", qUtf8Printable(text));
-            if (QOVANetworkView *page = builtNetworkView(self))
-                page->restartNetworkTimer();
-        },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Connect NetworkStatus Failure, reason is %s", qUtf8Printable(reason));
-            if (QOVANetworkView *page = builtNetworkView(self)) {
-                // The addressing or 802.1X settings did not go through.
-                self->saveFailedToast(QStringLiteral("networkView"));
-                page->restartNetworkTimer();
-            }
-        });
+    // The page hands the user's change; the rest comes from a read made
+    // just before the write.
+    QOVANetworkPageController *controller =
+        networkPageController(qobject_cast<QOVANetworkView *>(builtPage(QStringLiteral("networkView"))));
+    if (!controller) {
+        QOVA_LOG(ERROR, UI, "Connect NetworkStatus Failure, reason is %s", "the network page is not read");
+        return;
+    }
+    const QJsonValue ipv4 = params.value(QStringLiteral("IPV4setting"));
+    const QJsonValue security = params.value(QStringLiteral("Security_802_1_x"));
+    if (ipv4.isObject())
+        controller->writeIPv4(ipv4.toObject());
+    else if (security.isObject())
+        controller->write8021X(security.toObject());
 }
 
 void QOVADeviceInfoViewController::enableVaskoWiFi(const QJsonObject &params)
 {
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->enableVaskoNetwork(
-        serialNumber(), params,
-        [self](const QString &) {
-            QOVA_LOG(INFO, UI, "Enable and Change Network Mode Successful!");
-            if (QOVANetworkView *page = builtNetworkView(self))
-                page->restartNetworkTimer();
-        },
-        [self](const QString &) {
-            QOVA_LOG(INFO, UI, "Enable and Change Network Mode Failuer!");
-            if (QOVANetworkView *page = builtNetworkView(self))
-                page->restartNetworkTimer();
-        });
+    QOVANetworkPageController *controller =
+        networkPageController(qobject_cast<QOVANetworkView *>(builtPage(QStringLiteral("networkView"))));
+    if (!controller) {
+        QOVA_LOG(INFO, UI, "Enable and Change Network Mode Failuer!");
+        return;
+    }
+    controller->writeMode(params.value(QStringLiteral("network_mode")).toString());
 }
 
 void QOVADeviceInfoViewController::enableWiFiAutoConnect(const QJsonObject &params)

@@ -39,8 +39,13 @@ QOVA8021xEthernetWindow::QOVA8021xEthernetWindow(double width, double height,
     : QOVAWifiBaseWindow(width, height)
     , m_record(model ? model->toJSONObject() : QJsonObject())
 {
+    // A translated "None" stored by an earlier version goes back as the
+    // word itself.
+    if (model && model->securityType == qtTrId("STRING_NONE"))
+        m_record.insert(QStringLiteral("securityType"), qovanet::wireNone());
     layoutSettingsView();
     setupSecurityUIContorl(model);
+    m_shown = controlsDictionary();
 }
 
 void QOVA8021xEthernetWindow::layoutSettingsView()
@@ -198,38 +203,69 @@ void QOVA8021xEthernetWindow::show()
 
 void QOVA8021xEthernetWindow::setupSecurityUIContorl(const std::shared_ptr<const Ethernet802_1_xModel> &model)
 {
+    // The method's rows and the device's phase 2 under it, whatever the
+    // security type.
+    const QString method = model ? model->eapMethod : QString();
+    const auto known = [&method](const char *name) { return method.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (method.isEmpty() || known("PEAP")) {
+        m_currentEapMethodMode = ModePEAP;
+    } else if (known("TTLS")) {
+        m_currentEapMethodMode = ModeTTLS;
+    } else if (known("MD5")) {
+        m_currentEapMethodMode = ModeMD5;
+    } else if (known("TLS") || known("FAST")) {
+        // Methods the pop-up does not offer become items of their own, so
+        // that Save keeps the port's method.
+        m_currentEapMethodMode = known("TLS") ? ModeTLS : ModeFAST;
+        qovanet::addItem(m_eapButton, known("TLS") ? QStringLiteral("TLS") : QStringLiteral("FAST"),
+                         int(m_currentEapMethodMode));
+    } else {
+        // A method this window does not know: shown as the device names it.
+        m_currentEapMethodMode = ModeOther;
+        qovanet::addItem(m_eapButton, method, ModeOther, method);
+    }
+    if (model)
+        m_recordMode = m_currentEapMethodMode;
+    qovanet::selectTag(m_eapButton, int(m_currentEapMethodMode));
+    showDevicePhase2(m_currentEapMethodMode);
+
     // "None" is what this window sends for no security; a translated title
-    // stored by an earlier version means the same.
-    if (!model || model->securityType == qovanet::wireNone() || model->securityType == qtTrId("STRING_NONE")) {
+    // stored by an earlier version means the same, and so does none at all.
+    if (!model || model->securityType.isEmpty() || model->securityType == qovanet::wireNone()
+        || model->securityType == qtTrId("STRING_NONE")) {
         securityNoneUILayout();
         return;
     }
-    qovanet::selectTag(m_securityButton, Security8021X);
-    const QString method = model->eapMethod;
-    if (method == QLatin1String("PEAP")) {
-        m_currentEapMethodMode = ModePEAP;
-    } else if (method == QLatin1String("TTLS")) {
-        m_currentEapMethodMode = ModeTTLS;
-    } else if (method == QLatin1String("MD5")) {
-        m_currentEapMethodMode = ModeMD5;
-    } else if (method == QLatin1String("TLS") || method == QLatin1String("FAST")) {
-        // Methods the pop-up does not offer become items of their own, so
-        // that Save keeps the port's method.
-        m_currentEapMethodMode = method == QLatin1String("TLS") ? ModeTLS : ModeFAST;
-        qovanet::addItem(m_eapButton, method, int(m_currentEapMethodMode));
+    if (model->securityType == ethernetSecurityEapTitle()) {
+        qovanet::selectTag(m_securityButton, Security8021X);
     } else {
-        m_currentEapMethodMode = ModePEAP;
+        // A type this window does not list: shown as the device names it,
+        // with the rows of its method.
+        qovanet::addItem(m_securityButton, model->securityType, SecurityOther, model->securityType);
+        qovanet::selectTag(m_securityButton, SecurityOther);
     }
-    qovanet::selectTag(m_eapButton, int(m_currentEapMethodMode));
     m_identifyTextfield->setStringValue(model->identity);
     m_anonymousTextfield->setStringValue(model->anonymousIdentity);
     m_passwordTextfield->selectCurrentTextView();
     selectEAPMethodMode(m_currentEapMethodMode);
 }
 
+void QOVA8021xEthernetWindow::showDevicePhase2(qint64 mode)
+{
+    const QString phase2 = m_record.value(QStringLiteral("phase2")).toString();
+    if (mode != m_recordMode || phase2.isEmpty())
+        return;
+    int at = m_authenticationButton->findText(phase2, Qt::MatchExactly);
+    if (at < 0) {
+        qovanet::addItem(m_authenticationButton, phase2, -1, phase2);
+        at = m_authenticationButton->count() - 1;
+    }
+    m_authenticationButton->selectItemAtIndex(at);
+}
+
 void QOVA8021xEthernetWindow::selectSecurityMode()
 {
-    if (qovanet::selectedTag(m_securityButton) == Security8021X)
+    if (qovanet::selectedTag(m_securityButton) != SecurityNone)
         selectEAPMethodMode(m_currentEapMethodMode);
     else
         securityNoneUILayout();
@@ -272,6 +308,9 @@ void QOVA8021xEthernetWindow::selectEAPMethodMode(qint64 mode)
         showRows({RowEAP, RowPhase2, RowProvision, RowPacFile, RowIdentity, RowAnonymous, RowPassword});
         adjustToSize(windowSize().width(), kEthernetFastHeight);
         break;
+    case ModeOther:
+        showRows({RowEAP, RowIdentity, RowAnonymous, RowPassword});
+        break;
     default: {
         // An unknown mode only shows the method and password rows.
         std::vector<Row> rows = m_visibleRows;
@@ -283,25 +322,37 @@ void QOVA8021xEthernetWindow::selectEAPMethodMode(qint64 mode)
         break;
     }
     }
+    showDevicePhase2(mode);
 }
 
-QJsonObject QOVA8021xEthernetWindow::security8021xDictionary() const
+QJsonObject QOVA8021xEthernetWindow::controlsDictionary() const
 {
-    // The settings the port reported, with what the window shows: the
-    // certificates and key it has no field for stay the device's ("" when
-    // it reported none).
     QJsonObject security;
+    // The certificates and key have no field here: the device's ("" when it
+    // reported none).
     for (const char *key : {"caCert", "clientCert", "privateKey", "privateKeyPass"})
         security.insert(QLatin1String(key), m_record.value(QLatin1String(key)).toString());
     security.insert(QStringLiteral("securityType"), qovanet::selectedWire(m_securityButton));
     security.insert(QStringLiteral("identity"), m_identifyTextfield->stringValue());
     security.insert(QStringLiteral("anonymousIdentity"), m_anonymousTextfield->stringValue());
-    // The password is never shown: left empty, the port's own is kept.
-    const QString password = m_passwordTextfield->passwordString();
-    security.insert(QStringLiteral("password"),
-                    password.isEmpty() ? m_record.value(QStringLiteral("password")).toString() : password);
-    security.insert(QStringLiteral("eapMethod"), m_eapButton->titleOfSelectedItem());
-    security.insert(QStringLiteral("phase2"), m_authenticationButton->titleOfSelectedItem());
+    // The password is never shown: it opens empty.
+    security.insert(QStringLiteral("password"), m_passwordTextfield->passwordString());
+    security.insert(QStringLiteral("eapMethod"), qovanet::selectedWire(m_eapButton));
+    security.insert(QStringLiteral("phase2"), qovanet::selectedWire(m_authenticationButton));
+    return security;
+}
+
+QJsonObject QOVA8021xEthernetWindow::security8021xDictionary() const
+{
+    // The settings the port reported with the user's changes: a control
+    // that still holds what it showed at first leaves the device's value,
+    // as the device wrote it.
+    QJsonObject security = controlsDictionary();
+    for (auto it = security.begin(); it != security.end(); ++it) {
+        const QJsonValue reported = m_record.value(it.key());
+        if (it.value() == m_shown.value(it.key()) && reported.isString())
+            it.value() = reported;
+    }
     return security;
 }
 

@@ -1,17 +1,20 @@
 #pragma once
 // 802.1X port authentication of a network camera's Ethernet port: no
 // security, or 802.1X with an EAP method and its fields. It opens on what the
-// device last reported (method and identity; the password opens empty) and,
-// on Save, hands its delegate the Security_802_1_x dictionary: exactly ten
-// string entries
+// device last reported: security type, method, phase 2 and identities as the
+// device holds them (a type, method or phase 2 the pop-ups do not list is an
+// item of its own); the password opens empty. On Save it hands its delegate
+// the Security_802_1_x dictionary: exactly ten string entries
 //
-//   securityType ("None" or "802.1 x EAP"), identity, anonymousIdentity,
-//   password, caCert, clientCert, eapMethod, phase2, privateKey,
-//   privateKeyPass
+//   securityType ("None", "802.1 x EAP" or the device's own), identity,
+//   anonymousIdentity, password, caCert, clientCert, eapMethod, phase2,
+//   privateKey, privateKeyPass
 //
-// where the certificate and key entries are always "". The opener wraps it
-// as {"network_mode": "Ethernet", "Security_802_1_x": ...}, the body of the
-// "network" PUT.
+// in which every value the user did not change is the device's, as it
+// reported it (the certificates and key, which the window does not show,
+// the password left empty, a method spelled otherwise, a phase 2 under a
+// method that shows none). The opener wraps it as {"network_mode":
+// "Ethernet", "Security_802_1_x": ...}, the body of the "network" PUT.
 //
 // Opening, as the network pages do it:
 //
@@ -53,9 +56,12 @@ class QOVA8021xEthernetWindow : public QOVAWifiBaseWindow {
     Q_OBJECT
 public:
     // EAP method modes (also the tags of the EAP pop-up's items).
-    enum Mode { ModePEAP = 0, ModeTLS = 1, ModeTTLS = 2, ModeMD5 = 3, ModeFAST = 4 };
-    // Tags of the security pop-up's items.
-    enum Security { SecurityNone = 0, Security8021X = 1 };
+    // (ModeOther: a method the window does not know, kept as the device
+    // holds it.)
+    enum Mode { ModePEAP = 0, ModeTLS = 1, ModeTTLS = 2, ModeMD5 = 3, ModeFAST = 4, ModeOther = 5 };
+    // Tags of the security pop-up's items (SecurityOther: a type the window
+    // does not list, kept as the device holds it).
+    enum Security { SecurityNone = 0, Security8021X = 1, SecurityOther = 2 };
 
     // model may be null (the port has no 802.1X settings).
     QOVA8021xEthernetWindow(double width, double height, std::shared_ptr<const Ethernet802_1_xModel> model);
@@ -124,6 +130,12 @@ private:
     void showRows(const std::vector<Row> &rows);
     void placeRows();
     void placeButtons();
+    // The values the controls hold now (the certificates and key: the
+    // device's).
+    QJsonObject controlsDictionary() const;
+    // Selects the device's phase 2 (an item of its own when unlisted) while
+    // the method shown is the device's.
+    void showDevicePhase2(qint64 mode);
 
     QOVAWeakDelegate<QOVA8021xEthernetWindowDelegate> m_delegate;
     qint64 m_currentEapMethodMode = ModePEAP;
@@ -151,6 +163,9 @@ private:
     QOVASecureTextView *m_passwordTextfield = nullptr;
     QOVAButton *m_cancelButton = nullptr;
     QOVAButton *m_saveButton = nullptr;
-    // The port's 802.1X settings as read when the window was made.
+    // The port's 802.1X settings as read when the window was made, and what
+    // the controls showed of them at first.
     QJsonObject m_record;
+    QJsonObject m_shown;
+    qint64 m_recordMode = -1;
 };

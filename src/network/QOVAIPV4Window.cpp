@@ -160,20 +160,22 @@ void QOVAIPV4Window::placeRows(double dnsTop)
 void QOVAIPV4Window::setupUIControl(std::shared_ptr<const IPV4SettingModel> model)
 {
     const bool dhcp = model && qint64(model->dhcp) != 0;
+    if (model) {
+        m_record = model->toJSONObject();
+        // The name servers are the device's under either method: switching
+        // the method keeps them.
+        m_dhcpModel.domain = m_staticModel.domain = model->dns_domain;
+        m_dhcpModel.dns1 = m_staticModel.dns1 = model->dns1;
+        m_dhcpModel.dns2 = m_staticModel.dns2 = model->dns2;
+    }
     if (dhcp) {
-        m_dhcpModel.domain = model->dns_domain;
-        m_dhcpModel.dns1 = model->dns1;
-        m_dhcpModel.dns2 = model->dns2;
         m_fields[RowDNS1]->setStringValue(m_dhcpModel.dns1);
         m_fields[RowDNS2]->setStringValue(m_dhcpModel.dns2);
         m_fields[RowDomain]->setStringValue(m_dhcpModel.domain);
         m_dnsUnderGateway = false;
     } else {
         if (model) {
-            m_staticModel.dns1 = model->dns1;
-            m_staticModel.dns2 = model->dns2;
             m_staticModel.subnetMask = model->mask;
-            m_staticModel.domain = model->dns_domain;
             m_staticModel.gateway = model->gateway;
             m_staticModel.ipAddress = model->main_ip_address;
         }
@@ -190,6 +192,11 @@ void QOVAIPV4Window::setupUIControl(std::shared_ptr<const IPV4SettingModel> mode
     m_dnsTop = dnsTargetTop();
     placeRows(m_dnsTop);
     hiddenUIControl(dhcp);
+    // What the rows show now, the address rows also while DHCP hides them.
+    m_shown = controlsDictionary();
+    m_shown.insert(QStringLiteral("main_ip_address"), m_fields[RowIP]->stringValue());
+    m_shown.insert(QStringLiteral("mask"), m_fields[RowMask]->stringValue());
+    m_shown.insert(QStringLiteral("gateway"), m_fields[RowGateway]->stringValue());
 }
 
 void QOVAIPV4Window::fillFields(const StaticModel &values)
@@ -312,6 +319,19 @@ bool QOVAIPV4Window::validateNetMask(const QString &text)
 }
 
 QJsonObject QOVAIPV4Window::ipv4Dictionary() const
+{
+    // A control that still holds what it showed at first leaves the
+    // device's value as the device reported it.
+    QJsonObject settings = controlsDictionary();
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        const QJsonValue reported = m_record.value(it.key());
+        if (it.value() == m_shown.value(it.key()) && !reported.isUndefined())
+            it.value() = it.key() == QLatin1String("dhcp") ? QJsonValue(reported.toDouble() != 0 ? 1 : 0) : reported;
+    }
+    return settings;
+}
+
+QJsonObject QOVAIPV4Window::controlsDictionary() const
 {
     QJsonObject settings;
     if (isStaticSelected()) {

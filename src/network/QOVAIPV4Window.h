@@ -2,7 +2,8 @@
 // The IPv4 settings of a network camera's Ethernet port: DHCP, or a static
 // address, subnet mask and gateway; in both cases two DNS servers and a
 // search domain. It opens on what the device last reported and, on Join,
-// hands its delegate the IPv4 settings dictionary:
+// hands its delegate the IPv4 settings dictionary, in which every value the
+// user did not change is the device's as it reported it:
 //
 //   static: main_ip_address, mask, gateway, dns1, dns2, dns_domain, dhcp 0
 //   DHCP:   dns1, dns2, dns_domain, dhcp 1
@@ -138,11 +139,17 @@ private:
     double dnsTargetTop() const;
     void moveDNSRows(std::function<void()> completion);
     QJsonObject ipv4Dictionary() const;
+    // The values the controls hold now, in the form of the method shown.
+    QJsonObject controlsDictionary() const;
     void fillFields(const StaticModel &values);
 
     QOVAWeakDelegate<QOVAIPV4WindowDelegate> m_delegate;
     DhcpModel m_dhcpModel;
     StaticModel m_staticModel;
+    // What the device reported, and what the controls showed of it at
+    // first (every key of both forms).
+    QJsonObject m_record;
+    QJsonObject m_shown;
     int m_animationMs;
     bool m_dnsUnderGateway = false;
     std::array<bool, 3> m_errorShown{false, false, false};

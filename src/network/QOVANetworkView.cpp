@@ -5,6 +5,8 @@
 #include "QOVANetworkDelegate.h"
 #include "QOVANetworkPopUp.h"
 
+#include "Ethernet802_1_xModel.h"
+#include "IPV4SettingModel.h"
 #include "NetworkInfoModel.h"
 #include "log/log.h"
 #include "platform/TimeScale.h"
@@ -40,6 +42,30 @@ QOVAButton *networkPageLink(QWidget *parent, const QString &text)
     return button;
 }
 
+// The keys of a window's settings whose value differs from what the window
+// was opened on: the user's change. (Numbers compare as numbers.)
+QJsonObject changedFrom(const QJsonObject &opened, const QJsonObject &settings)
+{
+    QJsonObject change;
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        const QJsonValue before = opened.value(it.key());
+        const bool same = before.isDouble() && it.value().isDouble() ? before.toDouble() == it.value().toDouble()
+                                                                     : before == it.value();
+        if (!same)
+            change.insert(it.key(), it.value());
+    }
+    return change;
+}
+
+// A settings object of the records, or none for an empty record.
+template <typename Model>
+std::shared_ptr<const Model> recordModel(const QJsonObject &record)
+{
+    if (record.isEmpty())
+        return nullptr;
+    return qova_model_cast<Model>(QOVAModelRegistry::modelFromJSONObject(Model::staticClassName(), record));
+}
+
 } // namespace
 
 QOVANetworkView::QOVANetworkView(QWidget *parent)
@@ -67,7 +93,11 @@ void QOVANetworkView::layoutNetworkView()
     connect(m_ethernetIPV4SettingButton, &QOVAButton::clicked, this, [this] { clickIPV4Button(); });
     m_ethernetSecuritySettingButton = networkPageLink(this, qtTrId("STRING_ETHERNET_SECURITY_SETTINGS"));
     connect(m_ethernetSecuritySettingButton, &QOVAButton::clicked, this, [this] { clickEthernetSecuritySetting(); });
-    holdUntilRead({m_networkModeSelectedButton, m_ethernetIPV4SettingButton, m_ethernetSecuritySettingButton});
+    // Each control waits for every record, and while any of them is being
+    // written.
+    for (int read : {RecordStatus, RecordIPv4, Record8021X})
+        holdUntilRead({m_networkModeSelectedButton, m_ethernetIPV4SettingButton, m_ethernetSecuritySettingButton},
+                      read);
     enableNetworkView(false);
 }
 
@@ -103,6 +133,10 @@ void QOVANetworkView::handleDisplayViewEvent()
 {
     QOVADisplayBaseView::handleDisplayViewEvent();
     m_shown = true;
+    // What the page shows is the last showing's until this read answers.
+    keepFocusOffHeldControls();
+    for (int read : {RecordStatus, RecordIPv4, Record8021X})
+        readStarted(read);
     if (QOVANetworkDelegate *d = delegate())
         d->networkStatus();
     if (!isPolling())
@@ -200,13 +234,38 @@ void QOVANetworkView::networkModel(const std::shared_ptr<const NetworkInfoModel>
         QOVA_LOG(INFO, UI, "Network Model is nil");
         return;
     }
-    setDeviceValuesRead(true);
-    m_ipv4SettingModel = model->IPV4setting;
-    m_eth802_1_xModel = model->Security_802_1_x;
+    confirmRecord(QJsonObject{{QStringLiteral("network_mode"), model->network_mode},
+                              {QStringLiteral("network_status"), model->network_status}},
+                  RecordStatus);
+    confirmRecord(model->IPV4setting ? model->IPV4setting->toJSONObject() : QJsonObject(), RecordIPv4);
+    confirmRecord(model->Security_802_1_x ? model->Security_802_1_x->toJSONObject() : QJsonObject(), Record8021X);
+}
+
+void QOVANetworkView::showRecord(int)
+{
+    showRecords();
+}
+
+void QOVANetworkView::showUnread(int read)
+{
+    keepFocusOffHeldControls();
+    // The mode is not known: none is shown.
+    if (read == RecordStatus)
+        m_networkModeSelectedButton->setCurrentIndex(-1);
+}
+
+void QOVANetworkView::showRecords()
+{
+    const QJsonObject ipv4 = record(RecordIPv4);
+    m_ipv4SettingModel = recordModel<IPV4SettingModel>(ipv4);
+    m_eth802_1_xModel = recordModel<Ethernet802_1_xModel>(record(Record8021X));
+    if (!isDeviceValuesRead(RecordStatus))
+        return;
+    const QJsonObject status = record(RecordStatus);
+    const QString mode = status.value(QStringLiteral("network_mode")).toString();
     QString address;
-    if (model->network_mode == QLatin1String("Ethernet") || model->network_mode == QLatin1String("Wi-Fi")) {
-        if (model->IPV4setting)
-            address = model->IPV4setting->main_ip_address;
+    if (mode == QLatin1String("Ethernet") || mode == QLatin1String("Wi-Fi")) {
+        address = ipv4.value(QStringLiteral("main_ip_address")).toString();
         switchNetworkToEthernet();
         enableNetworkView(true);
         showMode(ModeEthernet);
@@ -214,7 +273,7 @@ void QOVANetworkView::networkModel(const std::shared_ptr<const NetworkInfoModel>
         enableNetworkView(false);
         showMode(ModeNone);
     }
-    if (model->network_status) {
+    if (status.value(QStringLiteral("network_status")).toBool()) {
         const QString connected = qtTrId("STRING_CONNECTED");
         m_networkPromptLabel->setStringValue(address.isEmpty() ? connected
                                                                : QStringLiteral("%1  |  %2").arg(connected, address));
@@ -230,9 +289,27 @@ void QOVANetworkView::networkModel(const std::shared_ptr<const NetworkInfoModel>
 
 // --- user actions -------------------------------------------------------------------
 
+void QOVANetworkView::keepFocusOffHeldControls()
+{
+    // A control that is held while it has the focus would hand it on to
+    // whatever comes next (the side menu, which then scrolls): the page
+    // keeps it meanwhile, also for when the main window is active again
+    // after a window closes.
+    QWidget *focused = window()->focusWidget();
+    for (QWidget *control : {static_cast<QWidget *>(m_networkModeSelectedButton),
+                             static_cast<QWidget *>(m_ethernetIPV4SettingButton),
+                             static_cast<QWidget *>(m_ethernetSecuritySettingButton)}) {
+        if (focused && (focused == control || control->isAncestorOf(focused))) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void QOVANetworkView::selectNerworkMode(int index)
 {
     cancelNetworkTimer();
+    keepFocusOffHeldControls();
     const bool ethernet = qovanet::tagAt(m_networkModeSelectedButton, index) == ModeEthernet;
     if (ethernet) {
         switchNetworkToEthernet();
@@ -249,6 +326,7 @@ void QOVANetworkView::selectNerworkMode(int index)
 void QOVANetworkView::clickIPV4Button()
 {
     cancelNetworkTimer();
+    m_ipv4Opened = m_ipv4SettingModel ? m_ipv4SettingModel->toJSONObject() : QJsonObject();
     auto *window = new QOVAIPV4Window(420, 408, m_ipv4SettingModel);
     window->setIpv4Connectdelegate(this);
     window->show();
@@ -257,6 +335,7 @@ void QOVANetworkView::clickIPV4Button()
 void QOVANetworkView::clickEthernetSecuritySetting()
 {
     cancelNetworkTimer();
+    m_8021xOpened = m_eth802_1_xModel ? m_eth802_1_xModel->toJSONObject() : QJsonObject();
     auto *window = new QOVA8021xEthernetWindow(420, 442, m_eth802_1_xModel);
     window->setEthernetDelegate(this);
     window->show();
@@ -264,16 +343,18 @@ void QOVANetworkView::clickEthernetSecuritySetting()
 
 void QOVANetworkView::connectNetwork(const QJsonObject &ipv4Settings)
 {
+    keepFocusOffHeldControls();
     if (QOVANetworkDelegate *d = delegate())
         d->connectIPV4WithDictionaryParams(
             QJsonObject{{QStringLiteral("network_mode"), QStringLiteral("Ethernet")},
-                        {QStringLiteral("IPV4setting"), ipv4Settings}});
+                        {QStringLiteral("IPV4setting"), changedFrom(m_ipv4Opened, ipv4Settings)}});
 }
 
 void QOVANetworkView::connectSecurityNetwork(const QJsonObject &security8021x)
 {
+    keepFocusOffHeldControls();
     if (QOVANetworkDelegate *d = delegate())
         d->connectIPV4WithDictionaryParams(
             QJsonObject{{QStringLiteral("network_mode"), QStringLiteral("Ethernet")},
-                        {QStringLiteral("Security_802_1_x"), security8021x}});
+                        {QStringLiteral("Security_802_1_x"), changedFrom(m_8021xOpened, security8021x)}});
 }

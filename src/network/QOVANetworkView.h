@@ -4,9 +4,19 @@
 // to the Ethernet IPv4 and 802.1X windows. The status is polled every 3 s
 // (scaled) while the page is shown; a mode change or an opened window stops
 // the poll until the reply (or the window's cancel) restarts it, and a late
-// reply restarts it only while the page is still shown. The mode and the
-// two links are usable only while the last status read succeeded: the
-// windows write settings filled from it.
+// reply restarts it only while the page is still shown.
+//
+// The page keeps three records, all confirmed by one status read (the
+// showing's and each poll's): the status (network_mode, network_status),
+// the IPv4 settings and the 802.1X settings, every field as the camera sent
+// it (QOVAReadGate, read numbers Record*). It shows them and nothing else:
+// a pick of the mode, or a window's Join or Save, goes to the delegate as
+// the user's change only (for the windows: the keys whose value differs
+// from what the window was opened on), and the page shows its records again
+// when the write is answered. The mode and the two links are usable only
+// while every record is confirmed and none is being written: from a
+// showing's read until its answer, and while a write waits for its answer,
+// they are held.
 
 #include "QOVADisplayBaseView.h"
 #include "QOVAReadGate.h"
@@ -36,6 +46,8 @@ class QOVANetworkView : public QOVADisplayBaseView,
 public:
     static constexpr double kPollInterval = 3.0;
     enum Mode { ModeNone = 0, ModeEthernet = 1 };
+    // The page's records (read numbers of its gate).
+    enum Record { RecordStatus = 0, RecordIPv4 = 1, Record8021X = 2 };
 
     explicit QOVANetworkView(QWidget *parent = nullptr);
 
@@ -46,7 +58,8 @@ public:
     void cancelDisplayViewEvent() override;
     bool isShown() const { return m_shown; }
 
-    // Updates from the owner.
+    // Updates from the owner: a status reply confirms the three records
+    // (the owner may also confirm them one by one, confirmRecord).
     void networkModel(const std::shared_ptr<const NetworkInfoModel> &model);
     void restartNetworkTimer();
 
@@ -81,6 +94,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showRecord(int read) override;
+    void showUnread(int read) override;
 
 private:
     void layoutNetworkView();
@@ -88,10 +103,15 @@ private:
     void enableNetworkView(bool enabled);
     void switchNetworkToEthernet();
     void showMode(int mode);
+    void showRecords();
+    void keepFocusOffHeldControls();
 
     QOVAWeakDelegate<QOVANetworkDelegate> m_delegate;
     std::shared_ptr<const IPV4SettingModel> m_ipv4SettingModel;
     std::shared_ptr<const Ethernet802_1_xModel> m_eth802_1_xModel;
+    // The settings the open window was opened on.
+    QJsonObject m_ipv4Opened;
+    QJsonObject m_8021xOpened;
     QTimer *m_networkTimer = nullptr;
     bool m_shown = false;
     QColor m_lightColour;

@@ -255,8 +255,10 @@ void QOVAWiFISettingsView::reloadNetworkMenu()
     for (const auto &entry : m_wifiInfoModel->ssid_info) {
         if (!entry)
             continue;
-        qovanet::addItem(popup, entry->ssid,
-                         entry->encryptionType == QLatin1String("[ESS]") ? kOpenNetworkTag : 0);
+        // Drawn open exactly when its join window asks for no key.
+        const bool open = !qovanet::isEnterpriseNetwork(entry->encryptionType)
+                          && qovanet::normalisedSecurityType(entry->encryptionType) == QLatin1String("None");
+        qovanet::addItem(popup, entry->ssid, open ? kOpenNetworkTag : 0);
     }
     restoreNetworkMenu();
 }

@@ -92,29 +92,35 @@ protected:
 
 TEST_F(EthernetWindowTest, OpensOnTheLoadedSettingAndSavesItsMethod)
 {
+    // Every model holds phase 2 "GTC", identities and a password.
     const QStringList peapRows = {"eap", "phase2", "identity", "anon", "password"};
+    const QStringList otherRows = {"eap", "identity", "anon", "password"};
     const struct {
         const char *name;
         std::shared_ptr<Ethernet802_1_xModel> model;
         QStringList rows;
-        QString eapMethod;       // sent by Save without edits
-        QString phase2;
+        QString security;   // shown
+        QString method;     // shown
+        QString phase2;     // shown
         int height;
         const char *passwordKey;
     } cases[] = {
-        {"no model", nullptr, {}, "PEAP", "MSCHAPV2", 442, "STRING_PASSWORD"},
-        {"none", securityModel("None", "TTLS"), {}, "PEAP", "MSCHAPV2", 442, "STRING_PASSWORD"},
-        {"PEAP", securityModel("802.1 x EAP", "PEAP"), peapRows, "PEAP", "MSCHAPV2", 442, "STRING_PASSWORD"},
-        {"TTLS", securityModel("802.1 x EAP", "TTLS"), peapRows, "TTLS", "MSCHAPV2", 442, "STRING_PASSWORD"},
-        {"MD5", securityModel("802.1 x EAP", "MD5"), {"eap", "identity", "password"}, "MD5", "MSCHAPV2", 442,
+        {"no model", nullptr, {}, qtTrId("STRING_NONE"), "PEAP", "MSCHAPV2", 442, "STRING_PASSWORD"},
+        {"none", securityModel("None", "TTLS"), {}, qtTrId("STRING_NONE"), "TTLS", "GTC", 442, "STRING_PASSWORD"},
+        {"PEAP", securityModel("802.1 x EAP", "PEAP"), peapRows, "802.1 x EAP", "PEAP", "GTC", 442, "STRING_PASSWORD"},
+        {"TTLS", securityModel("802.1 x EAP", "TTLS"), peapRows, "802.1 x EAP", "TTLS", "GTC", 442, "STRING_PASSWORD"},
+        {"MD5", securityModel("802.1 x EAP", "MD5"), {"eap", "identity", "password"}, "802.1 x EAP", "MD5", "GTC", 442,
          "STRING_PASSWORD"},
-        {"TLS", securityModel("802.1 x EAP", "TLS"), {"eap", "ca", "identity", "user", "key", "password"}, "TLS",
-         "MSCHAPV2", 442, "STRING_PRIVATE_KEY_PASSWORD"},
+        {"TLS", securityModel("802.1 x EAP", "TLS"), {"eap", "ca", "identity", "user", "key", "password"},
+         "802.1 x EAP", "TLS", "GTC", 442, "STRING_PRIVATE_KEY_PASSWORD"},
         {"FAST", securityModel("802.1 x EAP", "FAST"), {"eap", "phase2", "pac", "pacfile", "identity", "anon", "password"},
-         "FAST", "MSCHAPV2", 500, "STRING_PASSWORD"},
-        {"lower case", securityModel("802.1 x EAP", "peap"), peapRows, "PEAP", "MSCHAPV2", 442, "STRING_PASSWORD"},
-        {"empty method", securityModel("802.1 x EAP", ""), peapRows, "PEAP", "MSCHAPV2", 442, "STRING_PASSWORD"},
-        {"PWD", securityModel("802.1 x EAP", "PWD"), peapRows, "PEAP", "MSCHAPV2", 442, "STRING_PASSWORD"},
+         "802.1 x EAP", "FAST", "GTC", 500, "STRING_PASSWORD"},
+        {"lower case", securityModel("802.1 x EAP", "peap"), peapRows, "802.1 x EAP", "PEAP", "GTC", 442, "STRING_PASSWORD"},
+        {"empty method", securityModel("802.1 x EAP", ""), peapRows, "802.1 x EAP", "PEAP", "GTC", 442, "STRING_PASSWORD"},
+        {"unlisted method", securityModel("802.1 x EAP", "PWD"), otherRows, "802.1 x EAP", "PWD", "GTC", 442,
+         "STRING_PASSWORD"},
+        {"unlisted type", securityModel("WPA2-Enterprise", "PEAP"), peapRows, "WPA2-Enterprise", "PEAP", "GTC", 442,
+         "STRING_PASSWORD"},
     };
     for (const auto &c : cases) {
         m_recorder.sent.clear();
@@ -125,6 +131,10 @@ TEST_F(EthernetWindowTest, OpensOnTheLoadedSettingAndSavesItsMethod)
         EXPECT_EQ(window->geometry().center(), content().center()) << c.name;
         EXPECT_EQ(window->passwordLabel()->stringValue(), qtTrId(c.passwordKey)) << c.name;
         EXPECT_TRUE(window->securityButton()->isVisible());
+        // What the device holds, as it holds it.
+        EXPECT_EQ(window->securityButton()->currentText(), c.security) << c.name;
+        EXPECT_EQ(window->eapButton()->currentText(), c.method) << c.name;
+        EXPECT_EQ(window->authenticationButton()->currentText(), c.phase2) << c.name;
         EXPECT_EQ(window->identifyTextfield()->text(), secured ? QStringLiteral("camera@corp") : QString()) << c.name;
         // The port's anonymous identity is shown; its password never is.
         EXPECT_EQ(window->anonymousTextfield()->text(), secured ? QStringLiteral("anon@corp") : QString()) << c.name;
@@ -132,19 +142,29 @@ TEST_F(EthernetWindowTest, OpensOnTheLoadedSettingAndSavesItsMethod)
         EXPECT_TRUE(pageDimmed());
         shot(QStringLiteral("ethernet_8021x_%1").arg(QString::fromLatin1(c.name).replace(' ', '_')));
 
+        // Saved untouched, every value is the device's as it sent it.
         click(window->saveButton());
         ASSERT_EQ(m_recorder.sent.size(), 1) << c.name;
-        const QJsonObject expected{{"securityType", secured ? "802.1 x EAP" : "None"},
-                                   {"identity", secured ? "camera@corp" : ""},
-                                   {"anonymousIdentity", secured ? "anon@corp" : ""},
-                                   // Not typed: the port keeps its own.
-                                   {"password", c.model ? "stored-secret" : ""},
-                                   {"caCert", ""},
-                                   {"clientCert", ""},
-                                   {"eapMethod", c.eapMethod},
-                                   {"phase2", c.phase2},
-                                   {"privateKey", ""},
-                                   {"privateKeyPass", ""}};
+        const QJsonObject expected = c.model ? QJsonObject{{"securityType", c.model->securityType},
+                                                           {"identity", "camera@corp"},
+                                                           {"anonymousIdentity", "anon@corp"},
+                                                           {"password", "stored-secret"},
+                                                           {"caCert", ""},
+                                                           {"clientCert", ""},
+                                                           {"eapMethod", c.model->eapMethod},
+                                                           {"phase2", "GTC"},
+                                                           {"privateKey", ""},
+                                                           {"privateKeyPass", ""}}
+                                             : QJsonObject{{"securityType", "None"},
+                                                           {"identity", ""},
+                                                           {"anonymousIdentity", ""},
+                                                           {"password", ""},
+                                                           {"caCert", ""},
+                                                           {"clientCert", ""},
+                                                           {"eapMethod", "PEAP"},
+                                                           {"phase2", "MSCHAPV2"},
+                                                           {"privateKey", ""},
+                                                           {"privateKeyPass", ""}};
         EXPECT_EQ(m_recorder.sent.first(), expected)
             << c.name << " " << QJsonDocument(m_recorder.sent.first()).toJson(QJsonDocument::Compact).toStdString();
         EXPECT_FALSE(window->isVisible());
@@ -152,6 +172,34 @@ TEST_F(EthernetWindowTest, OpensOnTheLoadedSettingAndSavesItsMethod)
         EXPECT_EQ(m_recorder.restarts, 0);
         m_window.reset();
     }
+}
+
+// Only what the user changes leaves the device's values: the phase 2 of
+// the device's method stays until the method changes.
+TEST_F(EthernetWindowTest, OnlyTheUsersChangeDepartsFromTheDevice)
+{
+    QOVA8021xEthernetWindow *window = open(securityModel("802.1 x EAP", "PEAP"));
+    pick(window->eapButton(), "TTLS");
+    EXPECT_EQ(window->authenticationButton()->currentText(), QStringLiteral("MSCHAPV2"));
+    pick(window->eapButton(), "PEAP");
+    EXPECT_EQ(window->authenticationButton()->currentText(), QStringLiteral("GTC"));
+    window->identifyTextfield()->selectAll();
+    type(window->identifyTextfield(), "carol");
+    click(window->saveButton());
+    ASSERT_EQ(m_recorder.sent.size(), 1);
+    EXPECT_EQ(m_recorder.sent.first().value("identity"), QJsonValue("carol"));
+    EXPECT_EQ(m_recorder.sent.first().value("eapMethod"), QJsonValue("PEAP"));
+    EXPECT_EQ(m_recorder.sent.first().value("phase2"), QJsonValue("GTC"));
+    EXPECT_EQ(m_recorder.sent.first().value("password"), QJsonValue("stored-secret"));
+    m_window.reset();
+
+    m_recorder.sent.clear();
+    window = open(securityModel("802.1 x EAP", "PEAP"));
+    pick(window->eapButton(), "TTLS");
+    click(window->saveButton());
+    ASSERT_EQ(m_recorder.sent.size(), 1);
+    EXPECT_EQ(m_recorder.sent.first().value("eapMethod"), QJsonValue("TTLS"));
+    EXPECT_EQ(m_recorder.sent.first().value("phase2"), QJsonValue("MSCHAPV2"));
 }
 
 TEST_F(EthernetWindowTest, MethodChoicesLayOutTheirRowsAndBecomeTheCurrentMethod)

@@ -219,12 +219,14 @@ TEST_F(IPV4WindowTest, MethodSwitchRefillsFromWhatTheDeviceReported)
     type(window->dnsTextField(), QStringLiteral("9"));
 
     pick(window->methodPopupButton(), qtTrId("STRING_STASTICS"));
-    // Static shows the static record, empty for a DHCP device; Join waits
-    // for an address.
+    // Static shows the static address, empty for a DHCP device, under the
+    // device's own name servers; Join waits for an address.
     EXPECT_TRUE(window->ipTextField()->isVisible());
-    for (QLineEdit *field : std::initializer_list<QLineEdit *>{window->ipTextField(), window->netMaskTextField(), window->gatewayField(),
-                                                               window->dnsTextField(), window->domainTextField()})
+    for (QLineEdit *field : std::initializer_list<QLineEdit *>{window->ipTextField(), window->netMaskTextField(), window->gatewayField()})
         EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(window->dnsTextField()->text(), QStringLiteral("8.8.8.8"));
+    EXPECT_EQ(window->secondDNSTextField()->text(), QStringLiteral("8.8.4.4"));
+    EXPECT_EQ(window->domainTextField()->text(), QStringLiteral("corp.example"));
     EXPECT_TRUE(window->ipTextField()->hasFocus());
     EXPECT_TRUE(window->joinButton()->disabled());
     type(window->ipTextField(), QStringLiteral("10.1.1.1"));

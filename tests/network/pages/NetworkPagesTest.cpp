@@ -22,6 +22,10 @@
 #include "QOVAWiFiSimpleWindow.h"
 #include "QOVAWifiManageWindow.h"
 
+#include <QAbstractItemView>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QJsonArray>
 #include <QPointer>
 
@@ -212,7 +216,8 @@ TEST_F(NetworkPagesTest, AfterAJoinTheStatusPageShowsTheSignal)
 }
 
 // Each kind of scanned network opens its own window, once; a type no window
-// knows is joined with a password.
+// knows is joined with a password. The list draws the lock exactly on the
+// networks whose window asks for a key.
 TEST_F(NetworkPagesTest, PickingEachKindOfNetworkOpensTheRightWindowOnce)
 {
     plugDevice(sim::Family::Orbrin, "WIFI2");
@@ -223,8 +228,29 @@ TEST_F(NetworkPagesTest, PickingEachKindOfNetworkOpensTheRightWindowOnce)
         const char *ssid;
         const char *simpleType;   // none: the enterprise window
     } cases[] = {{"Lobby", "None"}, {"Guest", "None"}, {"Meeting Room", "PSK"}, {"Studio", "PSK"}, {"Corporate", nullptr}};
+    // The pictures are drawn while the list is open.
+    QOVAPopUpButton *list = wifi->wifiSelectButton();
+    list->showPopup();
+    ASSERT_TRUE(waitUntil([&] { return list->view()->isVisible(); }));
+    const auto picture = [](const char *name) {
+        return QIcon(QOVAImageView::imagePath(QLatin1String(name))).pixmap(16).toImage();
+    };
+    const QImage openPicture = picture("icon-wifi-trans-security");
+    const QImage lockPicture = picture("icon-wifi-security");
+    ASSERT_NE(openPicture, lockPicture);
+    QHash<QString, QImage> drawn;
+    for (const auto &c : cases) {
+        const int at = list->findText(QString::fromUtf8(c.ssid), Qt::MatchExactly);
+        ASSERT_GE(at, 0) << c.ssid;
+        drawn.insert(QString::fromUtf8(c.ssid), list->itemIcon(at).pixmap(16).toImage());
+    }
+    list->hidePopup();
+    ASSERT_TRUE(waitUntil([&] { return !list->view()->isVisible(); }));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ssid);
+        const bool open = c.simpleType && QLatin1String(c.simpleType) == QLatin1String("None");
+        EXPECT_EQ(drawn.value(QString::fromUtf8(c.ssid)), open ? openPicture : lockPicture)
+            << (open ? "drawn locked" : "drawn open");
         pick(wifi->wifiSelectButton(), QString::fromUtf8(c.ssid));
         const auto simple = shownWindows<QOVAWiFiSimpleWindow>(mainWindow());
         const auto eap = shownWindows<QOVAWiFiEAPWindow>(mainWindow());

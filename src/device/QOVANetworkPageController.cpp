@@ -1,0 +1,175 @@
+#include "QOVANetworkPageController.h"
+
+#include "QOVAIOManager.h"
+#include "log/log.h"
+#include "network/QOVANetworkView.h"
+
+#include "NetworkInfoModel.h"
+
+#include <QPointer>
+
+QOVANetworkPageController::QOVANetworkPageController(std::unique_ptr<QOVASettingsPageHost> host,
+                                                     QObject *hostObject, QOVANetworkView *page)
+    : QOVASettingsPageController(host.get(), hostObject, page, page, page)
+    , m_ownHost(std::move(host))
+    , m_networkPage(page)
+{
+}
+
+QOVANetworkPageController::~QOVANetworkPageController() = default;
+
+QJsonObject QOVANetworkPageController::recordOf(const NetworkInfoModel &model, int read)
+{
+    switch (read) {
+    case RecordStatus:
+        return QJsonObject{{QStringLiteral("network_mode"), model.network_mode},
+                           {QStringLiteral("network_status"), model.network_status}};
+    case RecordIPv4:
+        return model.IPV4setting ? model.IPV4setting->toJSONObject() : QJsonObject();
+    case Record8021X:
+        return model.Security_802_1_x ? model.Security_802_1_x->toJSONObject() : QJsonObject();
+    default:
+        return QJsonObject();
+    }
+}
+
+QJsonObject QOVANetworkPageController::ipv4Body(const QJsonObject &fields)
+{
+    // A number, as the camera sends it (a text "0" or "1" is taken too).
+    const QJsonValue method = fields.value(QStringLiteral("dhcp"));
+    const bool dhcp = method.isString() ? method.toString().toInt() != 0 : method.toDouble() != 0;
+    QJsonObject body;
+    if (!dhcp) {
+        for (const char *key : {"main_ip_address", "mask", "gateway"})
+            body.insert(QLatin1String(key), fields.value(QLatin1String(key)).toString());
+    }
+    for (const char *key : {"dns1", "dns2", "dns_domain"})
+        body.insert(QLatin1String(key), fields.value(QLatin1String(key)).toString());
+    body.insert(QStringLiteral("dhcp"), dhcp ? 1 : 0);
+    return QJsonObject{{QStringLiteral("network_mode"), QStringLiteral("Ethernet")},
+                       {QStringLiteral("IPV4setting"), body}};
+}
+
+QJsonObject QOVANetworkPageController::security8021XBody(const QJsonObject &fields)
+{
+    QJsonObject body;
+    for (const char *key : {"securityType", "identity", "anonymousIdentity", "password", "eapMethod", "phase2",
+                            "caCert", "clientCert", "privateKey", "privateKeyPass"})
+        body.insert(QLatin1String(key), fields.value(QLatin1String(key)).toString());
+    return QJsonObject{{QStringLiteral("network_mode"), QStringLiteral("Ethernet")},
+                       {QStringLiteral("Security_802_1_x"), body}};
+}
+
+// ------------------------------------------------------------------ reads
+
+void QOVANetworkPageController::requestStatus(const ModelBlock &done, const QOVAFailureBlock &failed)
+{
+    QOVAIOManager::usbManagerShared()->getVaskoNetworkConnectionInformation(
+        serialNumber(),
+        [done, failed](const QOVAReplyObject &reply) {
+            const auto *ref = std::get_if<QOVAModelRef>(&reply);
+            const auto model = ref ? qova_model_cast<NetworkInfoModel>(*ref) : nullptr;
+            if (!model) {
+                failed(QStringLiteral("the reply holds no status"));
+                return;
+            }
+            done(*model);
+        },
+        failed);
+}
+
+void QOVANetworkPageController::readStatus()
+{
+    QPointer<QOVANetworkPageController> self(this);
+    requestStatus(
+        [self](const NetworkInfoModel &model) {
+            if (!self)
+                return;
+            for (int read : {RecordStatus, RecordIPv4, Record8021X})
+                self->readSucceeded(recordOf(model, read), read);
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Get NetworkStatus Failure, reason is %s", qUtf8Printable(reason));
+            if (!self)
+                return;
+            for (int read : {RecordStatus, RecordIPv4, Record8021X})
+                self->readFailed(read);
+        });
+}
+
+void QOVANetworkPageController::fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    requestStatus([done, read](const NetworkInfoModel &model) { done(recordOf(model, read)); }, failed);
+}
+
+void QOVANetworkPageController::readAgain(int)
+{
+    readStatus();
+}
+
+// ----------------------------------------------------------------- writes
+
+void QOVANetworkPageController::restartPoll()
+{
+    if (m_networkPage)
+        m_networkPage->restartNetworkTimer();
+}
+
+QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks(const char *savedLog,
+                                                                       const char *failureLog)
+{
+    QPointer<QOVANetworkPageController> self(this);
+    WriteHooks hooks;
+    hooks.saved = [self, savedLog](const QJsonObject &) {
+        QOVA_LOG(INFO, UI, "%s", savedLog);
+        if (self)
+            self->restartPoll();
+    };
+    hooks.notSaved = [self] {
+        if (self)
+            self->restartPoll();
+    };
+    hooks.failureLog = QLatin1String(failureLog);
+    return hooks;
+}
+
+void QOVANetworkPageController::writeMode(const QString &mode)
+{
+    const QString serial = serialNumber();
+    const bool sent = writeChange(
+        RecordStatus, QJsonObject{{QStringLiteral("network_mode"), mode}},
+        [serial](const QJsonObject &fields, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->enableVaskoNetwork(
+                serial, QJsonObject{{QStringLiteral("network_mode"), fields.value(QStringLiteral("network_mode"))}},
+                saved, failed);
+        },
+        hooks("Enable and Change Network Mode Successful!", "Enable and Change Network Mode Failuer!"));
+    if (!sent)
+        restartPoll();
+}
+
+void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
+{
+    const QString serial = serialNumber();
+    const bool sent = writeFresh(
+        RecordIPv4, change,
+        [serial](const QJsonObject &fields, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->connetcUSBNetwork(serial, ipv4Body(fields), saved, failed);
+        },
+        hooks("Connect NetworkStatus Success", "Connect NetworkStatus Failure"));
+    if (!sent)
+        restartPoll();
+}
+
+void QOVANetworkPageController::write8021X(const QJsonObject &change)
+{
+    const QString serial = serialNumber();
+    const bool sent = writeFresh(
+        Record8021X, change,
+        [serial](const QJsonObject &fields, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->connetcUSBNetwork(serial, security8021XBody(fields), saved, failed);
+        },
+        hooks("Connect NetworkStatus Success", "Connect NetworkStatus Failure"));
+    if (!sent)
+        restartPoll();
+}

@@ -1,0 +1,261 @@
+#include "QOVASettingsPageController.h"
+
+#include "QOVADisplayBaseView.h"
+#include "QOVANotificationWindow.h"
+#include "QOVAReadGate.h"
+#include "QOVARequestFailureText.h"
+#include "log/log.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+// One write, from the user's change to its end. The device's callbacks
+// share it; when the last of them goes without any having been called (the
+// device left, and its requests with it), the user is told.
+struct QOVASettingsPageController::WriteState {
+    QPointer<QOVASettingsPageController> controller;
+    QString serialNumber;
+    QString deviceName;
+    int read = 0;
+    QJsonObject change;
+    SendBlock sender;
+    WriteHooks hooks;
+    QOVAReadGate::WriteTicket ticket;
+    // The record as the device held it just before the write.
+    QJsonObject fresh;
+    // Whether the record is read just before the write (else the change
+    // goes alone).
+    bool freshWrite = true;
+    bool ended = false;
+
+    ~WriteState()
+    {
+        if (ended)
+            return;
+        QOVA_LOG(ERROR, UI, "A change to %s (%s) was not answered before the device left: it may not have been saved",
+                 qUtf8Printable(deviceName), qUtf8Printable(serialNumber));
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QCoreApplication::closingDown())
+            return;
+        // The last callback may go on the device's thread: the page and the
+        // toast are the main thread's.
+        QMetaObject::invokeMethod(
+            app,
+            [controller = std::move(controller), ticket = ticket, name = deviceName] {
+                if (controller) {
+                    if (QOVAReadGate *gate = controller->gate())
+                        gate->writeAnswered(ticket, false);
+                }
+                if (auto *toast = QOVANotificationWindow::showNew(false, mayNotBeSavedText(name)))
+                    toast->setSubjectString(name);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+QOVASettingsPageController::QOVASettingsPageController(QOVASettingsPageHost *host, QObject *hostObject,
+                                                       QOVADisplayBaseView *page, QOVAReadGate *gate,
+                                                       QObject *parent)
+    : QObject(parent), m_host(host), m_hostGuard(hostObject), m_page(page), m_gate(gate)
+{
+    if (host) {
+        m_serialNumber = host->pageDeviceSerialNumber();
+        m_deviceName = host->pageDeviceName();
+    }
+}
+
+QOVASettingsPageController::~QOVASettingsPageController() = default;
+
+QOVAReadGate *QOVASettingsPageController::gate() const
+{
+    return m_page ? m_gate : nullptr;
+}
+
+QOVASettingsPageHost *QOVASettingsPageController::host() const
+{
+    return m_hostGuard ? m_host : nullptr;
+}
+
+QString QOVASettingsPageController::mayNotBeSavedText(const QString &deviceName)
+{
+    return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(deviceName);
+}
+
+// ------------------------------------------------------------------ reads
+
+void QOVASettingsPageController::readStarted(int read)
+{
+    if (QOVAReadGate *g = gate())
+        g->readStarted(read);
+}
+
+void QOVASettingsPageController::readSucceeded(const QJsonObject &fields, int read)
+{
+    if (QOVAReadGate *g = gate())
+        g->confirmRecord(fields, read);
+}
+
+void QOVASettingsPageController::readFailed(int read)
+{
+    if (QOVAReadGate *g = gate())
+        g->readFailed(read);
+    if (QOVASettingsPageHost *h = host(); h && m_page)
+        h->pageReadFailed(m_page);
+}
+
+bool QOVASettingsPageController::isRecordRead(int read) const
+{
+    const QOVAReadGate *g = gate();
+    return g && g->isDeviceValuesRead(read);
+}
+
+QJsonObject QOVASettingsPageController::record(int read) const
+{
+    const QOVAReadGate *g = gate();
+    return g ? g->record(read) : QJsonObject();
+}
+
+// ----------------------------------------------------------------- writes
+
+bool QOVASettingsPageController::writeFresh(int read, const QJsonObject &change, const SendBlock &send,
+                                            const WriteHooks &hooks)
+{
+    return startWrite(read, change, send, hooks, true);
+}
+
+bool QOVASettingsPageController::writeChange(int read, const QJsonObject &change, const SendBlock &send,
+                                             const WriteHooks &hooks)
+{
+    return startWrite(read, change, send, hooks, false);
+}
+
+bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change, const SendBlock &sender,
+                                            const WriteHooks &hooks, bool fresh)
+{
+    QOVAReadGate *g = gate();
+    if (!g || !g->isDeviceValuesRead(read) || g->isWriteInFlight(read)) {
+        // Nothing confirmed to build on (or a write of it still waits):
+        // the page's controls are held, so this is not the user's doing.
+        QOVA_LOG(ERROR, UI, "No write of %s: its values are not read",
+                 m_page ? m_page->metaObject()->className() : "a page that is gone");
+        return false;
+    }
+    auto state = std::make_shared<WriteState>();
+    state->controller = this;
+    state->serialNumber = m_serialNumber;
+    state->deviceName = m_deviceName;
+    state->read = read;
+    state->change = change;
+    state->sender = sender;
+    state->hooks = hooks;
+    // The controls wait from now until the write is answered.
+    state->ticket = g->writeStarted(g->recordWith(change, read), read);
+    state->freshWrite = fresh;
+    if (!fresh) {
+        send(state, g->record(read));
+        return true;
+    }
+    fetchRecord(
+        read, [state](const QJsonObject &fields) { send(state, fields); },
+        [state](const QString &reason) {
+            // Nothing was sent: the page shows its record again.
+            state->ended = true;
+            QOVA_LOG(ERROR, UI, "%s%sthe values before the write could not be read: %s",
+                     qUtf8Printable(state->hooks.failureLog), state->hooks.failureLog.isEmpty() ? "" : ", ",
+                     qUtf8Printable(reason));
+            answered(state, End::NotSent, QString());
+        });
+    return true;
+}
+
+void QOVASettingsPageController::send(const std::shared_ptr<WriteState> &state, const QJsonObject &fresh)
+{
+    state->fresh = fresh;
+    QJsonObject fields = state->freshWrite ? fresh : QJsonObject();
+    for (auto it = state->change.begin(); it != state->change.end(); ++it)
+        fields.insert(it.key(), it.value());
+    state->ticket.fields = fields;
+    if (!state->controller) {
+        // The device's pages went while the record was read: the change
+        // is not sent, and the user is told.
+        state->ended = true;
+        answered(state, End::NotSent, QString());
+        return;
+    }
+    state->sender(
+        fields,
+        [state](const QString &) {
+            state->ended = true;
+            answered(state, End::Taken, QString());
+        },
+        [state](const QString &reason) {
+            state->ended = true;
+            QOVA_LOG(ERROR, UI, "%s, reason is %s",
+                     qUtf8Printable(state->hooks.failureLog.isEmpty() ? QStringLiteral("A write failed")
+                                                                      : state->hooks.failureLog),
+                     qUtf8Printable(reason));
+            answered(state, End::Failed, reason);
+        });
+}
+
+// A write ended: the device took it, it was not sent, or it failed with
+// that reason (the device's refusal, or a failure that leaves open whether
+// the device took it).
+void QOVASettingsPageController::answered(const std::shared_ptr<WriteState> &state, End end,
+                                          const QString &reason)
+{
+    QOVASettingsPageController *controller = state->controller.data();
+    QOVAReadGate *gate = controller ? controller->gate() : nullptr;
+    QOVASettingsPageHost *host = controller ? controller->host() : nullptr;
+    const bool sent = end != End::NotSent;
+    const bool refused = end == End::Failed && requestRefusedByDevice(reason);
+
+    if (end == End::Taken) {
+        // The record is the fresh read with the change (unless a read went
+        // out since: then that read decides).
+        if (gate)
+            gate->writeAnswered(state->ticket, true);
+        if (controller && state->hooks.saved)
+            state->hooks.saved(state->ticket.fields);
+        return;
+    }
+    if (!gate) {
+        // The page is gone: nothing to put back, but the user is told.
+        static QPointer<QOVANotificationWindow> left;
+        if (!left || !left->isVisible()) {
+            left = QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
+            if (left)
+                left->setSubjectString(state->deviceName);
+        }
+        return;
+    }
+
+    if (refused) {
+        // The device holds the fresh read: the page shows it, the change
+        // undone.
+        QOVAReadGate::WriteTicket asHeld = state->ticket;
+        asHeld.fields = state->fresh;
+        gate->writeAnswered(asHeld, true);
+        const bool said = state->hooks.refused && state->hooks.refused(reason);
+        if (!said && host)
+            host->pageSaveFailed(controller->page());
+        if (state->hooks.notSaved)
+            state->hooks.notSaved();
+        return;
+    }
+    gate->writeAnswered(state->ticket, false);
+    if (host)
+        host->pageSaveFailed(controller->page());
+    if (sent) {
+        // Not known whether the device took it: what the page shows is not
+        // known to be the device's until it is read again. The controls
+        // wait for that read, and its failure is said anew.
+        gate->readStarted(state->read);
+        if (host)
+            host->pageReadsAgain(controller->page());
+    }
+    if (state->hooks.notSaved)
+        state->hooks.notSaved();
+    if (sent)
+        controller->readAgain(state->read);
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The controller of one settings page: it owns the page's records (through
+// the page's read gate, handed to it when the page is made), the reads that
+// confirm them, the writes that change them and the one way back for a
+// change that was not saved.
+//
+// A write of several fields is fresh: the record is read from the device
+// just before the write is sent, only the user's change is applied to that
+// read, and the page then shows what the device holds. So a value changed
+// elsewhere while the page was open (another program, the device's own
+// menu, a configuration import) is kept by a Save of another field, and no
+// record is ever written back older than one round trip.
+//
+//   fresh read fails  -> nothing is sent; "Saving failed."; the page shows
+//                        its record again;
+//   the device took   -> the record is the fresh read with the change;
+//   the device refused-> the record is the fresh read (the change undone
+//                        on the page); "Saving failed.";
+//   not known         -> (no answer, a head that could not be read, a reply
+//                        under another id, ...) "Saving failed." and the
+//                        record is read again, its controls held meanwhile;
+//   the device left   -> a toast naming the device says the change may not
+//                        have been saved, also when the page and its
+//                        controllers are gone by then.
+//
+// Each page's controller derives from this class and says how its records
+// are read from the device (fetchRecord) and how the page reads them again
+// (readAgain). Everything runs on the main thread; the device's answers may
+// come after the page, or the device page, are gone.
+
+#include "QOVACallbacks.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QOVADisplayBaseView;
+class QOVAReadGate;
+
+// What a page controller asks of the device page that made it.
+class QOVASettingsPageHost {
+public:
+    virtual ~QOVASettingsPageHost() = default;
+    // The serial number of the device the page belongs to.
+    virtual QString pageDeviceSerialNumber() const = 0;
+    // The device's name as the user knows it (for toasts that outlive the
+    // device page).
+    virtual QString pageDeviceName() const = 0;
+    // The page's read failed: said once per showing, while it is shown.
+    virtual void pageReadFailed(QOVADisplayBaseView *page) = 0;
+    // A change made on the page was not saved: said, not twice at once.
+    virtual void pageSaveFailed(QOVADisplayBaseView *page) = 0;
+    // A read of the page goes out again after a change that may have been
+    // taken: its failure is said anew.
+    virtual void pageReadsAgain(QOVADisplayBaseView *page) = 0;
+};
+
+class QOVASettingsPageController : public QObject {
+    Q_OBJECT
+public:
+    // The fields of a record as the device sent them.
+    using RecordBlock = std::function<void(const QJsonObject &fields)>;
+    // Sends a write of these fields; exactly one of saved and failed is
+    // called, or neither when the device leaves first.
+    using SendBlock =
+        std::function<void(const QJsonObject &fields, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed)>;
+    // What a page adds to the ends of a write (each optional).
+    struct WriteHooks {
+        // The device took the write (the record holds the fields sent).
+        std::function<void(const QJsonObject &sent)> saved;
+        // The device refused it with that reason: true when the page said
+        // so itself (then no "Saving failed." toast).
+        std::function<bool(const QString &reason)> refused;
+        // Any end but saved, after the page shows its record again.
+        std::function<void()> notSaved;
+        // Logged with the reason of a failure (e.g. "Set Stereo Failure").
+        QString failureLog;
+    };
+
+    // The host outlives the controller's use of it only if it is a QObject
+    // (held weakly); the page and its gate are the same object.
+    QOVASettingsPageController(QOVASettingsPageHost *host, QObject *hostObject, QOVADisplayBaseView *page,
+                               QOVAReadGate *gate, QObject *parent = nullptr);
+    ~QOVASettingsPageController() override;
+
+    QOVADisplayBaseView *page() const { return m_page.data(); }
+    // The page's read gate; none once the page is gone.
+    QOVAReadGate *gate() const;
+    QString serialNumber() const { return m_serialNumber; }
+    QString deviceName() const { return m_deviceName; }
+
+    // --- reads ------------------------------------------------------------
+    // A read of the record goes out: its controls wait for it.
+    void readStarted(int read = 0);
+    // The read answered with these fields: the record, shown on the page.
+    void readSucceeded(const QJsonObject &fields, int read = 0);
+    // The read failed: the controls wait and show no value; the failure is
+    // said once per showing while the page is shown.
+    void readFailed(int read = 0);
+    bool isRecordRead(int read = 0) const;
+    // The record's fields as last read (empty before any read).
+    QJsonObject record(int read = 0) const;
+
+    // --- writes -----------------------------------------------------------
+    // Reads the record fresh, applies the change to that read and sends it
+    // (send). False, and nothing sent, when the record is not read yet or a
+    // write of it is in flight (the page's controls are then held).
+    bool writeFresh(int read, const QJsonObject &change, const SendBlock &send, const WriteHooks &hooks = {});
+    // Sends the change as it stands (a write of one value that carries no
+    // other field), with the same ends as writeFresh.
+    bool writeChange(int read, const QJsonObject &change, const SendBlock &send, const WriteHooks &hooks = {});
+
+    // The text of the toast for a write whose device left before it was
+    // answered, naming the device.
+    static QString mayNotBeSavedText(const QString &deviceName);
+
+protected:
+    // Reads the record from the device without showing it; exactly one of
+    // done and failed is called, or neither when the device leaves first.
+    virtual void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) = 0;
+    // The page's own read of the record, shown when it answers.
+    virtual void readAgain(int read) = 0;
+
+    QOVASettingsPageHost *host() const;
+
+private:
+    struct WriteState;
+    enum class End { Taken, NotSent, Failed };
+    bool startWrite(int read, const QJsonObject &change, const SendBlock &send, const WriteHooks &hooks,
+                    bool fresh);
+    static void send(const std::shared_ptr<WriteState> &state, const QJsonObject &fresh);
+    static void answered(const std::shared_ptr<WriteState> &state, End end, const QString &reason);
+
+    QOVASettingsPageHost *m_host = nullptr;
+    QPointer<QObject> m_hostGuard;
+    QPointer<QOVADisplayBaseView> m_page;
+    QOVAReadGate *m_gate = nullptr;
+    QString m_serialNumber;
+    QString m_deviceName;
+};
