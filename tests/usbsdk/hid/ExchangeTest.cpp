@@ -424,7 +424,8 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
     // A gives up before the device answers; B asks again under the same id.
     // The device then answers A (refused) and B (saved): B is saved, and
     // nothing else is failed.
-    // Unscaled times here: A gives up after 50 ms, its place lasts a minute.
+    // Unscaled times here: A gives up after 50 ms; its place lasts until its
+    // reply.
     platform::setTimeScale(1.0);
     asked = 0;
     Outcome a;
