@@ -41,14 +41,16 @@ TEST_F(WizardLateSignIn, ALateSuccessIsNotTakenForTheNextAttemptsAnswer)
     EXPECT_EQ(w->topStep(), Step::SignIn);
     EXPECT_EQ(logCount(QStringLiteral("OOB Sign in failure, reason is ")), 1);
     closeToasts();
-    QOVAReplyBounds::setOrdinaryOverride(savedWait.value_or(0));
 
     // The reply is over a minute late: 75 s after the first attempt, the
     // user tries again, with a wrong password this time, and the device
     // answers at last, the first attempt's success and then the refusal.
+    // (This attempt may wait long: nothing here hangs on its time.)
     ASSERT_TRUE(waitUntil([&] { return sinceFirst.elapsed() >= platform::scaledMs(75000); }, 60000));
     ASSERT_TRUE(simctl({"fault", serial, "clear"}));
+    QOVAReplyBounds::setOrdinaryOverride(3000);
     signIn(w, QStringLiteral("WrongPass9"), false);
+    QOVAReplyBounds::setOrdinaryOverride(savedWait.value_or(0));
     ASSERT_TRUE(simctl({"fault", serial, "release"}));
 
     // The wrong password is told as the device refused it; the wizard stays.
