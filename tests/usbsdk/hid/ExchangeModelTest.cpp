@@ -11,7 +11,10 @@
 //     reply to that request (or to an earlier read asking the very same
 //     question, which is its answer either way);
 //   - once everything has had its time, with the device still there, every
-//     request has ended exactly once, held ones included.
+//     request has ended exactly once, held ones included;
+//   - a request that ends without having been sent was held while its id
+//     was busy: a request out under it whose readable reply has not come
+//     yet, or an earlier one held under it.
 //
 // ORVALINDE_EXCHANGE_SEEDS=N runs N more random seeds after the fixed ones; a
 // failure names its seed, and ORVALINDE_EXCHANGE_SEED=S runs seed S alone.
@@ -66,6 +69,7 @@ public:
 struct Read {
     enum Kind { Reply, Nothing, Idle, Stale } kind = Reply;
     int answers = -1;  // Reply: the request it answers (the test's tag)
+    bool readable = true;  // Reply: its head names its message id
     std::vector<uint8_t> frame;
 };
 
@@ -131,6 +135,7 @@ struct Request {
     QString id;
     QString url;
     bool read = false;
+    bool sent = false;  // the device got it
     int calls = 0;
     std::vector<std::string> how;
 };
@@ -163,6 +168,10 @@ struct Run {
     std::multimap<TimePoint, std::pair<int, Fate>> scheduled;
     std::deque<Read> owed;
     std::map<QString, TimePoint> lastUnder;
+    // Per message id: the requests the device got, and the readable
+    // replies the channel has read.
+    std::map<QString, int> sentUnder;
+    std::map<QString, int> repliesReadUnder;
 
     static TestTime &time()
     {
@@ -198,6 +207,13 @@ struct Run {
         trace << "t=" << at() << " #" << n << " " << how << "\n";
         if (++r.calls > 1)
             fault("request " + std::to_string(n) + " ended twice");
+        if (!r.sent) {
+            const bool earlierHeld = std::any_of(requests.begin(), requests.begin() + n, [&r](const Request &m) {
+                return m.id == r.id && !m.sent && m.calls == 0;
+            });
+            if (sentUnder[r.id] <= repliesReadUnder[r.id] && !earlierHeld)
+                fault("request " + std::to_string(n) + " ended unsent though its id was free");
+        }
     }
 
     // A success, or the device's refusal, must be this request's own answer.
@@ -218,7 +234,7 @@ struct Run {
     void ask(const QString &id, const QString &url, bool read)
     {
         const int n = int(requests.size());
-        requests.push_back(Request{n, id, url, read, 0, {}});
+        requests.push_back(Request{n, id, url, read, false, 0, {}});
         // The test's own way back to the request, which the device reads.
         const QJsonObject head{{"msg_id", id}, {"url", url}, {"type", read ? "GET" : "PUT"},
                                {"n", QString::number(n)}};
@@ -254,7 +270,9 @@ struct Run {
     void deviceReceives(const QJsonObject &head)
     {
         const int n = head.value("n").toString().toInt();
-        const Request &r = requests[size_t(n)];
+        Request &r = requests[size_t(n)];
+        r.sent = true;
+        ++sentUnder[r.id];
         trace << "t=" << at() << " device gets #" << n << "\n";
         const double bound = boundOf(r.url);
         Fate fate = Fate::Prompt;
@@ -292,6 +310,7 @@ struct Run {
         read.answers = n;
         QByteArray head;
         if (fate == Fate::Unreadable) {
+            read.readable = false;
             head = "{\"status_code\":200,\"msg_";
         } else {
             const bool refused = fate == Fate::Refused;
@@ -327,8 +346,11 @@ struct Run {
               << (read.kind == Read::Reply ? "reply to #" + std::to_string(read.answers)
                                            : std::string("no reply (") + char('0' + read.kind) + ")")
               << "\n";
-        if (read.kind == Read::Reply)
+        if (read.kind == Read::Reply) {
             handing = read.answers;
+            if (read.readable)
+                ++repliesReadUnder[requests[size_t(read.answers)].id];
+        }
         device->next = std::move(read);
         const uint8_t report[4] = {9, 1, 0, 0};
         device->input(report, 4);
