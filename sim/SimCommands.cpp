@@ -104,6 +104,9 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
         f.noReply = true;
     } else if (kind == QLatin1String("delay") && needs(1) && toInt(w[3], &a, 0, 3600000)) {
         f.replyDelayMs = a;
+    } else if (kind == QLatin1String("release") && needs(0)) {
+        device->releaseDelayedReplies();
+        return {true, {}};
     } else if (kind == QLatin1String("status") && w.size() >= 4 && toInt(w[3], &a, 0, 999)) {
         f.statusCode = a;
         f.statusString = w.mid(4).join(QLatin1Char(' '));
@@ -351,6 +354,7 @@ QString simCommandUsage()
         "  fault SERIAL KIND [ARGS]       faults stay until 'fault SERIAL clear':\n"
         "      no-reply                   take requests, never answer\n"
         "      delay MS                   announce each reply MS milliseconds late\n"
+        "      release                    announce the replies a delay holds back now\n"
         "      status CODE TEXT...        answer with this status code and text\n"
         "      request GET|PUT URL CODE TEXT...  answer that request alone with this\n"
         "                                 status, leaving the device's settings as they are\n"

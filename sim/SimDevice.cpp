@@ -622,6 +622,11 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
             due = *m_lastReplyDue;
         if (connection == m_connection)
             m_lastReplyDue = due;
+        if (due > now) {
+            // Kept here, not in the scheduler, so that a release can
+            // announce it early.
+            m_delayed.push_back(Delayed{due, connection, std::move(frames), std::move(afterRead)});
+        }
     }
     if (due <= now) {
         queueReply(connection, std::move(frames), std::move(afterRead));
@@ -631,11 +636,32 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
     if (!bus)
         return;
     std::weak_ptr<SimDevice> weak = shared_from_this();
-    bus->scheduler().postAt(due, [weak, connection, frames = std::move(frames),
-                                  afterRead = std::move(afterRead)]() mutable {
+    bus->scheduler().postAt(due, [weak] {
         if (auto device = weak.lock())
-            device->queueReply(connection, std::move(frames), std::move(afterRead));
+            device->deliverDelayed(false);
     });
+}
+
+void SimDevice::deliverDelayed(bool release)
+{
+    std::vector<Delayed> due;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        while (!m_delayed.empty() && (release || m_delayed.front().due <= now)) {
+            due.push_back(std::move(m_delayed.front()));
+            m_delayed.pop_front();
+        }
+        if (release)
+            m_lastReplyDue.reset();
+    }
+    for (Delayed &reply : due)
+        queueReply(reply.connection, std::move(reply.frames), std::move(reply.afterRead));
+}
+
+void SimDevice::releaseDelayedReplies()
+{
+    deliverDelayed(true);
 }
 
 void SimDevice::queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead)

@@ -104,6 +104,9 @@ public:
     SimFaults faults() const;
     void setFaults(const SimFaults &faults);
     void clearFaults();
+    // Announces now, in their order, the replies a delay still holds back
+    // (however long it was); later replies wait for no earlier one.
+    void releaseDelayedReplies();
 
     // Descriptor settings; they take effect at the next enumeration.
     SimDfuFunctional dfuFunctional() const;
@@ -158,6 +161,8 @@ private:
     void deliverReply(uint64_t connection, const QJsonObject &head, const SimReply &reply,
                       std::vector<AfterReply> afterRead);
     void queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead);
+    // Queues the delayed replies that are due (all of them: release).
+    void deliverDelayed(bool release);
     // Starts the after-read work of a reply that is done with (read, or
     // given up by the host).
     void releaseAfterRead(std::vector<AfterReply> &afterRead);
@@ -178,6 +183,14 @@ private:
     uint64_t m_connection = 0;          // 0 while off the bus
     // When the last reply given the bus is due: a later one waits for it.
     std::optional<std::chrono::steady_clock::time_point> m_lastReplyDue;
+    // Replies a delay holds back, in the order they are due.
+    struct Delayed {
+        std::chrono::steady_clock::time_point due;
+        uint64_t connection = 0;
+        std::vector<SimFrame> frames;
+        std::vector<AfterReply> afterRead;
+    };
+    std::deque<Delayed> m_delayed;
     uint64_t m_returnTicket = 0;
     std::optional<PendingReturn> m_pendingReturn;
     // Held through a whole return, so that the worker and a look at the bus

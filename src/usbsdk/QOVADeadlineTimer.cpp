@@ -150,6 +150,10 @@ bool QOVADeadlineTimer::fired(quint64 number)
 
 void QOVADeadlineTimer::start(const Arming &arming, std::function<void(quint64)> onFire)
 {
+    if (QOVAExchangeTestTime *test = QOVAExchangeTestTime::current()) {
+        test->at(arming.due, [number = arming.number, onFire = std::move(onFire)] { onFire(number); });
+        return;
+    }
     // The coarse clock and the precise one count from the same start; the
     // firing waits out the coarse clock's lag, so that the deadline has come
     // by the clock the table reads.

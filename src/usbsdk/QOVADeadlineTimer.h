@@ -1,13 +1,14 @@
 #pragma once
 // The one timer that runs a channel's deadlines (QOVAPendingRequests): armed
-// for the earliest time the table has to be looked at again (a deadline or a
-// placeholder's expiry), not one timer per request. A later time is seen when
+// for the earliest time the table has to be looked at again (the earliest
+// deadline of a request, sent or held), not one timer per request. A later time is seen when
 // the timer fires; an earlier one arms it again, and the earlier arming's
 // firing is then ignored.
 //
 // armFor and fired are called under the channel's lock; start from any
 // thread. The timers of every channel wait on one thread of the process, off
-// the main thread's event loop; a firing runs on the main thread.
+// the main thread's event loop (or in a test's own time, when one is set:
+// QOVAExchangeTestTime); a firing runs on the main thread.
 
 #include "QOVAPendingRequests.h"
 

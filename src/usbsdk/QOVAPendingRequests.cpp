@@ -1,11 +1,30 @@
 #include "QOVAPendingRequests.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <time.h>
 
+namespace {
+
+std::atomic<QOVAExchangeTestTime *> g_testTime{nullptr};
+
+} // namespace
+
+void QOVAExchangeTestTime::set(QOVAExchangeTestTime *time)
+{
+    g_testTime.store(time, std::memory_order_relaxed);
+}
+
+QOVAExchangeTestTime *QOVAExchangeTestTime::current()
+{
+    return g_testTime.load(std::memory_order_relaxed);
+}
+
 QOVACoarseClock::time_point QOVACoarseClock::now() noexcept
 {
+    if (QOVAExchangeTestTime *test = g_testTime.load(std::memory_order_relaxed))
+        return test->now();
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
@@ -34,28 +53,27 @@ const QOVAPendingRequests::IdLine *QOVAPendingRequests::lineOf(const QString &ms
     return const_cast<QOVAPendingRequests *>(this)->lineOf(msgID);
 }
 
-bool QOVAPendingRequests::busy(const Line &line, const QString &url, const QString &model,
-                               TimePoint now)
+bool QOVAPendingRequests::busy(const Line &line, const QString &url, const QString &model)
 {
-    return std::any_of(line.begin(), line.end(), [&](const Slot &slot) {
-        const bool expired = slot.placeholder && slot.due <= now;
-        return !expired && !sameQuestion(slot, url, model);
-    });
+    return std::any_of(line.begin(), line.end(),
+                       [&](const Slot &slot) { return !sameQuestion(slot, url, model); });
 }
 
-bool QOVAPendingRequests::mustHold(const QString &msgID, const QString &url, const QString &model,
-                                   TimePoint now) const
+bool QOVAPendingRequests::mustHold(const QString &msgID, const QString &url,
+                                   const QString &model) const
 {
     if (!m_held.empty()
         && std::any_of(m_held.begin(), m_held.end(),
                        [&msgID](const Held &held) { return held.msgID == msgID; }))
         return true;
     const IdLine *line = lineOf(msgID);
-    return line && busy(line->requests, url, model, now);
+    return line && busy(line->requests, url, model);
 }
 
-void QOVAPendingRequests::hold(Held held)
+void QOVAPendingRequests::hold(Held held, bool idBusy, TimePoint now)
 {
+    if (idBusy)
+        held.due = now + held.wait;
     m_held.push_back(std::move(held));
 }
 
@@ -63,13 +81,17 @@ std::optional<QOVAPendingRequests::Held> QOVAPendingRequests::takeSendable(bool 
                                                                           TimePoint now)
 {
     for (auto held = m_held.begin(); held != m_held.end(); ++held) {
+        if (held->read && readsHeldBack)
+            continue;
         const bool earlierUnderItsID = std::any_of(
             m_held.begin(), held, [&held](const Held &h) { return h.msgID == held->msgID; });
-        if (earlierUnderItsID || (held->read && readsHeldBack))
+        const IdLine *line = earlierUnderItsID ? nullptr : lineOf(held->msgID);
+        if (earlierUnderItsID || (line && busy(line->requests, held->url, held->entry.classString))) {
+            // It waits for its id now: for no longer than for its reply.
+            if (!held->due)
+                held->due = now + held->wait;
             continue;
-        const IdLine *line = lineOf(held->msgID);
-        if (line && busy(line->requests, held->url, held->entry.classString, now))
-            continue;
+        }
         std::optional<Held> taken(std::move(*held));
         m_held.erase(held);
         return taken;
@@ -78,7 +100,7 @@ std::optional<QOVAPendingRequests::Held> QOVAPendingRequests::takeSendable(bool 
 }
 
 quint64 QOVAPendingRequests::file(const QString &msgID, const QString &url, CacheModel &&entry,
-                                  TimePoint deadline, Duration lateGrace)
+                                  TimePoint deadline)
 {
     IdLine *line = lineOf(msgID);
     if (!line)
@@ -88,7 +110,6 @@ quint64 QOVAPendingRequests::file(const QString &msgID, const QString &url, Cach
     slot.url = url;
     slot.model = entry.classString;
     slot.due = deadline;
-    slot.lateGrace = lateGrace;
     slot.entry = std::move(entry);
     m_lastFiledLine = size_t(line - m_lines.data());
     return m_lastTicket;
@@ -169,28 +190,22 @@ QOVAPendingRequests::Line::iterator QOVAPendingRequests::replyTarget(Line &line)
     return index == kNone ? line.end() : line.begin() + qsizetype(index);
 }
 
-QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgID, TimePoint now,
+QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgID,
                                                              CacheModel *entry)
 {
     IdLine *idLine = lineOf(msgID);
     if (!idLine)
         return Match::Nothing;
     Line &line = idLine->requests;
-    // A placeholder past its time has had its chance: the reply is not its.
-    dropExpired(line, now);
     const auto target = replyTarget(line);
     if (target == line.end())
         return Match::Nothing;
     const bool placeholder = target->placeholder;
-    if (!placeholder) {
-        // Placeholders ahead ask the same question: the reply may have been
-        // one of theirs, and this request's own may still come. They stand
-        // until its time for that is over too.
-        const TimePoint lateUntil = target->due + target->lateGrace;
-        for (auto ahead = line.begin(); ahead != target; ++ahead)
-            ahead->due = std::max(ahead->due, lateUntil);
+    // Placeholders ahead of a request ask the same question: the reply may
+    // have been one of theirs, and this request's own may still come. They
+    // stand until it has.
+    if (!placeholder)
         *entry = std::move(target->entry);
-    }
     line.erase(target);
     return placeholder ? Match::Placeholder : Match::Request;
 }
@@ -206,8 +221,7 @@ const CacheModel *QOVAPendingRequests::peekForReply(const QString &msgID) const
     return &line->requests[index].entry;
 }
 
-std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool replyRead,
-                                                                     TimePoint now)
+std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool replyRead)
 {
     if (m_lastFiledLine >= m_lines.size())
         return std::nullopt;
@@ -219,55 +233,53 @@ std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool reply
         return std::nullopt;
     // The only thing that could have been answered: the reply was its own.
     bool alone = replyRead;
-    for (IdLine &other : m_lines) {
+    for (const IdLine &other : m_lines) {
         if (!alone)
             break;
-        dropExpired(other.requests, now);
         alone = other.requests.size() == (&other.requests == &line ? 1u : 0u);
     }
     std::optional<CacheModel> taken(std::move(last->entry));
     if (alone)
         line.erase(last);
     else
-        makePlaceholder(*last, now);
+        makePlaceholder(*last);
     return taken;
 }
 
-bool QOVAPendingRequests::knows(const QString &msgID, TimePoint now) const
+bool QOVAPendingRequests::knows(const QString &msgID) const
 {
     const IdLine *line = lineOf(msgID);
-    return line
-        && std::any_of(line->requests.begin(), line->requests.end(),
-                       [now](const Slot &s) { return !s.placeholder || s.due > now; });
+    return line && !line->requests.empty();
 }
 
-void QOVAPendingRequests::makePlaceholder(Slot &slot, TimePoint now)
+void QOVAPendingRequests::makePlaceholder(Slot &slot)
 {
     slot.placeholder = true;
     slot.entry = CacheModel();
-    slot.due = std::max(now, slot.due) + slot.lateGrace;
-}
-
-void QOVAPendingRequests::dropExpired(Line &line, TimePoint now)
-{
-    line.erase(std::remove_if(line.begin(), line.end(),
-                              [now](const Slot &s) { return s.placeholder && s.due <= now; }),
-               line.end());
 }
 
 std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now)
 {
-    // By deadline, then in the order the requests were filed.
+    // By deadline, then in the order the requests were asked (held ones,
+    // never filed, count as asked before everything filed after them).
     std::vector<std::pair<std::pair<TimePoint, quint64>, Due>> due;
     for (IdLine &line : m_lines) {
-        dropExpired(line.requests, now);
         for (Slot &slot : line.requests) {
             if (slot.placeholder || slot.due > now)
                 continue;
             due.emplace_back(std::make_pair(slot.due, slot.ticket),
                              Due{line.msgID, std::move(slot.entry)});
-            makePlaceholder(slot, now);
+            makePlaceholder(slot);
         }
+    }
+    for (auto held = m_held.begin(); held != m_held.end();) {
+        if (!held->due || *held->due > now) {
+            ++held;
+            continue;
+        }
+        due.emplace_back(std::make_pair(*held->due, quint64(0)),
+                         Due{held->msgID, std::move(held->entry)});
+        held = m_held.erase(held);
     }
     std::sort(due.begin(), due.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -282,8 +294,14 @@ std::optional<QOVAPendingRequests::TimePoint> QOVAPendingRequests::nextDue() con
 {
     std::optional<TimePoint> next;
     for (const IdLine &line : m_lines) {
-        for (const Slot &slot : line.requests)
-            next = std::min(next.value_or(slot.due), slot.due);
+        for (const Slot &slot : line.requests) {
+            if (!slot.placeholder)
+                next = std::min(next.value_or(slot.due), slot.due);
+        }
+    }
+    for (const Held &held : m_held) {
+        if (held.due)
+            next = std::min(next.value_or(*held.due), *held.due);
     }
     return next;
 }

@@ -8,22 +8,27 @@
 // the id is its answer either way, so it goes at once.
 //
 // A request whose time is up leaves a placeholder in its place: its reply
-// may still come, so the id stays busy and the next reply under it is
-// swallowed. A placeholder lasts until it has swallowed a reply or until it
-// expires: its request's deadline plus the longer of its bound and
-// QOVAReplyBounds::kLateReplySeconds, after which its reply is taken for
-// lost. A reply thus only ever reaches the request it answers: the worst a
-// late or lost reply does is a request failed although the device did what
-// it asked, never a success reported for something the device refused.
+// may still come, however late, so the id stays busy and the next reply
+// under it is swallowed. A placeholder lasts until it has swallowed a reply
+// or the device goes; it never expires, since no time is late enough to be
+// sure a reply will not come. A reply thus only ever reaches the request it
+// answers: the worst a late or lost reply does is a request failed although
+// the device did what it asked, never a success reported for something the
+// device refused, or a refusal of the device kept from the request it
+// answers.
 //
-// An unreadable reply (no message id can be read from it) fails the last
-// request filed, if that one still waits: it was most likely its reply. The
-// request's place stays, since its own reply may still come, unless a reply
-// was really read and nothing else stood on the channel: then it can only
-// have been that request's, and its id is free again at once.
+// A request held while its id is busy does not wait longer than it would
+// for its reply: it gives up at its own deadline, unsent (its question was
+// never asked, so it leaves no placeholder). A read held back only while a
+// long request waits has no deadline of its own until it waits for its id.
 //
-// Held requests take no reply until they are sent and filed. Reads are also
-// held while a long request waits (the channel says when).
+// An unreadable reply (a reply was there, but no message id can be read
+// from it) or a read that found no reply fails the last request filed, if
+// that one still waits: it was most likely its reply. The request's place
+// stays, since its own reply may still come, unless a reply was really read
+// and nothing else stood on the channel: then it can only have been that
+// request's, and its id is free again at once. A readable reply naming an
+// id nothing stands under is no business of the table.
 //
 // Not thread-safe: the channel keeps it under its lock. Times are passed in.
 
@@ -34,6 +39,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +57,20 @@ struct QOVACoarseClock {
     static time_point now() noexcept;
 };
 
+// Test seam: a time of the test's own for every channel, read instead of the
+// kernel's clock, whose timers (the deadlines, the over-timer) it runs.
+class QOVAExchangeTestTime {
+public:
+    virtual ~QOVAExchangeTestTime() = default;
+    virtual QOVACoarseClock::time_point now() = 0;
+    // Runs fire on the main thread once now() has reached at.
+    virtual void at(QOVACoarseClock::time_point at, std::function<void()> fire) = 0;
+
+    // The time in use, none for the kernel's; set while no channel is busy.
+    static void set(QOVAExchangeTestTime *time);
+    static QOVAExchangeTestTime *current();
+};
+
 class QOVAPendingRequests {
 public:
     using Clock = QOVACoarseClock;
@@ -66,24 +86,29 @@ public:
         uint8_t dataType = 0;
         bool read = false;  // a GET: held back while a long request waits
         CacheModel entry;
+        // How long it waits for its reply once sent; held while its id is
+        // busy, it gives up that long after it began to wait for the id.
+        Duration wait{};
+        std::optional<TimePoint> due;
     };
 
     // Whether a request asked now under msgID must be held: its id is busy
     // with another question, or an earlier request under it is held.
     // model is a GET's reply model, empty for a PUT.
-    bool mustHold(const QString &msgID, const QString &url, const QString &model,
-                  TimePoint now) const;
-    void hold(Held held);
+    bool mustHold(const QString &msgID, const QString &url, const QString &model) const;
+    // Keeps a request back; idBusy: its id is busy (else only a long request
+    // holds it back), so that its own deadline runs from now.
+    void hold(Held held, bool idBusy, TimePoint now);
     bool hasHeld() const { return !m_held.empty(); }
     // The oldest held request that may be sent now, no longer kept: its id
     // is free and no earlier one under it is held; a read only when no long
-    // request holds reads back (readsHeldBack).
+    // request holds reads back (readsHeldBack). A held read that, the long
+    // request over, now waits for its id starts its deadline at now.
     std::optional<Held> takeSendable(bool readsHeldBack, TimePoint now);
 
-    // Files a request about to be sent; it fails at deadline, and its
-    // placeholder lasts lateGrace after that. Gives the request's ticket.
-    quint64 file(const QString &msgID, const QString &url, CacheModel &&entry, TimePoint deadline,
-                 Duration lateGrace);
+    // Files a request about to be sent; it fails at deadline, leaving its
+    // placeholder. Gives the request's ticket.
+    quint64 file(const QString &msgID, const QString &url, CacheModel &&entry, TimePoint deadline);
     // Moves the deadline of a waiting request (its send took long).
     void setDeadline(const QString &msgID, quint64 ticket, TimePoint deadline);
     // A request whose send failed: taken out without a trace (no reply can
@@ -98,26 +123,30 @@ public:
     enum class Match { Request, Placeholder, Nothing };
     // The request a reply under msgID answers, taken out; a placeholder
     // standing first swallows the reply (Placeholder) and is gone.
-    Match takeForReply(const QString &msgID, TimePoint now, CacheModel *entry);
+    Match takeForReply(const QString &msgID, CacheModel *entry);
     // The request a reply under msgID would go to, left in place; none when
     // a placeholder or nothing would take it.
     const CacheModel *peekForReply(const QString &msgID) const;
-    // An unreadable reply: the last request filed, if it still waits, taken
-    // out; replyRead: a reply was read (not a read that found nothing).
-    std::optional<CacheModel> takeForUnreadableReply(bool replyRead, TimePoint now);
+    // An unreadable reply, or a read that found none: the last request
+    // filed, if it still waits, taken out; replyRead: a reply was read (its
+    // first report was one), not a read that found nothing, an idle report
+    // or one that is no reply's start.
+    std::optional<CacheModel> takeForUnreadableReply(bool replyRead);
 
-    // Whether a reply naming msgID names something that stands.
-    bool knows(const QString &msgID, TimePoint now) const;
+    // Whether a reply naming msgID names something that stands (a request
+    // or a placeholder; not a held request).
+    bool knows(const QString &msgID) const;
 
     // Requests whose deadline has come give up (in the order of their
-    // deadlines, then of their filing), leaving placeholders; expired
-    // placeholders go.
+    // deadlines, then of their asking), leaving placeholders; held requests
+    // whose deadline has come give up unsent.
     struct Due {
         QString msgID;
         CacheModel entry;
     };
     std::vector<Due> takeDue(TimePoint now);
-    // The earliest deadline or placeholder expiry; none when nothing stands.
+    // The earliest deadline of a request, sent or held; none when none has
+    // one.
     std::optional<TimePoint> nextDue() const;
 
     // Everything, sent and held; placeholders go.
@@ -129,9 +158,8 @@ private:
         bool placeholder = false;
         QString url;
         QString model;  // a GET's reply model, empty for a PUT
-        // A request: when it gives up; a placeholder: when it expires.
+        // A request: when it gives up.
         TimePoint due;
-        Duration lateGrace{};
         CacheModel entry;
     };
     // Oldest first; a line is short (one slot but for repeated reads), and
@@ -143,13 +171,11 @@ private:
         return !model.isEmpty() && slot.model == model && slot.url == url;
     }
     // Whether a request under this line's id must wait for it.
-    static bool busy(const Line &line, const QString &url, const QString &model, TimePoint now);
+    static bool busy(const Line &line, const QString &url, const QString &model);
     // The slot a reply under this line goes to, or the placeholder that
     // swallows it; end() when nothing stands.
     static Line::iterator replyTarget(Line &line);
-    static void makePlaceholder(Slot &slot, TimePoint now);
-    // Removes placeholders that have expired at now from a line.
-    static void dropExpired(Line &line, TimePoint now);
+    static void makePlaceholder(Slot &slot);
 
     // A message id and the requests under it. Lines stay when empty: the
     // ids of a device are few, and a line is not made again for every

@@ -51,12 +51,6 @@ Wait wait(const QString &msgID, const QString &url);
 // What the table alone says of a request's bound.
 double tableSeconds(const QString &msgID, const QString &url);
 
-// A reply later than its request's bound by more than this (or than the
-// bound itself, when longer) is taken for lost: until then the place of a
-// request that has given up keeps a late reply from the next request under
-// its message id.
-constexpr double kLateReplySeconds = 60.0;
-
 // Test seam: every bound but those of the long requests is replaced by
 // seconds (0 or less: the table again). Test runs of the application set
 // ORVALINDE_REPLY_WAIT (seconds) for the same purpose, so that a loaded

@@ -151,7 +151,6 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
 
     // Dispatch (main thread).
     std::shared_ptr<const StatusModel> paraseHeadJsonWithString(const Reply &reply,
-                                                                Clock::time_point now,
                                                                 QString *error);
     void dispatch(const Reply &reply);
 
@@ -196,14 +195,12 @@ QOVAUSBDeviceHIDInterface::Impl::fileLocked(Request &request, Clock::time_point 
     const QOVAReplyBounds::Wait bounds = QOVAReplyBounds::wait(request.msgID, request.url);
     const double bound = bounds.seconds;
     const Clock::duration wait = milliseconds(platform::scaledMs(bound * 1000.0));
-    const Clock::duration grace = milliseconds(
-        platform::scaledMs(std::max(bound, QOVAReplyBounds::kLateReplySeconds) * 1000.0));
     Filed filed;
     filed.filedAt = now;
     filed.wait = wait;
     filed.overTimer = bounds.overTimer;
     const Clock::time_point deadline = now + wait;
-    filed.ticket = pending.file(request.msgID, request.url, std::move(request.entry), deadline, grace);
+    filed.ticket = pending.file(request.msgID, request.url, std::move(request.entry), deadline);
     filed.arm = deadlines.armFor(deadline);
     return filed;
 }
@@ -216,25 +213,37 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
     // with the recording, and no longer the start (whose callbacks are the
     // same), which it replaces.
     std::vector<CacheModel> superseded;
+    // Set when the request is held: the deadline timer to start, if any.
+    std::optional<std::optional<QOVADeadlineTimer::Arming>> held;
     {
         std::lock_guard<std::mutex> guard(lock);
         messageID = request.msgID;
         if (request.read)
             messageURL = request.url;
         const bool audioStop = request.url == QLatin1String("audio_diagnostic_record_stop");
-        const bool held = !audioStop
-            && ((request.read && readsHeldBackLocked())
-                || pending.mustHold(request.msgID, request.url, request.entry.classString, now));
+        const bool heldBack = !audioStop && request.read && readsHeldBackLocked();
+        const bool idBusy = !audioStop && !heldBack
+            && pending.mustHold(request.msgID, request.url, request.entry.classString);
         if (audioStop)
             superseded = pending.takeSuperseded(request.msgID);
-        if (held) {
+        if (heldBack || idBusy) {
             QOVA_LOG(INFO, HID, "Hold the request, The msg_id is %s, the msg_url is %s",
                      qUtf8Printable(request.msgID), qUtf8Printable(request.url));
-            pending.hold(std::move(request));
+            // Held for its id, it waits no longer than it would for its
+            // reply.
+            request.wait = std::chrono::milliseconds(platform::scaledMs(
+                QOVAReplyBounds::wait(request.msgID, request.url).seconds * 1000.0));
+            pending.hold(std::move(request), idBusy, now);
             anyHeld.store(true, std::memory_order_relaxed);
-            return;
+            held = deadlines.armFor(pending.nextDue());
+        } else {
+            filed = fileLocked(request, now);
         }
-        filed = fileLocked(request, now);
+    }
+    if (held) {
+        if (*held)
+            startDeadlineTimer(**held);
+        return;
     }
     if (!send(request, filed))
         releaseHeld();
@@ -284,6 +293,7 @@ void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
     while (anyHeld.load(std::memory_order_relaxed)) {
         std::optional<Request> held;
         Filed filed;
+        std::optional<QOVADeadlineTimer::Arming> arm;
         {
             std::lock_guard<std::mutex> guard(lock);
             const Clock::time_point now = Clock::now();
@@ -291,9 +301,16 @@ void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
             // reads after it back again.
             held = pending.takeSendable(readsHeldBackLocked(), now);
             anyHeld.store(pending.hasHeld(), std::memory_order_relaxed);
+            // What stays held may have begun to wait for its id.
             if (!held)
-                return;
-            filed = fileLocked(*held, now);
+                arm = deadlines.armFor(pending.nextDue());
+            else
+                filed = fileLocked(*held, now);
+        }
+        if (!held) {
+            if (arm)
+                startDeadlineTimer(*arm);
+            return;
         }
         QOVA_LOG(INFO, HID, "Send the held request, The msg_id is %s, the msg_url is %s",
                  qUtf8Printable(held->msgID), qUtf8Printable(held->url));
@@ -343,13 +360,15 @@ void QOVAUSBDeviceHIDInterface::Impl::handleDueRequests()
         startDeadlineTimer(*arm);
     for (QOVAPendingRequests::Due &one : due) {
         // The request's place stays: its late reply is dropped, not handed
-        // to the next request under its id.
+        // to the next request under its id. (A held request that gave up
+        // was never sent, and leaves none.)
         QOVA_LOG(INFO, HID, "No reply for msg_id %s in time, the request has failed!",
                  qUtf8Printable(one.msgID));
         if (one.entry.failureBlock)
             one.entry.failureBlock(QOVAError::errorResponseOvertime().localizedDescription());
     }
-    // A place that expired frees its id for what waits under it.
+    // A held request that gave up may have been what kept others under its
+    // id back.
     releaseHeld();
 }
 
@@ -371,6 +390,19 @@ void QOVAUSBDeviceHIDInterface::Impl::startOverTimer(double seconds)
     }
     if (old)
         old->invalidate();
+    // A test's own time runs the over-timer as well.
+    if (QOVAExchangeTestTime *test = QOVAExchangeTestTime::current()) {
+        const auto at = test->now()
+                        + std::chrono::milliseconds(platform::scaledMs(seconds * 1000.0));
+        test->at(at, [weak, once = std::weak_ptr<QOVABlockTimer>(timer)] {
+            const QOVABlockTimerRef timer = once.lock();
+            auto self = weak.lock();
+            if (!self || !timer || !timer->isValid())
+                return;
+            timer->invalidate();
+            self->handleTimeoutEvent();
+        });
+    }
 }
 
 void QOVAUSBDeviceHIDInterface::Impl::stopOverTimer()
@@ -524,6 +556,15 @@ Reply QOVAUSBDeviceHIDInterface::Impl::getResponseFromDeivceGetHeadandBodyJsonSt
         return {};
     }
     QOVA_LOG(INFO, HID, "Can Get Response Success!");
+    // Only the first report of a reply starts one: an idle report (all
+    // zero), a further report served again, or one declaring no head is
+    // not a reply, and nothing more is read.
+    const uint16_t headLength = uint16_t(frame[4] | frame[5] << 8);
+    if (actual < kFirstFrameHeader || !(frame[3] & FlagFirst) || headLength == 0) {
+        QOVA_LOG(INFO, HID, "No reply in the report read: type %u, head of %u bytes",
+                 unsigned(frame[3]), unsigned(headLength));
+        return {};
+    }
     Reply reply = parseDeviceResponse(frame, std::min(actual, kReportSize));
     reply.read = true;
     return reply;
@@ -663,8 +704,7 @@ QVariantMap QOVAUSBDeviceHIDInterface::Impl::serialUserInfo() const
 // ------------------------------------------------------- main-thread dispatch
 
 std::shared_ptr<const StatusModel>
-QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply,
-                                                          Clock::time_point now, QString *error)
+QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QString *error)
 {
     if (!reply.head) {
         *error = QOVAError::errorGetResponseFailure().localizedDescription();
@@ -680,7 +720,7 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply,
         bool upgrading;
         {
             std::lock_guard<std::mutex> guard(lock);
-            upgrading = pending.knows(QStringLiteral("33"), now);
+            upgrading = pending.knows(QStringLiteral("33"));
         }
         if (!upgrading) {
             QVariantMap info = serialUserInfo();
@@ -697,7 +737,8 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply,
     const QString &key = reply.key;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!pending.knows(key, now)) {
+        if (!pending.knows(key)) {
+            // No request stands under it: nothing this reply could be for.
             QOVA_LOG(INFO, HID, "The messagID:%s Got the HID Response is not Correct",
                      qUtf8Printable(key));
             *error = QOVAError::errorMessageIDNotMatch().localizedDescription();
@@ -725,34 +766,39 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply,
 void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
 {
     QString error;
-    const Clock::time_point now = Clock::now();
-    const auto status = paraseHeadJsonWithString(reply, now, &error);
+    const auto status = paraseHeadJsonWithString(reply, &error);
     if (!status) {
-        // A bad reply about a request under a known id fails that request,
-        // or is the late reply of one that gave up. Any other (one naming no
-        // request, or an id nothing was asked under) is most likely the
-        // reply of the last request sent, and fails it if it still waits
-        // (QOVAPendingRequests says whether its place stays). A request that
-        // has given up after its time, or that was answered, is not failed a
-        // second time.
+        // A reply naming an id nothing stands under is nobody's: logged (as
+        // it was judged) and dropped, failing and freeing nothing. A bad
+        // reply about a request under a known id fails that request, or is
+        // the late reply of one that gave up. One whose id cannot be read,
+        // or a read that found no reply, is most likely the reply of the
+        // last request sent, and fails it if it still waits
+        // (QOVAPendingRequests says whether its place stays). A request
+        // that has given up after its time, or that was answered, is not
+        // failed a second time.
         std::optional<CacheModel> entry;
         bool late = false;
+        bool nobodys = false;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (!reply.key.isEmpty() && pending.knows(reply.key, now)) {
+            if (reply.key.isEmpty()) {
+                entry = pending.takeForUnreadableReply(reply.read);
+            } else if (pending.knows(reply.key)) {
                 CacheModel taken;
-                const auto match = pending.takeForReply(reply.key, now, &taken);
+                const auto match = pending.takeForReply(reply.key, &taken);
                 if (match == QOVAPendingRequests::Match::Request)
                     entry = std::move(taken);
                 late = match == QOVAPendingRequests::Match::Placeholder;
             } else {
-                entry = pending.takeForUnreadableReply(reply.read, now);
+                nobodys = true;
             }
         }
         if (!entry) {
             QOVA_LOG(INFO, HID, "%s: %s",
-                     late ? "Bad late reply of a request that has given up"
-                          : "Bad reply while no request waits",
+                     late      ? "Bad late reply of a request that has given up"
+                     : nobodys ? "Reply for a msg_id no request stands under, dropped"
+                               : "Bad reply while no request waits",
                      qUtf8Printable(error));
             return;
         }
@@ -766,7 +812,7 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
     QOVAPendingRequests::Match match;
     {
         std::lock_guard<std::mutex> guard(lock);
-        match = pending.takeForReply(key, now, &entry);
+        match = pending.takeForReply(key, &entry);
     }
     if (match != QOVAPendingRequests::Match::Request) {
         // Nothing, or the place of a request that gave up: its late reply.

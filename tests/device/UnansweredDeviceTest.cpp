@@ -76,9 +76,11 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         const char *toast;   // none: nothing is said
         bool unplug;         // the device leaves while it is asked
     } cases[] = {
-        {"silent video bar", sim::Family::Orbrin, "ORTILE1", {"no-reply"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER", false},
-        {"silent network camera", sim::Family::Vasko, "VATILE1", {"no-reply"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER",
+        // Silent: the device answers, but an hour late.
+        {"silent video bar", sim::Family::Orbrin, "ORTILE1", {"delay", "3600000"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER",
          false},
+        {"silent network camera", sim::Family::Vasko, "VATILE1", {"delay", "3600000"},
+         "NOTIFICATION_TIP_DEVICE_NO_ANSWER", false},
         {"set-up question refused", sim::Family::Orbrin, "ORTILE2", {"request", "GET", "if_need_oob", "500", "x"},
          "NOTIFICATION_TIP_READ_FAILED", false},
         {"clock refused", sim::Family::Orbrin, "ORTILE3", {"request", "PUT", "time_sync", "500", "x"},
@@ -95,7 +97,7 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         // A silent device's questions give up after the ordinary wait. A
         // device that leaves while asked is waited for as long as the tests
         // wait for anything: it leaves before its questions could give up.
-        const bool silent = c.fault == QStringList{QStringLiteral("no-reply")};
+        const bool silent = c.fault.value(0) == QLatin1String("delay");
         std::optional<ScopedReplyWait> replyWait;
         if (c.unplug) {
             // Its arrival's questions (the set-up state, then its facts)
@@ -161,14 +163,13 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         if (QLatin1String(c.serial) == QLatin1String("ORTILE1"))
             shot(mainWindow(), "device_list_no_answer");
 
-        // Once the device answers, and the time a late reply to the
-        // unanswered questions is waited for has passed, the next click
-        // opens it. (Within that time a reply under the same message is
-        // taken for the late one: the click may fail once more, never
-        // succeed on another request's answer.)
+        // Once the late replies to the unanswered questions have come (and
+        // been dropped), the next click opens it. (Until then a question
+        // under the same message waits for them: a reply under it is taken
+        // for the late one, never for another request's answer.)
         replyWait.reset();
         ASSERT_TRUE(fault(serial, {"clear"}));
-        spin(platform::scaledMs(QOVAReplyBounds::kLateReplySeconds * 1000.0) + 100);
+        ASSERT_TRUE(fault(serial, {"release"}));
         ASSERT_TRUE(openDevicePage(serial));
         unplug(serial);
     }

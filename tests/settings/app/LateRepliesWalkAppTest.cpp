@@ -77,8 +77,8 @@ TEST_F(LateRepliesWalk, AudioPageReadAgainAfterAnUnansweredRead)
     EXPECT_TRUE(waitUntil([&] { return !turning(page()->pageProgressIndicator()); }));
 }
 
-// A flip the device took but never answered: the device holds the new
-// value, the page cannot know it. No later write of a page's values in one
+// A flip the device took but answered only much later (an hour): the device
+// holds the new value, the page cannot know it. No later write of a page's values in one
 // request may carry the old value the switch went back to: the page asks
 // the device again, and its switches wait for that answer.
 TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
@@ -127,7 +127,7 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
 
         std::optional<ScopedReplyWait> ordinaryWait;
         ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
-        ASSERT_TRUE(fault(serial, {"no-reply"}));
+        ASSERT_TRUE(fault(serial, {"delay", "3600000"}));
         toasts.texts.clear();
         click(c.flipped());
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
@@ -141,11 +141,12 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
                                              qtTrId("NOTIFICATION_TIP_READ_FAILED")}));
         settledShot(qPrintable(QStringLiteral("after_unanswered_flip_%1").arg(serial)));
 
-        // The device answers again; the user flips another switch of the
-        // page, there or, when the page's switches wait, on the page opened
-        // again.
+        // The device answers again (its late replies come, and are
+        // dropped); the user flips another switch of the page, there or,
+        // when the page's switches wait, on the page opened again.
         ordinaryWait.reset();
         ASSERT_TRUE(fault(serial, {"clear"}));
+        ASSERT_TRUE(fault(serial, {"release"}));
         if (!QOVAReadGate::isUsable(c.other())) {
             c.open();
             EXPECT_EQ(c.flipped()->checked(), !before);

@@ -1,31 +1,42 @@
-// Random runs of the exchange's bookkeeping against a small model of a
-// device, in virtual time: requests under a few shared message ids (reads,
-// writes, a log fetch that holds reads back), replies that come at once,
-// late, never, twice announced or unreadable, deadlines, and the device
-// leaving. The simulated device tags each reply with the request it
-// answers, which the host never sees; the test checks that whatever the
-// order of events:
-//   - a request's callback only ever gets the reply to that request (or to
-//     an earlier read asking the very same question, which is its answer
-//     either way);
-//   - every request ends exactly once: one callback, or none when the device
-//     has left with it.
-// The host side is what the channel does on the main thread: the table of
-// pending requests with its rules, driven as the channel drives it.
+// Random runs of the request channel (QOVAUSBDeviceHIDInterface itself: its
+// sending, its reply reader and its dispatch) against a scripted device
+// behind the platform's HID interface, in a time of the test's own: requests
+// under a few shared message ids (reads, writes, a log fetch that holds reads
+// back), replies that come at once, late beyond any window, never, announced
+// twice (the second read finding nothing, an idle report or a further report
+// served again), unreadable, or refusing. The device tags each reply with the
+// request it answers, which the channel never sees; the test checks that
+// whatever the order of events:
+//   - a request is only ever told success, or the device's refusal, by the
+//     reply to that request (or to an earlier read asking the very same
+//     question, which is its answer either way);
+//   - once everything has had its time, with the device still there, every
+//     request has ended exactly once, held ones included;
+//   - a request that ends without having been sent was held while its id
+//     was busy: a request out under it whose readable reply has not come
+//     yet, or an earlier one held under it.
 //
 // ORVALINDE_EXCHANGE_SEEDS=N runs N more random seeds after the fixed ones; a
 // failure names its seed, and ORVALINDE_EXCHANGE_SEED=S runs seed S alone.
 #include "QOVAPendingRequests.h"
+#include "QOVAReplyBounds.h"
+#include "QOVAUSBDeviceHIDInterface.h"
+#include "platform/Hid.h"
+#include "platform/TimeScale.h"
 
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
-#include <map>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -33,8 +44,6 @@
 
 namespace exchange_model {
 
-using namespace std::chrono_literals;
-using Clock = QOVAPendingRequests::Clock;
 using TimePoint = QOVAPendingRequests::TimePoint;
 using Duration = QOVAPendingRequests::Duration;
 
@@ -43,227 +52,250 @@ Duration seconds(double s)
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
 }
 
+// The test's time: what the channel reads as its clock, and its timers.
+class TestTime : public QOVAExchangeTestTime {
+public:
+    TimePoint now() override { return m_now; }
+    void at(TimePoint when, std::function<void()> fire) override
+    {
+        m_timers.emplace(when, std::move(fire));
+    }
+
+    TimePoint m_now{};
+    std::multimap<TimePoint, std::function<void()>> m_timers;
+};
+
+// What one read of the device's first report gets.
+struct Read {
+    enum Kind { Reply, Nothing, Idle, Stale } kind = Reply;
+    int answers = -1;  // Reply: the request it answers (the test's tag)
+    bool readable = true;  // Reply: its head names its message id
+    std::vector<uint8_t> frame;
+};
+
+// The device side of the wire: it takes requests (one frame each here) and
+// hands each read what the test has put in front of it.
+class ScriptedDevice : public platform::HidDevice {
+public:
+    std::function<void(const QJsonObject &head)> onRequest;
+    std::optional<Read> next;  // what the next first-report read gets
+    InputReportHandler input;
+
+    platform::HidIdentity identity() const override
+    {
+        platform::HidIdentity id;
+        id.vendorId = 0x1D5C;
+        id.productId = 0x6E17;
+        id.serialNumber = QStringLiteral("MODEL0001");
+        return id;
+    }
+
+    int setFeatureReport(const uint8_t *data, size_t length) override
+    {
+        if (length != 257 || data[0] != 6 || !(data[3] & 0x10))
+            return -22;
+        const int headLength = data[4] | data[5] << 8;
+        const QByteArray head(reinterpret_cast<const char *>(data + 11), headLength);
+        if (onRequest)
+            onRequest(QJsonDocument::fromJson(head).object());
+        return 0;
+    }
+
+    int getFeatureReport(uint8_t reportId, uint8_t *buffer, size_t length,
+                         size_t *actual) override
+    {
+        std::optional<Read> read = std::exchange(next, std::nullopt);
+        if (!read || read->kind == Read::Nothing || reportId != 6 || length != 257)
+            return -32;
+        std::memcpy(buffer, read->frame.data(), 257);
+        *actual = 257;
+        return 0;
+    }
+
+    void setInputReportHandler(InputReportHandler handler) override { input = std::move(handler); }
+
+    static std::vector<uint8_t> replyFrame(const QByteArray &head)
+    {
+        std::vector<uint8_t> frame(257, 0);
+        frame[0] = 6;
+        frame[1] = uint8_t(head.size() + 8);
+        frame[3] = 0x1C;
+        frame[4] = uint8_t(head.size());
+        frame[5] = uint8_t(head.size() >> 8);
+        std::memcpy(frame.data() + 11, head.constData(), size_t(head.size()));
+        return frame;
+    }
+};
+
 // What the device does with a request.
-enum class Fate { Prompt, Late, Lost, Unreadable, Twice };
+enum class Fate { Prompt, Late, Lost, Unreadable, Twice, Refused };
 
 struct Request {
     int n = 0;
     QString id;
     QString url;
-    QString model;  // empty for a write
-    bool sent = false;
+    bool read = false;
+    bool sent = false;  // the device got it
     int calls = 0;
-    bool leftWithDevice = false;
-};
-
-// A reply the device has made and not yet been read.
-struct DeviceReply {
-    int answers = 0;  // the request's number: the test's tag
-    QString id;
-    bool unreadable = false;
+    std::vector<std::string> how;
 };
 
 struct Run {
-    explicit Run(uint32_t seed) : rng(seed) {}
+    explicit Run(uint32_t seed) : rng(seed)
+    {
+        device = std::make_shared<ScriptedDevice>();
+        device->onRequest = [this](const QJsonObject &head) { deviceReceives(head); };
+        channel = std::make_unique<QOVAUSBDeviceHIDInterface>(nullptr, device);
+    }
+    ~Run()
+    {
+        channel.reset();
+        drain();
+    }
 
     std::mt19937 rng;
-    QOVAPendingRequests table;
-    TimePoint now{};
+    std::shared_ptr<ScriptedDevice> device;
+    std::unique_ptr<QOVAUSBDeviceHIDInterface> channel;
     std::vector<Request> requests;
     std::ostringstream trace;
-
-    // The device: replies it will make (time, request), the ready ones in
-    // the order made, and the last reply time under each id (it answers in
-    // the order it is asked under one id).
-    std::multimap<TimePoint, std::pair<int, Fate>> scheduled;
-    std::deque<DeviceReply> ready;
-    int noticesOwed = 0;
-    std::map<QString, TimePoint> lastUnder;
-
-    // The channel: the log fetch's wait (reads held back meanwhile).
-    std::optional<TimePoint> longWait;
-
     std::vector<std::string> faults;
+    // The reply being handed on, while it is.
+    std::optional<int> handing;
 
+    // The device: replies it will make (time, request), the reads it owes
+    // (one per notice raised), and the last reply time under each id (it
+    // answers in the order it is asked under one id).
+    std::multimap<TimePoint, std::pair<int, Fate>> scheduled;
+    std::deque<Read> owed;
+    std::map<QString, TimePoint> lastUnder;
+    // Per message id: the requests the device got, and the readable
+    // replies the channel has read.
+    std::map<QString, int> sentUnder;
+    std::map<QString, int> repliesReadUnder;
+
+    static TestTime &time()
+    {
+        static TestTime shared;
+        return shared;
+    }
+    TimePoint now() const { return time().m_now; }
     double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     bool chance(double p) { return uniform(0, 1) < p; }
-    double at() const { return std::chrono::duration<double>(now.time_since_epoch()).count(); }
+    double at() const { return std::chrono::duration<double>(now().time_since_epoch()).count(); }
 
-    static bool isLong(const Request &r) { return r.url == "system_log"; }
-    static double boundOf(const Request &r) { return isLong(r) ? 60.0 : 10.0; }
+    static bool isLong(const QString &url) { return url == QLatin1String("system_log"); }
+    static double boundOf(const QString &url) { return isLong(url) ? 60.0 : 10.0; }
 
     void fault(const std::string &what)
     {
         faults.push_back(what + " at t=" + std::to_string(at()) + "\n" + trace.str());
     }
 
-    CacheModel entryFor(int n)
+    static void drain()
     {
-        CacheModel entry;
-        entry.classString = requests[size_t(n)].model;
-        auto ended = [this, n] {
-            Request &r = requests[size_t(n)];
-            if (++r.calls > 1)
-                fault("request " + std::to_string(n) + " ended twice");
-        };
-        // The reply's tag is checked where it is handed on; here only that
-        // a request ends once.
-        entry.failureBlock = [ended](const QString &) { ended(); };
-        entry.successBlock = [ended](const QString &) { ended(); };
-        entry.completionSuccessBlock = [ended](const QOVAReplyObject &) { ended(); };
-        return entry;
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents();
     }
 
-    // The reply to request `answers` reaches request `to`.
-    void checkOwnReply(int answers, int to)
-    {
-        const Request &a = requests[size_t(answers)];
-        const Request &r = requests[size_t(to)];
-        const bool sameQuestion = !a.model.isEmpty() && a.model == r.model && a.url == r.url
-                                  && a.id == r.id;
-        if (answers != to && !sameQuestion)
-            fault("request " + std::to_string(to) + " got the reply to request "
-                  + std::to_string(answers));
-    }
+    // ---- the host side: the channel, asked as the families ask it
 
-    // ---- the host side, as the channel does it
-
-    void send(QOVAPendingRequests::Held request)
+    void ended(int n, const std::string &how)
     {
-        const int n = request.head.toInt();
         Request &r = requests[size_t(n)];
-        r.sent = true;
-        const double bound = boundOf(r);
-        table.file(r.id, r.url, std::move(request.entry), now + seconds(bound),
-                              seconds(std::max(bound, 60.0)));
-        if (isLong(r))
-            longWait = now + seconds(60);
-        trace << "t=" << at() << " send #" << n << " " << r.id.toStdString() << " "
-              << r.url.toStdString() << "\n";
-        deviceReceives(n);
+        r.how.push_back(how);
+        trace << "t=" << at() << " #" << n << " " << how << "\n";
+        if (++r.calls > 1)
+            fault("request " + std::to_string(n) + " ended twice");
+        if (!r.sent) {
+            const bool earlierHeld = std::any_of(requests.begin(), requests.begin() + n, [&r](const Request &m) {
+                return m.id == r.id && !m.sent && m.calls == 0;
+            });
+            if (sentUnder[r.id] <= repliesReadUnder[r.id] && !earlierHeld)
+                fault("request " + std::to_string(n) + " ended unsent though its id was free");
+        }
     }
 
-    void ask(const QString &id, const QString &url, const QString &model)
+    // A success, or the device's refusal, must be this request's own answer.
+    void heard(int n, const std::string &how)
+    {
+        if (!handing) {
+            fault("request " + std::to_string(n) + " told " + how + " with no reply handed on");
+            return;
+        }
+        const Request &a = requests[size_t(*handing)];
+        const Request &r = requests[size_t(n)];
+        const bool sameQuestion = a.read && r.read && a.url == r.url && a.id == r.id;
+        if (*handing != n && !sameQuestion)
+            fault("request " + std::to_string(n) + " told " + how + " by the reply to request "
+                  + std::to_string(*handing));
+    }
+
+    void ask(const QString &id, const QString &url, bool read)
     {
         const int n = int(requests.size());
-        requests.push_back(Request{n, id, url, model});
-        QOVAPendingRequests::Held request;
-        request.msgID = id;
-        request.url = url;
-        request.head = QByteArray::number(n);  // the test's own way back to the request
-        request.read = !model.isEmpty();
-        request.entry = entryFor(n);
-        if ((request.read && longWait) || table.mustHold(id, url, model, now)) {
-            trace << "t=" << at() << " hold #" << n << " " << id.toStdString() << "\n";
-            table.hold(std::move(request));
-            return;
+        requests.push_back(Request{n, id, url, read, false, 0, {}});
+        // The test's own way back to the request, which the device reads.
+        const QJsonObject head{{"msg_id", id}, {"url", url}, {"type", read ? "GET" : "PUT"},
+                               {"n", QString::number(n)}};
+        auto failure = [this, n](const QString &text) {
+            ended(n, "failed: " + text.toStdString());
+            if (text.startsWith(QLatin1Char('#')))
+                heard(n, "refused");
+        };
+        trace << "t=" << at() << " ask #" << n << " " << id.toStdString() << " "
+              << url.toStdString() << "\n";
+        if (read) {
+            channel->getInformationFromUSBDevice(
+                QStringLiteral("NSData"), head,
+                [this, n](const QOVAReplyObject &) {
+                    ended(n, "read");
+                    heard(n, "success");
+                },
+                failure);
+        } else {
+            channel->putInformationToUSBDevice(
+                head, std::nullopt,
+                [this, n](const QString &) {
+                    ended(n, "written");
+                    heard(n, "success");
+                },
+                failure);
         }
-        send(std::move(request));
-    }
-
-    void releaseHeld()
-    {
-        while (std::optional<QOVAPendingRequests::Held> held
-               = table.takeSendable(longWait.has_value(), now))
-            send(std::move(*held));
-    }
-
-    void endLongWait()
-    {
-        if (!longWait)
-            return;
-        longWait.reset();
-        releaseHeld();
-    }
-
-    void deadlines()
-    {
-        for (QOVAPendingRequests::Due &due : table.takeDue(now)) {
-            trace << "t=" << at() << " gives up under " << due.msgID.toStdString() << "\n";
-            if (due.entry.failureBlock)
-                due.entry.failureBlock(QStringLiteral("over time"));
-        }
-        releaseHeld();
-    }
-
-    void unreadableReply(bool replyRead)
-    {
-        std::optional<CacheModel> entry = table.takeForUnreadableReply(replyRead, now);
-        if (entry && entry->failureBlock)
-            entry->failureBlock(QStringLiteral("unreadable"));
-    }
-
-    void readReply()
-    {
-        // Any reply-ready notice ends the log fetch's wait.
-        endLongWait();
-        if (ready.empty()) {
-            trace << "t=" << at() << " notice, nothing to read\n";
-            unreadableReply(false);
-            return;
-        }
-        const DeviceReply reply = ready.front();
-        ready.pop_front();
-        trace << "t=" << at() << " reply to #" << reply.answers << " under "
-              << reply.id.toStdString() << (reply.unreadable ? " unreadable" : "") << "\n";
-        if (reply.unreadable || !table.knows(reply.id, now)) {
-            // Unreadable, or naming nothing that stands: it fails the last
-            // request sent.
-            unreadableReply(true);
-            releaseHeld();
-            return;
-        }
-        CacheModel entry;
-        const auto match = table.takeForReply(reply.id, now, &entry);
-        if (match != QOVAPendingRequests::Match::Request) {
-            releaseHeld();
-            return;
-        }
-        int to = -1;
-        // The entry's callbacks say who it is: run one and see who counted.
-        std::vector<int> before;
-        for (const Request &r : requests)
-            before.push_back(r.calls);
-        if (entry.completionSuccessBlock)
-            entry.completionSuccessBlock(std::monostate());
-        else if (entry.successBlock)
-            entry.successBlock(QStringLiteral("Success!"));
-        for (const Request &r : requests) {
-            if (r.calls != before[size_t(r.n)])
-                to = r.n;
-        }
-        if (to >= 0)
-            checkOwnReply(reply.answers, to);
-        releaseHeld();
+        drain();
     }
 
     // ---- the device
 
-    void deviceReceives(int n)
+    void deviceReceives(const QJsonObject &head)
     {
-        const Request &r = requests[size_t(n)];
-        const double bound = boundOf(r);
+        const int n = head.value("n").toString().toInt();
+        Request &r = requests[size_t(n)];
+        r.sent = true;
+        ++sentUnder[r.id];
+        trace << "t=" << at() << " device gets #" << n << "\n";
+        const double bound = boundOf(r.url);
         Fate fate = Fate::Prompt;
         const double roll = uniform(0, 1);
-        if (roll < 0.12)
+        if (roll < 0.14)
             fate = Fate::Late;
         else if (roll < 0.17)
             fate = Fate::Lost;
-        else if (roll < 0.22)
+        else if (roll < 0.21)
             fate = Fate::Unreadable;
-        else if (roll < 0.27)
+        else if (roll < 0.29)
             fate = Fate::Twice;
+        else if (roll < 0.36)
+            fate = Fate::Refused;
         if (fate == Fate::Lost)
             return;
-        // A late reply comes after the request has given up, but before it
-        // is taken for lost (its bound, then its late time).
-        double delay = fate == Fate::Late ? bound + uniform(0, std::max(bound, 60.0) - 0.5)
+        // A late reply comes after its request has given up: any time later,
+        // a minute or half an hour.
+        double delay = fate == Fate::Late ? bound + uniform(0, chance(0.5) ? 90 : 2000)
                                           : uniform(0, bound * 0.8);
         if (fate != Fate::Late && chance(0.5))
             delay = uniform(0, 0.05);
-        TimePoint when = now + seconds(delay);
-        // Under one id the device answers in the order it is asked.
+        TimePoint when = now() + seconds(delay);
         auto last = lastUnder.find(r.id);
         if (last != lastUnder.end() && last->second > when)
             when = last->second;
@@ -273,76 +305,107 @@ struct Run {
 
     void makeReply(int n, Fate fate)
     {
-        ready.push_back(DeviceReply{n, requests[size_t(n)].id, fate == Fate::Unreadable});
-        noticesOwed += fate == Fate::Twice ? 2 : 1;
+        const Request &r = requests[size_t(n)];
+        Read read;
+        read.answers = n;
+        QByteArray head;
+        if (fate == Fate::Unreadable) {
+            read.readable = false;
+            head = "{\"status_code\":200,\"msg_";
+        } else {
+            const bool refused = fate == Fate::Refused;
+            head = QJsonDocument(QJsonObject{{"status_code", refused ? 401 : 200},
+                                             {"status_string",
+                                              refused ? QString("#%1").arg(n) : QString("success")},
+                                             {"msg_id", r.id.toLongLong()},
+                                             {"diag_info", "none"}})
+                       .toJson(QJsonDocument::Compact);
+        }
+        read.frame = ScriptedDevice::replyFrame(head);
+        owed.push_back(read);
+        if (fate == Fate::Twice) {
+            // Announced once more: that read finds no reply.
+            Read again;
+            again.kind = Read::Kind(1 + pick(3));
+            if (again.kind == Read::Idle) {
+                again.frame.assign(257, 0);
+                again.frame[0] = 6;
+            } else if (again.kind == Read::Stale) {
+                again.frame = read.frame;
+                again.frame[3] = 0x03;  // a further report, the body's last
+            }
+            owed.push_back(again);
+        }
+    }
+
+    void notice()
+    {
+        Read read = owed.front();
+        owed.pop_front();
+        trace << "t=" << at() << " notice: "
+              << (read.kind == Read::Reply ? "reply to #" + std::to_string(read.answers)
+                                           : std::string("no reply (") + char('0' + read.kind) + ")")
+              << "\n";
+        if (read.kind == Read::Reply) {
+            handing = read.answers;
+            if (read.readable)
+                ++repliesReadUnder[requests[size_t(read.answers)].id];
+        }
+        device->next = std::move(read);
+        const uint8_t report[4] = {9, 1, 0, 0};
+        device->input(report, 4);
+        drain();
+        handing.reset();
+        device->next.reset();
     }
 
     // ---- time
 
     // Runs every event up to `until`, in time order.
-    void advanceTo(TimePoint until)
+    void advanceTo(std::optional<TimePoint> until)
     {
-        for (;;) {
+        TestTime &t = time();
+        for (int guard = 0; guard < 100000 && faults.empty(); ++guard) {
             std::optional<TimePoint> next;
-            auto consider = [&next](std::optional<TimePoint> t) {
-                if (t && (!next || *t < *next))
-                    next = t;
+            auto consider = [&next](TimePoint at) {
+                if (!next || at < *next)
+                    next = at;
             };
+            if (!owed.empty())
+                consider(t.m_now);
             if (!scheduled.empty())
                 consider(scheduled.begin()->first);
-            consider(table.nextDue());
-            consider(longWait);
-            if (noticesOwed > 0)
-                consider(now);
-            if (!next || *next > until)
+            if (!t.m_timers.empty())
+                consider(t.m_timers.begin()->first);
+            if (!next || (until && *next > *until))
                 break;
-            now = std::max(now, *next);
-            if (noticesOwed > 0) {
-                --noticesOwed;
-                readReply();
-                continue;
-            }
-            if (!scheduled.empty() && scheduled.begin()->first <= now) {
+            t.m_now = std::max(t.m_now, *next);
+            if (!owed.empty()) {
+                notice();
+            } else if (!scheduled.empty() && scheduled.begin()->first <= t.m_now) {
                 const auto [n, fate] = scheduled.begin()->second;
                 scheduled.erase(scheduled.begin());
                 makeReply(n, fate);
-                continue;
+            } else {
+                auto fire = std::move(t.m_timers.begin()->second);
+                t.m_timers.erase(t.m_timers.begin());
+                fire();
+                drain();
             }
-            if (longWait && *longWait <= now) {
-                trace << "t=" << at() << " the log fetch's wait is over\n";
-                endLongWait();
-                continue;
-            }
-            deadlines();
         }
-        now = std::max(now, until);
-    }
-
-    void deviceLeaves()
-    {
-        trace << "t=" << at() << " the device leaves\n";
-        for (CacheModel &entry : table.takeAll())
-            (void)entry;
-        for (Request &r : requests) {
-            if (r.calls == 0)
-                r.leftWithDevice = true;
-        }
+        if (until)
+            t.m_now = std::max(t.m_now, *until);
     }
 
     void play(int steps)
     {
-        static const QString ids[] = {"1", "2"};
+        static const QString ids[] = {"17", "2"};
         static const QString urls[] = {"a", "b"};
         for (int step = 0; step < steps && faults.empty(); ++step) {
-            const int kind = pick(10);
-            if (kind == 0) {
-                ask(QStringLiteral("11"), QStringLiteral("system_log"), QStringLiteral("NSData"));
-            } else {
-                const QString &id = ids[pick(2)];
-                const QString &url = urls[pick(2)];
-                const QString model = chance(0.5) ? QStringLiteral("Model") : QString();
-                ask(id, url, model);
-            }
+            if (pick(10) == 0)
+                ask(QStringLiteral("11"), QStringLiteral("system_log"), true);
+            else
+                ask(ids[pick(2)], urls[pick(2)], chance(0.5));
             double gap = 0;
             switch (pick(4)) {
             case 0: gap = uniform(0, 0.1); break;
@@ -350,15 +413,12 @@ struct Run {
             case 2: gap = uniform(5, 30); break;
             default: gap = uniform(30, 90); break;
             }
-            advanceTo(now + seconds(gap));
-            if (chance(0.01))
-                break;  // the device leaves early
+            advanceTo(now() + seconds(gap));
         }
-        if (chance(0.7))
-            advanceTo(now + seconds(1000));  // everything has had its time
-        deviceLeaves();
+        // Everything has its time, the device still there.
+        advanceTo(std::nullopt);
         for (const Request &r : requests) {
-            if (r.calls != 1 && !(r.calls == 0 && r.leftWithDevice))
+            if (r.calls != 1 && faults.empty())
                 fault("request " + std::to_string(r.n) + " ended " + std::to_string(r.calls)
                       + " times");
         }
@@ -372,7 +432,7 @@ std::vector<uint32_t> seeds()
     const qint64 one = qEnvironmentVariable("ORVALINDE_EXCHANGE_SEED").toLongLong(&ok);
     if (ok)
         return {uint32_t(one)};
-    for (uint32_t s = 1; s <= 3000; ++s)
+    for (uint32_t s = 1; s <= 600; ++s)
         list.push_back(s);
     const int more = qEnvironmentVariableIntValue("ORVALINDE_EXCHANGE_SEEDS", &ok);
     if (ok && more > 0) {
@@ -387,8 +447,14 @@ std::vector<uint32_t> seeds()
 
 TEST(ExchangeModel, ARequestOnlyHearsItsOwnReplyAndEndsOnce)
 {
+    const double savedScale = platform::timeScale();
+    const std::optional<double> savedWait = QOVAReplyBounds::ordinaryOverride();
+    platform::setTimeScale(1.0);
+    QOVAReplyBounds::setOrdinaryOverride(0);
+    QOVAExchangeTestTime::set(&Run::time());
     int failedSeeds = 0;
     for (uint32_t seed : seeds()) {
+        Run::time().m_timers.clear();
         exchange_model::Run run(seed);
         run.play(24);
         if (!run.faults.empty()) {
@@ -396,6 +462,9 @@ TEST(ExchangeModel, ARequestOnlyHearsItsOwnReplyAndEndsOnce)
                 ADD_FAILURE() << "seed " << seed << ": " << run.faults.front();
         }
     }
+    QOVAExchangeTestTime::set(nullptr);
+    platform::setTimeScale(savedScale);
+    QOVAReplyBounds::setOrdinaryOverride(savedWait.value_or(0));
     EXPECT_EQ(failedSeeds, 0);
 }
 

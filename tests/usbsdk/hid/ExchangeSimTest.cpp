@@ -230,24 +230,30 @@ TEST_F(ExchangeSimTest, DeviceFaults)
          "Locked out"},
         {"status 400 to a certificate", "46", [](sim::SimFaults &f) { f.statusCode = 400; },
          "Reject"},
+        // Nobody's reply: it fails nothing, and the request waits its time.
         {"another message id", "5",
          [](sim::SimFaults &f) { f.headOverrides["msg_id"] = 64; },
-         QOVAError::errorMessageIDNotMatch().localizedDescription()},
-        {"head without diag_info", "5",
+         QOVAError::errorResponseOvertime().localizedDescription()},
+        // Each under an id of its own: a request failed this way keeps its
+        // place for the reply that may still come.
+        {"head without diag_info", "6",
          [](sim::SimFaults &f) { f.headRemovals << "diag_info"; }, QString()},
-        {"head not UTF-8", "5", [](sim::SimFaults &f) { f.rawHead = QByteArray("{\"\xC0\"}"); },
+        {"head not UTF-8", "9", [](sim::SimFaults &f) { f.rawHead = QByteArray("{\"\xC0\"}"); },
          error5},
-        {"failing read", "5", [](sim::SimFaults &f) { f.readFailAt = 0; }, error5},
-        {"absurd lengths", "5",
+        {"failing read", "12", [](sim::SimFaults &f) { f.readFailAt = 0; }, error5},
+        {"absurd lengths", "13",
          [](sim::SimFaults &f) { f.firstFrameBodyLength = 0xFFFFFFF0u; }, error5},
     };
+    const std::optional<double> savedWait = QOVAReplyBounds::ordinaryOverride();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         sim::SimFaults faults;
         c.fault(faults);
         device->setFaults(faults);
         Result r;
+        QOVAReplyBounds::setOrdinaryOverride(100);
         get(c.msgID, "x", r);
+        QOVAReplyBounds::setOrdinaryOverride(savedWait.value_or(0));
         ASSERT_TRUE(waitUntil([&] { return r.calls > 0; }));
         if (c.failure.isEmpty()) {
             EXPECT_FALSE(r.failure.isEmpty());
@@ -267,15 +273,16 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     const QString overtime = QOVAError::errorResponseOvertime().localizedDescription();
     platform::setTimeScale(0.01);
 
-    // A reply for another message id fails the request at once; its time
-    // running out later does not fail it again.
+    // A reply for another message id is nobody's: it fails nothing, and
+    // the request fails once, when its time runs out.
     sim::SimFaults otherID;
     otherID.headOverrides["msg_id"] = 64;
     device->setFaults(otherID);
     Result mismatched;
+    QOVAReplyBounds::setOrdinaryOverride(QOVAReplyBounds::kReadSeconds);
     get("5", "device_info", mismatched);
     ASSERT_TRUE(waitUntil([&] { return mismatched.calls > 0; }));
-    EXPECT_EQ(mismatched.failure, QOVAError::errorMessageIDNotMatch().localizedDescription());
+    EXPECT_EQ(mismatched.failure, overtime);
 
     // Silent from here on; an ordinary request waits its 10 s (100 ms).
     sim::SimFaults silent;
@@ -299,7 +306,7 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
 
     // A reply that comes after the request gave up finds no handler: the
     // device keeps it until the request has failed. Unscaled times: the
-    // request gives up after 100 ms, its place lasts a minute.
+    // request gives up after 100 ms; its place lasts until its reply.
     platform::setTimeScale(1.0);
     QOVAReplyBounds::setOrdinaryOverride(0.1);
     device->clearFaults();

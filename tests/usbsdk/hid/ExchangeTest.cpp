@@ -108,6 +108,16 @@ protected:
         QOVAReplyBounds::setOrdinaryOverride(0);
     }
 
+    // Whether the log comes to hold the given line count times.
+    bool waitForLogCount(const QByteArray &line, int count)
+    {
+        const QString path = logDir.path() + QString::fromUtf8("/Zentaro\xC2\xAE Orvalinde0.log");
+        return waitUntil([&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) && f.readAll().count(line) >= count;
+        });
+    }
+
     // The log file's text once it holds the given line.
     QByteArray waitForLog(const QByteArray &line)
     {
@@ -307,9 +317,11 @@ TEST_F(ExchangeTest, Faults)
         int reads;                       // feature reports read, -1: don't care
     };
     const QString error5 = errorText(QOVAError::errorGetResponseFailure());
+    // A reply naming an id nothing waits under is nobody's: it fails
+    // nothing, and the request waits out its time (shortened here).
     const Case cases[] = {
         {"reply for another message id", [](FakeReply &r) { r.headOverrides["msg_id"] = 99; }, -1,
-         errorText(QOVAError::errorMessageIDNotMatch()), 1},
+         errorText(QOVAError::errorResponseOvertime()), 1},
         {"head without diag_info", [](FakeReply &r) { r.headRemovals << "diag_info"; }, -1,
          std::nullopt, 1},
         {"head not UTF-8", [](FakeReply &r) { r.rawHead = QByteArray("{\"a\":\"\xFF\xFE\"}"); },
@@ -320,6 +332,9 @@ TEST_F(ExchangeTest, Faults)
         {"absurd body length",
          [](FakeReply &r) { r.declaredBodyLength = 0x20000000u; }, -1, error5, 1},
     };
+    // Each case under an id of its own: a request failed this way keeps its
+    // place for the reply that may still come.
+    int id = 60;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         device->failGetAt(c.failGetAt);
@@ -330,7 +345,9 @@ TEST_F(ExchangeTest, Faults)
         });
         const int readsBefore = device->getCount();
         Outcome out;
-        get("7", "x", "NSData", out);
+        QOVAReplyBounds::setOrdinaryOverride(300);
+        get(QString::number(id++), "x", "NSData", out);
+        QOVAReplyBounds::setOrdinaryOverride(3000);
         ASSERT_TRUE(waitUntil([&] { return out.calls > 0; }));
         ASSERT_TRUE(out.failure.has_value());
         if (c.failure) {
@@ -407,7 +424,8 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
     // A gives up before the device answers; B asks again under the same id.
     // The device then answers A (refused) and B (saved): B is saved, and
     // nothing else is failed.
-    // Unscaled times here: A gives up after 50 ms, its place lasts a minute.
+    // Unscaled times here: A gives up after 50 ms; its place lasts until its
+    // reply.
     platform::setTimeScale(1.0);
     asked = 0;
     Outcome a;
@@ -437,8 +455,8 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
 // A write whose reply cannot be read fails with error 5. When a reply was
 // read in part and nothing else was asked, it was that write's own: the
 // user's retry of the same write goes at once and hears its own reply. When
-// nothing could be read at all, the write's reply may still come: the retry
-// goes once that can no longer be (and is not failed for it).
+// nothing could be read at all, the write's reply may still come, however
+// late: the retry is held for it, and gives up at its own deadline unsent.
 TEST_F(ExchangeTest, TheRetryOfAWriteWhoseReplyWasUnreadableHearsItsOwnReply)
 {
     const QString error5 = errorText(QOVAError::errorGetResponseFailure());
@@ -447,8 +465,7 @@ TEST_F(ExchangeTest, TheRetryOfAWriteWhoseReplyWasUnreadableHearsItsOwnReply)
         r.body = QByteArray(600, 'b');  // three reports
         return r;
     });
-    // The first write waits a minute for its reply, and its place lasts a
-    // minute more: 600 ms each here.
+    // The first write waits a minute for its reply: 600 ms here.
     platform::setTimeScale(0.01);
     for (const int failGetAt : {1, 0}) {
         SCOPED_TRACE(failGetAt == 1 ? "cut short" : "nothing read");
@@ -464,11 +481,18 @@ TEST_F(ExchangeTest, TheRetryOfAWriteWhoseReplyWasUnreadableHearsItsOwnReply)
 
         const size_t sent = device->requests().size();
         Outcome retry;
+        if (failGetAt == 0)
+            QOVAReplyBounds::setOrdinaryOverride(60);
         iface->putInformationToUSBDevice(head("40", "network", "PUT"), QJsonObject{{"dhcp", true}},
                                          retry.successBlock(), retry.failureBlock());
+        QOVAReplyBounds::setOrdinaryOverride(3000);
         EXPECT_EQ(device->requests().size(), failGetAt == 1 ? sent + 1 : sent);
         ASSERT_TRUE(waitUntil([&] { return retry.calls > 0; }));
-        EXPECT_EQ(retry.success, QString("Success!"));
+        if (failGetAt == 1)
+            EXPECT_EQ(retry.success, QString("Success!"));
+        else
+            EXPECT_EQ(retry.failure, errorText(QOVAError::errorResponseOvertime()));
+        EXPECT_EQ(device->requests().size(), failGetAt == 1 ? sent + 1 : sent);
         EXPECT_EQ(write.calls, 1);
     }
 }
@@ -593,6 +617,7 @@ TEST_F(ExchangeTest, RemoteControlUpgradeProgress)
         f.write(QByteArray(700, 'r'));
     }
 
+    int overtimes = 0;
     for (const char *outcome : {"success", "failed"}) {
         SCOPED_TRACE(outcome);
         statusString = outcome;
@@ -604,7 +629,8 @@ TEST_F(ExchangeTest, RemoteControlUpgradeProgress)
         ASSERT_EQ(progress.size(), 1u);  // the first tick comes at once
         ASSERT_TRUE(waitUntil([&] { return progress.size() >= 60; }));
         // The 60 s over-timer fails nothing: the upgrade has its own bound.
-        waitForLog("Orbrin HID Interface Overtime!");
+        ASSERT_TRUE(waitForLogCount("Orbrin HID Interface Overtime!", ++overtimes));
+        QCoreApplication::processEvents();
         EXPECT_EQ(put.calls, 0);
 
         device->releaseHeld();
@@ -639,7 +665,7 @@ TEST_F(ExchangeTest, TheOverTimerFailsNoRequestWithinItsOwnBound)
     get("21", "audio_diagnostic_record_start", "NSData", audio);
     iface->putInformationToUSBDevice(head("33", "remote_control_upgrade", "PUT"), std::nullopt,
                                      upgrade.successBlock(), upgrade.failureBlock());
-    waitForLog("Orbrin HID Interface Overtime!");
+    ASSERT_TRUE(waitForLogCount("Orbrin HID Interface Overtime!", 1));
     QCoreApplication::processEvents();
     EXPECT_EQ(audio.calls, 0);
     EXPECT_EQ(upgrade.calls, 0);

@@ -21,13 +21,12 @@ CacheModel named(const QString &name)
     return entry;
 }
 
-// Who the next reply under msgID goes to at now: the name of the request,
+// Who the next reply under msgID goes to: the name of the request,
 // "late" when a placeholder swallows it, "" when nothing stands under the id.
-QString replyUnder(QOVAPendingRequests &table, const QString &msgID,
-                   Clock::time_point now = Clock::time_point{})
+QString replyUnder(QOVAPendingRequests &table, const QString &msgID)
 {
     CacheModel entry;
-    switch (table.takeForReply(msgID, now, &entry)) {
+    switch (table.takeForReply(msgID, &entry)) {
     case Match::Request: return entry.classString;
     case Match::Placeholder: return QStringLiteral("late");
     case Match::Nothing: return QString();
@@ -53,59 +52,82 @@ TEST(PendingRequests, AnIdCarriesOneQuestionAtATime)
 {
     const Clock::time_point t0{};
     QOVAPendingRequests table;
-    table.file("51", "server_ca_validation", named(""), t0 + 10s, 60s);
-    EXPECT_TRUE(table.mustHold("51", "server_ca_validation", "", t0));  // even the same write
-    EXPECT_FALSE(table.mustHold("12", "device_info", "DeviceInfoModel", t0));
+    table.file("51", "server_ca_validation", named(""), t0 + 10s);
+    EXPECT_TRUE(table.mustHold("51", "server_ca_validation", ""));  // even the same write
+    EXPECT_FALSE(table.mustHold("12", "device_info", "DeviceInfoModel"));
     EXPECT_EQ(replyUnder(table, "51"), "");
-    EXPECT_FALSE(table.knows("51", t0));
-    EXPECT_FALSE(table.mustHold("51", "server_ca_validation", "", t0));
+    EXPECT_FALSE(table.knows("51"));
+    EXPECT_FALSE(table.mustHold("51", "server_ca_validation", ""));
 
     // A read gives up; the same read asked again goes at once and hears the
     // next reply; the place stays for the other one, and keeps another
     // question waiting until it has swallowed it.
-    table.file("32", "enable_password", named("PasswordEnableModel"), t0 + 10s, 60s);
+    table.file("32", "enable_password", named("PasswordEnableModel"), t0 + 10s);
     const auto due = table.takeDue(t0 + 10s);
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due[0].entry.classString, "PasswordEnableModel");
-    EXPECT_TRUE(table.knows("32", t0 + 10s));
+    EXPECT_TRUE(table.knows("32"));
     EXPECT_EQ(table.peekForReply("32"), nullptr);
-    EXPECT_FALSE(table.mustHold("32", "enable_password", "PasswordEnableModel", t0 + 20s));
-    EXPECT_TRUE(table.mustHold("32", "enable_password", "", t0 + 20s));
-    table.file("32", "enable_password", named("PasswordEnableModel"), t0 + 30s, 60s);
+    EXPECT_FALSE(table.mustHold("32", "enable_password", "PasswordEnableModel"));
+    EXPECT_TRUE(table.mustHold("32", "enable_password", ""));
+    table.file("32", "enable_password", named("PasswordEnableModel"), t0 + 30s);
     ASSERT_NE(table.peekForReply("32"), nullptr);
-    EXPECT_EQ(replyUnder(table, "32", t0 + 21s), "PasswordEnableModel");
-    EXPECT_TRUE(table.mustHold("32", "enable_password", "", t0 + 21s));
-    EXPECT_EQ(replyUnder(table, "32", t0 + 22s), "late");
-    EXPECT_FALSE(table.mustHold("32", "enable_password", "", t0 + 22s));
+    EXPECT_EQ(replyUnder(table, "32"), "PasswordEnableModel");
+    EXPECT_TRUE(table.mustHold("32", "enable_password", ""));
+    EXPECT_EQ(replyUnder(table, "32"), "late");
+    EXPECT_FALSE(table.mustHold("32", "enable_password", ""));
 }
 
-// A placeholder lasts its request's deadline plus its late time, whatever
-// else happens under its id: its reply may come until then. Past that, it
-// takes no reply, even before the deadlines are looked at again.
-TEST(PendingRequests, APlaceholderLastsItsWholeLateTimeAndNoLonger)
+// A placeholder lasts until it has swallowed a reply, however late: no time
+// is late enough to be sure its reply will not come. Meanwhile another
+// question under its id is held; held, it gives up at its own deadline,
+// unsent.
+TEST(PendingRequests, APlaceholderLastsUntilItsReplyAndAHeldRequestGivesUpUnsent)
 {
     const Clock::time_point t0{};
     QOVAPendingRequests table;
-    table.file("12", "device_info", named("M"), t0 + 10s, 60s);
-    table.takeDue(t0 + 10s);
-    EXPECT_EQ(table.nextDue(), t0 + 70s);
-    // The same read asked again gives up too: its own place lasts its own
-    // late time, beyond the first one's.
-    table.file("12", "device_info", named("M"), t0 + 60s, 60s);
-    EXPECT_EQ(table.takeDue(t0 + 60s).size(), 1u);
-    EXPECT_EQ(replyUnder(table, "12", t0 + 65s), "late");
-    EXPECT_TRUE(table.knows("12", t0 + 100s));
-    EXPECT_EQ(table.nextDue(), t0 + 120s);
-    EXPECT_TRUE(table.mustHold("12", "general", "", t0 + 119s));
-    // Expired though not yet looked at: no longer known, nothing swallowed.
-    EXPECT_FALSE(table.knows("12", t0 + 120s));
-    EXPECT_FALSE(table.mustHold("12", "general", "", t0 + 120s));
-    EXPECT_EQ(replyUnder(table, "12", t0 + 120s), "");
+    table.file("17", "login", named(""), t0 + 10s);
+    ASSERT_EQ(table.takeDue(t0 + 10s).size(), 1u);
+    EXPECT_EQ(table.nextDue(), std::nullopt);  // a placeholder has no time
+    EXPECT_TRUE(table.takeDue(t0 + 100000s).empty());
+    EXPECT_TRUE(table.knows("17"));
+    EXPECT_TRUE(table.mustHold("17", "login", ""));
+
+    // Asked at 71 s, held for its id: it gives up at its own deadline,
+    // unsent, and the placeholder stays.
+    QOVAPendingRequests::Held login = held("17", "login", "");
+    login.wait = 10s;
+    table.hold(std::move(login), true, t0 + 71s);
+    EXPECT_EQ(table.nextDue(), t0 + 81s);
+    EXPECT_FALSE(table.takeSendable(false, t0 + 75s));
+    const auto gaveUp = table.takeDue(t0 + 81s);
+    ASSERT_EQ(gaveUp.size(), 1u);
+    EXPECT_EQ(gaveUp[0].msgID, "17");
+    EXPECT_FALSE(table.hasHeld());
+    EXPECT_EQ(replyUnder(table, "17"), "late");
+    EXPECT_FALSE(table.knows("17"));
+    EXPECT_FALSE(table.mustHold("17", "login", ""));
+
+    // A read held back only by a long request has no deadline until it
+    // waits for its id.
+    table.file("12", "device_info", named("M"), t0 + 200s);
+    table.takeDue(t0 + 200s);
+    QOVAPendingRequests::Held read = held("12", "general", "GeneralModel");
+    read.wait = 10s;
+    table.hold(std::move(read), false, t0 + 201s);
     EXPECT_EQ(table.nextDue(), std::nullopt);
+    EXPECT_FALSE(table.takeSendable(true, t0 + 300s));
+    EXPECT_EQ(table.nextDue(), std::nullopt);
+    EXPECT_FALSE(table.takeSendable(false, t0 + 400s));
+    EXPECT_EQ(table.nextDue(), t0 + 410s);
+    EXPECT_EQ(replyUnder(table, "12"), "late");
+    auto sendable = table.takeSendable(false, t0 + 405s);
+    ASSERT_TRUE(sendable);
+    EXPECT_EQ(sendable->url, "general");
 
     // Deadlines come in their order whatever the ids.
-    table.file("1", "u", named("late"), t0 + 300s, 60s);
-    table.file("2", "u", named("early"), t0 + 200s, 60s);
+    table.file("1", "u", named("late"), t0 + 300s);
+    table.file("2", "u", named("early"), t0 + 200s);
     EXPECT_EQ(table.nextDue(), t0 + 200s);
     const auto due = table.takeDue(t0 + 300s);
     ASSERT_EQ(due.size(), 2u);
@@ -133,15 +155,15 @@ TEST(PendingRequests, AnUnreadableReplyEndsTheLastRequest)
         SCOPED_TRACE(c.name);
         QOVAPendingRequests table;
         if (c.otherWaits)
-            table.file("3", "other", named("other"), t0 + 10s, 60s);
-        const quint64 unsent = table.file("9", "u", named("unsent"), t0 + 10s, 60s);
+            table.file("3", "other", named("other"), t0 + 10s);
+        const quint64 unsent = table.file("9", "u", named("unsent"), t0 + 10s);
         EXPECT_EQ(table.forgetUnsent("9", unsent)->classString, "unsent");
-        table.file("9", "u", named("last"), t0 + 10s, 60s);
-        const auto taken = table.takeForUnreadableReply(c.replyRead, t0 + 1s);
+        table.file("9", "u", named("last"), t0 + 10s);
+        const auto taken = table.takeForUnreadableReply(c.replyRead);
         ASSERT_TRUE(taken);
         EXPECT_EQ(taken->classString, "last");
-        EXPECT_EQ(table.knows("9", t0 + 1s), c.placeStays);
-        EXPECT_FALSE(table.takeForUnreadableReply(c.replyRead, t0 + 2s));
+        EXPECT_EQ(table.knows("9"), c.placeStays);
+        EXPECT_FALSE(table.takeForUnreadableReply(c.replyRead));
     }
 }
 
@@ -149,14 +171,14 @@ TEST(PendingRequests, HeldRequestsGoInTurnAndEverythingEndsWhenTheDeviceGoes)
 {
     const Clock::time_point t0{};
     QOVAPendingRequests table;
-    table.file("51", "server_ca_validation", named("first"), t0 + 10s, 60s);
-    EXPECT_TRUE(table.mustHold("51", "server_ca_validation", "", t0));
-    table.hold(held("51", "server_ca_validation", ""));
+    table.file("51", "server_ca_validation", named("first"), t0 + 10s);
+    EXPECT_TRUE(table.mustHold("51", "server_ca_validation", ""));
+    table.hold(held("51", "server_ca_validation", ""), true, t0);
     // Behind a held request under its id, even a free question waits.
-    table.hold(held("12", "device_info", "DeviceInfoModel"));
-    EXPECT_TRUE(table.mustHold("51", "x", "Model", t0));
-    table.hold(held("51", "x", "Model"));
-    EXPECT_FALSE(table.knows("12", t0));  // held: takes no reply
+    table.hold(held("12", "device_info", "DeviceInfoModel"), false, t0);
+    EXPECT_TRUE(table.mustHold("51", "x", "Model"));
+    table.hold(held("51", "x", "Model"), true, t0);
+    EXPECT_FALSE(table.knows("12"));  // held: takes no reply
 
     // Reads wait while a long request holds them back; the write waits for
     // its id.
@@ -170,7 +192,7 @@ TEST(PendingRequests, HeldRequestsGoInTurnAndEverythingEndsWhenTheDeviceGoes)
     ASSERT_TRUE(next);
     EXPECT_EQ(next->url, "server_ca_validation");
     EXPECT_FALSE(next->read);
-    table.file(next->msgID, next->url, std::move(next->entry), t0 + 10s, 60s);
+    table.file(next->msgID, next->url, std::move(next->entry), t0 + 10s);
     EXPECT_FALSE(table.takeSendable(false, t0));
 
     const auto all = table.takeAll();
