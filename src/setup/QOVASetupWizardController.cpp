@@ -9,6 +9,7 @@
 #include "QOVAHalvexSignInView.h"
 
 #include "AppDelegate.h"
+#include "QOVANavigationView.h"
 #include "QOVADeviceListViewController.h"
 #include "QOVAIOManager.h"
 #include "device/QOVADeviceInfoViewController.h"
@@ -76,7 +77,20 @@ void QOVASetupWizardController::viewDidAppear()
 {
     QOVABaseViewController::viewDidAppear();
     if (QOVAHalvexOOBBaseView *page = topPage())
-        page->takeFocusOnArrival();
+        arrive(page);
+}
+
+void QOVASetupWizardController::arrive(QOVAHalvexOOBBaseView *page)
+{
+    // Tab goes round the page and the way back to the device list; it does
+    // not wander off to the navigation bar's tabs, which leave the set-up.
+    QList<QWidget *> extras;
+    if (AppDelegate *delegate = AppDelegate::sharedDelegate()) {
+        if (QOVANavigationView *navigation = delegate->navigationView())
+            extras.append(navigation->backButton());
+    }
+    page->setTabCycleExtras(extras);
+    page->takeFocusOnArrival();
 }
 
 void QOVASetupWizardController::didLeaveMainWindow()
@@ -224,7 +238,7 @@ void QOVASetupWizardController::pushPage(Step step)
     page->setHidden(false);
     page->raise();
     m_stack.append(step);
-    page->takeFocusOnArrival();
+    arrive(page);
 }
 
 void QOVASetupWizardController::dropPage(Step step)
@@ -280,7 +294,7 @@ void QOVASetupWizardController::pageControlGoBack()
     dropPage(removed);
     if (QOVAHalvexOOBBaseView *shown = topPage()) {
         shown->setHidden(false);
-        shown->takeFocusOnArrival();
+        arrive(shown);
     }
     if (removed == Step::Provision)
         networkPageShown(false);

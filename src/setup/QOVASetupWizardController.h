@@ -146,6 +146,8 @@ protected:
 
 private:
     void setupOOBView();
+    // The page comes to the front: its Tab cycle and its focus.
+    void arrive(QOVAHalvexOOBBaseView *page);
     void dropPage(Step step);
     void storeCurrentDeviceVersion() const;
     void finishProvisioning();
