@@ -9,8 +9,11 @@
 # tests/atspi/orca_speech.py; for example the set-up wizard's sign-in page of
 # a video bar that is not set up yet:
 #
-#   scripts/orca-speech.sh build/ci mark:list key:Tab key:Return \
-#       name:"Sign In" mark:sign-in key:Tab key:Tab
+#   scripts/orca-speech.sh build/ci tabto:Halvex mark:sign-in key:Return \
+#       focus:Password mark:tab key:Tab key:Tab
+#
+# Each "mark:" starts a section of the output; what Orca said before the
+# first mark (the window and the focus at start) comes under "start".
 #
 # Needs orca, dbus-run-session, xvfb-run and python3-pyatspi (Debian:
 # apt-get install orca dbus xvfb python3-pyatspi).

@@ -16,6 +16,7 @@ Steps:
     type:TEXT     types the text
     name:TEXT     waits until an object named TEXT shows (a page arrived)
     focus:TEXT    waits until the focused object's name contains TEXT
+    tabto:TEXT    presses Tab until the focused object's name contains TEXT
     said:TEXT     waits until Orca has said something containing TEXT
     wait:SECONDS  waits that long
     mark:LABEL    starts a new section of the output
@@ -305,6 +306,17 @@ def main():
                     failed = "the focus never came to %r (it is on %r)" % (value, focused_name(app))
                     break
                 orca.wait_quiet(offset)
+            elif kind == "tabto":
+                # Tab until the focus is on an object whose name has the text.
+                for _ in range(40):
+                    if value in (focused_name(app) or ""):
+                        break
+                    before = len(orca.text())
+                    press("Tab")
+                    orca.wait_quiet(before)
+                if value not in (focused_name(app) or ""):
+                    failed = "Tab never reached %r" % value
+                    break
             elif kind == "said":
                 if not wait_for(lambda: any(value in line for line in orca.spoken(offset)[0]), STEP_LIMIT_S):
                     failed = "Orca never said %r" % value
