@@ -42,7 +42,10 @@ QOVASetupWizardController::QOVASetupWizardController(QObject *parent)
 {
 }
 
-QOVASetupWizardController::~QOVASetupWizardController() = default;
+QOVASetupWizardController::~QOVASetupWizardController()
+{
+    giveTabsBack();
+}
 
 QString QOVASetupWizardController::serialNumber() const
 {
@@ -84,18 +87,39 @@ void QOVASetupWizardController::arrive(QOVAHalvexOOBBaseView *page)
 {
     // Tab goes round the page and the way back to the device list; it does
     // not wander off to the navigation bar's tabs, which leave the set-up.
+    // Tab cannot reach those tabs while the set-up shows (a click still
+    // can); they take Tab again once the set-up is left.
     QList<QWidget *> extras;
     if (AppDelegate *delegate = AppDelegate::sharedDelegate()) {
-        if (QOVANavigationView *navigation = delegate->navigationView())
+        if (QOVANavigationView *navigation = delegate->navigationView()) {
             extras.append(navigation->backButton());
+            if (!m_left) {
+                for (QWidget *tab : navigation->findChildren<QWidget *>()) {
+                    if (!tab->inherits("QOVASegmentItem") || tab->focusPolicy() == Qt::NoFocus)
+                        continue;
+                    m_heldTabs.append({tab, tab->focusPolicy()});
+                    tab->setFocusPolicy(Qt::NoFocus);
+                }
+            }
+        }
     }
     page->setTabCycleExtras(extras);
     page->takeFocusOnArrival();
 }
 
+void QOVASetupWizardController::giveTabsBack()
+{
+    for (const auto &[tab, policy] : std::as_const(m_heldTabs)) {
+        if (tab)
+            tab->setFocusPolicy(policy);
+    }
+    m_heldTabs.clear();
+}
+
 void QOVASetupWizardController::didLeaveMainWindow()
 {
     QOVABaseViewController::didLeaveMainWindow();
+    giveTabsBack();
     if (m_left)
         return;
     m_left = true;
