@@ -134,6 +134,7 @@ TEST_F(PageKeysFixture, SetUpStepsAndSignInStartOnTheirFieldUnderTheirTitle)
         activateMain();
         expectArrival("sign-in", w->signInView()->passwordTextField()->securePwdTextField(),
                       qtTrId("STRING_SIGN_IN"));
+        shot(mainWindow(), QStringLiteral("arrival_sign_in_%1").arg(serial));
 
         signIn(w, QStringLiteral("admin"));
         activateMain();
@@ -391,6 +392,7 @@ TEST_F(PageKeysFixture, MenuBarOpensByF10AltAndLetters)
 
     // Alt and the Help menu's letter, then the letter of its last item.
     QAction *helpMenu = bar->actions().last();
+    ASSERT_FALSE(letterOf(helpMenu->text()).isNull());
     QTest::keyClick(mainWindow(), letterOf(helpMenu->text()).toLatin1(), Qt::AltModifier);
     menu = openMenu();
     ASSERT_EQ(menu, helpMenu->menu()) << "Alt and the Help menu's letter do not open it";
@@ -398,10 +400,12 @@ TEST_F(PageKeysFixture, MenuBarOpensByF10AltAndLetters)
 
     // The application menu's About by its letters: About opens.
     QAction *appMenu = bar->actions().first();
+    ASSERT_FALSE(letterOf(appMenu->text()).isNull());
     QTest::keyClick(mainWindow(), letterOf(appMenu->text()).toLatin1(), Qt::AltModifier);
     menu = openMenu();
     ASSERT_EQ(menu, appMenu->menu());
     QAction *about = menu->actions().first();
+    ASSERT_FALSE(letterOf(about->text()).isNull());
     QTest::keyClick(menu, letterOf(about->text()).toLatin1());
     QWidget *window = nullptr;
     EXPECT_TRUE(waitUntil([&] {
