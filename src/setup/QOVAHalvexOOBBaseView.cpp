@@ -182,15 +182,11 @@ void QOVAHalvexOOBBaseView::takeFocusOnArrival()
             QWidget::setTabOrder(last, button);
         last = button;
     }
-    m_arrivalStandIn = nullptr;
-    m_firstFieldPending = false;
     QWidget *first = firstField();
     if (first && QOVAPageFocus::takesFocus(first->focusProxy() ? first->focusProxy() : first)) {
         QOVAPageFocus::arrive(this, first);
         return;
     }
-    // Not on Back, which undoes the step the user just took: the page's
-    // first control, else Skip or Next, Back only when it is all there is.
     QWidget *standIn = nullptr;
     for (QWidget *control : tabCycle()) {
         if (isAncestorOf(control) && control != bar->previousButton()) {
@@ -199,27 +195,6 @@ void QOVAHalvexOOBBaseView::takeFocusOnArrival()
         }
     }
     QOVAPageFocus::arrive(this, standIn);
-    m_firstFieldPending = first != nullptr;
-    m_arrivalStandIn = QApplication::focusWidget();
-}
-
-void QOVAHalvexOOBBaseView::firstFieldReady()
-{
-    if (!m_firstFieldPending)
-        return;
-    QWidget *first = firstField();
-    if (!first || !isVisible())
-        return;
-    QWidget *target = first->focusProxy() ? first->focusProxy() : first;
-    if (!QOVAPageFocus::takesFocus(target))
-        return;
-    m_firstFieldPending = false;
-    // Only while the focus is still where the arrival put it: a user who
-    // has moved on keeps the focus where it is.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus == m_arrivalStandIn || !focus || !focus->isVisible())
-        QOVAPageFocus::arrive(this, first);
-    m_arrivalStandIn = nullptr;
 }
 
 void QOVAHalvexOOBBaseView::setTabCycleExtras(const QList<QWidget *> &extras)

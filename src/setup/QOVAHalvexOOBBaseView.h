@@ -51,13 +51,11 @@ public:
     virtual QWidget *firstField() { return nullptr; }
     // Called by the wizard when the page comes to the front: the focus goes
     // to the first field, and the Back/Skip/Next bar comes after the page's
-    // own controls in Tab order, as it does on screen. A first field that
-    // cannot take the focus yet (its page still reading the device) gets it
-    // once it can (firstFieldReady), unless the user has moved on; meanwhile
-    // the focus is on the page's first control, Back coming last.
+    // own controls in Tab order, as it does on screen. Without a first field
+    // that can take the focus, the focus goes to the page's first control,
+    // else Skip or Next: Back, which undoes the step just taken, only when
+    // it is all there is.
     void takeFocusOnArrival();
-    // Pages call this when their first field becomes usable.
-    void firstFieldReady();
 
     // Controls outside the page that Tab goes round with it (the way back to
     // the device list); Tab and Shift+Tab stay within the page, the bar and
@@ -84,7 +82,4 @@ private:
     QPointer<QOVAHalvexPageIndicatorView> m_pageIndicatorView;
     QOVAWeakDelegate<QOVAHalvexOOBBaseViewDelegate> m_baseViewDelegate;
     QList<QPointer<QWidget>> m_tabCycleExtras;
-    // Where the arrival put the focus while the first field waited.
-    QPointer<QWidget> m_arrivalStandIn;
-    bool m_firstFieldPending = false;
 };

@@ -209,13 +209,16 @@ def press(names):
 
 
 def focused_name(app):
+    """The names of the objects that say they have the focus, joined (a
+    table may say so of its current cell as well)."""
+    names = []
     for node in walk(app):
         try:
             if node.getState().contains(pyatspi.STATE_FOCUSED):
-                return node.name or ""
+                names.append(node.name or "")
         except Exception:
             continue
-    return None
+    return " | ".join(names) if names else None
 
 
 def main():
