@@ -20,12 +20,12 @@
         <translation>the file could not be written.</translation>
     </message>
     <message id="STRING_MENU_APP">
-        <source>Orvalinde</source>
-        <translation>Orvalinde</translation>
+        <source>&amp;Orvalinde</source>
+        <translation>&amp;Orvalinde</translation>
     </message>
     <message id="STRING_ABOUT_ORVALINDE">
-        <source>About Zentaro Orvalinde</source>
-        <translation>About Zentaro Orvalinde</translation>
+        <source>&amp;About Zentaro Orvalinde</source>
+        <translation>&amp;About Zentaro Orvalinde</translation>
     </message>
     <message id="STRING_PRODUCT_NAME">
         <source>Zentaro Orvalinde</source>
@@ -122,16 +122,16 @@ Serial number: %2</translation>
         <translation>Try "%1 --help" for the options.</translation>
     </message>
     <message id="STRING_MENU_QUIT">
-        <source>Quit Zentaro Orvalinde</source>
-        <translation>Quit Zentaro Orvalinde</translation>
+        <source>&amp;Quit Zentaro Orvalinde</source>
+        <translation>&amp;Quit Zentaro Orvalinde</translation>
     </message>
     <message id="STRING_MENU_HELP">
-        <source>Help</source>
-        <translation>Help</translation>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
     </message>
     <message id="STRING_SEND_LOG">
-        <source>Send Logs to Zentaro Support…</source>
-        <translation>Send Logs to Zentaro Support…</translation>
+        <source>&amp;Send Logs to Zentaro Support…</source>
+        <translation>&amp;Send Logs to Zentaro Support…</translation>
     </message>
     <message id="STRING_LOG_COLLECTOR_STARTED">
         <source>The log collector has started.</source>
@@ -146,8 +146,8 @@ Serial number: %2</translation>
         <translation>Logs cannot be sent: the log collector did not start.</translation>
     </message>
     <message id="STRING_MENU_HELP_ITEM">
-        <source>Zentaro Orvalinde Help</source>
-        <translation>Zentaro Orvalinde Help</translation>
+        <source>Zentaro Orvalinde &amp;Help</source>
+        <translation>Zentaro Orvalinde &amp;Help</translation>
     </message>
     <message id="STRING_OPEN_LINK_FAILED">
         <source>No web browser could open %1</source>

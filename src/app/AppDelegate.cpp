@@ -252,6 +252,17 @@ void AppDelegate::setupUI()
     connect(sendLog, &QAction::triggered, this, [this] { onLaunchLogCollector(); });
     QAction *help = helpMenu->addAction(qtTrId("STRING_MENU_HELP_ITEM"));
     connect(help, &QAction::triggered, this, [this] { onMenuShowHelp(); });
+
+    // F10 opens the first menu, as on the desktops; Alt alone and Alt with a
+    // menu's underlined letter are the menu bar's own.
+    auto *openMenus = new QAction(m_mainWindow);
+    openMenus->setShortcut(QKeySequence(Qt::Key_F10));
+    openMenus->setShortcutContext(Qt::WindowShortcut);
+    m_mainWindow->addAction(openMenus);
+    connect(openMenus, &QAction::triggered, bar, [bar] {
+        if (!bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().first());
+    });
 }
 
 void AppDelegate::registerNotification()

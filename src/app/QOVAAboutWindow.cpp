@@ -67,7 +67,8 @@ QIcon QOVAAboutWindow::applicationIcon()
 QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
     : QOVADialog(parent, Frame::Titled)
 {
-    setWindowTitle(qtTrId("STRING_ABOUT_ORVALINDE"));
+    // The menu item's text, without its keyboard letter mark.
+    setWindowTitle(qtTrId("STRING_ABOUT_ORVALINDE").remove(QLatin1Char('&')));
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette white = palette();

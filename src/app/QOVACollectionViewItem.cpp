@@ -92,14 +92,14 @@ void QOVACollectionViewItem::setupUI()
     m_deviceView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_nameLabel = new QOVALabel(m_deviceView);
     m_nameLabel->setFont(fontWithSFProDisplay(16, QOVAFontBoldItalic));
-    m_nameLabel->setTextColor(colorWithString(QStringLiteral("0277bd"), 1.0));
+    m_nameLabel->setTextColor(colorWithString(QStringLiteral("0273b7"), 1.0));
     m_nameLabel->setBackgroundColor(Qt::transparent);
     m_nameLabel->setCloseUserInteraction(true);
     m_nameLabel->setMaximumNumberOfLines(1);
     m_nameLabel->setLineBreakMode(QOVALabel::ByTruncatingTail);
     m_userLabel = new QOVALabel(m_deviceView);
     m_userLabel->setFont(fontWithSFProDisplay(14, QOVAFontRegular));
-    m_userLabel->setTextColor(colorWithString(QStringLiteral("7d7e7f"), 1.0));
+    m_userLabel->setTextColor(colorWithString(QStringLiteral("6e6f70"), 1.0));
     m_userLabel->setBackgroundColor(Qt::transparent);
     m_userLabel->setLineBreakMode(QOVALabel::ByTruncatingTail);
     m_userLabel->setMaximumNumberOfLines(1);

@@ -101,7 +101,7 @@ void QOVASegmentItem::selected()
 void QOVASegmentItem::unSelected()
 {
     m_itemImageView->setImageName(m_unSelectedImage);
-    m_titleLabel->setTextColor(colorWithString(QStringLiteral("ffffff"), 0.7));
+    m_titleLabel->setTextColor(colorWithString(QStringLiteral("ffffff"), 0.97));
     m_titleLabel->setFont(fontWithSFProDisplay(8, QOVAFontRegular));
     m_titleLabel->update();
     m_isSelected = false;

@@ -59,7 +59,7 @@ void QOVAPirokStatusView::setupPirokStatusView()
     m_referenceTitleLabel = makeLabel(QStringLiteral("referenceTitleLabel"), 1);
     m_referenceTitleLabel->setStringValue(qtTrId("STRING_REFERENCE"));
     m_referenceLabel = makeLabel(QStringLiteral("referenceLabel"), 0);
-    m_referenceLabel->setTextColor(colorWithString(QStringLiteral("#3592ca"), 1.0));
+    m_referenceLabel->setTextColor(colorWithString(QStringLiteral("#2d7baa"), 1.0));
     m_referenceLabel->setLineBreakMode(QOVALabel::ByCharWrapping);
     m_referenceLabel->setMaximumNumberOfLines(1);
     m_referenceLabel->setStringValue(QStringLiteral("%1 %2").arg(item.productName, qtTrId("STRING_HELP")));

@@ -371,7 +371,7 @@ QOVALabel *QOVAStatusBaseView::referenceLabel()
     const bool made = m_referenceLabel;
     QOVALabel *l = label(m_referenceLabel, QStringLiteral("referenceLabel"), kBaseValueFontType, kBaseRowFontSize);
     if (!made) {
-        l->setTextColor(colorWithString(QStringLiteral("#3592ca"), 1.0));
+        l->setTextColor(colorWithString(QStringLiteral("#2d7baa"), 1.0));
         l->setLineBreakMode(QOVALabel::ByCharWrapping);
         l->setMaximumNumberOfLines(1);
     }

@@ -48,7 +48,7 @@ void QOVAStatusView::setupUI()
     m_referenceTitleLabel = makeLabel(QStringLiteral("referenceTitleLabel"), QOVAFontBoldItalic, 12);
     m_referenceTitleLabel->setStringValue(qtTrId("STRING_REFERENCE"));
     m_referenceLabel = makeLabel(QStringLiteral("referenceLabel"), 0, 12);
-    m_referenceLabel->setTextColor(colorWithString(QStringLiteral("#3592ca"), 1.0));
+    m_referenceLabel->setTextColor(colorWithString(QStringLiteral("#2d7baa"), 1.0));
     m_referenceLabel->setLineBreakMode(QOVALabel::ByCharWrapping);
     m_referenceLabel->setMaximumNumberOfLines(1);
 

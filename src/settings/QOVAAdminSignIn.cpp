@@ -4,6 +4,7 @@
 
 #include "QOVAButton.h"
 #include "QOVALabel.h"
+#include "setup/QOVAPageAccessible.h"
 #include "setup/QOVAPageKeyMonitor.h"
 
 #include <QKeyEvent>
@@ -15,6 +16,8 @@ QOVAAdminSignIn::QOVAAdminSignIn(QWidget *parent)
     : QOVADisplayBaseView(parent)
 {
     detailViewName()->setStringValue(qtTrId("STRING_ADMIN_SIGN_IN"));
+    // A screen reader says the page's title as the focus enters its field.
+    QOVAPageAccessible::setTitle(this, qtTrId("STRING_ADMIN_SIGN_IN"));
     setupSignInUI();
     new QOVAPageKeyMonitor(this, [this](QKeyEvent *event) { return performKeyEquivalent(event); });
 }

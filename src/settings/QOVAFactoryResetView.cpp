@@ -1,5 +1,6 @@
 #include "QOVAFactoryResetView.h"
 
+#include "QOVADestructiveFocus.h"
 #include "QOVASettingsStyle.h"
 
 #include "AppDelegate.h"
@@ -61,6 +62,7 @@ QOVAFactoryResetView::QOVAFactoryResetView(QWidget *parent)
     m_restartButton->setGeometry(36, m_systemRestartInfo->geometry().bottom() + 1 + 24,
                                  pillWidth(m_restartButton, 88), 24);
     connect(m_restartButton, &QOVAButton::clicked, this, [this] { clickResetButton(); });
+    QOVADestructiveFocus::guard(this, m_restartButton);
 }
 
 QPoint QOVAFactoryResetView::alertOrigin(const QRect &mainWindowFrame, const QSize &alertSize, int pageHeight)

@@ -1,5 +1,6 @@
 #include "QOVASystemRestartView.h"
 
+#include "QOVADestructiveFocus.h"
 #include "QOVASettingsStyle.h"
 
 #include "QOVAButton.h"
@@ -26,6 +27,8 @@ void QOVASystemRestartView::setupRestartSettingsUI()
     m_restartButton->setGeometry(36, m_systemRestartInfo->geometry().bottom() + 1 + 24,
                                  pillWidth(m_restartButton, 88), 24);
     connect(m_restartButton, &QOVAButton::clicked, this, [this] { clickRestartButton(); });
+    // Restart asks nothing: the page never starts with the focus on it.
+    QOVADestructiveFocus::guard(this, m_restartButton);
 }
 
 void QOVASystemRestartView::clickRestartButton()

@@ -52,6 +52,11 @@ void QOVAHalvexCompleteView::layoutTip()
                                   qCeil(height));
 }
 
+QWidget *QOVAHalvexCompleteView::firstField()
+{
+    return pageControlView()->nextButton();
+}
+
 void QOVAHalvexCompleteView::pageControlGoNext(QOVAHalvexPageControlView *)
 {
     if (auto *d = delegate())

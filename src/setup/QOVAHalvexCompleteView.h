@@ -22,6 +22,8 @@ public:
     void setFinishTipText(const QString &text);
 
     void pageControlGoNext(QOVAHalvexPageControlView *bar) override;
+    // The keyboard starts on Finish.
+    QWidget *firstField() override;
 
 private:
     void setupOOBCompleteView();

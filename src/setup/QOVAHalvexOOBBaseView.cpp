@@ -10,7 +10,10 @@
 #include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAPageFocus.h"
+#include "QOVAPageAccessible.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -25,6 +28,8 @@ QOVAHalvexOOBBaseView::QOVAHalvexOOBBaseView(QWidget *parent)
     : QWidget(parent)
 {
     setGeometry(0, 0, 820, 544);
+    // A screen reader names the page by its step as the focus enters it.
+    QOVAPageAccessible::setTitle(this, QString());
     setupBaseOOBView();
 }
 
@@ -93,6 +98,7 @@ void QOVAHalvexOOBBaseView::setSubTitleText(const QString &text)
 {
     subTitleLabel()->setStringValue(text);
     subTitleLabel()->setToolTip(QString());
+    QOVAPageAccessible::setTitle(this, text);
     layoutFrame();
 }
 
@@ -176,5 +182,79 @@ void QOVAHalvexOOBBaseView::takeFocusOnArrival()
             QWidget::setTabOrder(last, button);
         last = button;
     }
-    QOVAPageFocus::arrive(this, firstField());
+    QWidget *first = firstField();
+    if (first && QOVAPageFocus::takesFocus(first->focusProxy() ? first->focusProxy() : first)) {
+        QOVAPageFocus::arrive(this, first);
+        return;
+    }
+    QWidget *standIn = nullptr;
+    for (QWidget *control : tabCycle()) {
+        if (isAncestorOf(control) && control != bar->previousButton()) {
+            standIn = control;
+            break;
+        }
+    }
+    QOVAPageFocus::arrive(this, standIn);
+}
+
+void QOVAHalvexOOBBaseView::setTabCycleExtras(const QList<QWidget *> &extras)
+{
+    for (const QPointer<QWidget> &old : m_tabCycleExtras) {
+        if (old)
+            old->removeEventFilter(this);
+    }
+    m_tabCycleExtras.clear();
+    for (QWidget *extra : extras) {
+        if (!extra)
+            continue;
+        m_tabCycleExtras.append(extra);
+        // Tab on the extra comes back into the page.
+        extra->installEventFilter(this);
+    }
+}
+
+QList<QWidget *> QOVAHalvexOOBBaseView::tabCycle() const
+{
+    QList<QWidget *> cycle;
+    QWidget *self = const_cast<QOVAHalvexOOBBaseView *>(this);
+    const int bound = int(window()->findChildren<QWidget *>().size()) + 2;
+    QWidget *widget = self->nextInFocusChain();
+    for (int i = 0; widget && widget != self && i < bound; ++i, widget = widget->nextInFocusChain()) {
+        if (!widget->focusProxy() && isAncestorOf(widget) && QOVAPageFocus::takesFocus(widget))
+            cycle.append(widget);
+    }
+    for (const QPointer<QWidget> &extra : m_tabCycleExtras) {
+        if (extra && QOVAPageFocus::takesFocus(extra) && !cycle.contains(extra.data()))
+            cycle.append(extra);
+    }
+    return cycle;
+}
+
+bool QOVAHalvexOOBBaseView::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> cycle = tabCycle();
+    QWidget *focus = QApplication::focusWidget();
+    const qsizetype at = cycle.indexOf(focus);
+    if (!isVisible() || cycle.isEmpty() || at < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype to = (at + (next ? 1 : cycle.size() - 1)) % cycle.size();
+    cycle[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool QOVAHalvexOOBBaseView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tab on one of the extras, while this page is the one shown.
+    if (event->type() == QEvent::KeyPress && isVisible()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            if (watched == QApplication::focusWidget() && focusNextPrevChild(!back)) {
+                key->accept();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

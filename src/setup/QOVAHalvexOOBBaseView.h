@@ -10,6 +10,7 @@
 #include "QOVAHalvexOOBBaseViewDelegate.h"
 #include "QOVAHalvexPageControlDelegate.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -50,14 +51,27 @@ public:
     virtual QWidget *firstField() { return nullptr; }
     // Called by the wizard when the page comes to the front: the focus goes
     // to the first field, and the Back/Skip/Next bar comes after the page's
-    // own controls in Tab order, as it does on screen.
+    // own controls in Tab order, as it does on screen. Without a first field
+    // that can take the focus, the focus goes to the page's first control,
+    // else Skip or Next: Back, which undoes the step just taken, only when
+    // it is all there is.
     void takeFocusOnArrival();
+
+    // Controls outside the page that Tab goes round with it (the way back to
+    // the device list); Tab and Shift+Tab stay within the page, the bar and
+    // these.
+    void setTabCycleExtras(const QList<QWidget *> &extras);
+    // The page's Tab cycle as it is now: its controls in Tab order, then
+    // the extras.
+    QList<QWidget *> tabCycle() const;
 
 protected:
     // Centres title, sub-title, indicator and bar again.
     void layoutFrame();
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupBaseOOBView();
@@ -67,4 +81,5 @@ private:
     QPointer<QOVAHalvexPageControlView> m_pageControlView;
     QPointer<QOVAHalvexPageIndicatorView> m_pageIndicatorView;
     QOVAWeakDelegate<QOVAHalvexOOBBaseViewDelegate> m_baseViewDelegate;
+    QList<QPointer<QWidget>> m_tabCycleExtras;
 };

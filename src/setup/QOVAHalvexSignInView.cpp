@@ -97,7 +97,7 @@ void QOVAHalvexSignInView::setupSignInView()
     m_descriptionLabel->setFont(font);
     const auto notice = [&](bool ownLine) {
         return QStringLiteral("<span style=\"font-family:'%1'; font-size:12px; color:#000000;\">%2%4"
-                              "<a href=\"%3\" style=\"color:#4487d7; text-decoration:none;\">%3</a></span>")
+                              "<a href=\"%3\" style=\"color:#2c75cd; text-decoration:none;\">%3</a></span>")
             .arg(font.family(), tip.toHtmlEscaped(), address.toHtmlEscaped(),
                  ownLine ? QStringLiteral("<br>") : QString());
     };

@@ -69,6 +69,11 @@ QOVAHalvexWiFiView::~QOVAHalvexWiFiView()
     stopEvents();
 }
 
+QWidget *QOVAHalvexWiFiView::firstField()
+{
+    return m_oobWiFiEnableSwitch;
+}
+
 void QOVAHalvexWiFiView::configOOBWiFiView()
 {
     setSubTitleText(qtTrId("OOB_SELECT_WIFI"));

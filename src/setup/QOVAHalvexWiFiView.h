@@ -46,6 +46,9 @@ public:
     explicit QOVAHalvexWiFiView(QWidget *parent = nullptr);
     ~QOVAHalvexWiFiView() override;
 
+    // The keyboard starts on the Wi-Fi switch.
+    QWidget *firstField() override;
+
     void setDelegate(QOVAHalvexWiFiViewDelegate *delegate) { m_delegate.set(delegate); }
     QOVAHalvexWiFiViewDelegate *delegate() const { return m_delegate.get(); }
 

@@ -75,6 +75,11 @@ void QOVAOOBVaskoNetworkView::configOOBNetworkView()
     connect(m_securityButton, &QOVAButton::clicked, this, [this] { clickSecuritySettings(); });
 }
 
+QWidget *QOVAOOBVaskoNetworkView::firstField()
+{
+    return m_networkButton;
+}
+
 void QOVAOOBVaskoNetworkView::layoutOOBNetworkView()
 {
     m_statusIcon->setGeometry(kNetworkLeft, 125, 12, 12);

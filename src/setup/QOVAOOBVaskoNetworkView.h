@@ -38,6 +38,9 @@ public:
 
     explicit QOVAOOBVaskoNetworkView(QWidget *parent = nullptr);
 
+    // The keyboard starts on the network drop-down.
+    QWidget *firstField() override;
+
     void setDelegate(QOVAVaskoNetworkViewDelegate *delegate) { m_delegate.set(delegate); }
     QOVAVaskoNetworkViewDelegate *delegate() const { return m_delegate.get(); }
 

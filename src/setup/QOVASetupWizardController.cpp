@@ -9,6 +9,7 @@
 #include "QOVAHalvexSignInView.h"
 
 #include "AppDelegate.h"
+#include "QOVANavigationView.h"
 #include "QOVADeviceListViewController.h"
 #include "QOVAIOManager.h"
 #include "device/QOVADeviceInfoViewController.h"
@@ -41,7 +42,10 @@ QOVASetupWizardController::QOVASetupWizardController(QObject *parent)
 {
 }
 
-QOVASetupWizardController::~QOVASetupWizardController() = default;
+QOVASetupWizardController::~QOVASetupWizardController()
+{
+    giveTabsBack();
+}
 
 QString QOVASetupWizardController::serialNumber() const
 {
@@ -76,12 +80,46 @@ void QOVASetupWizardController::viewDidAppear()
 {
     QOVABaseViewController::viewDidAppear();
     if (QOVAHalvexOOBBaseView *page = topPage())
-        page->takeFocusOnArrival();
+        arrive(page);
+}
+
+void QOVASetupWizardController::arrive(QOVAHalvexOOBBaseView *page)
+{
+    // Tab goes round the page and the way back to the device list; it does
+    // not wander off to the navigation bar's tabs, which leave the set-up.
+    // Tab cannot reach those tabs while the set-up shows (a click still
+    // can); they take Tab again once the set-up is left.
+    QList<QWidget *> extras;
+    if (AppDelegate *delegate = AppDelegate::sharedDelegate()) {
+        if (QOVANavigationView *navigation = delegate->navigationView()) {
+            extras.append(navigation->backButton());
+            if (!m_left) {
+                for (QWidget *tab : navigation->findChildren<QWidget *>()) {
+                    if (!tab->inherits("QOVASegmentItem") || tab->focusPolicy() == Qt::NoFocus)
+                        continue;
+                    m_heldTabs.append({tab, tab->focusPolicy()});
+                    tab->setFocusPolicy(Qt::NoFocus);
+                }
+            }
+        }
+    }
+    page->setTabCycleExtras(extras);
+    page->takeFocusOnArrival();
+}
+
+void QOVASetupWizardController::giveTabsBack()
+{
+    for (const auto &[tab, policy] : std::as_const(m_heldTabs)) {
+        if (tab)
+            tab->setFocusPolicy(policy);
+    }
+    m_heldTabs.clear();
 }
 
 void QOVASetupWizardController::didLeaveMainWindow()
 {
     QOVABaseViewController::didLeaveMainWindow();
+    giveTabsBack();
     if (m_left)
         return;
     m_left = true;
@@ -224,7 +262,7 @@ void QOVASetupWizardController::pushPage(Step step)
     page->setHidden(false);
     page->raise();
     m_stack.append(step);
-    page->takeFocusOnArrival();
+    arrive(page);
 }
 
 void QOVASetupWizardController::dropPage(Step step)
@@ -280,7 +318,7 @@ void QOVASetupWizardController::pageControlGoBack()
     dropPage(removed);
     if (QOVAHalvexOOBBaseView *shown = topPage()) {
         shown->setHidden(false);
-        shown->takeFocusOnArrival();
+        arrive(shown);
     }
     if (removed == Step::Provision)
         networkPageShown(false);

@@ -146,6 +146,10 @@ protected:
 
 private:
     void setupOOBView();
+    // The page comes to the front: its Tab cycle and its focus.
+    void arrive(QOVAHalvexOOBBaseView *page);
+    // The navigation bar's tabs take Tab again.
+    void giveTabsBack();
     void dropPage(Step step);
     void storeCurrentDeviceVersion() const;
     void finishProvisioning();
@@ -155,6 +159,9 @@ private:
     QList<Step> m_stack;
     bool m_left = false;
     bool m_versionSet = false;
+    // The navigation bar's tabs, kept out of Tab while the set-up shows,
+    // with the focus policy each had.
+    QList<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> m_heldTabs;
 
     QPointer<QOVAHalvexSignInView> m_signInView;
     QPointer<QOVAHalvexPasswordView> m_passwordView;

@@ -170,6 +170,36 @@ void QOVAPopUpButton::keyPressEvent(QKeyEvent *event)
         showPopup();
         return;
     }
+    // With the list closed, a key that would step to another item (an arrow,
+    // Page Up or Down, Home, End, or a letter of an item's title) opens the
+    // list instead: the pick, and what the page does with it, waits for
+    // Return or a click in the list, never happening on the way through.
+    const bool listShown = view() && view()->isVisible();
+    if (!listShown && isEnabled() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            event->accept();
+            showPopup();
+            return;
+        default:
+            break;
+        }
+        const QString text = event->text();
+        if (!(event->modifiers() & Qt::AltModifier) && !text.isEmpty() && text.at(0).isPrint()
+            && !text.at(0).isSpace()) {
+            event->accept();
+            showPopup();
+            // The letter goes on to the open list, which moves to the item.
+            if (view())
+                view()->keyboardSearch(text);
+            return;
+        }
+    }
     QComboBox::keyPressEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "QOVAFocus.h"
 #include "QOVAFont.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -22,7 +23,10 @@ QOVATextField::QOVATextField(QWidget *parent)
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
-    setText(QString());
+    // No text is set here: a line edit's first text change reports its caret
+    // to assistive technology, and a caret report of a field that then takes
+    // the focus in the same turn (a page made and shown at once) makes a
+    // screen reader take that field as already announced.
 }
 
 void QOVATextField::setStringValue(const QString &text)
@@ -33,6 +37,24 @@ void QOVATextField::setStringValue(const QString &text)
 void QOVATextField::selectCurrentTextView()
 {
     setFocus(Qt::OtherFocusReason);
+}
+
+void QOVATextField::focusInEvent(QFocusEvent *event)
+{
+    // Tab into an empty field: the line edit would select its (empty) text,
+    // which places the caret for the first time and reports that to
+    // assistive technology before the focus itself; a screen reader then
+    // takes the field as already announced and says nothing. Selecting
+    // nothing changes nothing, so the field takes the focus as from any
+    // other cause.
+    const Qt::FocusReason reason = event->reason();
+    if (text().isEmpty()
+        && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)) {
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
+        return;
+    }
+    QLineEdit::focusInEvent(event);
 }
 
 bool QOVATextField::isSelected() const

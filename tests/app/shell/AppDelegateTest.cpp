@@ -353,7 +353,8 @@ TEST_F(AppDelegateTest, AboutShowsTheIconNameVersionCopyrightAndQtVersionUnderIt
     auto *aboutWindow = window->findChild<QOVAAboutWindow *>();
     ASSERT_TRUE(aboutWindow);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(aboutWindow));
-    EXPECT_EQ(aboutWindow->windowTitle(), about->text());
+    // The item's text without the mark of its keyboard letter.
+    EXPECT_EQ(aboutWindow->windowTitle(), QString(about->text()).remove(QLatin1Char('&')));
     EXPECT_EQ(aboutWindow->windowTitle(), QStringLiteral("About Zentaro Orvalinde"));
     EXPECT_EQ(aboutWindow->nameLabel()->stringValue(), QStringLiteral("Zentaro Orvalinde"));
     EXPECT_EQ(aboutWindow->versionLabel()->stringValue(), QStringLiteral("Version " ORVALINDE_VERSION));

@@ -1,0 +1,495 @@
+// Keys that never act by surprise and pages that say where the user is, on
+// the real application with simulated devices: the focus a page gives on
+// arrival (never a destructive control, never Back; a screen reader hears
+// the page's title with the field), the set-up wizard's Tab cycle, drop-downs
+// that act on Return and not on each arrow, and the menu bar by keys.
+
+#include "accessibility/KeyboardSupport.h"
+#include "setup/wizard/SetupWizardTestSupport.h"
+
+#include "QOVACollectionViewItem.h"
+#include "QOVAColor.h"
+#include "QOVAFocus.h"
+#include "QOVALabel.h"
+#include "QOVANavigationView.h"
+#include "HyperlinkTextField.h"
+#include "device/QOVAStatusBaseView.h"
+#include "firmware/ui/QOVAFirmwareStatusView.h"
+#include "QOVASegmentItem.h"
+#include "network/QOVAWifiBaseWindow.h"
+#include "settings/QOVAAdminSignIn.h"
+#include "settings/QOVAFactoryResetView.h"
+#include "settings/QOVASystemRestartView.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+using namespace wizardtest;
+using keyboard::describe;
+using keyboard::press;
+using keyboard::reach;
+using keyboard::tabTo;
+using keyboard::type;
+
+namespace {
+
+// What a device was asked to change: every request but a read.
+int deviceWrites(const SimHandle &handle)
+{
+    int n = 0;
+    for (const Sent &s : sentRequests(handle))
+        n += s.type != QLatin1String("GET");
+    return n;
+}
+
+bool isDeviceTile(QWidget *w) { return w && w->inherits("QOVACollectionViewItem"); }
+bool isSideMenuRow(QWidget *w) { return w && w->inherits("QOVAMenuCell"); }
+
+// The name of the nearest panel around the widget that a screen reader says
+// as the focus enters it (a named grouping); empty when there is none.
+QString enclosingPanel(QWidget *widget)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    for (int depth = 0; iface && depth < 40; ++depth, iface = iface->parent()) {
+        if (iface->object() != widget && iface->role() == QAccessible::Grouping
+            && !iface->text(QAccessible::Name).trimmed().isEmpty())
+            return iface->text(QAccessible::Name).trimmed();
+    }
+    return QString();
+}
+
+class PageKeysFixture : public WizardFixture {
+protected:
+    void SetUp() override
+    {
+        WizardFixture::SetUp();
+        QAccessible::setActive(true);
+    }
+
+    void activateMain()
+    {
+        mainWindow()->activateWindow();
+        ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == mainWindow(); }));
+    }
+
+    QWidget *focus() const { return QApplication::focusWidget(); }
+
+    void openByKeys(const QString &serial)
+    {
+        activateMain();
+        QWidget *tile = tileOf(serial);
+        ASSERT_TRUE(tile);
+        ASSERT_TRUE(reach(tile, isDeviceTile)) << "the keyboard never reaches the tile of " << qPrintable(serial);
+        press(Qt::Key_Return);
+    }
+
+    void chooseByKeys(QWidget *cell)
+    {
+        activateMain();
+        ASSERT_TRUE(reach(cell, isSideMenuRow)) << "the keyboard never reaches " << qPrintable(describe(cell));
+        press(Qt::Key_Return);
+        if (QOVATabControlView *m = menu()) {
+            ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+        }
+    }
+
+    // Where the focus is after a page arrived, and what a screen reader says
+    // of it: the field and the panel it is in.
+    void expectArrival(const char *where, QWidget *expected, const QString &title)
+    {
+        QWidget *now = focus();
+        EXPECT_EQ(now, expected) << where << ": the focus is on " << qPrintable(describe(now)) << ", wanted "
+                                 << qPrintable(describe(expected));
+        if (!now)
+            return;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(now);
+        EXPECT_TRUE(iface && !iface->text(QAccessible::Name).trimmed().isEmpty())
+            << where << ": the field has no name";
+        EXPECT_EQ(enclosingPanel(now), title) << where << ": the page's title is not said with the field";
+    }
+};
+
+} // namespace
+
+// Each set-up step and the administrator sign-in, arrived at with the keys:
+// the focus is on the step's first useful control (never Back), named, and
+// inside a panel a screen reader names by the step's title.
+TEST_F(PageKeysFixture, SetUpStepsAndSignInStartOnTheirFieldUnderTheirTitle)
+{
+    struct Case {
+        sim::Family family;
+        const char *serial;
+        const char *firmware;
+    };
+    for (const Case &c : {Case{sim::Family::Orbrin, "ORA1", "1.0.2.7"}, Case{sim::Family::Vasko, "VSA1.01", "V1.2.4"}}) {
+        SCOPED_TRACE(c.serial);
+        const QString serial = QString::fromLatin1(c.serial).section(QLatin1Char('.'), 0, 0);
+        plugPending(c.family, QLatin1String(c.serial), QLatin1String(c.firmware));
+        openByKeys(serial);
+        ASSERT_TRUE(waitUntil([&] { return wizard() && wizard()->model() && wizard()->model()->serialNumber == serial; }));
+        QOVASetupWizardController *w = wizard();
+        activateMain();
+        expectArrival("sign-in", w->signInView()->passwordTextField()->securePwdTextField(),
+                      qtTrId("STRING_SIGN_IN"));
+        shot(mainWindow(), QStringLiteral("arrival_sign_in_%1").arg(serial));
+
+        signIn(w, QStringLiteral("admin"));
+        activateMain();
+        expectArrival("password", w->passwordView()->currentTextField()->securePwdTextField(),
+                      w->passwordView()->subTitleLabel()->stringValue());
+        changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!9"));
+        chooseCountry(w, 80);
+        nameDevice(w, QStringLiteral("Keys Room"));
+
+        QOVAHalvexOOBBaseView *network = w->topPage();
+        QWidget *first = c.family == sim::Family::Orbrin
+                             ? static_cast<QWidget *>(qobject_cast<QOVAHalvexWiFiView *>(network)->oobWiFiEnableSwitch())
+                             : qobject_cast<QOVAOOBVaskoNetworkView *>(network)->networkButton();
+        ASSERT_TRUE(waitUntil([&] { return first->isEnabled(); }));
+        activateMain();
+        expectArrival("network", first, network->subTitleLabel()->stringValue());
+        EXPECT_NE(focus(), network->pageControlView()->previousButton());
+
+        skip(w);
+        ASSERT_TRUE(waitTop(w, Step::Provision));
+        skip(w);
+        ASSERT_TRUE(waitTop(w, Step::Complete));
+        activateMain();
+        expectArrival("complete", w->completeView()->pageControlView()->nextButton(),
+                      w->completeView()->subTitleLabel()->stringValue());
+        delegate()->showDeviceController(delegate()->deviceListController());
+    }
+
+    // The administrator sign-in of a device with a password.
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORA2", "1.3.0.5");
+    bar.state->setAdminPassword("admin");
+    openByKeys(QStringLiteral("ORA2"));
+    ASSERT_TRUE(waitUntil([&] { return page() && delegate()->currentController() == page(); }));
+    ASSERT_TRUE(waitUntil([&] { return !menu()->isAnimating(); }));
+    chooseByKeys(menu()->adminSettingsCell());
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("adminSigninView"); }));
+    auto *admin = qobject_cast<QOVAAdminSignIn *>(page()->currentView());
+    ASSERT_TRUE(admin);
+    activateMain();
+    expectArrival("administrator sign-in", admin->passwordTextField()->securePwdTextField(),
+                  qtTrId("STRING_ADMIN_SIGN_IN"));
+}
+
+// Tab and Shift+Tab go round the wizard's page, its bar and the way back to
+// the device list; they never stop on the navigation bar's tabs, which
+// leave the set-up.
+TEST_F(PageKeysFixture, WizardTabCycleStaysInTheWizard)
+{
+    plugPending(sim::Family::Orbrin, "ORT1", "1.0.2.7");
+    openByKeys(QStringLiteral("ORT1"));
+    ASSERT_TRUE(waitUntil([&] { return wizard() && wizard()->signInView()->isVisible(); }));
+    QOVASetupWizardController *w = wizard();
+    QWidget *way = delegate()->navigationView()->backButton();
+    struct Stop {
+        const char *page;
+        std::function<QOVAHalvexOOBBaseView *()> reach;
+    };
+    const Stop stops[] = {
+        {"sign-in", [&] { return static_cast<QOVAHalvexOOBBaseView *>(w->signInView()); }},
+        {"device name",
+         [&]() -> QOVAHalvexOOBBaseView * {
+             walkToName(w);
+             return w->topPage();
+         }},
+    };
+    for (const Stop &stop : stops) {
+        SCOPED_TRACE(stop.page);
+        QOVAHalvexOOBBaseView *page = stop.reach();
+        ASSERT_TRUE(page);
+        activateMain();
+        QWidget *start = focus();
+        ASSERT_TRUE(start && page->isAncestorOf(start)) << "the focus is on " << qPrintable(describe(start));
+        const auto inWizard = [&](QWidget *f) { return f && (page->isAncestorOf(f) || f == way); };
+        for (bool backwards : {false, true}) {
+            start->setFocus(Qt::TabFocusReason);
+            QList<QWidget *> visited;
+            for (int i = 0; i < 30; ++i) {
+                press(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+                visited << focus();
+                EXPECT_TRUE(inWizard(focus())) << (backwards ? "Shift+Tab" : "Tab") << " left the wizard for "
+                                               << qPrintable(describe(focus()));
+                if (!inWizard(focus()) || focus() == start)
+                    break;
+            }
+            EXPECT_EQ(focus(), start) << "the Tab cycle does not come back to where it started";
+            // Every control of the page is in the cycle, and the way out.
+            for (QWidget *control : keyboard::tabControls(mainWindow())) {
+                if (inWizard(control))
+                    EXPECT_TRUE(visited.contains(control)) << "Tab never reaches " << qPrintable(describe(control));
+            }
+        }
+    }
+}
+
+// A drop-down acts on Return (or a click), never on an arrow: Down on the
+// Wi-Fi page's network list opens the list and joins nothing; Return on a
+// network in the list opens its join window.
+TEST_F(PageKeysFixture, DropDownOpensOnArrowsAndActsOnlyOnReturn)
+{
+    SimHandle bar = plugPending(sim::Family::Orbrin, "ORW1", "1.0.2.7");
+    QOVASetupWizardController *w = openWizard("ORW1");
+    ASSERT_TRUE(w);
+    walkToName(w);
+    nameDevice(w, QStringLiteral("Keys Room"));
+    auto *wifi = qobject_cast<QOVAHalvexWiFiView *>(w->topPage());
+    ASSERT_TRUE(wifi);
+    QOVAPopUpButton *list = wifi->oobWifiSelectButton();
+    ASSERT_TRUE(waitUntil([&] { return list->count() > 2 && list->isEnabled(); }));
+    const auto joinWindows = [&] { return shownWindows<QOVAWifiBaseWindow>(mainWindow()).size(); };
+    activateMain();
+    ASSERT_TRUE(tabTo(list, 12)) << "Tab never reaches the network list";
+    const int chosen = list->currentIndex();
+    for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) {
+        press(key);
+        spin(20);
+        EXPECT_EQ(joinWindows(), 0) << "an arrow opened a join window";
+        if (list->view()->isVisible()) {
+            press(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !list->view()->isVisible(); }));
+        }
+        EXPECT_EQ(list->currentIndex(), chosen) << "an arrow changed the network chosen";
+        EXPECT_EQ(focus(), list);
+    }
+    // Return on a network of the open list joins it.
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return list->view()->isVisible(); })) << "Down does not open the list";
+    for (int i = 0; i < 12 && list->view()->currentIndex().data().toString() != QLatin1String("Guest"); ++i)
+        press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return joinWindows() == 1; })) << "Return on a network opened no join window";
+}
+
+// Pages whose control destroys (restarts, resets): arrived at by the keys,
+// by a click on the side menu and after the sign-in, the focus is never on
+// that control, and Return there changes nothing on the device.
+TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORR1", "1.3.0.5");
+    bar.state->setAdminPassword("admin");
+    struct Case {
+        const char *entry;
+        const char *getter;
+        std::function<QWidget *()> destructive;
+    };
+    const Case cases[] = {
+        {"STRING_SYSTEM_RESTART", "systemRestartView",
+         [&] { return qobject_cast<QOVASystemRestartView *>(page()->currentView())->restartButton(); }},
+        {"STRING_FACTORY_RESET", "factoryResetView",
+         [&] { return qobject_cast<QOVAFactoryResetView *>(page()->currentView())->restartButton(); }},
+    };
+    openByKeys(QStringLiteral("ORR1"));
+    ASSERT_TRUE(waitUntil([&] { return page() && delegate()->currentController() == page(); }));
+    ASSERT_TRUE(waitUntil([&] { return !menu()->isAnimating(); }));
+    chooseByKeys(menu()->adminSettingsCell());
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("adminSigninView"); }));
+    activateMain();
+    type(QStringLiteral("admin"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    spin(30);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        for (const char *how : {"keys", "click"}) {
+            SCOPED_TRACE(how);
+            // Back on the first page of the group, the focus in its field.
+            clickEntry("STRING_GENERAL_SETTINGS");
+            ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+            activateMain();
+            ASSERT_TRUE(tabTo([](QWidget *f) { return f->inherits("QLineEdit"); }, 60));
+            ASSERT_TRUE(waitUntil([&] { return entryCell(c.entry) != nullptr; }));
+            if (QLatin1String(how) == QLatin1String("keys"))
+                chooseByKeys(entryCell(c.entry));
+            else
+                clickEntry(c.entry);
+            ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(c.getter); }));
+            spin(30);
+            activateMain();
+            EXPECT_NE(focus(), c.destructive()) << "the focus arrives on " << qPrintable(describe(c.destructive()));
+            const int before = deviceWrites(bar);
+            // A confirmation runs its own event loop: a timer that loop turns
+            // notes it and says no.
+            bool asked = false;
+            QTimer answer;
+            answer.setInterval(5);
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+                    asked = true;
+                    QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+                }
+            });
+            answer.start();
+            press(Qt::Key_Return);
+            spin(40);
+            answer.stop();
+            EXPECT_FALSE(asked) << "Return after the arrival asked to reset";
+            ASSERT_EQ(deviceWrites(bar), before) << "Return after the arrival changed the device";
+        }
+    }
+}
+
+// The menu bar by keys: F10 opens its first menu, Alt alone puts the keys
+// on it, Alt with a menu's letter opens that menu and an item's letter in
+// an open menu chooses the item; every menu and item has a letter of its
+// own within its menu.
+TEST_F(PageKeysFixture, MenuBarOpensByF10AltAndLetters)
+{
+    activateMain();
+    QMenuBar *bar = mainWindow()->findChild<QMenuBar *>();
+    ASSERT_TRUE(bar);
+    const auto letterOf = [](const QString &text) -> QChar {
+        const qsizetype at = QString(text).replace(QStringLiteral("&&"), QStringLiteral("__")).indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QList<QChar> menuLetters;
+    for (QAction *menuAction : bar->actions()) {
+        const QChar letter = letterOf(menuAction->text());
+        EXPECT_FALSE(letter.isNull()) << "no letter: " << qPrintable(menuAction->text());
+        EXPECT_FALSE(menuLetters.contains(letter)) << "letter taken twice: " << qPrintable(menuAction->text());
+        menuLetters << letter;
+        QList<QChar> itemLetters;
+        for (QAction *item : menuAction->menu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QChar itemLetter = letterOf(item->text());
+            EXPECT_FALSE(itemLetter.isNull()) << "no letter: " << qPrintable(item->text());
+            EXPECT_FALSE(itemLetters.contains(itemLetter)) << "letter taken twice: " << qPrintable(item->text());
+            itemLetters << itemLetter;
+        }
+    }
+    const auto openMenu = [&]() -> QMenu * {
+        QMenu *open = nullptr;
+        waitUntil([&] {
+            for (QAction *a : bar->actions())
+                open = a->menu()->isVisible() ? a->menu() : open;
+            return open != nullptr;
+        });
+        return open;
+    };
+    const auto closeMenus = [&] {
+        for (int i = 0; i < 3 && (QApplication::activePopupWidget() || bar->activeAction()); ++i)
+            press(Qt::Key_Escape);
+        activateMain();
+    };
+
+    // F10: the first menu opens.
+    press(Qt::Key_F10);
+    QMenu *menu = openMenu();
+    EXPECT_EQ(menu, bar->actions().first()->menu()) << "F10 does not open the first menu";
+    closeMenus();
+
+    // Alt alone: the bar takes the keys; Right and Down open the next menu.
+    press(Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(bar->activeAction()) << "Alt does not put the keys on the menu bar";
+    closeMenus();
+
+    // Alt and the Help menu's letter, then the letter of its last item.
+    QAction *helpMenu = bar->actions().last();
+    ASSERT_FALSE(letterOf(helpMenu->text()).isNull());
+    QTest::keyClick(mainWindow(), letterOf(helpMenu->text()).toLatin1(), Qt::AltModifier);
+    menu = openMenu();
+    ASSERT_EQ(menu, helpMenu->menu()) << "Alt and the Help menu's letter do not open it";
+    closeMenus();
+
+    // The application menu's About by its letters: About opens.
+    QAction *appMenu = bar->actions().first();
+    ASSERT_FALSE(letterOf(appMenu->text()).isNull());
+    QTest::keyClick(mainWindow(), letterOf(appMenu->text()).toLatin1(), Qt::AltModifier);
+    menu = openMenu();
+    ASSERT_EQ(menu, appMenu->menu());
+    QAction *about = menu->actions().first();
+    ASSERT_FALSE(letterOf(about->text()).isNull());
+    QTest::keyClick(menu, letterOf(about->text()).toLatin1());
+    QWidget *window = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            window = w->inherits("QOVAAboutWindow") && w->isVisible() ? w : window;
+        return window != nullptr;
+    })) << "the About item's letter does not open About";
+    if (window)
+        window->close();
+}
+
+namespace {
+
+// WCAG 2 contrast of a colour drawn (with its alpha) over an opaque
+// background.
+double contrastOver(const QColor &text, const QColor &background)
+{
+    const double a = text.alphaF();
+    const QColor drawn = QColor::fromRgbF(float(text.redF() * a + background.redF() * (1 - a)),
+                                          float(text.greenF() * a + background.greenF() * (1 - a)),
+                                          float(text.blueF() * a + background.blueF() * (1 - a)));
+    return QOVAFocus::contrastRatio(drawn, background);
+}
+
+// The colour of the first link in a rich text.
+QColor linkColour(QTextDocument *document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor())
+                return format.foreground().color();
+        }
+    }
+    return QColor();
+}
+
+} // namespace
+
+// Text against what it is drawn on, as the pages draw it: every pair at
+// 4.5:1 or more.
+TEST_F(PageKeysFixture, TextsReachFourAndAHalfToOneAgainstTheirBackground)
+{
+    plugDevice(sim::Family::Orbrin, "ORC1", "1.3.0.5");
+    ASSERT_TRUE(waitUntil([&] { return tileOf("ORC1") != nullptr; }));
+    QOVACollectionViewItem *tile = tileOf("ORC1");
+    QOVANavigationView *navigation = delegate()->navigationView();
+    QOVASegmentItem *unselected = navigation->updateItem();
+    QOVAHalvexSignInView signInPage;
+    QOVAFirmwareStatusView installed;
+    installed.setViewStatus(1, QStringLiteral("2026-01-02"));
+    const QColor white(Qt::white);
+    const QColor tileFace = colorWithString(QStringLiteral("e9f7fe"), 1.0);
+
+    ASSERT_TRUE(openDevicePage("ORC1"));
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("statusInfoView"); }));
+    auto *status = qobject_cast<QOVAStatusBaseView *>(page()->currentView());
+    ASSERT_TRUE(status);
+
+    struct Pair {
+        const char *what;
+        QColor text;
+        QColor background;
+    };
+    const Pair pairs[] = {
+        {"tile title", tile->nameLabel()->displayColor(), tileFace},
+        {"tile subtitle", tile->userLabel()->displayColor(), tileFace},
+        {"unselected tab label on the blue bar", unselected->titleLabel()->displayColor(),
+         colorWithString(QStringLiteral("0277bd"), 1.0)},
+        {"unselected tab label on the dark bar", unselected->titleLabel()->displayColor(),
+         colorWithString(QStringLiteral("222222"), 1.0)},
+        {"licence link", linkColour(signInPage.descriptionLabel()->document()), white},
+        {"status page Help link", status->referenceLabel()->displayColor(), white},
+        {"\"Installed\" on a firmware row", installed.statusLabel()->displayColor(), white},
+        {"\"Installed\" date on a firmware row", installed.timeLabel()->displayColor(), white},
+        {"\"Installed\" date on the firmware page", installed.timeLabel()->displayColor(),
+         colorWithString(QStringLiteral("f6f6f6"), 1.0)},
+    };
+    for (const Pair &pair : pairs) {
+        ASSERT_TRUE(pair.text.isValid()) << pair.what;
+        EXPECT_GE(contrastOver(pair.text, pair.background), 4.5)
+            << pair.what << ": " << qPrintable(pair.text.name(QColor::HexArgb)) << " on "
+            << qPrintable(pair.background.name());
+    }
+    // The navigation bar shows the unselected tab on the colour it has now.
+    EXPECT_GE(contrastOver(unselected->titleLabel()->displayColor(), navigation->backgroundColor()), 4.5);
+}
