@@ -129,6 +129,8 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
         f.unplugAtFrame = a;
     } else if (kind == QLatin1String("stay-away") && needs(0)) {
         f.stayAway = true;
+    } else if (kind == QLatin1String("writes-only") && needs(0)) {
+        f.writesOnly = true;
     } else {
         return fail(QStringLiteral("unknown fault or bad arguments: %1").arg(w.mid(2).join(QLatin1Char(' '))));
     }
@@ -330,6 +332,8 @@ QString simCommandUsage()
         "  setting SERIAL GROUP KEY --absent  leave KEY out of the group's reply\n"
         "  fault SERIAL KIND [ARGS]       faults stay until 'fault SERIAL clear':\n"
         "      no-reply                   take requests, never answer\n"
+        "      writes-only                the reply faults (no-reply, delay, status,\n"
+        "                                 msg-id, head, read-fail) touch writes alone\n"
         "      delay MS                   announce each reply MS milliseconds late\n"
         "      status CODE TEXT...        answer with this status code and text\n"
         "      request GET|PUT URL CODE TEXT...  answer that request alone with this\n"

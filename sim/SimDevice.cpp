@@ -598,7 +598,10 @@ void SimDevice::handleRequest(const SimReceivedRequest &request)
 void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const SimReply &reply,
                              std::vector<AfterReply> afterRead)
 {
-    const SimFaults faults = this->faults();
+    SimFaults faults = this->faults();
+    const bool faulty = !faults.writesOnly || head.value(QStringLiteral("type")).toString() == QLatin1String("PUT");
+    if (!faulty)
+        faults = SimFaults{};
     if (reply.silent || faults.noReply) {
         releaseAfterRead(afterRead);
         return;
@@ -624,21 +627,22 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
             m_lastReplyDue = due;
     }
     if (due <= now) {
-        queueReply(connection, std::move(frames), std::move(afterRead));
+        queueReply(connection, std::move(frames), std::move(afterRead), faulty);
         return;
     }
     auto bus = m_bus.lock();
     if (!bus)
         return;
     std::weak_ptr<SimDevice> weak = shared_from_this();
-    bus->scheduler().postAt(due, [weak, connection, frames = std::move(frames),
-                                  afterRead = std::move(afterRead)]() mutable {
+    bus->scheduler().postAt(due, [weak, connection, frames = std::move(frames), afterRead = std::move(afterRead),
+                                  faulty]() mutable {
         if (auto device = weak.lock())
-            device->queueReply(connection, std::move(frames), std::move(afterRead));
+            device->queueReply(connection, std::move(frames), std::move(afterRead), faulty);
     });
 }
 
-void SimDevice::queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead)
+void SimDevice::queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead,
+                           bool faulty)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -648,6 +652,7 @@ void SimDevice::queueReply(uint64_t connection, std::vector<SimFrame> frames, st
         reply.frames.assign(std::make_move_iterator(frames.begin()),
                             std::make_move_iterator(frames.end()));
         reply.afterRead = std::move(afterRead);
+        reply.faulty = faulty;
         if (reply.frames.empty())
             releaseAfterRead(reply.afterRead);
         else
@@ -681,7 +686,7 @@ int SimDevice::hidGetFeatureReport(uint64_t connection, int hidInterface, uint8_
     if (m_replies.empty())
         return -EPIPE;   // nothing to read: the device stalls
     Reply &reply = m_replies.front();
-    if (m_faults.readFailAt == reply.served) {
+    if (reply.faulty && m_faults.readFailAt == reply.served) {
         releaseAfterRead(reply.afterRead);
         m_replies.pop_front();
         return -EIO;

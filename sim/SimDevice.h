@@ -57,6 +57,8 @@ struct SimFaults {
     uint8_t frameType = 4;
     int unplugAtFrame = -1;               // the device leaves the bus on this request frame
     bool stayAway = false;                // after leaving the bus it never comes back
+    bool writesOnly = false;              // the reply faults (no reply, delay, status,
+                                          // head, read-fail) touch writes (PUT) alone
 };
 
 class SimDevice : public SimDeviceHost, public std::enable_shared_from_this<SimDevice> {
@@ -152,12 +154,14 @@ private:
         std::deque<SimFrame> frames;
         int served = 0;
         std::vector<AfterReply> afterRead;
+        bool faulty = true;   // the read faults apply to it
     };
 
     void handleRequest(const SimReceivedRequest &request);
     void deliverReply(uint64_t connection, const QJsonObject &head, const SimReply &reply,
                       std::vector<AfterReply> afterRead);
-    void queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead);
+    void queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead,
+                    bool faulty = true);
     // Starts the after-read work of a reply that is done with (read, or
     // given up by the host).
     void releaseAfterRead(std::vector<AfterReply> &afterRead);

@@ -431,8 +431,15 @@ TEST_F(ConfirmedRecord, UnansweredWriteWhoseReadAgainFailsIsSaid)
         toasts.texts.clear();
         {
             ScopedReplyWait wait(QOVAReplyBounds::kReadSeconds);
+            // The read before the write is answered; the write is taken and
+            // left unanswered, and so is every request after it.
             ASSERT_TRUE(fault(serial, {"no-reply"}));
+            ASSERT_TRUE(fault(serial, {"writes-only"}));
+            const int writes = count(device, QLatin1String(w.url), "PUT");
             w.change(*this, view);
+            ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(w.url), "PUT") > writes; }));
+            ASSERT_TRUE(fault(serial, {"clear"}));
+            ASSERT_TRUE(fault(serial, {"no-reply"}));
             ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
             ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
             EXPECT_TRUE(held(w.control(view)));
@@ -572,6 +579,7 @@ TEST_F(ConfirmedRecord, LateGeneralSaveIsReadAgain)
         // in time, once the answers come at their pace again.
         ScopedReplyWait wait(60);
         ASSERT_TRUE(fault("CRG1", {"delay", "90000"}));
+        ASSERT_TRUE(fault("CRG1", {"writes-only"}));
         mainWindow()->activateWindow();
         ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == mainWindow(); }));
         general->deviceNameEditor()->setFocus();
