@@ -339,6 +339,19 @@ void QOVAOrbrinGeneralView::generalInformationRead(const QJsonObject &fields)
     confirmRecord(fields);
 }
 
+void QOVAOrbrinGeneralView::showUnread(int)
+{
+    m_modeChosen = m_serverEdited = m_vividFlipped = false;
+    m_deviceNameEditor->setStringValue(QString());
+    m_ntpServerTextField->setStringValue(QString());
+    if (m_cameraVividSwitch) {
+        m_cameraVividSwitch->setChecked(false);
+        m_cameraVividStatusLabel->setStringValue(QString());
+    }
+    if (m_saveButton)
+        allow(m_saveButton, false);
+}
+
 void QOVAOrbrinGeneralView::showRecord(int)
 {
     const QJsonObject fields = record();

@@ -153,6 +153,22 @@ TEST_F(TrackingPageAlone, SaveSendsWhatTheVersionAllows)
     }
 }
 
+// A tracking frame the pop-up does not offer is the device's own: Save
+// sends none for it (and the other writes as ever).
+TEST_F(TrackingPageAlone, UnlistedTrackingFrameIsNotSent)
+{
+    auto page = makePage(QStringLiteral("V1.30"));
+    page->updateCameraTrackingUI(true, false, QStringLiteral("Normal"), QStringLiteral("Medium"));
+    page->updateMaximumZoom(5);
+    page->updateSmoothTrackingStatus(true);
+    EXPECT_EQ(page->maximumZoomButton()->titleOfSelectedItem(), QString());
+    page->clickSaveButton();
+    const QStringList expected{"setAutoTracking 1 0 [Normal] [Medium]", "setSmooth 1"};
+    ASSERT_TRUE(waitUntil([&] { return delegate.calls.size() >= expected.size(); }));
+    spin(5);
+    EXPECT_EQ(delegate.calls, expected);
+}
+
 TEST_F(TrackingPageAlone, RepliesAndOffSaves)
 {
     auto page = makePage(QStringLiteral("V1.30"));
