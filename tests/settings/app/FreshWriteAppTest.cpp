@@ -14,7 +14,6 @@
 #include "QOVATextField.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVACameraTrackingView.h"
-#include "device/QOVASettingsPageController.h"
 #include "settings/QOVAAudioSettingsView.h"
 #include "settings/QOVABLEFeatureView.h"
 #include "settings/QOVAMiscellaneousView.h"
