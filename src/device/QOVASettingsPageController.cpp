@@ -143,7 +143,8 @@ bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change,
     auto state = std::make_shared<WriteState>();
     state->controller = this;
     state->serialNumber = m_serialNumber;
-    state->deviceName = m_deviceName;
+    // The name the device has now (it may have been renamed since).
+    state->deviceName = host() ? host()->pageDeviceName() : m_deviceName;
     state->read = read;
     state->change = change;
     state->sender = sender;
