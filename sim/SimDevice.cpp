@@ -599,8 +599,8 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
                              std::vector<AfterReply> afterRead)
 {
     SimFaults faults = this->faults();
-    const bool faulty = !faults.writesOnly || head.value(QStringLiteral("type")).toString() == QLatin1String("PUT");
-    if (!faulty)
+    const bool write = head.value(QStringLiteral("type")).toString() == QLatin1String("PUT");
+    if (faults.writesOnly && !write)
         faults = SimFaults{};
     if (reply.silent || faults.noReply) {
         releaseAfterRead(afterRead);
@@ -627,7 +627,7 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
             m_lastReplyDue = due;
     }
     if (due <= now) {
-        queueReply(connection, std::move(frames), std::move(afterRead), faulty);
+        queueReply(connection, std::move(frames), std::move(afterRead), write);
         return;
     }
     auto bus = m_bus.lock();
@@ -635,14 +635,14 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
         return;
     std::weak_ptr<SimDevice> weak = shared_from_this();
     bus->scheduler().postAt(due, [weak, connection, frames = std::move(frames), afterRead = std::move(afterRead),
-                                  faulty]() mutable {
+                                  write]() mutable {
         if (auto device = weak.lock())
-            device->queueReply(connection, std::move(frames), std::move(afterRead), faulty);
+            device->queueReply(connection, std::move(frames), std::move(afterRead), write);
     });
 }
 
 void SimDevice::queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead,
-                           bool faulty)
+                           bool write)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -652,7 +652,7 @@ void SimDevice::queueReply(uint64_t connection, std::vector<SimFrame> frames, st
         reply.frames.assign(std::make_move_iterator(frames.begin()),
                             std::make_move_iterator(frames.end()));
         reply.afterRead = std::move(afterRead);
-        reply.faulty = faulty;
+        reply.write = write;
         if (reply.frames.empty())
             releaseAfterRead(reply.afterRead);
         else
@@ -686,7 +686,8 @@ int SimDevice::hidGetFeatureReport(uint64_t connection, int hidInterface, uint8_
     if (m_replies.empty())
         return -EPIPE;   // nothing to read: the device stalls
     Reply &reply = m_replies.front();
-    if (reply.faulty && m_faults.readFailAt == reply.served) {
+    // (The faults as they are when the reply is read.)
+    if ((!m_faults.writesOnly || reply.write) && m_faults.readFailAt == reply.served) {
         releaseAfterRead(reply.afterRead);
         m_replies.pop_front();
         return -EIO;

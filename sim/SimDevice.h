@@ -154,14 +154,14 @@ private:
         std::deque<SimFrame> frames;
         int served = 0;
         std::vector<AfterReply> afterRead;
-        bool faulty = true;   // the read faults apply to it
+        bool write = false;   // the reply of a write (PUT)
     };
 
     void handleRequest(const SimReceivedRequest &request);
     void deliverReply(uint64_t connection, const QJsonObject &head, const SimReply &reply,
                       std::vector<AfterReply> afterRead);
     void queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead,
-                    bool faulty = true);
+                    bool write = false);
     // Starts the after-read work of a reply that is done with (read, or
     // given up by the host).
     void releaseAfterRead(std::vector<AfterReply> &afterRead);

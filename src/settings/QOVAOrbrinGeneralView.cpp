@@ -344,6 +344,8 @@ void QOVAOrbrinGeneralView::showUnread(int)
     m_modeChosen = m_serverEdited = m_vividFlipped = false;
     m_deviceNameEditor->setStringValue(QString());
     m_ntpServerTextField->setStringValue(QString());
+    // The rows stay laid out as they were; the pop-up names no mode.
+    m_ntpModeButton->setCurrentIndex(-1);
     if (m_cameraVividSwitch) {
         m_cameraVividSwitch->setChecked(false);
         m_cameraVividStatusLabel->setStringValue(QString());

@@ -247,8 +247,8 @@ TEST_F(FreshWrite, WriteOfUnknownOutcomeIsReadAgain)
 
         {
             ScopedReplyWait wait(QOVAReplyBounds::kReadSeconds);
-            ASSERT_TRUE(fault(serial, c.fault));
             ASSERT_TRUE(fault(serial, {"writes-only"}));
+            ASSERT_TRUE(fault(serial, c.fault));
             toasts.texts.clear();
             click(audio->stereoSwitch());
             ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
@@ -279,8 +279,8 @@ TEST_F(FreshWrite, UnplugInMidWriteIsTold)
                                                                       : page()->model()->productDeviceName;
     ASSERT_FALSE(name.isEmpty());
 
-    ASSERT_TRUE(fault("FWP1", {"no-reply"}));
     ASSERT_TRUE(fault("FWP1", {"writes-only"}));
+    ASSERT_TRUE(fault("FWP1", {"no-reply"}));
     const int writes = count(bar, QStringLiteral("audio"), "PUT");
     click(audio->stereoSwitch());
     ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("audio"), "PUT") > writes; }));
@@ -337,6 +337,7 @@ TEST_F(FreshWrite, HeldControlsShowNoValueUntilRead)
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
     EXPECT_EQ(general->deviceNameEditor()->stringValue(), QString());
     EXPECT_EQ(general->cameraVividStatusLabel()->stringValue(), QString());
+    EXPECT_EQ(general->ntpModeButton()->titleOfSelectedItem(), QString());
     EXPECT_FALSE(QOVAReadGate::isUsable(general->deviceNameEditor()));
     settledShot("fresh_write_general_unread");
 }

@@ -129,8 +129,8 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
         ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
         // The read before the write is answered; the write is taken and
         // left unanswered, and so is every request after it.
-        ASSERT_TRUE(fault(serial, {"no-reply"}));
         ASSERT_TRUE(fault(serial, {"writes-only"}));
+        ASSERT_TRUE(fault(serial, {"no-reply"}));
         toasts.texts.clear();
         click(c.flipped());
         ASSERT_TRUE(waitUntil([&] { return count(device, url, "PUT") == 1; }));
@@ -276,10 +276,11 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
 
         std::optional<ScopedReplyWait> ordinaryWait;
         const bool unheard = !c.unheard.isEmpty();
-        ASSERT_TRUE(failNextWrite(cam, serial, c.unheard, QLatin1String(c.url), ordinaryWait));
-        // The read before the write is answered.
+        // The read before the write is answered (set first: no request
+        // meets the fault alone).
         if (unheard)
             ASSERT_TRUE(fault(serial, {"writes-only"}));
+        ASSERT_TRUE(failNextWrite(cam, serial, c.unheard, QLatin1String(c.url), ordinaryWait));
         toasts.texts.clear();
         const int writes = count(cam, QLatin1String(c.url), "PUT");
         click(sw);
