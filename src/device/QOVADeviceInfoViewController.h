@@ -276,6 +276,9 @@ private:
     // page reads again. (For pages without a controller of their own.)
     bool readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
                                const std::function<void()> &readAgain);
+    // The ends of a write of one value, told by the device's name when the
+    // device leaves with the write (QOVASettingsPageController).
+    QOVASettingsPageController::WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
     // The getter under which the page was built (empty when none).
     QString getterOf(const QOVADisplayBaseView *page) const;
     // Makes the controller of a settings page just built, if it has one.

@@ -95,8 +95,7 @@ void QOVADeviceInfoViewController::setProvisionWithUrl(const QString &url, const
 void QOVADeviceInfoViewController::setDhcpOption(const QString &option)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(
-        serialNumber(), option,
+    const auto ends = watched(
         [](const QString &) { QOVA_LOG(INFO, UI, "Set DHCP Option Success!"); },
         [self](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set DHCP Option failure: %s", qUtf8Printable(reason));
@@ -107,4 +106,5 @@ void QOVADeviceInfoViewController::setDhcpOption(const QString &option)
             if (auto *view = qobject_cast<QOVAProvisionServerView *>(self->builtPage(QLatin1String(kProvisionServerView))))
                 view->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
         });
+    QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(serialNumber(), option, ends.saved, ends.failed);
 }

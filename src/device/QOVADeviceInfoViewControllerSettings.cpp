@@ -148,6 +148,13 @@ bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, 
     return true;
 }
 
+QOVASettingsPageController::WatchedEnds QOVADeviceInfoViewController::watched(QOVASuccessBlock saved,
+                                                                             QOVAFailureBlock failed) const
+{
+    return QOVASettingsPageController::watchDeviceLeaving(pageDeviceName(), serialNumber(), std::move(saved),
+                                                          std::move(failed));
+}
+
 QString QOVADeviceInfoViewController::getterOf(const QOVADisplayBaseView *page) const
 {
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
@@ -436,8 +443,8 @@ void QOVADeviceInfoViewController::requestConversationModeInformation()
 void QOVADeviceInfoViewController::setconversationMode(bool enable)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setOrbrinConversationMode(
-        enable, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Set Conversation Mode Success!"); },
+    const auto ends = watched(
+        [](const QString &) { QOVA_LOG(INFO, UI, "Set Conversation Mode Success!"); },
         [self, enable](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set Conversation Mode Status info Failure: %s", qUtf8Printable(reason));
             if (!self)
@@ -450,6 +457,7 @@ void QOVADeviceInfoViewController::setconversationMode(bool enable)
             self->m_readFailureSaid.insert(QStringLiteral("labFeatureView"));
             self->requestConversationModeInformation();
         });
+    QOVAIOManager::usbManagerShared()->setOrbrinConversationMode(enable, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::requestLectureModeInformation()
@@ -471,8 +479,8 @@ void QOVADeviceInfoViewController::requestLectureModeInformation()
 void QOVADeviceInfoViewController::setLectureMode(bool enable)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setOrbrinLectureMode(
-        enable, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Set Lecture Mode Success!"); },
+    const auto ends = watched(
+        [](const QString &) { QOVA_LOG(INFO, UI, "Set Lecture Mode Success!"); },
         [self, enable](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set Lecture Mode Status info Failure: %s", qUtf8Printable(reason));
             if (!self)
@@ -485,14 +493,14 @@ void QOVADeviceInfoViewController::setLectureMode(bool enable)
             self->m_readFailureSaid.insert(QStringLiteral("labFeatureView"));
             self->requestLectureModeInformation();
         });
+    QOVAIOManager::usbManagerShared()->setOrbrinLectureMode(enable, serialNumber(), ends.saved, ends.failed);
 }
 
 // --------------------------------------------------------------- passwords
 
 void QOVADeviceInfoViewController::modify(const QString &oldPassword, const QString &newPassword)
 {
-    QOVAIOManager::usbManagerShared()->modifyAdminPassword(
-        serialNumber(), oldPassword, newPassword,
+    const auto ends = watched(
         [](const QString &) {
             QOVA_LOG(INFO, UI, "Modify Password Success!");
             settingsToast(true, "NOTIFICATION_TIP_SAVE_SUCCESSED");
@@ -507,6 +515,8 @@ void QOVADeviceInfoViewController::modify(const QString &oldPassword, const QStr
                 // Any other refusal is a failed save too; the user is told.
                 settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
         });
+    QOVAIOManager::usbManagerShared()->modifyAdminPassword(serialNumber(), oldPassword, newPassword, ends.saved,
+                                                           ends.failed);
 }
 
 void QOVADeviceInfoViewController::updateSimplePassword(bool enabled)
@@ -527,8 +537,7 @@ void QOVADeviceInfoViewController::simplePasswordWritten(bool enabled)
 void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(
-        serialNumber(), enable,
+    const auto ends = watched(
         [self, enable](const QString &) {
             QOVA_LOG(INFO, UI, "Set Simple Password Success!");
             if (self)
@@ -548,6 +557,7 @@ void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
                 self->requestSimplePassWordStatus();
             }
         });
+    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(serialNumber(), enable, ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::requestSimplePassWordStatus()

@@ -18,6 +18,7 @@
 #include "settings/QOVABLEFeatureView.h"
 #include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
+#include "settings/QOVAPasswordSettingsView.h"
 #include "setup/QOVAProvisionServerView.h"
 
 #include "sim/SimCommands.h"
@@ -266,30 +267,57 @@ TEST_F(FreshWrite, WriteOfUnknownOutcomeIsReadAgain)
 
 // A write in flight when its device is unplugged: the user is told, by the
 // device's name, that the change may not have been saved, and it is logged.
+// A write of a page's record and a write of one value alike.
 TEST_F(FreshWrite, UnplugInMidWriteIsTold)
 {
-    SimHandle bar = plugDevice(sim::Family::Orbrin, "FWP1", "1.3.0.5");
-    ASSERT_TRUE(openDevicePage("FWP1"));
-    QOVADisplayBaseView *view = open(fw::kAudio);
-    ASSERT_TRUE(view);
-    auto *audio = fw::pageOf<QOVAAudioSettingsView>(view);
-    ASSERT_TRUE(usable(audio->stereoSwitch()));
-    ASSERT_TRUE(page()->model());
-    const QString name = page()->model()->productDeviceName.isEmpty() ? page()->model()->productName
-                                                                      : page()->model()->productDeviceName;
-    ASSERT_FALSE(name.isEmpty());
-
-    ASSERT_TRUE(fault("FWP1", {"writes-only"}));
-    ASSERT_TRUE(fault("FWP1", {"no-reply"}));
-    const int writes = count(bar, QStringLiteral("audio"), "PUT");
-    click(audio->stereoSwitch());
-    ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("audio"), "PUT") > writes; }));
-    toasts.texts.clear();
-    unplug(QStringLiteral("FWP1"));
-    const QString told = qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(name);
-    EXPECT_TRUE(waitUntil([&] { return toasts.texts.contains(told); })) << qPrintable(toasts.texts.join(" | "));
-    EXPECT_TRUE(told.contains(name));
-    EXPECT_TRUE(waitUntil([&] { return logText().contains("it may not have been saved"); }));
+    const struct {
+        const char *name;
+        sim::Family family;
+        const char *firmware;
+        const char *url;   // the write
+        std::function<void()> change;
+    } cases[] = {
+        {"audio record", sim::Family::Orbrin, "1.3.0.5", "audio",
+         [&] {
+             QOVADisplayBaseView *view = open(fw::kAudio);
+             ASSERT_TRUE(view);
+             auto *audio = fw::pageOf<QOVAAudioSettingsView>(view);
+             ASSERT_TRUE(usable(audio->stereoSwitch()));
+             click(audio->stereoSwitch());
+         }},
+        {"simple password", sim::Family::Vasko, "V1.3.0", "simple_password",
+         [&] {
+             openAdminEntry("STRING_PASSWORD_SETTINGS");
+             auto *view = waitForPage<QOVAPasswordSettingsView>("passwordSettingsView");
+             ASSERT_TRUE(view);
+             ASSERT_TRUE(usable(view->simpleButton()));
+             click(view->simpleButton());
+         }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QStringLiteral("FWP%1").arg(++n);
+        SimHandle device = plugDevice(c.family, serial, QLatin1String(c.firmware));
+        ASSERT_TRUE(openDevicePage(serial));
+        ASSERT_TRUE(page()->model());
+        const QString name = page()->model()->productDeviceName.isEmpty() ? page()->model()->productName
+                                                                          : page()->model()->productDeviceName;
+        ASSERT_FALSE(name.isEmpty());
+        // Reads are answered, the write is taken and never answered.
+        ASSERT_TRUE(fault(serial, {"writes-only"}));
+        ASSERT_TRUE(fault(serial, {"no-reply"}));
+        const int writes = count(device, QLatin1String(c.url), "PUT");
+        c.change();
+        ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(c.url), "PUT") > writes; }));
+        toasts.texts.clear();
+        const int logged = logText().count(QStringLiteral("it may not have been saved"));
+        unplug(serial);
+        const QString told = qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(name);
+        EXPECT_TRUE(told.contains(name));
+        EXPECT_TRUE(waitUntil([&] { return toasts.texts.contains(told); })) << qPrintable(toasts.texts.join(" | "));
+        EXPECT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("it may not have been saved")) > logged; }));
+    }
 }
 
 // Controls whose read failed, or has not answered yet, show no value of
