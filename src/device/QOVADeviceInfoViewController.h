@@ -5,8 +5,11 @@
 // through the page table (QOVADevicePageFactory), swaps pages when the menu
 // reports a choice, keeps the administrator pages behind the device
 // password, polls the device's facts for the status page, and is the
-// delegate of every page: each page action becomes one QOVAIOManager
-// request whose outcome it pushes back into the page.
+// delegate of every page: each page action becomes a QOVAIOManager request
+// whose outcome it pushes back into the page. Each settings page that
+// reads and writes the device's settings gets a controller of its own when
+// it is built (QOVASettingsPageControllers.h): it owns the page's records,
+// writes them over a read made just before, and says a change not saved.
 //
 // Made by the device list (or the application delegate, or a set-up
 // wizard): plain construction, then setModel and setDeviceInfoDelegate,
