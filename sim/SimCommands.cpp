@@ -135,6 +135,8 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
         f.unplugAtFrame = a;
     } else if (kind == QLatin1String("stay-away") && needs(0)) {
         f.stayAway = true;
+    } else if (kind == QLatin1String("writes-only") && needs(0)) {
+        f.writesOnly = true;
     } else {
         return fail(QStringLiteral("unknown fault or bad arguments: %1").arg(w.mid(2).join(QLatin1Char(' '))));
     }
@@ -353,6 +355,8 @@ QString simCommandUsage()
         "                                 (orvalinde-simctl reads it and sends --hex)\n"
         "  fault SERIAL KIND [ARGS]       faults stay until 'fault SERIAL clear':\n"
         "      no-reply                   take requests, never answer\n"
+        "      writes-only                the reply faults (no-reply, delay, status,\n"
+        "                                 msg-id, head, read-fail) touch writes alone\n"
         "      delay MS                   announce each reply MS milliseconds late\n"
         "      release                    announce the replies a delay holds back now\n"
         "      status CODE TEXT...        answer with this status code and text\n"

@@ -598,7 +598,10 @@ void SimDevice::handleRequest(const SimReceivedRequest &request)
 void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const SimReply &reply,
                              std::vector<AfterReply> afterRead)
 {
-    const SimFaults faults = this->faults();
+    SimFaults faults = this->faults();
+    const bool write = head.value(QStringLiteral("type")).toString() == QLatin1String("PUT");
+    if (faults.writesOnly && !write)
+        faults = SimFaults{};
     if (reply.silent || faults.noReply) {
         releaseAfterRead(afterRead);
         return;
@@ -625,11 +628,11 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
         if (due > now) {
             // Kept here, not in the scheduler, so that a release can
             // announce it early.
-            m_delayed.push_back(Delayed{due, connection, std::move(frames), std::move(afterRead)});
+            m_delayed.push_back(Delayed{due, connection, std::move(frames), std::move(afterRead), write});
         }
     }
     if (due <= now) {
-        queueReply(connection, std::move(frames), std::move(afterRead));
+        queueReply(connection, std::move(frames), std::move(afterRead), write);
         return;
     }
     auto bus = m_bus.lock();
@@ -656,7 +659,7 @@ void SimDevice::deliverDelayed(bool release)
             m_lastReplyDue.reset();
     }
     for (Delayed &reply : due)
-        queueReply(reply.connection, std::move(reply.frames), std::move(reply.afterRead));
+        queueReply(reply.connection, std::move(reply.frames), std::move(reply.afterRead), reply.write);
 }
 
 void SimDevice::releaseDelayedReplies()
@@ -664,7 +667,8 @@ void SimDevice::releaseDelayedReplies()
     deliverDelayed(true);
 }
 
-void SimDevice::queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead)
+void SimDevice::queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead,
+                           bool write)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -674,6 +678,7 @@ void SimDevice::queueReply(uint64_t connection, std::vector<SimFrame> frames, st
         reply.frames.assign(std::make_move_iterator(frames.begin()),
                             std::make_move_iterator(frames.end()));
         reply.afterRead = std::move(afterRead);
+        reply.write = write;
         if (reply.frames.empty())
             releaseAfterRead(reply.afterRead);
         else
@@ -707,7 +712,8 @@ int SimDevice::hidGetFeatureReport(uint64_t connection, int hidInterface, uint8_
     if (m_replies.empty())
         return -EPIPE;   // nothing to read: the device stalls
     Reply &reply = m_replies.front();
-    if (m_faults.readFailAt == reply.served) {
+    // (The faults as they are when the reply is read.)
+    if ((!m_faults.writesOnly || reply.write) && m_faults.readFailAt == reply.served) {
         releaseAfterRead(reply.afterRead);
         m_replies.pop_front();
         return -EIO;

@@ -57,6 +57,8 @@ struct SimFaults {
     uint8_t frameType = 4;
     int unplugAtFrame = -1;               // the device leaves the bus on this request frame
     bool stayAway = false;                // after leaving the bus it never comes back
+    bool writesOnly = false;              // the reply faults (no reply, delay, status,
+                                          // head, read-fail) touch writes (PUT) alone
 };
 
 class SimDevice : public SimDeviceHost, public std::enable_shared_from_this<SimDevice> {
@@ -155,12 +157,14 @@ private:
         std::deque<SimFrame> frames;
         int served = 0;
         std::vector<AfterReply> afterRead;
+        bool write = false;   // the reply of a write (PUT)
     };
 
     void handleRequest(const SimReceivedRequest &request);
     void deliverReply(uint64_t connection, const QJsonObject &head, const SimReply &reply,
                       std::vector<AfterReply> afterRead);
-    void queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead);
+    void queueReply(uint64_t connection, std::vector<SimFrame> frames, std::vector<AfterReply> afterRead,
+                    bool write = false);
     // Queues the delayed replies that are due (all of them: release).
     void deliverDelayed(bool release);
     // Starts the after-read work of a reply that is done with (read, or
@@ -189,6 +193,7 @@ private:
         uint64_t connection = 0;
         std::vector<SimFrame> frames;
         std::vector<AfterReply> afterRead;
+        bool write = false;
     };
     std::deque<Delayed> m_delayed;
     uint64_t m_returnTicket = 0;

@@ -14,18 +14,18 @@ inline bool requestWentUnanswered(const QString &reason)
 }
 
 // Whether a failed write is known not to have been taken: the device said
-// so itself, with a status in a reply head that could be read (the reason
-// is then the device's own status text, or "Reject" for its 400). Every
-// other failure (no answer, a head that could not be read, a reply under
-// another id, a report that could not be sent or read back) leaves it open
-// whether the device took the write: what it holds is to be read again.
+// so itself, with a status in a reply head that could be read ("Reject" for
+// its 400, the "not correct" error for another status, or its own status
+// text). Every other failure (no answer, no head or a head that could not
+// be read, a reply under an id nothing waits under, a report that could not
+// be sent) leaves it open whether the device took the write: what it holds
+// is to be read again.
 inline bool requestRefusedByDevice(const QString &reason)
 {
-    if (reason.isEmpty())
+    if (reason.isEmpty() || reason.startsWith(QLatin1String("Model decoding failed")))
         return false;
     const QOVAError notKnown[] = {QOVAError::errorSetReportFailure(), QOVAError::errorMessageIDNotMatch(),
-                                  QOVAError::errorResponseNotCorrect(), QOVAError::errorResponseOvertime(),
-                                  QOVAError::errorGetResponseFailure()};
+                                  QOVAError::errorResponseOvertime(), QOVAError::errorGetResponseFailure()};
     for (const QOVAError &error : notKnown) {
         if (reason == error.localizedDescription())
             return false;

@@ -419,8 +419,11 @@ void QOVACameraTrackingView::clickSaveButton()
             level = QStringLiteral("3");
         else if (frame == QLatin1String("4x"))
             level = QStringLiteral("4");
-        else
-            level = QString::number(record(MaximumZoomRead).value(QStringLiteral("zoom_level")).toInt());
+        else if (const int held = record(MaximumZoomRead).value(QStringLiteral("zoom_level")).toInt();
+                 held >= 2 && held <= 4)
+            level = QString::number(held);
+        // A level the pop-up does not list is the device's own: none is
+        // sent for it.
     }
     const bool sendSmooth = m_currVersion >= 1.19 && isDeviceValuesRead(SmoothTrackingRead);
     const bool smooth = m_chosen.contains(m_smoothTrackingButton)

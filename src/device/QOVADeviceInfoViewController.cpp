@@ -7,6 +7,15 @@
 #include "QOVAPirokStatusView.h"
 #include "QOVAPlaceholderPageView.h"
 #include "QOVAStatusBaseView.h"
+#include "camera/QOVACameraSettingsView.h"
+#include "camera/QOVACameraTrackingView.h"
+#include "camera/QOVAOSDView.h"
+#include "settings/QOVAAudioSettingsView.h"
+#include "settings/QOVABLEFeatureView.h"
+#include "settings/QOVAMiscellaneousView.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+#include "settings/QOVAPasswordSettingsView.h"
+#include "setup/QOVAProvisionServerView.h"
 
 #include "QOVAColor.h"
 #include "QOVADisplayBaseView.h"
@@ -246,7 +255,31 @@ QOVADisplayBaseView *QOVADeviceInfoViewController::pageForGetter(const QString &
     page->setParent(area);
     qovaSetFrame(page, 211, 0, 619, 544);
     m_pages.insert(getter, page);
+    makePageController(page);
     return page;
+}
+
+void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
+{
+    // Each controller is a child of its page and goes with it.
+    if (auto *general = qobject_cast<QOVAOrbrinGeneralView *>(page))
+        m_generalPage = new QOVAGeneralPageController(this, general);
+    else if (auto *bluetooth = qobject_cast<QOVABLEFeatureView *>(page))
+        m_bluetoothPage = new QOVABluetoothPageController(this, bluetooth);
+    else if (auto *audio = qobject_cast<QOVAAudioSettingsView *>(page))
+        m_audioPageController = new QOVAAudioPageController(this, audio, audioBeamForm());
+    else if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page))
+        m_cameraExtensionPage = new QOVACameraExtensionPageController(this, camera);
+    else if (auto *tracking = qobject_cast<QOVACameraTrackingView *>(page))
+        m_trackingPage = new QOVATrackingPageController(this, tracking);
+    else if (auto *miscellaneous = qobject_cast<QOVAMiscellaneousView *>(page))
+        m_miscellaneousPage = new QOVAMiscellaneousPageController(this, miscellaneous);
+    else if (auto *provision = qobject_cast<QOVAProvisionServerView *>(page))
+        m_provisionPage = new QOVAProvisionPageController(this, provision);
+    else if (auto *osd = qobject_cast<QOVAOSDView *>(page))
+        m_osdPage = new QOVAOSDPageController(this, osd);
+    else if (auto *password = qobject_cast<QOVAPasswordSettingsView *>(page))
+        m_passwordPage = new QOVAPasswordPageController(this, password);
 }
 
 void QOVADeviceInfoViewController::dropPage(const QString &getter)

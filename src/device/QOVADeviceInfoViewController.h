@@ -5,8 +5,11 @@
 // through the page table (QOVADevicePageFactory), swaps pages when the menu
 // reports a choice, keeps the administrator pages behind the device
 // password, polls the device's facts for the status page, and is the
-// delegate of every page: each page action becomes one QOVAIOManager
-// request whose outcome it pushes back into the page.
+// delegate of every page: each page action becomes a QOVAIOManager request
+// whose outcome it pushes back into the page. Each settings page that
+// reads and writes the device's settings gets a controller of its own when
+// it is built (QOVASettingsPageControllers.h): it owns the page's records,
+// writes them over a read made just before, and says a change not saved.
 //
 // Made by the device list (or the application delegate, or a set-up
 // wizard): plain construction, then setModel and setDeviceInfoDelegate,
@@ -26,6 +29,7 @@
 #include "QOVADeviceInfoViewControllerDelegate.h"
 #include "QOVADisplayBaseView.h"
 #include "QOVAReadGate.h"
+#include "QOVASettingsPageControllers.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
 #include "QOVAStatusBaseViewDelegate.h"
@@ -90,7 +94,8 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVAProvisionDelegate,
                                      public QOVAWifiDelegate,
                                      public QOVANetworkDelegate,
-                                     public QOVACertificatesViewDelegate {
+                                     public QOVACertificatesViewDelegate,
+                                     public QOVASettingsPageHost {
     Q_OBJECT
 public:
     explicit QOVADeviceInfoViewController(QObject *parent = nullptr);
@@ -244,13 +249,16 @@ public:
 
 private:
     void generalSaved(const QString &name);
-    void writeGeneral(const QJsonObject &change);
+    void writeGeneral(const QJsonObject &proposed);
     // A page's values could not be read from the device: the page's
     // controls that wait for that read (QOVAReadGate) are disabled, and a
     // failure toast says so while that page is the one shown, so defaults
     // do not pass for the device's values. A page that reads several things
-    // says it once per showing, however many of its reads fail.
+    // says it once per showing, however many of its reads fail. (Pages
+    // with a controller of their own go through it: readFailed.)
     void readFailedToast(const QString &getter, int read = 0);
+    // The toast of a failed read, once per showing of the page on screen.
+    void sayReadFailed(QOVADisplayBaseView *page, const QString &getter);
     // A change made on the page did not reach the device: said in a failure
     // toast, but not again while the one last said for that page is still
     // on screen (the pad's buttons fire as fast as they are clicked, a
@@ -260,51 +268,47 @@ private:
     // Failure callbacks that log "<logPrefix><reason>" and then say the
     // page's read, or its change, failed (as above).
     QOVAFailureBlock readFailure(const char *logPrefix, const char *getter, int read = 0);
+    QOVAFailureBlock readFailure(const char *logPrefix, QOVASettingsPageController *page, int read = 0);
     QOVAFailureBlock saveFailure(const char *logPrefix, const char *getter);
-    // A write that failed for want of an answer (none in time, or one that
-    // could not be read) may have been taken all the same: what the page
-    // shows is not known to be the device's until it is read again. The
-    // page's controls that wait for that read are held, the read is made
-    // again (readAgain), and its failure is not said a second time. Other
-    // failures (the device said no) change nothing here. True when the page
-    // reads again.
+    // A write that failed in a way that leaves open whether the device took
+    // it (anything but the device's own refusal: no answer, a reply that
+    // could not be read, ...): what the page shows is not known to be the
+    // device's until it is read again. The page's controls that wait for
+    // that read are held, the read is made again (readAgain), and its
+    // failure is said anew. A refusal changes nothing here. True when the
+    // page reads again. (For pages without a controller of their own.)
     bool readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
                                const std::function<void()> &readAgain);
+    // The ends of a write of one value, told by the device's name when the
+    // device leaves with the write (QOVASettingsPageController).
+    QOVASettingsPageController::WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
+    // The getter under which the page was built (empty when none).
+    QString getterOf(const QOVADisplayBaseView *page) const;
+    // Makes the controller of a settings page just built, if it has one.
+    void makePageController(QOVADisplayBaseView *page);
 
 public:
-    // A write of several fields, from the record the page's last read
-    // confirmed (QOVAReadGate) with only the user's change applied.
-    struct RecordWrite {
-        QPointer<QOVADisplayBaseView> page;
-        QString getter;
-        QOVAReadGate::WriteTicket ticket;
-        QJsonObject fields() const { return ticket.fields; }
-    };
-    // The page's record of that read with the change, marked in flight (its
-    // controls wait for the answer). Without a page, or before its record
-    // was read, the write carries the change alone over an empty record and
-    // callers do not send it (isReady).
-    RecordWrite startRecordWrite(const QString &getter, int read, const QJsonObject &change);
-    static bool isReady(const RecordWrite &write) { return write.page != nullptr; }
-    // The device took the write: the record holds its fields.
-    void recordSaved(const RecordWrite &write);
-    // The one way back for a change that was not saved: the page shows its
-    // record again (the change is undone, other records untouched), the
-    // user is told "Saving failed.", and when the device gave no answer the
-    // record is read again (readAgain), its controls waiting meanwhile.
-    // The user is told even when the page, or the device's pages, are gone
-    // by the time the answer comes (the toast then names the device).
-    static void recordNotSaved(const QPointer<QOVADeviceInfoViewController> &self, const RecordWrite &write,
-                               const QString &reason, const std::function<void()> &readAgain);
-    // A read of the page's record goes out: its controls wait for it.
-    void recordReadStarted(const QString &getter, int read = 0);
-    // A switch of the miscellaneous page (by its tag) not saved: as above,
-    // and the restart prompt of a microphones flip closes.
-    void miscellaneousNotSaved(const RecordWrite &write, int tag, const QString &reason);
-    // A read answered with the device's fields: the page's record.
-    void recordRead(const QString &getter, const QJsonObject &fields, int read = 0);
+    // QOVASettingsPageHost: what the pages' controllers ask of this one.
+    QString pageDeviceSerialNumber() const override { return serialNumber(); }
+    QString pageDeviceName() const override;
+    void pageReadFailed(QOVADisplayBaseView *page) override;
+    void pageSaveFailed(QOVADisplayBaseView *page) override;
+    void pageReadsAgain(QOVADisplayBaseView *page) override;
+
+    // The controllers of the settings pages built so far (none before).
+    QOVAGeneralPageController *generalPageController() const { return m_generalPage; }
+    QOVABluetoothPageController *bluetoothPageController() const { return m_bluetoothPage; }
+    QOVAAudioPageController *audioPageController() const { return m_audioPageController; }
+    QOVACameraExtensionPageController *cameraExtensionPageController() const { return m_cameraExtensionPage; }
+    QOVATrackingPageController *trackingPageController() const { return m_trackingPage; }
+    QOVAMiscellaneousPageController *miscellaneousPageController() const { return m_miscellaneousPage; }
+    QOVAProvisionPageController *provisionPageController() const { return m_provisionPage; }
+    QOVAOSDPageController *osdPageController() const { return m_osdPage; }
+    QOVAPasswordPageController *passwordPageController() const { return m_passwordPage; }
 
 private:
+    void writeMiscellaneous(int read, int tag, const QJsonObject &change,
+                            const QOVASettingsPageController::SendBlock &send, const char *what);
     void updateSimplePassword(bool enabled);
     void simplePasswordWritten(bool enabled);
     void stopLogDownloading();
@@ -382,10 +386,8 @@ public:
     void osdViewGetStatus(QOVAOSDView *page) override;
 
 private:
-    void writeTrackingRecord(int read, const QJsonObject &change,
-                             const std::function<void(const RecordWrite &, const QOVASuccessBlock &,
-                                                      const QOVAFailureBlock &)> &send,
-                             const char *savedLog, const char *failedLog);
+    void writeTracking(int read, const QJsonObject &change, const QOVASettingsPageController::SendBlock &send,
+                       const char *savedLog, const char *failedLog, bool fresh);
     void writeCameraExtension(const char *key, bool enable, const char *what);
 
 public:
@@ -453,4 +455,14 @@ private:
     QSet<QString> m_readFailureSaid;
     // The last failed-change toast of each page, while it exists.
     QHash<QString, QPointer<QOVANotificationWindow>> m_saveFailureToasts;
+    // Each settings page's controller, made with its page (a child of it).
+    QPointer<QOVAGeneralPageController> m_generalPage;
+    QPointer<QOVABluetoothPageController> m_bluetoothPage;
+    QPointer<QOVAAudioPageController> m_audioPageController;
+    QPointer<QOVACameraExtensionPageController> m_cameraExtensionPage;
+    QPointer<QOVATrackingPageController> m_trackingPage;
+    QPointer<QOVAMiscellaneousPageController> m_miscellaneousPage;
+    QPointer<QOVAProvisionPageController> m_provisionPage;
+    QPointer<QOVAOSDPageController> m_osdPage;
+    QPointer<QOVAPasswordPageController> m_passwordPage;
 };

@@ -43,12 +43,15 @@ constexpr char kCameraPage[] = "cameraSettingsView";
 
 void QOVADeviceInfoViewController::getAutoTrackingStatus()
 {
-    recordReadStarted(QLatin1String(kTrackingPage), QOVACameraTrackingView::TrackingSettingsRead);
+    QPointer<QOVASettingsPageController> controller = m_trackingPage.data();
+    if (controller)
+        controller->readStarted(QOVACameraTrackingView::TrackingSettingsRead);
     QPointer<QOVADeviceInfoViewController> self(this);
-    const QOVAFailureBlock failed = readFailure("Get auto-tracking settings failure, reason is ", kTrackingPage);
+    const QOVAFailureBlock failed = readFailure("Get auto-tracking settings failure, reason is ", controller.data(),
+                                                QOVACameraTrackingView::TrackingSettingsRead);
     cameraManager()->getAutoTracking(
         serialNumber(),
-        [self, failed](const QOVAReplyObject &reply) {
+        [self, controller, failed](const QOVAReplyObject &reply) {
             const auto model = cameraReplyModel<AutoTrackingModel>(reply);
             if (!model) {
                 failed(QStringLiteral("the reply holds no settings"));
@@ -58,133 +61,138 @@ void QOVADeviceInfoViewController::getAutoTrackingStatus()
             if (!self)
                 return;
             self->printLogForJsonModel(*model);
-            self->recordRead(QLatin1String(kTrackingPage), model->toJSONObject(),
-                             QOVACameraTrackingView::TrackingSettingsRead);
+            if (controller)
+                controller->readSucceeded(model->toJSONObject(), QOVACameraTrackingView::TrackingSettingsRead);
         },
         failed);
 }
 
-// The three writes of the tracking page's Save: each is one record of the
-// page with what the user picked, and each is undone alone when refused.
-void QOVADeviceInfoViewController::writeTrackingRecord(int read, const QJsonObject &change,
-                                                       const std::function<void(const RecordWrite &,
-                                                                                const QOVASuccessBlock &,
-                                                                                const QOVAFailureBlock &)> &send,
-                                                       const char *savedLog, const char *failedLog)
+// The writes of the tracking page's Save: each is one record of the page
+// with what the user picked, and each is undone alone when not saved. A
+// write that cannot go out (its record unread, or a write of it still in
+// flight) is said, not only logged.
+void QOVADeviceInfoViewController::writeTracking(int read, const QJsonObject &change,
+                                                 const QOVASettingsPageController::SendBlock &send,
+                                                 const char *savedLog, const char *failedLog, bool fresh)
 {
-    const RecordWrite write = startRecordWrite(QLatin1String(kTrackingPage), read, change);
-    if (!isReady(write))
+    QOVATrackingPageController *controller = m_trackingPage;
+    if (!controller)
         return;
-    QPointer<QOVADeviceInfoViewController> self(this);
-    send(
-        write,
-        [self, write, read, savedLog](const QString &) {
-            QOVA_LOG(INFO, UI, "%s", savedLog);
-            if (!self)
-                return;
-            self->recordSaved(write);
-            auto *page = qobject_cast<QOVACameraTrackingView *>(write.page.data());
-            if (page && read == QOVACameraTrackingView::TrackingSettingsRead)
-                page->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
-        },
-        [self, write, read, failedLog](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "%s%s", failedLog, qUtf8Printable(reason));
-            // One Save writes up to three settings: their failures share
-            // one toast.
-            recordNotSaved(self, write, reason, [self, read] {
-                if (read == QOVACameraTrackingView::SmoothTrackingRead)
-                    self->getSmoothTrackingStatus();
-                else if (read == QOVACameraTrackingView::MaximumZoomRead)
-                    self->getMaximumZoomLevel();
-                else
-                    self->getAutoTrackingStatus();
-            });
-        });
+    QPointer<QOVACameraTrackingView> page = qobject_cast<QOVACameraTrackingView *>(controller->page());
+    QOVASettingsPageController::WriteHooks hooks;
+    hooks.failureLog = QLatin1String(failedLog);
+    hooks.saved = [page, read, savedLog](const QJsonObject &) {
+        QOVA_LOG(INFO, UI, "%s", savedLog);
+        if (page && read == QOVACameraTrackingView::TrackingSettingsRead)
+            page->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
+    };
+    const bool started = fresh ? controller->writeFresh(read, change, send, hooks)
+                               : controller->writeChange(read, change, send, hooks);
+    if (!started)
+        saveFailedToast(QLatin1String(kTrackingPage));
 }
 
 void QOVADeviceInfoViewController::setAutoTrackingStatus(bool groupFraming, bool talkerTracking,
                                                          const QString &trackingSpeed, const QString &framingSize)
 {
-    writeTrackingRecord(
+    const QString serial = serialNumber();
+    const QJsonObject asRead = m_trackingPage ? m_trackingPage->record(QOVACameraTrackingView::TrackingSettingsRead)
+                                              : QJsonObject();
+    writeTracking(
         QOVACameraTrackingView::TrackingSettingsRead,
-        QJsonObject{{QStringLiteral("group_framing"), groupFraming},
-                    {QStringLiteral("talker_tracking"), talkerTracking},
-                    {QStringLiteral("tracking_speed"), trackingSpeed},
-                    {QStringLiteral("framing_size"), framingSize}},
-        [this](const RecordWrite &write, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            const QJsonObject sent = write.fields();
-            cameraManager()->setAutoTracking(serialNumber(), sent.value(QStringLiteral("group_framing")).toBool(),
+        QOVADevicePageController::changeFrom(asRead, QJsonObject{{QStringLiteral("group_framing"), groupFraming},
+                                                                 {QStringLiteral("talker_tracking"), talkerTracking},
+                                                                 {QStringLiteral("tracking_speed"), trackingSpeed},
+                                                                 {QStringLiteral("framing_size"), framingSize}}),
+        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            cameraManager()->setAutoTracking(serial, sent.value(QStringLiteral("group_framing")).toBool(),
                                              sent.value(QStringLiteral("talker_tracking")).toBool(),
                                              sent.value(QStringLiteral("tracking_speed")).toString(),
                                              sent.value(QStringLiteral("framing_size")).toString(), saved, failed);
         },
-        "Succeed to set Group Framing.", "Set Group Framing failure, reason is ");
+        "Succeed to set Group Framing.", "Set Group Framing failure", true);
 }
 
 void QOVADeviceInfoViewController::getSmoothTrackingStatus()
 {
-    recordReadStarted(QLatin1String(kTrackingPage), QOVACameraTrackingView::SmoothTrackingRead);
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const QOVAFailureBlock failed = readFailure("Request SmoothTracking Status info Failure: ", kTrackingPage,
+    QPointer<QOVASettingsPageController> controller = m_trackingPage.data();
+    if (controller)
+        controller->readStarted(QOVACameraTrackingView::SmoothTrackingRead);
+    const QOVAFailureBlock failed = readFailure("Request SmoothTracking Status info Failure: ", controller.data(),
                                                 QOVACameraTrackingView::SmoothTrackingRead);
     cameraManager()->getSmoothTracking(
         serialNumber(),
-        [self, failed](const QOVAReplyObject &reply) {
+        [controller, failed](const QOVAReplyObject &reply) {
             const auto model = cameraReplyModel<SmoothTrackingModel>(reply);
             if (!model) {
                 failed(QStringLiteral("the reply holds no state"));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get SmoothTracking Success!");
-            if (self)
-                self->recordRead(QLatin1String(kTrackingPage), model->toJSONObject(),
-                                 QOVACameraTrackingView::SmoothTrackingRead);
+            if (controller)
+                controller->readSucceeded(model->toJSONObject(), QOVACameraTrackingView::SmoothTrackingRead);
         },
         failed);
 }
 
+// The camera movement and the tracking frame go out over a fresh read too:
+// one the user left as shown is the device's own as it is now.
 void QOVADeviceInfoViewController::setSmoothTracking(bool enable)
 {
-    writeTrackingRecord(
-        QOVACameraTrackingView::SmoothTrackingRead, QJsonObject{{QStringLiteral("smooth_transition_mode"), enable}},
-        [this](const RecordWrite &write, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            cameraManager()->setSmoothTracking(
-                serialNumber(), write.fields().value(QStringLiteral("smooth_transition_mode")).toBool(), saved,
-                failed);
+    const QString serial = serialNumber();
+    const QJsonObject asRead =
+        m_trackingPage ? m_trackingPage->record(QOVACameraTrackingView::SmoothTrackingRead) : QJsonObject();
+    writeTracking(
+        QOVACameraTrackingView::SmoothTrackingRead,
+        QOVADevicePageController::changeFrom(asRead, QJsonObject{{QStringLiteral("smooth_transition_mode"), enable}}),
+        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            cameraManager()->setSmoothTracking(serial, sent.value(QStringLiteral("smooth_transition_mode")).toBool(),
+                                               saved, failed);
         },
-        "Set SmoothTracking Mode Success!", "Set SmoothTracking Status info Failure: ");
+        "Set SmoothTracking Mode Success!", "Set SmoothTracking Status info Failure", true);
 }
 
 void QOVADeviceInfoViewController::getMaximumZoomLevel()
 {
-    recordReadStarted(QLatin1String(kTrackingPage), QOVACameraTrackingView::MaximumZoomRead);
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const QOVAFailureBlock failed =
-        readFailure("Get Tracking Frame info Failure: ", kTrackingPage, QOVACameraTrackingView::MaximumZoomRead);
+    QPointer<QOVASettingsPageController> controller = m_trackingPage.data();
+    if (controller)
+        controller->readStarted(QOVACameraTrackingView::MaximumZoomRead);
+    const QOVAFailureBlock failed = readFailure("Get Tracking Frame info Failure: ", controller.data(),
+                                                QOVACameraTrackingView::MaximumZoomRead);
     cameraManager()->getNumberTrackingFrame(
         serialNumber(),
-        [self, failed](const QOVAReplyObject &reply) {
+        [controller, failed](const QOVAReplyObject &reply) {
             const auto model = cameraReplyModel<TrackingFrameModel>(reply);
             if (!model) {
                 failed(QStringLiteral("the reply holds no zoom level"));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get Tracking Frame Success!");
-            if (self)
-                self->recordRead(QLatin1String(kTrackingPage), model->toJSONObject(),
-                                 QOVACameraTrackingView::MaximumZoomRead);
+            if (controller)
+                controller->readSucceeded(model->toJSONObject(), QOVACameraTrackingView::MaximumZoomRead);
         },
         failed);
 }
 
 void QOVADeviceInfoViewController::setMaximumZoomLevel(const QString &level)
 {
-    writeTrackingRecord(
-        QOVACameraTrackingView::MaximumZoomRead, QJsonObject{{QStringLiteral("zoom_level"), level.toInt()}},
-        [this, level](const RecordWrite &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            cameraManager()->setNumberTrackingFrame(serialNumber(), level, saved, failed);
+    const QString serial = serialNumber();
+    const QJsonObject asRead =
+        m_trackingPage ? m_trackingPage->record(QOVACameraTrackingView::MaximumZoomRead) : QJsonObject();
+    writeTracking(
+        QOVACameraTrackingView::MaximumZoomRead,
+        QOVADevicePageController::changeFrom(asRead, QJsonObject{{QStringLiteral("zoom_level"), level.toInt()}}),
+        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            const int held = sent.value(QStringLiteral("zoom_level")).toInt();
+            if (held < 2 || held > 4) {
+                // Left as the device has it, at a level the page does not
+                // offer: nothing to write.
+                saved(QString());
+                return;
+            }
+            cameraManager()->setNumberTrackingFrame(serial, QString::number(held), saved, failed);
         },
-        "Set Tracking Frame Success!", "Set Tracking Frame Failure: ");
+        "Set Tracking Frame Success!", "Set Tracking Frame Failure", true);
 }
 
 // -------------------------------------------------- on-screen display
@@ -192,39 +200,35 @@ void QOVADeviceInfoViewController::setMaximumZoomLevel(const QString &level)
 void QOVADeviceInfoViewController::osdView(QOVAOSDView *page, bool enableOSD)
 {
     (void)page;
-    const RecordWrite write =
-        startRecordWrite(QStringLiteral("osdView"), 0, QJsonObject{{QStringLiteral("enable"), enableOSD}});
-    if (!isReady(write))
+    QOVAOSDPageController *controller = m_osdPage;
+    if (!controller)
         return;
-    QPointer<QOVADeviceInfoViewController> self(this);
-    cameraManager()->setOrbrinDeviceOsd(
-        serialNumber(), enableOSD,
-        [self, write](const QString &) {
-            QOVA_LOG(INFO, UI, "Set osd status successfully.");
-            if (self)
-                self->recordSaved(write);
+    const QString serial = serialNumber();
+    QOVASettingsPageController::WriteHooks hooks;
+    hooks.failureLog = QStringLiteral("Set osd status Failure");
+    hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "Set osd status successfully."); };
+    controller->writeChange(
+        0, QJsonObject{{QStringLiteral("enable"), enableOSD}},
+        [serial, enableOSD](const QJsonObject &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            cameraManager()->setOrbrinDeviceOsd(serial, enableOSD, saved, failed);
         },
-        [self, write](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set osd status Failure, reason is %s", qUtf8Printable(reason));
-            recordNotSaved(self, write, reason, [self] {
-                    self->osdViewGetStatus(qobject_cast<QOVAOSDView *>(self->builtPage(QStringLiteral("osdView"))));
-                });
-        });
+        hooks);
 }
 
 void QOVADeviceInfoViewController::osdViewGetStatus(QOVAOSDView *page)
 {
-    recordReadStarted(QStringLiteral("osdView"));
+    QPointer<QOVASettingsPageController> controller = m_osdPage.data();
+    if (controller)
+        controller->readStarted();
     QPointer<QOVAOSDView> target(page);
     QPointer<QOVADeviceInfoViewController> self(this);
+    const QOVAFailureBlock failed = readFailure("Get osd status Failure, reason is ", controller.data());
     cameraManager()->getUSBDeviceOsd(
         serialNumber(),
-        [self, target](const QOVAReplyObject &reply) {
+        [self, target, failed](const QOVAReplyObject &reply) {
             const auto model = cameraReplyModel<OSDModel>(reply);
             if (!model) {
-                QOVA_LOG(ERROR, UI, "Get osd status Failure, reason is %s", "the reply holds no state");
-                if (self)
-                    self->readFailedToast(QStringLiteral("osdView"));
+                failed(QStringLiteral("the reply holds no state"));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get osd status successfully.");
@@ -233,7 +237,7 @@ void QOVADeviceInfoViewController::osdViewGetStatus(QOVAOSDView *page)
             if (target)
                 target->setOSDEnabled(model->enable);
         },
-        readFailure("Get osd status Failure, reason is ", "osdView"));
+        failed);
 }
 
 // ---------------------------------------------------------------- camera page
@@ -329,10 +333,12 @@ void QOVADeviceInfoViewController::setCameraPreset(quint64 index, const QString 
 
 void QOVADeviceInfoViewController::getCameraExtensionFeature()
 {
-    recordReadStarted(QLatin1String(kCameraPage), QOVACameraSettingsView::ExtensionFeatureRead);
+    QPointer<QOVASettingsPageController> controller = m_cameraExtensionPage.data();
+    if (controller)
+        controller->readStarted(QOVACameraSettingsView::ExtensionFeatureRead);
     QPointer<QOVADeviceInfoViewController> self(this);
-    const QOVAFailureBlock failed = readFailure("Get Camera Extension Feature Status failure, reason is ", kCameraPage,
-                                                QOVACameraSettingsView::ExtensionFeatureRead);
+    const QOVAFailureBlock failed = readFailure("Get Camera Extension Feature Status failure, reason is ",
+                                                controller.data(), QOVACameraSettingsView::ExtensionFeatureRead);
     cameraManager()->getUSBDeviceCameraExtensionFeature(
         serialNumber(),
         [self, failed](const QOVAReplyObject &reply) {
@@ -350,29 +356,26 @@ void QOVADeviceInfoViewController::getCameraExtensionFeature()
         failed);
 }
 
-// The three image switches are one record: a flip writes the record the
-// page read with that one switch changed.
+// The three image switches are one record: a flip writes a fresh read of
+// it with that one switch changed.
 void QOVADeviceInfoViewController::writeCameraExtension(const char *key, bool enable, const char *what)
 {
-    const RecordWrite write = startRecordWrite(QLatin1String(kCameraPage), QOVACameraSettingsView::ExtensionFeatureRead,
-                                               QJsonObject{{QLatin1String(key), enable}});
-    if (!isReady(write))
+    QOVACameraExtensionPageController *controller = m_cameraExtensionPage;
+    if (!controller)
         return;
-    const QJsonObject sent = write.fields();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    cameraManager()->setUSBDeviceCameraExtensionFeature(
-        serialNumber(), sent.value(QStringLiteral("skin_enhancement")).toBool(),
-        sent.value(QStringLiteral("wide_dynamic_range")).toBool(),
-        sent.value(QStringLiteral("participant_count")).toBool(),
-        [self, write, what](const QString &) {
-            QOVA_LOG(INFO, UI, "Succeed to set %s Status!", what);
-            if (self)
-                self->recordSaved(write);
+    const QString serial = serialNumber();
+    QOVASettingsPageController::WriteHooks hooks;
+    hooks.failureLog = QStringLiteral("Set %1 Status failure").arg(QLatin1String(what));
+    hooks.saved = [what](const QJsonObject &) { QOVA_LOG(INFO, UI, "Succeed to set %s Status!", what); };
+    controller->writeFresh(
+        QOVACameraSettingsView::ExtensionFeatureRead, QJsonObject{{QLatin1String(key), enable}},
+        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            cameraManager()->setUSBDeviceCameraExtensionFeature(
+                serial, sent.value(QStringLiteral("skin_enhancement")).toBool(),
+                sent.value(QStringLiteral("wide_dynamic_range")).toBool(),
+                sent.value(QStringLiteral("participant_count")).toBool(), saved, failed);
         },
-        [self, write, what](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set %s Status failure, reason is %s", what, qUtf8Printable(reason));
-            recordNotSaved(self, write, reason, [self] { self->getCameraExtensionFeature(); });
-        });
+        hooks);
 }
 
 void QOVADeviceInfoViewController::setSkinEnhancement(bool enable)

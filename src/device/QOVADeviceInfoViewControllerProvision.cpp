@@ -25,68 +25,77 @@ QOVAProvisionServerView *QOVADeviceInfoViewController::provisionServerView()
 
 void QOVADeviceInfoViewController::requestProvision()
 {
-    recordReadStarted(QLatin1String(kProvisionServerView));
+    QPointer<QOVASettingsPageController> controller = m_provisionPage.data();
+    if (controller)
+        controller->readStarted();
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getOrbrinProvisionServerInformation(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, controller](const QOVAReplyObject &reply) {
             const QOVAModelRef *model = std::get_if<QOVAModelRef>(&reply);
             const auto info = model ? std::dynamic_pointer_cast<const ProvisionServerInfoModel>(*model) : nullptr;
             if (!info || !info->provision_server_info) {
                 QOVA_LOG(ERROR, UI, "Requset Provision Failure, reason is %s", "the reply holds no settings");
-                if (self)
-                    self->readFailedToast(QLatin1String(kProvisionServerView));
+                if (controller)
+                    controller->readFailed();
                 return;
             }
             if (!self)
                 return;
             auto *page = qobject_cast<QOVAProvisionServerView *>(self->builtPage(QLatin1String(kProvisionServerView)));
-            if (page && !page->provisionModel(info->provision_server_info))
-                self->readFailedToast(QLatin1String(kProvisionServerView));
+            if (page && !page->provisionModel(info->provision_server_info) && controller)
+                controller->readFailed();
         },
-        [self](const QString &reason) {
+        [controller](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Requset Provision Failure, reason is %s", qUtf8Printable(reason));
-            if (self)
-                self->readFailedToast(QLatin1String(kProvisionServerView));
+            if (controller)
+                controller->readFailed();
         });
 }
 
+// The provisioning settings go out over a fresh read of them, with the
+// fields the user changed (the password is never read back: it goes as
+// typed).
 void QOVADeviceInfoViewController::setProvisionWithUrl(const QString &url, const QString &name,
                                                        const QString &password, const QString &mode,
                                                        const QString &type)
 {
-    const RecordWrite write = startRecordWrite(QLatin1String(kProvisionServerView), 0,
-                                               QJsonObject{{QStringLiteral("provision_server_url"), url},
-                                                           {QStringLiteral("provision_username"), name},
-                                                           {QStringLiteral("provision_mode"), mode},
-                                                           {QStringLiteral("provision_server_type"), type}});
-    if (!isReady(write))
+    QOVAProvisionPageController *controller = m_provisionPage;
+    if (!controller)
         return;
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(
-        serialNumber(), url, name, password, mode, type,
-        [self, write](const QString &) {
-            QOVA_LOG(INFO, UI, "SetProvision Success");
-            if (!self)
-                return;
-            self->recordSaved(write);
-            if (auto *view = qobject_cast<QOVAProvisionServerView *>(write.page.data())) {
-                // Written: the password is not kept on screen.
-                view->clearPassword();
-                view->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
-            }
+    const QJsonObject change = QOVADevicePageController::changeFrom(
+        controller->record(), QJsonObject{{QStringLiteral("provision_server_url"), url},
+                                          {QStringLiteral("provision_username"), name},
+                                          {QStringLiteral("provision_mode"), mode},
+                                          {QStringLiteral("provision_server_type"), type}});
+    const QString serial = serialNumber();
+    QPointer<QOVAProvisionServerView> page = qobject_cast<QOVAProvisionServerView *>(controller->page());
+    QOVASettingsPageController::WriteHooks hooks;
+    hooks.failureLog = QStringLiteral("SetProvision Failure");
+    hooks.saved = [page](const QJsonObject &) {
+        QOVA_LOG(INFO, UI, "SetProvision Success");
+        if (page) {
+            // Written: the password is not kept on screen.
+            page->clearPassword();
+            page->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
+        }
+    };
+    controller->writeFresh(
+        0, change,
+        [serial, password](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(
+                serial, sent.value(QStringLiteral("provision_server_url")).toString(),
+                sent.value(QStringLiteral("provision_username")).toString(), password,
+                sent.value(QStringLiteral("provision_mode")).toString(),
+                sent.value(QStringLiteral("provision_server_type")).toString(), saved, failed);
         },
-        [self, write](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "SetProvision Failure: %s", qUtf8Printable(reason));
-            recordNotSaved(self, write, reason, [self] { self->requestProvision(); });
-        });
+        hooks);
 }
 
 void QOVADeviceInfoViewController::setDhcpOption(const QString &option)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(
-        serialNumber(), option,
+    const auto ends = watched(
         [](const QString &) { QOVA_LOG(INFO, UI, "Set DHCP Option Success!"); },
         [self](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set DHCP Option failure: %s", qUtf8Printable(reason));
@@ -97,4 +106,5 @@ void QOVADeviceInfoViewController::setDhcpOption(const QString &option)
             if (auto *view = qobject_cast<QOVAProvisionServerView *>(self->builtPage(QLatin1String(kProvisionServerView))))
                 view->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
         });
+    QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(serialNumber(), option, ends.saved, ends.failed);
 }

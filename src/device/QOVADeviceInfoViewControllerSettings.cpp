@@ -70,17 +70,20 @@ bool settingsWriteFile(const QString &path, const QByteArray &bytes)
 
 void QOVADeviceInfoViewController::getGeneralInformation()
 {
-    recordReadStarted(QStringLiteral("orbrinGeneralView"));
+    QPointer<QOVASettingsPageController> controller = m_generalPage.data();
+    if (controller)
+        controller->readStarted();
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, controller](const QOVAReplyObject &reply) {
             if (!self)
                 return;
             auto model = settingsReplyModel<OrbrinGeneralInformationModel>(reply);
             if (!model) {
                 QOVA_LOG(ERROR, UI, "Get General Information failure: %s", "the reply holds no settings");
-                self->readFailedToast(QStringLiteral("orbrinGeneralView"));
+                if (controller)
+                    controller->readFailed();
                 return;
             }
             QOVA_LOG(INFO, UI, "Get General Information Success!");
@@ -93,19 +96,24 @@ void QOVADeviceInfoViewController::getGeneralInformation()
             if (self->m_model && self->m_model->productDeviceName != model->device_name)
                 self->transferDeviceName(model->device_name);
         },
-        [self](const QString &reason) {
+        [self, controller](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Get General Information failure: %s", qUtf8Printable(reason));
-            if (!self)
-                return;
-            self->readFailedToast(QStringLiteral("orbrinGeneralView"));
+            if (self && controller)
+                controller->readFailed();
         });
 }
 
 void QOVADeviceInfoViewController::readFailedToast(const QString &getter, int read)
 {
+    // Pages without a controller of their own keep their gate themselves.
     QOVADisplayBaseView *page = builtPage(getter);
     if (auto *gate = dynamic_cast<QOVAReadGate *>(page))
         gate->setDeviceValuesRead(false, read);
+    sayReadFailed(page, getter);
+}
+
+void QOVADeviceInfoViewController::sayReadFailed(QOVADisplayBaseView *page, const QString &getter)
+{
     if (!page || page != currentView() || m_readFailureSaid.contains(getter))
         return;
     m_readFailureSaid.insert(getter);
@@ -123,12 +131,8 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
 bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
                                                         const std::function<void()> &readAgain)
 {
-    // No answer in time, or one that could not be read: the device may
-    // have done what it was asked.
-    if (!requestWentUnanswered(reason) && reason != QOVAError::errorGetResponseFailure().localizedDescription())
+    if (requestRefusedByDevice(reason))
         return false;
-    // The controls wait for the read; should it fail too, that is said:
-    // the page then shows no value where the device's is not known.
     if (auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(getter)))
         gate->readStarted(read);
     m_readFailureSaid.remove(getter);
@@ -136,60 +140,42 @@ bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, 
     return true;
 }
 
-QOVADeviceInfoViewController::RecordWrite
-QOVADeviceInfoViewController::startRecordWrite(const QString &getter, int read, const QJsonObject &change)
+QOVASettingsPageController::WatchedEnds QOVADeviceInfoViewController::watched(QOVASuccessBlock saved,
+                                                                             QOVAFailureBlock failed) const
 {
-    RecordWrite write;
-    write.getter = getter;
-    QOVADisplayBaseView *page = builtPage(getter);
-    auto *gate = dynamic_cast<QOVAReadGate *>(page);
-    if (!gate || !gate->isDeviceValuesRead(read) || gate->isWriteInFlight(read)) {
-        // Nothing confirmed to build on (or a write of it still waits):
-        // the page's controls are held, so this is not the user's doing.
-        QOVA_LOG(ERROR, UI, "No write of %s: its values are not read", qUtf8Printable(getter));
-        write.ticket.fields = change;
-        return write;
+    return QOVASettingsPageController::watchDeviceLeaving(pageDeviceName(), serialNumber(), std::move(saved),
+                                                          std::move(failed));
+}
+
+QString QOVADeviceInfoViewController::getterOf(const QOVADisplayBaseView *page) const
+{
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
+        if (it.value() == page)
+            return it.key();
     }
-    write.page = page;
-    write.ticket = gate->writeStarted(gate->recordWith(change, read), read);
-    return write;
+    return QString();
 }
 
-void QOVADeviceInfoViewController::recordSaved(const RecordWrite &write)
+QString QOVADeviceInfoViewController::pageDeviceName() const
 {
-    if (auto *gate = dynamic_cast<QOVAReadGate *>(write.page.data()))
-        gate->writeAnswered(write.ticket, true);
+    if (!m_model)
+        return QString();
+    return m_model->productDeviceName.isEmpty() ? m_model->productName : m_model->productDeviceName;
 }
 
-void QOVADeviceInfoViewController::recordNotSaved(const QPointer<QOVADeviceInfoViewController> &self,
-                                                  const RecordWrite &write, const QString &reason,
-                                                  const std::function<void()> &readAgain)
+void QOVADeviceInfoViewController::pageReadFailed(QOVADisplayBaseView *page)
 {
-    auto *gate = dynamic_cast<QOVAReadGate *>(write.page.data());
-    if (!self || !gate) {
-        // Left before the answer: nothing to put back, but the change the
-        // user made is not on the device. The writes of one Save share
-        // one toast.
-        static QPointer<QOVANotificationWindow> left;
-        if (!left || !left->isVisible())
-            left = settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
-        return;
-    }
-    gate->writeAnswered(write.ticket, false);
-    self->saveFailedToast(write.getter);
-    self->readAgainIfUnanswered(reason, write.getter, write.ticket.read, readAgain);
+    sayReadFailed(page, getterOf(page));
 }
 
-void QOVADeviceInfoViewController::recordReadStarted(const QString &getter, int read)
+void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page)
 {
-    if (auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(getter)))
-        gate->readStarted(read);
+    saveFailedToast(getterOf(page));
 }
 
-void QOVADeviceInfoViewController::recordRead(const QString &getter, const QJsonObject &fields, int read)
+void QOVADeviceInfoViewController::pageReadsAgain(QOVADisplayBaseView *page)
 {
-    if (auto *gate = dynamic_cast<QOVAReadGate *>(pageForGetter(getter)))
-        gate->confirmRecord(fields, read);
+    m_readFailureSaid.remove(getterOf(page));
 }
 
 QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, const char *getter, int read)
@@ -199,6 +185,17 @@ QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix
         QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
         if (self)
             self->readFailedToast(QLatin1String(getter), read);
+    };
+}
+
+QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, QOVASettingsPageController *page,
+                                                           int read)
+{
+    QPointer<QOVASettingsPageController> controller(page);
+    return [controller, logPrefix, read](const QString &reason) {
+        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
+        if (controller)
+            controller->readFailed(read);
     };
 }
 
@@ -224,11 +221,18 @@ void QOVADeviceInfoViewController::setGeneralInformationwitDeviceName(const QStr
                                                                       const QString &ntpMode,
                                                                       const QString &ntpServer, bool cameraVividMode)
 {
-    writeGeneral(QJsonObject{{QStringLiteral("device_name"), deviceName},
-                             {QStringLiteral("country_region"), countryRegion},
-                             {QStringLiteral("ntp_mode"), ntpMode},
-                             {QStringLiteral("ntp_server"), ntpServer},
-                             {QStringLiteral("camera_vivid_mode"), cameraVividMode ? "true" : "false"}});
+    // The vivid mode is a change only when it differs from what the page
+    // showed of the device's (a value the switch does not list shows as
+    // off): the device's own is never replaced by a made-up "false".
+    QJsonObject change{{QStringLiteral("device_name"), deviceName},
+                       {QStringLiteral("country_region"), countryRegion},
+                       {QStringLiteral("ntp_mode"), ntpMode},
+                       {QStringLiteral("ntp_server"), ntpServer}};
+    const QJsonObject asRead = m_generalPage ? m_generalPage->record() : QJsonObject();
+    const bool shownVivid = asRead.value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true");
+    if (cameraVividMode != shownVivid)
+        change.insert(QStringLiteral("camera_vivid_mode"), cameraVividMode ? "true" : "false");
+    writeGeneral(change);
 }
 
 void QOVADeviceInfoViewController::setGeneralInformationwitDeviceName(const QString &deviceName,
@@ -242,61 +246,70 @@ void QOVADeviceInfoViewController::setGeneralInformationwitDeviceName(const QStr
                              {QStringLiteral("ntp_server"), ntpServer}});
 }
 
-void QOVADeviceInfoViewController::writeGeneral(const QJsonObject &change)
+// What the page proposes, less what it shows as the device had it, is the
+// user's change; it goes out over a fresh read of the device's settings.
+void QOVADeviceInfoViewController::writeGeneral(const QJsonObject &proposed)
 {
-    const RecordWrite write = startRecordWrite(QStringLiteral("orbrinGeneralView"), 0, change);
-    if (!isReady(write))
+    QOVAGeneralPageController *controller = m_generalPage;
+    if (!controller)
         return;
-    const QJsonObject sent = write.fields();
-    const QString name = sent.value(QStringLiteral("device_name")).toString();
+    const QJsonObject change = QOVADevicePageController::changeFrom(controller->record(), proposed);
+    const bool vividChanged = change.contains(QStringLiteral("camera_vivid_mode"));
+    const QString serial = serialNumber();
     QPointer<QOVADeviceInfoViewController> self(this);
-    auto saved = [self, write, name](const QString &) {
-        if (!self)
-            return;
-        self->recordSaved(write);
-        self->generalSaved(name);
+    QOVASettingsPageController::WriteHooks hooks;
+    hooks.failureLog = QStringLiteral("Set General Information failure");
+    hooks.saved = [self](const QJsonObject &sent) {
+        if (self)
+            self->generalSaved(sent.value(QStringLiteral("device_name")).toString());
     };
-    const bool camera = !change.contains(QStringLiteral("camera_vivid_mode"));
-    auto failed = [self, write, camera](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "Set General Information failure, reason is %s", qUtf8Printable(reason));
-        // The network camera refuses a name it does not accept with
-        // "Reject".
-        if (self && camera && reason == QLatin1String("Reject")) {
-            if (auto *gate = dynamic_cast<QOVAReadGate *>(write.page.data()))
-                gate->writeAnswered(write.ticket, false);
-            settingsToast(false, "STRING_DEVICE_INVALID");
-            return;
-        }
-        recordNotSaved(self, write, reason, [self] { self->getGeneralInformation(); });
+    // The network camera refuses a name it does not accept with "Reject".
+    const bool vasko = productId() == QLatin1String("6e12");
+    hooks.refused = [vasko](const QString &reason) {
+        if (!vasko || reason != QLatin1String("Reject"))
+            return false;
+        settingsToast(false, "STRING_DEVICE_INVALID");
+        return true;
     };
-    auto *io = QOVAIOManager::usbManagerShared();
-    const QString country = sent.value(QStringLiteral("country_region")).toString();
-    const QString mode = sent.value(QStringLiteral("ntp_mode")).toString();
-    const QString server = sent.value(QStringLiteral("ntp_server")).toString();
-    if (change.contains(QStringLiteral("camera_vivid_mode")))
-        io->setOrbrinDeviceGeneralInformation(serialNumber(), name, country, mode, server,
-                                              sent.value(QStringLiteral("camera_vivid_mode")).toString()
-                                                  == QLatin1String("true"),
-                                              saved, failed);
-    else
-        io->setOrbrinDeviceGeneralInformation(serialNumber(), name, country, mode, server, saved, failed);
+    controller->writeFresh(
+        0, change,
+        [serial, vividChanged](const QJsonObject &sent, const QOVASuccessBlock &saved,
+                               const QOVAFailureBlock &failed) {
+            auto *io = QOVAIOManager::usbManagerShared();
+            const QString name = sent.value(QStringLiteral("device_name")).toString();
+            const QString country = sent.value(QStringLiteral("country_region")).toString();
+            const QString mode = sent.value(QStringLiteral("ntp_mode")).toString();
+            const QString server = sent.value(QStringLiteral("ntp_server")).toString();
+            // Unchanged, the vivid mode is not sent: the device keeps its own.
+            if (vividChanged)
+                io->setOrbrinDeviceGeneralInformation(
+                    serial, name, country, mode, server,
+                    sent.value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true"), saved,
+                    failed);
+            else
+                io->setOrbrinDeviceGeneralInformation(serial, name, country, mode, server, saved, failed);
+        },
+        hooks);
 }
 
 // ----------------------------------------------------------- Bluetooth pages
 
 void QOVADeviceInfoViewController::requestBloothInformation()
 {
-    recordReadStarted(QStringLiteral("bleFeatureView"));
+    QPointer<QOVASettingsPageController> controller = m_bluetoothPage.data();
+    if (controller)
+        controller->readStarted();
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, controller](const QOVAReplyObject &reply) {
             if (!self)
                 return;
             auto model = settingsReplyModel<BloothModel>(reply);
             if (!model) {
                 QOVA_LOG(ERROR, UI, "request bluetooth info failure, reason is %s", "the reply holds no settings");
-                self->readFailedToast(QStringLiteral("bleFeatureView"));
+                if (controller)
+                    controller->readFailed();
                 return;
             }
             QOVA_LOG(INFO, UI, "Get Blooth Information Success!");
@@ -304,45 +317,32 @@ void QOVADeviceInfoViewController::requestBloothInformation()
             if (auto *page = self->pageAs<QOVABLEFeatureView>(QStringLiteral("bleFeatureView")))
                 page->bloothInformationStatus(model);
         },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "request bluetooth info failure, reason is %s", qUtf8Printable(reason));
-            if (self)
-                self->readFailedToast(QStringLiteral("bleFeatureView"));
-        });
+        readFailure("request bluetooth info failure, reason is ", m_bluetoothPage.data()));
 }
 
 // The three flags go out together: the ones the user left are the
-// device's, as last read.
+// device's, as read just before the write.
 void QOVADeviceInfoViewController::bluetoothEnable(bool enable, bool autopairEnable, bool bleEnable)
 {
-    QJsonObject change;
-    const QJsonObject asRead = [this] {
-        auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(QStringLiteral("bleFeatureView")));
-        return gate ? gate->record() : QJsonObject();
-    }();
-    const std::pair<const char *, bool> flags[] = {
-        {"enable", enable}, {"autopair_enable", autopairEnable}, {"ble_enable", bleEnable}};
-    for (const auto &[key, flag] : flags) {
-        if (asRead.value(QLatin1String(key)).toBool() != flag)
-            change.insert(QLatin1String(key), flag);
-    }
-    const RecordWrite write = startRecordWrite(QStringLiteral("bleFeatureView"), 0, change);
-    if (!isReady(write))
+    QOVABluetoothPageController *controller = m_bluetoothPage;
+    if (!controller)
         return;
-    const QJsonObject sent = write.fields();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setDeviceBloothEnable(
-        sent.value(QStringLiteral("enable")).toBool(), sent.value(QStringLiteral("autopair_enable")).toBool(),
-        sent.value(QStringLiteral("ble_enable")).toBool(), serialNumber(),
-        [self, write](const QString &) {
-            QOVA_LOG(INFO, UI, "bluetooth enabled!");
-            if (self)
-                self->recordSaved(write);
+    const QJsonObject change = QOVADevicePageController::changeFrom(
+        controller->record(), QJsonObject{{QStringLiteral("enable"), enable},
+                                          {QStringLiteral("autopair_enable"), autopairEnable},
+                                          {QStringLiteral("ble_enable"), bleEnable}});
+    const QString serial = serialNumber();
+    QOVASettingsPageController::WriteHooks hooks;
+    hooks.failureLog = QStringLiteral("bluetooth enable failure");
+    hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "bluetooth enabled!"); };
+    controller->writeFresh(
+        0, change,
+        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setDeviceBloothEnable(
+                sent.value(QStringLiteral("enable")).toBool(), sent.value(QStringLiteral("autopair_enable")).toBool(),
+                sent.value(QStringLiteral("ble_enable")).toBool(), serial, saved, failed);
         },
-        [self, write](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "bluetooth enable failure, reason is %s", qUtf8Printable(reason));
-            recordNotSaved(self, write, reason, [self] { self->requestBloothInformation(); });
-        });
+        hooks);
 }
 
 void QOVADeviceInfoViewController::bluetoothEnabled()
@@ -435,8 +435,8 @@ void QOVADeviceInfoViewController::requestConversationModeInformation()
 void QOVADeviceInfoViewController::setconversationMode(bool enable)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setOrbrinConversationMode(
-        enable, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Set Conversation Mode Success!"); },
+    const auto ends = watched(
+        [](const QString &) { QOVA_LOG(INFO, UI, "Set Conversation Mode Success!"); },
         [self, enable](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set Conversation Mode Status info Failure: %s", qUtf8Printable(reason));
             if (!self)
@@ -449,6 +449,7 @@ void QOVADeviceInfoViewController::setconversationMode(bool enable)
             self->m_readFailureSaid.insert(QStringLiteral("labFeatureView"));
             self->requestConversationModeInformation();
         });
+    QOVAIOManager::usbManagerShared()->setOrbrinConversationMode(enable, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::requestLectureModeInformation()
@@ -470,8 +471,8 @@ void QOVADeviceInfoViewController::requestLectureModeInformation()
 void QOVADeviceInfoViewController::setLectureMode(bool enable)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setOrbrinLectureMode(
-        enable, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Set Lecture Mode Success!"); },
+    const auto ends = watched(
+        [](const QString &) { QOVA_LOG(INFO, UI, "Set Lecture Mode Success!"); },
         [self, enable](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set Lecture Mode Status info Failure: %s", qUtf8Printable(reason));
             if (!self)
@@ -484,14 +485,14 @@ void QOVADeviceInfoViewController::setLectureMode(bool enable)
             self->m_readFailureSaid.insert(QStringLiteral("labFeatureView"));
             self->requestLectureModeInformation();
         });
+    QOVAIOManager::usbManagerShared()->setOrbrinLectureMode(enable, serialNumber(), ends.saved, ends.failed);
 }
 
 // --------------------------------------------------------------- passwords
 
 void QOVADeviceInfoViewController::modify(const QString &oldPassword, const QString &newPassword)
 {
-    QOVAIOManager::usbManagerShared()->modifyAdminPassword(
-        serialNumber(), oldPassword, newPassword,
+    const auto ends = watched(
         [](const QString &) {
             QOVA_LOG(INFO, UI, "Modify Password Success!");
             settingsToast(true, "NOTIFICATION_TIP_SAVE_SUCCESSED");
@@ -506,6 +507,8 @@ void QOVADeviceInfoViewController::modify(const QString &oldPassword, const QStr
                 // Any other refusal is a failed save too; the user is told.
                 settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
         });
+    QOVAIOManager::usbManagerShared()->modifyAdminPassword(serialNumber(), oldPassword, newPassword, ends.saved,
+                                                           ends.failed);
 }
 
 void QOVADeviceInfoViewController::updateSimplePassword(bool enabled)
@@ -519,16 +522,14 @@ void QOVADeviceInfoViewController::simplePasswordWritten(bool enabled)
 {
     // A write's answer is not a read: while the page's last read failed or
     // a new one waits, the check box stays as it is, held.
-    auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(QStringLiteral("passwordSettingsView")));
-    if (gate && gate->isDeviceValuesRead())
+    if (m_passwordPage && m_passwordPage->isRecordRead())
         updateSimplePassword(enabled);
 }
 
 void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(
-        serialNumber(), enable,
+    const auto ends = watched(
         [self, enable](const QString &) {
             QOVA_LOG(INFO, UI, "Set Simple Password Success!");
             if (self)
@@ -536,36 +537,45 @@ void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
         },
         [self, enable](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set Simple Password Failure, reason is %s", qUtf8Printable(reason));
-            if (!self || !self->builtPage(QStringLiteral("passwordSettingsView")))
+            QOVAPasswordPageController *controller = self ? self->m_passwordPage.data() : nullptr;
+            if (!controller)
                 return;
             self->simplePasswordWritten(!enable);
             self->saveFailedToast(QStringLiteral("passwordSettingsView"));
-            self->readAgainIfUnanswered(reason, QStringLiteral("passwordSettingsView"), 0,
-                                        [self] { self->requestSimplePassWordStatus(); });
+            // Not known whether the device took it: the check box waits for
+            // a read, whose failure is said anew.
+            if (!requestRefusedByDevice(reason)) {
+                self->pageReadsAgain(controller->page());
+                self->requestSimplePassWordStatus();
+            }
         });
+    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(serialNumber(), enable, ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::requestSimplePassWordStatus()
 {
-    recordReadStarted(QStringLiteral("passwordSettingsView"));
+    QPointer<QOVASettingsPageController> controller = m_passwordPage.data();
+    if (controller)
+        controller->readStarted();
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, controller](const QOVAReplyObject &reply) {
             auto model = settingsReplyModel<SimplePasswordModel>(reply);
             if (!self)
                 return;
             if (!model) {
                 QOVA_LOG(ERROR, UI, "Get Simple Password Failure, reason is %s", "the reply holds no settings");
-                self->readFailedToast(QStringLiteral("passwordSettingsView"));
+                if (controller)
+                    controller->readFailed();
                 return;
             }
             QOVA_LOG(INFO, UI, "Get Simple Password Status Success!");
             self->printLogForJsonModel(*model);
             self->updateSimplePassword(model->simple_password);
         },
-        // The check box keeps what it shows and waits, disabled, for a read.
-        readFailure("Get Simple Password Failure, reason is ", "passwordSettingsView"));
+        // The check box shows no value and waits, disabled, for a read.
+        readFailure("Get Simple Password Failure, reason is ", m_passwordPage.data()));
 }
 
 // ------------------------------------------------------- miscellaneous page
@@ -573,17 +583,20 @@ void QOVADeviceInfoViewController::requestSimplePassWordStatus()
 void QOVADeviceInfoViewController::getMiscellaneousInformation()
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::getMiscellaneousInformation");
-    recordReadStarted(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::MiscellaneousRead);
+    QPointer<QOVASettingsPageController> controller = m_miscellaneousPage.data();
+    if (controller)
+        controller->readStarted(QOVAMiscellaneousView::MiscellaneousRead);
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, controller](const QOVAReplyObject &reply) {
             auto model = settingsReplyModel<MiscellaneousModel>(reply);
             if (!self)
                 return;
             if (!model) {
                 QOVA_LOG(ERROR, UI, "Get MiscellaneousInformation Failure, reason is %s", "the reply holds no settings");
-                self->readFailedToast(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::MiscellaneousRead);
+                if (controller)
+                    controller->readFailed(QOVAMiscellaneousView::MiscellaneousRead);
                 return;
             }
             QOVA_LOG(INFO, UI, "Get MiscellaneousInformation Successfully.");
@@ -591,75 +604,81 @@ void QOVADeviceInfoViewController::getMiscellaneousInformation()
             if (auto *page = self->pageAs<QOVAMiscellaneousView>(QStringLiteral("miscellaneousView")))
                 page->updateMiscellaneousView(model);
         },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get MiscellaneousInformation Failure, reason is %s", qUtf8Printable(reason));
-            if (self)
-                self->readFailedToast(QStringLiteral("miscellaneousView"));
-        });
+        readFailure("Get MiscellaneousInformation Failure, reason is ", m_miscellaneousPage.data(),
+                    QOVAMiscellaneousView::MiscellaneousRead));
 }
 
-// The compatible mode goes out with the power injector the device
-// reported (the page has no control for it).
+// A switch of the miscellaneous page written over a fresh read of its
+// record (the power injector, which the page has no control for, stays the
+// device's). Its failure is said even when the page is gone by then; a
+// microphones flip not saved closes its restart prompt.
+void QOVADeviceInfoViewController::writeMiscellaneous(int read, int tag, const QJsonObject &change,
+                                                      const QOVASettingsPageController::SendBlock &send,
+                                                      const char *what)
+{
+    QOVAMiscellaneousPageController *controller = m_miscellaneousPage;
+    if (!controller)
+        return;
+    QPointer<QOVAMiscellaneousView> page = qobject_cast<QOVAMiscellaneousView *>(controller->page());
+    QOVASettingsPageController::WriteHooks hooks;
+    hooks.failureLog = QStringLiteral("Set %1 Failure").arg(QLatin1String(what));
+    hooks.saved = [what](const QJsonObject &) { QOVA_LOG(INFO, UI, "Set %s Success", what); };
+    hooks.notSaved = [page, tag] {
+        if (page)
+            page->switchNotSaved(tag, false);
+    };
+    if (read == QOVAMiscellaneousView::StereoRead)
+        controller->writeChange(read, change, send, hooks);
+    else
+        controller->writeFresh(read, change, send, hooks);
+}
+
 void QOVADeviceInfoViewController::setMiscellaneousStatus(bool powerInjector, bool compatibleMode)
 {
     (void)powerInjector;
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::setMiscellaneousStatus");
-    const RecordWrite write = startRecordWrite(QStringLiteral("miscellaneousView"),
-                                               QOVAMiscellaneousView::MiscellaneousRead,
-                                               QJsonObject{{QStringLiteral("compatible_mode"), compatibleMode}});
-    if (!isReady(write))
-        return;
-    const QJsonObject sent = write.fields();
-    QOVAIOManager::usbManagerShared()->setUSBDeviceMiscellaneousStatus(
-        serialNumber(), sent.value(QStringLiteral("power_injector")).toBool(), compatibleMode,
-        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &text) {
-            QOVA_LOG(INFO, UI, "Set MiscellaneousStatus Success, %s", qUtf8Printable(text));
-            if (self)
-                self->recordSaved(write);
+    const QString serial = serialNumber();
+    writeMiscellaneous(
+        QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::CompatibleModeTag,
+        QJsonObject{{QStringLiteral("compatible_mode"), compatibleMode}},
+        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setUSBDeviceMiscellaneousStatus(
+                serial, sent.value(QStringLiteral("power_injector")).toBool(),
+                sent.value(QStringLiteral("compatible_mode")).toBool(), saved, failed);
         },
-        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Set MiscellaneousStatus Failuer: %s", qUtf8Printable(reason));
-            if (self)
-                self->miscellaneousNotSaved(write, QOVAMiscellaneousView::CompatibleModeTag, reason);
-        });
+        "MiscellaneousStatus");
 }
 
 void QOVADeviceInfoViewController::setIntegratedMicrophones(bool enable)
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::setIntegratedMicrophones");
-    const RecordWrite write = startRecordWrite(QStringLiteral("miscellaneousView"),
-                                               QOVAMiscellaneousView::MiscellaneousRead,
-                                               QJsonObject{{QStringLiteral("microphone_enable"), enable}});
-    if (!isReady(write))
-        return;
-    QOVAIOManager::usbManagerShared()->setUSBDeviceIntegratedMicrophones(
-        serialNumber(), enable,
-        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &text) {
-            QOVA_LOG(INFO, UI, "Set setIntegratedMicrophones Success, %s", qUtf8Printable(text));
-            if (self)
-                self->recordSaved(write);
+    const QString serial = serialNumber();
+    writeMiscellaneous(
+        QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::MicrophonesTag,
+        QJsonObject{{QStringLiteral("microphone_enable"), enable}},
+        [serial, enable](const QJsonObject &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setUSBDeviceIntegratedMicrophones(serial, enable, saved, failed);
         },
-        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Set setIntegratedMicrophones Failuer: %s", qUtf8Printable(reason));
-            if (self)
-                self->miscellaneousNotSaved(write, QOVAMiscellaneousView::MicrophonesTag, reason);
-        });
+        "setIntegratedMicrophones");
 }
 
 void QOVADeviceInfoViewController::getAudioStereo()
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::getAudioStereo");
-    recordReadStarted(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::StereoRead);
+    QPointer<QOVASettingsPageController> controller = m_miscellaneousPage.data();
+    if (controller)
+        controller->readStarted(QOVAMiscellaneousView::StereoRead);
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVAIOManager::usbManagerShared()->getUSBDeviceAudioStereo(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, controller](const QOVAReplyObject &reply) {
             auto model = settingsReplyModel<VaskoAudioSettingModel>(reply);
             if (!self)
                 return;
             if (!model) {
                 QOVA_LOG(ERROR, UI, "Get getAudioStereo Failuer, %s", "the reply holds no settings");
-                self->readFailedToast(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::StereoRead);
+                if (controller)
+                    controller->readFailed(QOVAMiscellaneousView::StereoRead);
                 return;
             }
             if (auto *page = self->pageAs<QOVAMiscellaneousView>(QStringLiteral("miscellaneousView")))
@@ -667,42 +686,20 @@ void QOVADeviceInfoViewController::getAudioStereo()
             self->printLogForJsonModel(*model);
             QOVA_LOG(INFO, UI, "Get getAudioStereo Successfully.");
         },
-        readFailure("Get getAudioStereo Failuer, ", "miscellaneousView", QOVAMiscellaneousView::StereoRead));
+        readFailure("Get getAudioStereo Failuer, ", m_miscellaneousPage.data(), QOVAMiscellaneousView::StereoRead));
 }
 
 void QOVADeviceInfoViewController::setAudioStereo(bool enable)
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::setAudioStereo");
-    const RecordWrite write = startRecordWrite(QStringLiteral("miscellaneousView"), QOVAMiscellaneousView::StereoRead,
-                                               QJsonObject{{QStringLiteral("stereo"), enable}});
-    if (!isReady(write))
-        return;
-    QOVAIOManager::usbManagerShared()->setUSBDeviceAudioStereo(
-        serialNumber(), enable,
-        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &text) {
-            QOVA_LOG(INFO, UI, "Set setAudioStereo Success, %s", qUtf8Printable(text));
-            if (self)
-                self->recordSaved(write);
+    const QString serial = serialNumber();
+    writeMiscellaneous(
+        QOVAMiscellaneousView::StereoRead, QOVAMiscellaneousView::StereoTag,
+        QJsonObject{{QStringLiteral("stereo"), enable}},
+        [serial, enable](const QJsonObject &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setUSBDeviceAudioStereo(serial, enable, saved, failed);
         },
-        [self = QPointer<QOVADeviceInfoViewController>(this), write](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Set setAudioStereo Failuer, %s", qUtf8Printable(reason));
-            if (self)
-                self->miscellaneousNotSaved(write, QOVAMiscellaneousView::StereoTag, reason);
-            else
-                recordNotSaved(self, write, reason, {});
-        });
-}
-
-void QOVADeviceInfoViewController::miscellaneousNotSaved(const RecordWrite &write, int tag, const QString &reason)
-{
-    recordNotSaved(this, write, reason, [this, tag] {
-        if (tag == QOVAMiscellaneousView::StereoTag)
-            getAudioStereo();
-        else
-            getMiscellaneousInformation();
-    });
-    if (auto *page = qobject_cast<QOVAMiscellaneousView *>(write.page.data()))
-        page->switchNotSaved(tag, false);
+        "setAudioStereo");
 }
 
 // -------------------------------------------------------------- log files
@@ -873,13 +870,11 @@ bool QOVADeviceInfoViewController::audioBeamForm() const
 
 void QOVADeviceInfoViewController::getAudioSettingsStatus()
 {
-    recordReadStarted(QStringLiteral("audioSettingsView"));
+    QPointer<QOVASettingsPageController> controller = m_audioPageController.data();
+    if (controller)
+        controller->readStarted();
     QPointer<QOVADeviceInfoViewController> self(this);
-    auto failed = [self](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "Get audio settings Failure, reason is %s", qUtf8Printable(reason));
-        if (self)
-            self->readFailedToast(QStringLiteral("audioSettingsView"));
-    };
+    const QOVAFailureBlock failed = readFailure("Get audio settings Failure, reason is ", controller.data());
     if (audioBeamForm()) {
         QOVAIOManager::usbManagerShared()->getUSBAudioSetting(
             serialNumber(),
@@ -919,39 +914,37 @@ void QOVADeviceInfoViewController::getAudioSettingsStatus()
     }
 }
 
-// A change of one audio value: the record the page last read, with that
+// A change of one audio value: a fresh read of the audio record, with that
 // value changed, goes to the device whole, in the form of the firmware.
 void QOVADeviceInfoViewController::writeAudioRecord(const char *key, const QJsonValue &value, const char *successLog,
                                                     const char *failureLog)
 {
-    const RecordWrite write =
-        startRecordWrite(QStringLiteral("audioSettingsView"), 0, QJsonObject{{QLatin1String(key), value}});
-    if (!isReady(write))
+    QOVAAudioPageController *controller = m_audioPageController;
+    if (!controller)
         return;
-    const QJsonObject sent = write.fields();
-    const QJsonValue beam = sent.value(QStringLiteral("acoustic_beam"));
-    QPointer<QOVADeviceInfoViewController> self(this);
-    auto success = [self, write, successLog](const QString &) {
-        QOVA_LOG(INFO, UI, "%s", successLog);
-        if (self)
-            self->recordSaved(write);
-    };
-    auto failure = [self, write, failureLog](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "%s, reason is %s", failureLog, qUtf8Printable(reason));
-        recordNotSaved(self, write, reason, [self] { self->getAudioSettingsStatus(); });
-    };
-    const bool noiseBlocker = sent.value(QStringLiteral("noise_blocker")).toBool();
-    const bool stereo = sent.value(QStringLiteral("stereo")).toBool();
-    const bool bass = sent.value(QStringLiteral("bass")).toBool();
-    if (audioBeamForm())
-        QOVAIOManager::usbManagerShared()->setUSBAudioSetting(
-            serialNumber(), noiseBlocker, beam.isString() ? beam.toString() == QLatin1String("true") : beam.toBool(),
-            stereo, bass, success, failure);
-    else
-        QOVAIOManager::usbManagerShared()->setUSBAudioOrbrinSetting(
-            serialNumber(), noiseBlocker,
-            beam.isString() ? beam.toString() : QString(beam.toBool() ? "true" : "false"), stereo, bass, success,
-            failure);
+    const QString serial = serialNumber();
+    const bool beamForm = controller->beamForm();
+    QOVASettingsPageController::WriteHooks hooks;
+    hooks.failureLog = QLatin1String(failureLog);
+    hooks.saved = [successLog](const QJsonObject &) { QOVA_LOG(INFO, UI, "%s", successLog); };
+    controller->writeFresh(
+        0, QJsonObject{{QLatin1String(key), value}},
+        [serial, beamForm](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            const QJsonValue beam = sent.value(QStringLiteral("acoustic_beam"));
+            const bool noiseBlocker = sent.value(QStringLiteral("noise_blocker")).toBool();
+            const bool stereo = sent.value(QStringLiteral("stereo")).toBool();
+            const bool bass = sent.value(QStringLiteral("bass")).toBool();
+            if (beamForm)
+                QOVAIOManager::usbManagerShared()->setUSBAudioSetting(
+                    serial, noiseBlocker,
+                    beam.isString() ? beam.toString() == QLatin1String("true") : beam.toBool(), stereo, bass, saved,
+                    failed);
+            else
+                QOVAIOManager::usbManagerShared()->setUSBAudioOrbrinSetting(
+                    serial, noiseBlocker, beam.isString() ? beam.toString() : QString(beam.toBool() ? "true" : "false"),
+                    stereo, bass, saved, failed);
+        },
+        hooks);
 }
 
 void QOVADeviceInfoViewController::setNoiseBlockerEnable(bool enable)

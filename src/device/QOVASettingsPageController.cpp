@@ -9,6 +9,42 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+namespace {
+
+// A write went with its device: logged, and said on the main thread (the
+// last callback may go on the device's thread), after whenGone.
+void tellDeviceLeft(const QString &deviceName, const QString &serialNumber, std::function<void()> whenGone)
+{
+    QOVA_LOG(ERROR, UI, "A change to %s (%s) was not answered before the device left: it may not have been saved",
+             qUtf8Printable(deviceName), qUtf8Printable(serialNumber));
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QCoreApplication::closingDown())
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [whenGone = std::move(whenGone), name = deviceName] {
+            if (whenGone)
+                whenGone();
+            if (auto *toast = QOVANotificationWindow::showNew(false, QOVASettingsPageController::mayNotBeSavedText(name)))
+                toast->setSubjectString(name);
+        },
+        Qt::QueuedConnection);
+}
+
+// The ends of a write sent another way: told when neither was called.
+struct EndWatch {
+    QString deviceName;
+    QString serialNumber;
+    bool ended = false;
+    ~EndWatch()
+    {
+        if (!ended)
+            tellDeviceLeft(deviceName, serialNumber, {});
+    }
+};
+
+} // namespace
+
 // One write, from the user's change to its end. The device's callbacks
 // share it; when the last of them goes without any having been called (the
 // device left, and its requests with it), the user is told.
@@ -32,24 +68,13 @@ struct QOVASettingsPageController::WriteState {
     {
         if (ended)
             return;
-        QOVA_LOG(ERROR, UI, "A change to %s (%s) was not answered before the device left: it may not have been saved",
-                 qUtf8Printable(deviceName), qUtf8Printable(serialNumber));
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app || QCoreApplication::closingDown())
-            return;
-        // The last callback may go on the device's thread: the page and the
-        // toast are the main thread's.
-        QMetaObject::invokeMethod(
-            app,
-            [controller = std::move(controller), ticket = ticket, name = deviceName] {
-                if (controller) {
-                    if (QOVAReadGate *gate = controller->gate())
-                        gate->writeAnswered(ticket, false);
-                }
-                if (auto *toast = QOVANotificationWindow::showNew(false, mayNotBeSavedText(name)))
-                    toast->setSubjectString(name);
-            },
-            Qt::QueuedConnection);
+        // The page (if any is left) lets its controls go.
+        tellDeviceLeft(deviceName, serialNumber, [controller = std::move(controller), ticket = ticket] {
+            if (controller) {
+                if (QOVAReadGate *gate = controller->gate())
+                    gate->writeAnswered(ticket, false);
+            }
+        });
     }
 };
 
@@ -79,6 +104,25 @@ QOVASettingsPageHost *QOVASettingsPageController::host() const
 QString QOVASettingsPageController::mayNotBeSavedText(const QString &deviceName)
 {
     return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(deviceName);
+}
+
+QOVASettingsPageController::WatchedEnds
+QOVASettingsPageController::watchDeviceLeaving(const QString &deviceName, const QString &serialNumber,
+                                               QOVASuccessBlock saved, QOVAFailureBlock failed)
+{
+    auto watch = std::make_shared<EndWatch>();
+    watch->deviceName = deviceName;
+    watch->serialNumber = serialNumber;
+    return {[watch, saved = std::move(saved)](const QString &text) {
+                watch->ended = true;
+                if (saved)
+                    saved(text);
+            },
+            [watch, failed = std::move(failed)](const QString &reason) {
+                watch->ended = true;
+                if (failed)
+                    failed(reason);
+            }};
 }
 
 // ------------------------------------------------------------------ reads
@@ -143,7 +187,8 @@ bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change,
     auto state = std::make_shared<WriteState>();
     state->controller = this;
     state->serialNumber = m_serialNumber;
-    state->deviceName = m_deviceName;
+    // The name the device has now (it may have been renamed since).
+    state->deviceName = host() ? host()->pageDeviceName() : m_deviceName;
     state->read = read;
     state->change = change;
     state->sender = sender;

@@ -118,6 +118,17 @@ public:
     // answered, naming the device.
     static QString mayNotBeSavedText(const QString &deviceName);
 
+    // The two ends of a write sent another way (one value, no record),
+    // watched the same way: when neither is ever called (the device left
+    // with the write), the user is told that it may not have been saved,
+    // by the device's name, and it is logged.
+    struct WatchedEnds {
+        QOVASuccessBlock saved;
+        QOVAFailureBlock failed;
+    };
+    static WatchedEnds watchDeviceLeaving(const QString &deviceName, const QString &serialNumber,
+                                          QOVASuccessBlock saved, QOVAFailureBlock failed);
+
 protected:
     // Reads the record from the device without showing it; exactly one of
     // done and failed is called, or neither when the device leaves first.

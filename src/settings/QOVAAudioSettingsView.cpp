@@ -107,12 +107,14 @@ void QOVAAudioSettingsView::setupAudioSettingsUI()
         m_fenceButton->setFontWithString(QStringLiteral("2e2e2e"), 1, 13, QOVAFontRegular);
         centreOn(m_fenceButton, m_fenceLabel, 199, 200, 24);
         connect(m_fenceButton, &QComboBox::activated, this, [this] { selectFence(); });
+        // Nothing is shown as the device's width before it is read.
+        m_fenceButton->setCurrentIndex(-1);
         m_fenceButton->show();
         m_fenceImageView = new QOVAImageView(this);
         m_fenceImageView->setImageScaling(QOVAImageView::ScaleAxesIndependently);
         m_fenceImageView->setImageName(QStringLiteral("Acoustic-off"));
         m_fenceImageView->setGeometry(200, m_fenceButton->geometry().bottom() + 1 + 26, 184, 120);
-        m_fenceImageView->show();
+        m_fenceImageView->hide();
     }
     holdUntilRead({m_noiseBlockerSwitch, m_acousticBeamSwitch, m_stereoSwitch, m_bassSwitch, m_fenceButton});
 }
@@ -174,6 +176,8 @@ void QOVAAudioSettingsView::showRecord(int)
                 break;
             }
         }
+        // No picture for a width the page cannot name.
+        m_fenceImageView->setVisible(shown >= 0);
         m_fenceButton->setCurrentIndex(shown);
         m_fenceButton->setFontWithString(QStringLiteral("2e2e2e"), 1, 13, QOVAFontRegular);
     }
@@ -191,6 +195,8 @@ void QOVAAudioSettingsView::showUnread(int)
     }
     if (m_fenceButton)
         m_fenceButton->setCurrentIndex(-1);
+    if (m_fenceImageView)
+        m_fenceImageView->hide();
 }
 
 void QOVAAudioSettingsView::clickNoiseBlockerEnable()
@@ -241,6 +247,7 @@ void QOVAAudioSettingsView::selectFence()
         if (title == qtTrId(choice.key)) {
             value = QLatin1String(choice.value);
             m_fenceImageView->setImageName(QLatin1String(choice.image));
+            m_fenceImageView->show();
             break;
         }
     }

@@ -339,6 +339,21 @@ void QOVAOrbrinGeneralView::generalInformationRead(const QJsonObject &fields)
     confirmRecord(fields);
 }
 
+void QOVAOrbrinGeneralView::showUnread(int)
+{
+    m_modeChosen = m_serverEdited = m_vividFlipped = false;
+    m_deviceNameEditor->setStringValue(QString());
+    m_ntpServerTextField->setStringValue(QString());
+    // The rows stay laid out as they were; the pop-up names no mode.
+    m_ntpModeButton->setCurrentIndex(-1);
+    if (m_cameraVividSwitch) {
+        m_cameraVividSwitch->setChecked(false);
+        m_cameraVividStatusLabel->setStringValue(QString());
+    }
+    if (m_saveButton)
+        allow(m_saveButton, false);
+}
+
 void QOVAOrbrinGeneralView::showRecord(int)
 {
     const QJsonObject fields = record();

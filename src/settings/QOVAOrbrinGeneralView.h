@@ -76,6 +76,8 @@ public:
 
 protected:
     void showRecord(int read) override;
+    // The read failed: the fields and the vivid mode show no value.
+    void showUnread(int read) override;
 
 private:
     bool isOrbrin() const { return m_productID == QLatin1String("6e17"); }

@@ -153,6 +153,22 @@ TEST_F(TrackingPageAlone, SaveSendsWhatTheVersionAllows)
     }
 }
 
+// A tracking frame the pop-up does not offer is the device's own: Save
+// sends none for it (and the other writes as ever).
+TEST_F(TrackingPageAlone, UnlistedTrackingFrameIsNotSent)
+{
+    auto page = makePage(QStringLiteral("V1.30"));
+    page->updateCameraTrackingUI(true, false, QStringLiteral("Normal"), QStringLiteral("Medium"));
+    page->updateMaximumZoom(5);
+    page->updateSmoothTrackingStatus(true);
+    EXPECT_EQ(page->maximumZoomButton()->titleOfSelectedItem(), QString());
+    page->clickSaveButton();
+    const QStringList expected{"setAutoTracking 1 0 [Normal] [Medium]", "setSmooth 1"};
+    ASSERT_TRUE(waitUntil([&] { return delegate.calls.size() >= expected.size(); }));
+    spin(5);
+    EXPECT_EQ(delegate.calls, expected);
+}
+
 TEST_F(TrackingPageAlone, RepliesAndOffSaves)
 {
     auto page = makePage(QStringLiteral("V1.30"));
@@ -223,11 +239,22 @@ TEST_F(DevicePageFixture, TrackingPageReadsAndSavesOnTheDevice)
     emit tracking->maximumZoomButton()->activated(2);   // as a pick from the list
     choose(tracking->smoothTrackingButton(), "STRING_CUT");
     click(tracking->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return withUrl(requestsOf(bar), "smooth_transition").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !withUrl(requestsOf(bar), "smooth_transition").filter(QRegularExpression("^57 ")).isEmpty();
+    }));
+    // Each write goes out over a read of its record made just before it.
+    const QHash<QString, QString> readOf{{"16", "35"}, {"55", "54"}, {"57", "56"}};
     QStringList sent;
+    QStringList asked;
     for (const QString &r : requestsOf(bar)) {
-        if (trackingUrls.contains(r.section(' ', 1, 1)))
+        if (!trackingUrls.contains(r.section(' ', 1, 1)))
+            continue;
+        const QString id = r.section(' ', 0, 0);
+        if (readOf.contains(id)) {
+            EXPECT_EQ(asked.count(readOf.value(id)), 1) << qPrintable(r);
             sent << r;
+        }
+        asked << id;
     }
     ASSERT_EQ(sent.size(), 3);
     EXPECT_TRUE(sent[0].startsWith("16 auto_tracking"));
@@ -293,8 +320,10 @@ TEST_F(DevicePageFixture, TrackingPageOffersNothingItCouldNotRead)
     bar.device->clearReceivedRequests();
     choose(tracking->trackingModeButton(), "STRING_FRAME_SPEAKER");
     click(tracking->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return withUrl(requestsOf(bar), "smooth_transition").size() == 1; }));
-    EXPECT_EQ(withUrl(requestsOf(bar), "auto_tracking").size(), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return withUrl(requestsOf(bar), "smooth_transition").filter(QRegularExpression("^57 ")).size() == 1;
+    }));
+    EXPECT_EQ(withUrl(requestsOf(bar), "auto_tracking").filter(QRegularExpression("^16 ")).size(), 1);
     EXPECT_TRUE(withUrl(requestsOf(bar), "maximum_zoom_level").isEmpty());
 }
 

@@ -431,8 +431,15 @@ TEST_F(ConfirmedRecord, UnansweredWriteWhoseReadAgainFailsIsSaid)
         toasts.texts.clear();
         {
             ScopedReplyWait wait(QOVAReplyBounds::kReadSeconds);
+            // The read before the write is answered; the write is taken and
+            // left unanswered, and so is every request after it.
+            ASSERT_TRUE(fault(serial, {"writes-only"}));
             ASSERT_TRUE(fault(serial, {"no-reply"}));
+            const int writes = count(device, QLatin1String(w.url), "PUT");
             w.change(*this, view);
+            ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(w.url), "PUT") > writes; }));
+            ASSERT_TRUE(fault(serial, {"clear"}));
+            ASSERT_TRUE(fault(serial, {"no-reply"}));
             ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
             ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
             EXPECT_TRUE(held(w.control(view)));
@@ -571,6 +578,7 @@ TEST_F(ConfirmedRecord, LateGeneralSaveIsReadAgain)
         // The save is answered after its bound; its read again is answered
         // in time, once the answers come at their pace again.
         ScopedReplyWait wait(60);
+        ASSERT_TRUE(fault("CRG1", {"writes-only"}));
         ASSERT_TRUE(fault("CRG1", {"delay", "90000"}));
         mainWindow()->activateWindow();
         ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == mainWindow(); }));

@@ -127,9 +127,15 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
 
         std::optional<ScopedReplyWait> ordinaryWait;
         ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+        // The read before the write is answered; the write is taken and
+        // answered an hour late, and so is every request after it.
+        ASSERT_TRUE(fault(serial, {"writes-only"}));
         ASSERT_TRUE(fault(serial, {"delay", "3600000"}));
         toasts.texts.clear();
         click(c.flipped());
+        ASSERT_TRUE(waitUntil([&] { return count(device, url, "PUT") == 1; }));
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        ASSERT_TRUE(fault(serial, {"delay", "3600000"}));
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
         ASSERT_EQ(count(device, url, "PUT"), 1);
         EXPECT_EQ(bodies(device, url).last().value(QLatin1String(c.flippedKey)).toBool(), !before);   // taken
@@ -192,9 +198,16 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
     ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
     sim::SimFaults slow;
     slow.replyDelayMs = 20000;   // scaled: twice the bound
+    // The read before the save is answered in time; the save and every
+    // request after it are slow.
+    slow.writesOnly = true;
     bar.device->setFaults(slow);
     toasts.texts.clear();
+    const int writes = count(bar, QStringLiteral("general"), "PUT");
     saveAs(QStringLiteral("Room A"));
+    ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("general"), "PUT") > writes; }));
+    slow.writesOnly = false;
+    bar.device->setFaults(slow);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
     // The page reads again, as slow: that read fails too, and the page
     // waits for a read before it offers Save again.
@@ -264,22 +277,28 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
 
         std::optional<ScopedReplyWait> ordinaryWait;
         const bool unheard = !c.unheard.isEmpty();
+        // The read before the write is answered (set first: no request
+        // meets the fault alone).
+        if (unheard)
+            ASSERT_TRUE(fault(serial, {"writes-only"}));
         ASSERT_TRUE(failNextWrite(cam, serial, c.unheard, QLatin1String(c.url), ordinaryWait));
         toasts.texts.clear();
         const int writes = count(cam, QLatin1String(c.url), "PUT");
         click(sw);
         ASSERT_TRUE(waitUntil([&] { return count(cam, QLatin1String(c.url), "PUT") == writes + 1; }));
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
-        EXPECT_TRUE(waitUntil([&] { return shownAs(before); }));
+        if (!unheard)
+            EXPECT_TRUE(waitUntil([&] { return shownAs(before); }));
         // No restart is asked for a change the device did not take.
         EXPECT_FALSE(misc->deviceRestartWindow() && misc->deviceRestartWindow()->isVisible());
         if (c.which == 1)
             settledShot("misc_microphones_refused");
         if (unheard) {
-            // The device may have taken it: the page asks again, and the
-            // switch waits for the answer (which does not come either).
-            ASSERT_TRUE(waitUntil([&] { return count(cam, QStringLiteral("Miscellaneous"), "GET") == 2; }));
-            EXPECT_TRUE(waitUntil([&] { return !QOVAReadGate::isUsable(sw); }));
+            // The device may have taken it: the page asks again (after its
+            // read and the read before the write), and the switch shows
+            // what the device holds once that answer is in.
+            ASSERT_TRUE(waitUntil([&] { return count(cam, QStringLiteral("Miscellaneous"), "GET") == 3; }));
+            EXPECT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(sw) && shownAs(!before); }));
             cam.device->clearFaults();
         }
         cam.state->clearRequestFailures();

@@ -162,7 +162,8 @@ TEST_F(SettingsAppFixture, BluetoothPageWritesAllFlagsAndReadsThemBack)
     bar.device->setFaults(slow);
     leaveAndReturnAdmin("STRING_BLUETOOTH");
     bt = waitForPage<QOVABLEFeatureView>("bleFeatureView");
-    ASSERT_TRUE(waitUntil([&] { return count(bar, "bluetooth", "GET") == 2; }));
+    // (The page's first read, the read before the write, and this one.)
+    ASSERT_TRUE(waitUntil([&] { return count(bar, "bluetooth", "GET") == 3; }));
     bar.device->setFaults({});
     // The page keeps what it showed before; wait for the answer to the new
     // read, not only for the request.
@@ -326,10 +327,11 @@ TEST_F(SettingsAppFixture, AudioRecordIsWrittenWholeInTheFormOfTheVersion)
         }
         bar.state->clearRequestFailures();
 
+        const int reads = count(bar, "audio", "GET");
         clickTab("STRING_STATUS");
         openUserEntry("STRING_AUDIO_SETTINGS");
         audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
-        ASSERT_TRUE(waitUntil([&] { return count(bar, "audio", "GET") == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return count(bar, "audio", "GET") == reads + 1; }));
         ASSERT_TRUE(waitUntil([&] { return audio->stereoSwitch()->checked(); }));
         if (!c.beamFlag) {
             EXPECT_EQ(audio->fenceButton()->titleOfSelectedItem(), qtTrId("STRING_MEDIUM"));
@@ -387,9 +389,12 @@ TEST_F(SettingsAppFixture, MiscellaneousPageByVersion)
             EXPECT_EQ(count(cam, "ops", "PUT"), 0);
         }
 
+        // Each write went out over a read of the settings made just before.
+        const int reads = count(cam, "Miscellaneous", "GET");
+        EXPECT_EQ(reads, 1 + count(cam, "Miscellaneous", "PUT"));
         leaveAndReturnAdmin("STRING_MISCELLANEOUS");
         misc = waitForPage<QOVAMiscellaneousView>("miscellaneousView");
-        ASSERT_TRUE(waitUntil([&] { return count(cam, "Miscellaneous", "GET") == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return count(cam, "Miscellaneous", "GET") == reads + 1; }));
         ASSERT_TRUE(waitUntil([&] { return misc->compatibleModeSwitch()->checked(); }));
         unplug(c.serial);
     }

@@ -145,7 +145,8 @@ TEST_F(ProvisionServerDevicePageTest, ReadsSavesAndReadsAgainOnTheCamera)
     // The written password leaves the page and never reaches the log.
     EXPECT_TRUE(view->passwordTextField()->passwordString().isEmpty());
     EXPECT_FALSE(logText().contains(QStringLiteral("Pr0v-Secret!")));
-    EXPECT_EQ(provisionMessages(camera), QStringList({"22", "34"}));
+    // The settings are read just before they are written.
+    EXPECT_EQ(provisionMessages(camera), QStringList({"22", "22", "34"}));
 
     // Read again on the next visit: the device's values, Manual on top once.
     clickTab("STRING_STATUS");
@@ -153,7 +154,7 @@ TEST_F(ProvisionServerDevicePageTest, ReadsSavesAndReadsAgainOnTheCamera)
     clickTab("STRING_ADMIN_SETTINGS");
     ASSERT_TRUE(waitUntil([&] { return entryCell("STRING_PROVISIONING_SERVER") != nullptr; }));
     clickEntry("STRING_PROVISIONING_SERVER");
-    ASSERT_TRUE(waitUntil([&] { return provisionMessages(camera).count(QStringLiteral("22")) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return provisionMessages(camera).count(QStringLiteral("22")) == 3; }));
     ASSERT_TRUE(waitUntil([&] { return view->modeSelectButton()->itemTitles() == QStringList({M, D, A}); }));
     EXPECT_EQ(view->serverAddressTextField()->stringValue(), QStringLiteral("https://prov.example/cfg"));
     EXPECT_EQ(view->userNameTextField()->stringValue(), QStringLiteral("dom\\ops"));
@@ -187,7 +188,7 @@ TEST_F(ProvisionServerDevicePageTest, ARefusedDhcpOptionIsReportedAfterTheSettin
     ASSERT_TRUE(waitUntil([&] { return toastTexts(false).contains(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
     EXPECT_TRUE(toastTexts(true).contains(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")));
     // The option went second, after the settings.
-    EXPECT_EQ(provisionMessages(camera), QStringList({"22", "34", "65"}));
+    EXPECT_EQ(provisionMessages(camera), QStringList({"22", "22", "34", "65"}));
     QJsonObject sent;
     for (const sim::SimReceivedRequest &request : camera.device->receivedRequests()) {
         if (QJsonDocument::fromJson(request.head).object().value("msg_id").toString() == QLatin1String("65"))
@@ -216,7 +217,7 @@ TEST_F(ProvisionServerDevicePageTest, AnUnreportedDhcpOptionIsNeverWritten)
     click(view->provisionSaveButton());
     ASSERT_TRUE(waitUntil([&] { return toastTexts(true).contains(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
     spin(100);   // an option would follow the settings now
-    EXPECT_EQ(provisionMessages(camera), QStringList({"22", "34"}));
+    EXPECT_EQ(provisionMessages(camera), QStringList({"22", "22", "34"}));
     EXPECT_FALSE(camera.state->provisionSettings().contains("provision_dhcp_opt"));
     EXPECT_EQ(camera.state->provisionSettings().value("provision_mode"), QJsonValue("Auto"));
 }

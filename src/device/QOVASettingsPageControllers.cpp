@@ -1,0 +1,304 @@
+#include "QOVASettingsPageControllers.h"
+
+#include "QOVADeviceInfoViewController.h"
+#include "QOVAIOManager.h"
+#include "camera/QOVACameraSettingsView.h"
+#include "camera/QOVACameraTrackingView.h"
+#include "camera/QOVAOSDView.h"
+#include "models/AudioSettingModel.h"
+#include "models/AudioSettingOrbrinModel.h"
+#include "models/AutoTrackingModel.h"
+#include "models/BloothModel.h"
+#include "models/CameraExtensionFeatureModel.h"
+#include "models/MiscellaneousModel.h"
+#include "models/OSDModel.h"
+#include "models/OrbrinGeneralInformationModel.h"
+#include "models/ProvisionServerInfoModel.h"
+#include "models/SimplePasswordModel.h"
+#include "models/SmoothTrackingModel.h"
+#include "models/TrackingFrameModel.h"
+#include "models/VaskoAudioSettingModel.h"
+#include "settings/QOVAAudioSettingsView.h"
+#include "settings/QOVABLEFeatureView.h"
+#include "settings/QOVAMiscellaneousView.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+#include "settings/QOVAPasswordSettingsView.h"
+#include "setup/QOVAProvisionServerView.h"
+
+namespace {
+
+QOVAIOManager *pageManager() { return QOVAIOManager::usbManagerShared(); }
+
+// A read whose reply holds the model gives that model's fields (made by
+// fields); any other reply is a failed read.
+template <typename Model>
+QOVACompletionBlock fieldsOf(const QOVASettingsPageController::RecordBlock &done, const QOVAFailureBlock &failed,
+                             const std::function<QJsonObject(const Model &)> &fields)
+{
+    return [done, failed, fields](const QOVAReplyObject &reply) {
+        const auto *model = std::get_if<QOVAModelRef>(&reply);
+        const auto typed = model ? qova_model_cast<Model>(*model) : nullptr;
+        if (!typed) {
+            failed(QStringLiteral("the reply holds no settings"));
+            return;
+        }
+        done(fields(*typed));
+    };
+}
+
+template <typename Model>
+QOVACompletionBlock wholeModel(const QOVASettingsPageController::RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    return fieldsOf<Model>(done, failed, [](const Model &model) { return model.toJSONObject(); });
+}
+
+} // namespace
+
+QOVADevicePageController::QOVADevicePageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page,
+                                                   QOVAReadGate *gate)
+    : QOVASettingsPageController(device, device, page, gate, page), m_device(device)
+{
+}
+
+QJsonObject QOVADevicePageController::changeFrom(const QJsonObject &record, const QJsonObject &proposed)
+{
+    QJsonObject change;
+    for (auto it = proposed.begin(); it != proposed.end(); ++it) {
+        if (record.value(it.key()) != it.value())
+            change.insert(it.key(), it.value());
+    }
+    return change;
+}
+
+// ------------------------------------------------------------------ general
+
+QOVAGeneralPageController::QOVAGeneralPageController(QOVADeviceInfoViewController *device,
+                                                     QOVAOrbrinGeneralView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+void QOVAGeneralPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    pageManager()->getOrbrinDeviceGeneralInformation(serialNumber(),
+                                                     wholeModel<OrbrinGeneralInformationModel>(done, failed), failed);
+}
+
+void QOVAGeneralPageController::readAgain(int)
+{
+    if (device())
+        device()->getGeneralInformation();
+}
+
+// ---------------------------------------------------------------- Bluetooth
+
+QOVABluetoothPageController::QOVABluetoothPageController(QOVADeviceInfoViewController *device,
+                                                         QOVABLEFeatureView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+void QOVABluetoothPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    pageManager()->getOrbrinBloothInformation(serialNumber(), wholeModel<BloothModel>(done, failed), failed);
+}
+
+void QOVABluetoothPageController::readAgain(int)
+{
+    if (device())
+        device()->requestBloothInformation();
+}
+
+// -------------------------------------------------------------------- audio
+
+QOVAAudioPageController::QOVAAudioPageController(QOVADeviceInfoViewController *device, QOVAAudioSettingsView *page,
+                                                 bool beamForm)
+    : QOVADevicePageController(device, page, page), m_beamForm(beamForm)
+{
+}
+
+void QOVAAudioPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    // The fields as the page keeps them (QOVAAudioSettingsView).
+    if (m_beamForm) {
+        pageManager()->getUSBAudioSetting(
+            serialNumber(),
+            fieldsOf<AudioSettingModel>(done, failed,
+                                        [](const AudioSettingModel &m) {
+                                            return QJsonObject{{QStringLiteral("noise_blocker"), m.noise_blocker},
+                                                               {QStringLiteral("acoustic_beam"), m.acoustic_beam},
+                                                               {QStringLiteral("stereo"), m.stereo},
+                                                               {QStringLiteral("bass"), m.bass}};
+                                        }),
+            failed);
+    } else {
+        pageManager()->getUSBAudioOrbrinSetting(
+            serialNumber(),
+            fieldsOf<AudioSettingOrbrinModel>(done, failed,
+                                              [](const AudioSettingOrbrinModel &m) {
+                                                  return QJsonObject{
+                                                      {QStringLiteral("noise_blocker"), m.noise_blocker},
+                                                      {QStringLiteral("acoustic_beam"), m.acoustic_beam},
+                                                      {QStringLiteral("stereo"), m.stereo},
+                                                      {QStringLiteral("bass"), m.bass}};
+                                              }),
+            failed);
+    }
+}
+
+void QOVAAudioPageController::readAgain(int)
+{
+    if (device())
+        device()->getAudioSettingsStatus();
+}
+
+// ------------------------------------------------------- camera extension
+
+QOVACameraExtensionPageController::QOVACameraExtensionPageController(QOVADeviceInfoViewController *device,
+                                                                     QOVACameraSettingsView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+void QOVACameraExtensionPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    pageManager()->getUSBDeviceCameraExtensionFeature(serialNumber(),
+                                                      wholeModel<CameraExtensionFeatureModel>(done, failed), failed);
+}
+
+void QOVACameraExtensionPageController::readAgain(int)
+{
+    if (device())
+        device()->getCameraExtensionFeature();
+}
+
+// ----------------------------------------------------------------- tracking
+
+QOVATrackingPageController::QOVATrackingPageController(QOVADeviceInfoViewController *device,
+                                                       QOVACameraTrackingView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+void QOVATrackingPageController::fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    if (read == QOVACameraTrackingView::SmoothTrackingRead)
+        pageManager()->getSmoothTracking(serialNumber(), wholeModel<SmoothTrackingModel>(done, failed), failed);
+    else if (read == QOVACameraTrackingView::MaximumZoomRead)
+        pageManager()->getNumberTrackingFrame(serialNumber(), wholeModel<TrackingFrameModel>(done, failed), failed);
+    else
+        pageManager()->getAutoTracking(serialNumber(), wholeModel<AutoTrackingModel>(done, failed), failed);
+}
+
+void QOVATrackingPageController::readAgain(int read)
+{
+    QOVADeviceInfoViewController *d = device();
+    if (!d)
+        return;
+    if (read == QOVACameraTrackingView::SmoothTrackingRead)
+        d->getSmoothTrackingStatus();
+    else if (read == QOVACameraTrackingView::MaximumZoomRead)
+        d->getMaximumZoomLevel();
+    else
+        d->getAutoTrackingStatus();
+}
+
+// ----------------------------------------------------------- miscellaneous
+
+QOVAMiscellaneousPageController::QOVAMiscellaneousPageController(QOVADeviceInfoViewController *device,
+                                                                 QOVAMiscellaneousView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+void QOVAMiscellaneousPageController::fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    if (read == QOVAMiscellaneousView::StereoRead)
+        pageManager()->getUSBDeviceAudioStereo(
+            serialNumber(),
+            fieldsOf<VaskoAudioSettingModel>(
+                done, failed,
+                [](const VaskoAudioSettingModel &m) { return QJsonObject{{QStringLiteral("stereo"), m.stereo}}; }),
+            failed);
+    else
+        pageManager()->getUSBDeviceMiscellaneousStatus(serialNumber(), wholeModel<MiscellaneousModel>(done, failed),
+                                                       failed);
+}
+
+void QOVAMiscellaneousPageController::readAgain(int read)
+{
+    if (!device())
+        return;
+    if (read == QOVAMiscellaneousView::StereoRead)
+        device()->getAudioStereo();
+    else
+        device()->getMiscellaneousInformation();
+}
+
+// ------------------------------------------------------------ provisioning
+
+QOVAProvisionPageController::QOVAProvisionPageController(QOVADeviceInfoViewController *device,
+                                                         QOVAProvisionServerView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+void QOVAProvisionPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    pageManager()->getOrbrinProvisionServerInformation(
+        serialNumber(),
+        [done, failed](const QOVAReplyObject &reply) {
+            const auto *model = std::get_if<QOVAModelRef>(&reply);
+            const auto info = model ? qova_model_cast<ProvisionServerInfoModel>(*model) : nullptr;
+            if (!info || !info->provision_server_info) {
+                failed(QStringLiteral("the reply holds no settings"));
+                return;
+            }
+            done(info->provision_server_info->toJSONObject());
+        },
+        failed);
+}
+
+void QOVAProvisionPageController::readAgain(int)
+{
+    if (device())
+        device()->requestProvision();
+}
+
+// --------------------------------------------------------------------- OSD
+
+QOVAOSDPageController::QOVAOSDPageController(QOVADeviceInfoViewController *device, QOVAOSDView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+void QOVAOSDPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    pageManager()->getUSBDeviceOsd(serialNumber(), wholeModel<OSDModel>(done, failed), failed);
+}
+
+void QOVAOSDPageController::readAgain(int)
+{
+    if (device())
+        device()->osdViewGetStatus(qobject_cast<QOVAOSDView *>(page()));
+}
+
+// ---------------------------------------------------------------- password
+
+QOVAPasswordPageController::QOVAPasswordPageController(QOVADeviceInfoViewController *device,
+                                                       QOVAPasswordSettingsView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+void QOVAPasswordPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    pageManager()->getOrbrinSimplePasswordStatus(serialNumber(), wholeModel<SimplePasswordModel>(done, failed),
+                                                 failed);
+}
+
+void QOVAPasswordPageController::readAgain(int)
+{
+    if (device())
+        device()->requestSimplePassWordStatus();
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The controllers of the settings pages that read and write records of
+// several fields: each knows how its page's records are read from the
+// device (for the fresh read before a write) and how the page reads them
+// again. The device page controller makes one for each such page it builds
+// and keeps it typed; the page's own reads, and what they show, stay with
+// the device page controller, which is the page's delegate.
+
+#include "QOVASettingsPageController.h"
+
+class QOVADeviceInfoViewController;
+class QOVAOrbrinGeneralView;
+class QOVABLEFeatureView;
+class QOVAAudioSettingsView;
+class QOVACameraSettingsView;
+class QOVACameraTrackingView;
+class QOVAMiscellaneousView;
+class QOVAProvisionServerView;
+class QOVAOSDView;
+class QOVAPasswordSettingsView;
+
+// Shared by the page controllers below: the device page controller they
+// read again through.
+class QOVADevicePageController : public QOVASettingsPageController {
+    Q_OBJECT
+public:
+    QOVADevicePageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page, QOVAReadGate *gate);
+    // The fields of a proposed write that differ from the record as last
+    // read: what the user changed. The rest is taken from the fresh read.
+    static QJsonObject changeFrom(const QJsonObject &record, const QJsonObject &proposed);
+
+protected:
+    QOVADeviceInfoViewController *device() const { return m_device.data(); }
+
+private:
+    QPointer<QOVADeviceInfoViewController> m_device;
+};
+
+// General settings: one record (name, country/region, time server mode and
+// server, and the camera vivid mode on an Orbrin).
+class QOVAGeneralPageController : public QOVADevicePageController {
+    Q_OBJECT
+public:
+    QOVAGeneralPageController(QOVADeviceInfoViewController *device, QOVAOrbrinGeneralView *page);
+
+protected:
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
+};
+
+// Bluetooth: the three switches (enable, auto pair, BLE) are one record.
+class QOVABluetoothPageController : public QOVADevicePageController {
+    Q_OBJECT
+public:
+    QOVABluetoothPageController(QOVADeviceInfoViewController *device, QOVABLEFeatureView *page);
+
+protected:
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
+};
+
+// Audio: noise blocker, acoustic beam (or the Tarnwall word), stereo and
+// bass, in the form of the firmware.
+class QOVAAudioPageController : public QOVADevicePageController {
+    Q_OBJECT
+public:
+    QOVAAudioPageController(QOVADeviceInfoViewController *device, QOVAAudioSettingsView *page, bool beamForm);
+    bool beamForm() const { return m_beamForm; }
+
+protected:
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
+
+private:
+    bool m_beamForm = false;
+};
+
+// Camera page: the extension features (skin enhancement, wide dynamic
+// range, participant count) are one record.
+class QOVACameraExtensionPageController : public QOVADevicePageController {
+    Q_OBJECT
+public:
+    QOVACameraExtensionPageController(QOVADeviceInfoViewController *device, QOVACameraSettingsView *page);
+
+protected:
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
+};
+
+// Tracking: the tracking settings (one record of four fields), the smooth
+// transition and the maximum zoom level.
+class QOVATrackingPageController : public QOVADevicePageController {
+    Q_OBJECT
+public:
+    QOVATrackingPageController(QOVADeviceInfoViewController *device, QOVACameraTrackingView *page);
+
+protected:
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
+};
+
+// Miscellaneous: power injector and compatible mode (and the microphones)
+// are one record; the stereo switch is a record of its own.
+class QOVAMiscellaneousPageController : public QOVADevicePageController {
+    Q_OBJECT
+public:
+    QOVAMiscellaneousPageController(QOVADeviceInfoViewController *device, QOVAMiscellaneousView *page);
+
+protected:
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
+};
+
+// Provisioning server: url, user name, mode and server type.
+class QOVAProvisionPageController : public QOVADevicePageController {
+    Q_OBJECT
+public:
+    QOVAProvisionPageController(QOVADeviceInfoViewController *device, QOVAProvisionServerView *page);
+
+protected:
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
+};
+
+// On-screen display: one switch, written alone.
+class QOVAOSDPageController : public QOVADevicePageController {
+    Q_OBJECT
+public:
+    QOVAOSDPageController(QOVADeviceInfoViewController *device, QOVAOSDView *page);
+
+protected:
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
+};
+
+// Password settings: the simple password check box, written alone.
+class QOVAPasswordPageController : public QOVADevicePageController {
+    Q_OBJECT
+public:
+    QOVAPasswordPageController(QOVADeviceInfoViewController *device, QOVAPasswordSettingsView *page);
+
+protected:
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
+};
