@@ -533,7 +533,15 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
          },
          &cam},
         {"restart confirmation", "QOVDeviceRestartWindow",
-         [&] { byKeys(qobject_cast<QOVAMiscellaneousView *>(adminPage("VSD1", "STRING_ADMIN_SETTINGS", "STRING_MISCELLANEOUS", "miscellaneousView"))->intergratedMicrophonesSwitch(), Qt::Key_Space); },
+         [&] {
+             // The flip itself writes (after a read of the page's record):
+             // what Escape or Return then sends is counted from its end.
+             auto *misc = qobject_cast<QOVAMiscellaneousView *>(
+                 adminPage("VSD1", "STRING_ADMIN_SETTINGS", "STRING_MISCELLANEOUS", "miscellaneousView"));
+             const int before = writesTo(cam);
+             byKeys(misc->intergratedMicrophonesSwitch(), Qt::Key_Space);
+             ASSERT_TRUE(waitUntil([&] { return writesTo(cam) > before; })) << "the flip wrote nothing";
+         },
          &cam},
     };
     for (const Case &c : cases) {
