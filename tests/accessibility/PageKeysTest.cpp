@@ -267,9 +267,11 @@ TEST_F(PageKeysFixture, DropDownOpensOnArrowsAndActsOnlyOnReturn)
     EXPECT_TRUE(waitUntil([&] { return joinWindows() == 1; })) << "Return on a network opened no join window";
 }
 
-// Pages whose control destroys (restarts, resets): arrived at by the keys,
-// by a click on the side menu and after the sign-in, the focus is never on
-// that control, and Return there changes nothing on the device.
+// Pages whose control destroys (restarts, resets): arrived at by the keys
+// and by a click on the side menu (the focus then in the page before), the
+// focus is never on that control but on the menu row the page was chosen
+// by, and Return there changes nothing: no other page, no question, no
+// write to the device.
 TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
 {
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORR1", "1.3.0.5");
@@ -285,6 +287,26 @@ TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
         {"STRING_FACTORY_RESET", "factoryResetView",
          [&] { return qobject_cast<QOVAFactoryResetView *>(page()->currentView())->restartButton(); }},
     };
+    // The page on screen has ended its showing (its reads answered) and the
+    // events posted meanwhile (a focus moved on the next turn) have run.
+    const auto shown = [&](const char *getter) {
+        if (!waitUntil([&] {
+                return page()->currentGetter() == QLatin1String(getter) && !page()->pageProgressIndicator()->isVisible();
+            }))
+            return false;
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        return waitUntil([&] { return turned; });
+    };
+    // The video bar answers in the order it is asked: once a read sent now
+    // is answered, any request sent before it has reached the device.
+    const auto deviceHeardAll = [&] {
+        bool answered = false;
+        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
+            QStringLiteral("ORR1"), [&](const QOVAReplyObject &) { answered = true; },
+            [&](const QString &) { answered = true; });
+        return waitUntil([&] { return answered; });
+    };
     openByKeys(QStringLiteral("ORR1"));
     ASSERT_TRUE(waitUntil([&] { return page() && delegate()->currentController() == page(); }));
     ASSERT_TRUE(waitUntil([&] { return !menu()->isAnimating(); }));
@@ -293,26 +315,27 @@ TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
     activateMain();
     type(QStringLiteral("admin"));
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
-    spin(30);
+    ASSERT_TRUE(shown("orbrinGeneralView"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry);
         for (const char *how : {"keys", "click"}) {
             SCOPED_TRACE(how);
             // Back on the first page of the group, the focus in its field.
             clickEntry("STRING_GENERAL_SETTINGS");
-            ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+            ASSERT_TRUE(shown("orbrinGeneralView"));
             activateMain();
             ASSERT_TRUE(tabTo([](QWidget *f) { return f->inherits("QLineEdit"); }, 60));
             ASSERT_TRUE(waitUntil([&] { return entryCell(c.entry) != nullptr; }));
+            QWidget *row = entryCell(c.entry);
             if (QLatin1String(how) == QLatin1String("keys"))
-                chooseByKeys(entryCell(c.entry));
+                chooseByKeys(row);
             else
                 clickEntry(c.entry);
-            ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(c.getter); }));
-            spin(30);
+            ASSERT_TRUE(shown(c.getter));
             activateMain();
             EXPECT_NE(focus(), c.destructive()) << "the focus arrives on " << qPrintable(describe(c.destructive()));
+            ASSERT_EQ(focus(), row) << "the focus arrives on " << qPrintable(describe(focus()))
+                                    << ", not on the row the page was chosen by";
             const int before = deviceWrites(bar);
             // A confirmation runs its own event loop: a timer that loop turns
             // notes it and says no.
@@ -326,10 +349,15 @@ TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
                 }
             });
             answer.start();
+            // The row takes Return as a click, made on the next turn; what
+            // the click does has been done when it is signalled.
+            QSignalSpy pressed(qobject_cast<QAbstractButton *>(row), &QAbstractButton::clicked);
             press(Qt::Key_Return);
-            spin(40);
+            EXPECT_TRUE(waitUntil([&] { return pressed.count() == 1; })) << "Return does not press the row";
             answer.stop();
             EXPECT_FALSE(asked) << "Return after the arrival asked to reset";
+            EXPECT_EQ(page()->currentGetter(), QLatin1String(c.getter)) << "Return after the arrival left the page";
+            ASSERT_TRUE(deviceHeardAll());
             ASSERT_EQ(deviceWrites(bar), before) << "Return after the arrival changed the device";
         }
     }
