@@ -15,6 +15,7 @@
 #include "HyperlinkTextField.h"
 #include "device/QOVAStatusBaseView.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
+#include "firmware/ui/QOVAFirmwareViewController.h"
 #include "QOVASegmentItem.h"
 #include "network/QOVAWifiBaseWindow.h"
 #include "settings/QOVAAdminSignIn.h"
@@ -23,6 +24,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -226,6 +228,71 @@ TEST_F(PageKeysFixture, WizardTabCycleStaysInTheWizard)
                     EXPECT_TRUE(visited.contains(control)) << "Tab never reaches " << qPrintable(describe(control));
             }
         }
+    }
+    // The navigation bar's tabs are a pointer's while the set-up shows; the
+    // keys get to them by the way out: the device list, then the bar.
+    ASSERT_TRUE(tabTo(way, 30)) << "Tab never reaches the way back to the device list";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
+    QWidget *firmware = delegate()->navigationView()->updateItem();
+    activateMain();
+    ASSERT_TRUE(reach(firmware, [](QWidget *f) { return f && f->inherits("QOVASegmentItem"); }))
+        << "the keys never reach the Firmware Update tab after the set-up";
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->firmwareController(); }))
+        << "Return on the Firmware Update tab does not open it";
+}
+
+// The Tab check judges the set-up within the scope it confines the keys to,
+// and still finds what Tab cannot reach: a clickable of the page that takes
+// no Tab, and a control outside the scope left in the Tab chain (the
+// navigation bar's tab given Tab back), which the cycle skips.
+TEST_F(PageKeysFixture, TabCheckFindsWhatTheSetUpsCycleCannotReach)
+{
+    plugPending(sim::Family::Orbrin, "ORS1", "1.0.2.7");
+    openByKeys(QStringLiteral("ORS1"));
+    ASSERT_TRUE(waitUntil([&] { return wizard() && wizard()->signInView()->isVisible(); }));
+    QOVAHalvexSignInView *signIn = wizard()->signInView();
+    QWidget *start = signIn->passwordTextField()->securePwdTextField();
+    const auto faults = [&] {
+        activateMain();
+        start->setFocus(Qt::TabFocusReason);
+        return keyboard::tabWalk(mainWindow()).faults;
+    };
+    const QStringList intact = faults();
+    EXPECT_TRUE(intact.isEmpty()) << qPrintable(intact.join(QLatin1Char('\n')));
+
+    struct Case {
+        const char *name;
+        std::function<std::function<void()>()> breakIt;   // returns the repair
+        const char *found;
+    };
+    const Case cases[] = {
+        {"a button on the page that takes no Tab",
+         [&]() -> std::function<void()> {
+             auto *button = new QPushButton(QStringLiteral("Pointer only"), signIn);
+             button->setFocusPolicy(Qt::NoFocus);
+             button->setGeometry(4, 4, 120, 24);
+             button->show();
+             return [button] { delete button; };
+         },
+         "Tab never reaches the clickable QPushButton \"Pointer only\""},
+        {"the Firmware Update tab back in the Tab chain",
+         [&]() -> std::function<void()> {
+             QWidget *tab = delegate()->navigationView()->updateItem();
+             const Qt::FocusPolicy policy = tab->focusPolicy();
+             tab->setFocusPolicy(Qt::TabFocus);
+             return [tab, policy] { tab->setFocusPolicy(policy); };
+         },
+         "yet takes Tab: QOVASegmentItem \"Firmware Update\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> repair = c.breakIt();
+        const QStringList found = faults();
+        repair();
+        EXPECT_TRUE(found.filter(QLatin1String(c.found)).size() == 1)
+            << "not found: " << c.found << "\nfound: " << qPrintable(found.join(QLatin1Char('\n')));
     }
 }
 
