@@ -1,6 +1,7 @@
 #include "QOVAPageFocus.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace QOVAPageFocus {
@@ -17,6 +18,29 @@ QWidget *resolved(QWidget *widget)
 }
 
 constexpr const char *kHolderProperty = "qova_focus_holder";
+constexpr const char *kScopeName = "qova_keyboard_scope";
+
+// The mark of a scope's root: a child object that holds the extras.
+class ScopeMark : public QObject {
+public:
+    explicit ScopeMark(QWidget *root)
+        : QObject(root)
+    {
+        setObjectName(QLatin1String(kScopeName));
+    }
+    QList<QPointer<QWidget>> extras;
+};
+
+ScopeMark *markOf(const QWidget *root)
+{
+    if (!root)
+        return nullptr;
+    for (QObject *child : root->children()) {
+        if (auto *mark = dynamic_cast<ScopeMark *>(child))
+            return mark;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -64,6 +88,56 @@ void keepOrArrive(QWidget *root, QWidget *preferred)
     if (focus && focus->window() == root->window() && focus->isVisible())
         return;
     arrive(root, preferred);
+}
+
+void setKeyboardScope(QWidget *root, const QList<QWidget *> &extras)
+{
+    if (!root)
+        return;
+    ScopeMark *mark = markOf(root);
+    if (!mark)
+        mark = new ScopeMark(root);
+    mark->extras.clear();
+    for (QWidget *extra : extras) {
+        if (extra)
+            mark->extras.append(extra);
+    }
+}
+
+QList<QWidget *> scopeExtras(const QWidget *root)
+{
+    QList<QWidget *> out;
+    if (const ScopeMark *mark = markOf(root)) {
+        for (const QPointer<QWidget> &extra : mark->extras) {
+            if (extra)
+                out.append(extra);
+        }
+    }
+    return out;
+}
+
+QWidget *keyboardScope(const QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (markOf(w) && w->isVisible())
+            return const_cast<QWidget *>(w);
+    }
+    for (QObject *object : widget->window()->findChildren<QObject *>(QLatin1String(kScopeName))) {
+        auto *mark = dynamic_cast<ScopeMark *>(object);
+        auto *root = mark ? qobject_cast<QWidget *>(mark->parent()) : nullptr;
+        if (root && root->isVisible() && mark->extras.contains(const_cast<QWidget *>(widget)))
+            return root;
+    }
+    return nullptr;
+}
+
+bool inScope(const QWidget *root, const QWidget *widget)
+{
+    if (!root || !widget)
+        return false;
+    return root == widget || root->isAncestorOf(widget) || scopeExtras(root).contains(const_cast<QWidget *>(widget));
 }
 
 void setUsable(QWidget *control, bool usable)

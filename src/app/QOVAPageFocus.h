@@ -4,6 +4,8 @@
 // stops at), never on a hidden widget. A key press then starts where the
 // user sees it start.
 
+#include <QList>
+
 class QWidget;
 
 namespace QOVAPageFocus {
@@ -31,5 +33,20 @@ void keepOrArrive(QWidget *root, QWidget *preferred = nullptr);
 // keys do nothing; enabled again, the control gets the focus back if nothing
 // else took it meanwhile.
 void setUsable(QWidget *control, bool usable);
+
+// A keyboard scope: while root shows, Tab and Shift+Tab go round root's
+// controls and the extras (the way out of it) and reach nothing else of the
+// window, as in the set-up, which fills the window. Whoever confines the
+// keys so keeps what a pointer can still use outside the scope out of Tab
+// (no Tab focus, or disabled); a keyboard user leaves by an extra. Calling
+// it again replaces the extras.
+void setKeyboardScope(QWidget *root, const QList<QWidget *> &extras);
+// The extras of root's scope, those still there; empty when root is none.
+QList<QWidget *> scopeExtras(const QWidget *root);
+// The shown scope the widget is in (inside its root, or one of its
+// extras); null when none holds it.
+QWidget *keyboardScope(const QWidget *widget);
+// Whether the widget belongs to root's scope.
+bool inScope(const QWidget *root, const QWidget *widget);
 
 } // namespace QOVAPageFocus

@@ -32,6 +32,7 @@
 #include "models/PasswordEnableModel.h"
 #include "platform/TimeScale.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -381,6 +382,15 @@ void QOVADeviceInfoViewController::addBaseView(QOVADisplayBaseView *page)
         return;
     putIntoPageArea(page);
     if (QOVADisplayBaseView *old = m_currentView) {
+        // A focus in the page going away goes to the side menu's row for the
+        // new page (where a choice by keys leaves it), not to whatever Qt
+        // hands it to next: the next control in the chain may be the new
+        // page's Restart or Reset, or the menu's next group.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == old || old->isAncestorOf(focus))) {
+            if (QWidget *row = tabControlView()->currentRow(); QOVAPageFocus::takesFocus(row))
+                row->setFocus(Qt::OtherFocusReason);
+        }
         old->cancelDisplayViewEvent();
         old->hide();
     }

@@ -199,18 +199,14 @@ void QOVAHalvexOOBBaseView::takeFocusOnArrival()
 
 void QOVAHalvexOOBBaseView::setTabCycleExtras(const QList<QWidget *> &extras)
 {
-    for (const QPointer<QWidget> &old : m_tabCycleExtras) {
-        if (old)
-            old->removeEventFilter(this);
-    }
-    m_tabCycleExtras.clear();
-    for (QWidget *extra : extras) {
-        if (!extra)
-            continue;
-        m_tabCycleExtras.append(extra);
-        // Tab on the extra comes back into the page.
+    for (QWidget *old : QOVAPageFocus::scopeExtras(this))
+        old->removeEventFilter(this);
+    // The page is the keys' scope: what a check of the keyboard is to find
+    // reachable, and the cycle below.
+    QOVAPageFocus::setKeyboardScope(this, extras);
+    // Tab on an extra comes back into the page.
+    for (QWidget *extra : QOVAPageFocus::scopeExtras(this))
         extra->installEventFilter(this);
-    }
 }
 
 QList<QWidget *> QOVAHalvexOOBBaseView::tabCycle() const
@@ -223,8 +219,8 @@ QList<QWidget *> QOVAHalvexOOBBaseView::tabCycle() const
         if (!widget->focusProxy() && isAncestorOf(widget) && QOVAPageFocus::takesFocus(widget))
             cycle.append(widget);
     }
-    for (const QPointer<QWidget> &extra : m_tabCycleExtras) {
-        if (extra && QOVAPageFocus::takesFocus(extra) && !cycle.contains(extra.data()))
+    for (QWidget *extra : QOVAPageFocus::scopeExtras(this)) {
+        if (QOVAPageFocus::takesFocus(extra) && !cycle.contains(extra))
             cycle.append(extra);
     }
     return cycle;

@@ -59,7 +59,8 @@ public:
 
     // Controls outside the page that Tab goes round with it (the way back to
     // the device list); Tab and Shift+Tab stay within the page, the bar and
-    // these.
+    // these. The page is then a keyboard scope (QOVAPageFocus) with these
+    // as its extras.
     void setTabCycleExtras(const QList<QWidget *> &extras);
     // The page's Tab cycle as it is now: its controls in Tab order, then
     // the extras.
@@ -81,5 +82,4 @@ private:
     QPointer<QOVAHalvexPageControlView> m_pageControlView;
     QPointer<QOVAHalvexPageIndicatorView> m_pageIndicatorView;
     QOVAWeakDelegate<QOVAHalvexOOBBaseViewDelegate> m_baseViewDelegate;
-    QList<QPointer<QWidget>> m_tabCycleExtras;
 };

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "QOVAPageFocus.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -143,6 +145,14 @@ struct TabWalk {
 // trap (the focus never returns), a stop on a hidden or disabled widget, a
 // focus that leaves the window and a reachable control Tab never visits are
 // faults.
+//
+// Where the focus is in a keyboard scope the application declares (the
+// set-up, which confines Tab to its page and the way back; see
+// QOVAPageFocus::setKeyboardScope), the walk is judged within it: Tab must
+// not leave it, must reach every control and clickable in it, and what a
+// pointer can use outside it must be out of Tab altogether (no Tab focus,
+// or disabled), so that no control is left in the chain where Tab cannot
+// get to it.
 inline TabWalk tabWalk(QWidget *window, int limit = 150)
 {
     TabWalk walk;
@@ -156,6 +166,8 @@ inline TabWalk tabWalk(QWidget *window, int limit = 150)
         walk.faults << QStringLiteral("Tab puts the focus nowhere");
         return walk;
     }
+    QPointer<QWidget> scope = QOVAPageFocus::keyboardScope(start);
+    const auto inScope = [&](QWidget *w) { return !scope || QOVAPageFocus::inScope(scope, w); };
     for (int i = 0; i < limit; ++i) {
         QTest::keyClick(keyTarget(), Qt::Key_Tab);
         QCoreApplication::processEvents();
@@ -171,6 +183,9 @@ inline TabWalk tabWalk(QWidget *window, int limit = 150)
         }
         if (focus->window() != window)
             walk.faults << QStringLiteral("Tab left the window for ") + describe(focus);
+        else if (!inScope(focus))
+            walk.faults << QStringLiteral("Tab left the keyboard scope of ") + describe(scope) + QStringLiteral(" for ")
+                               + describe(focus);
         if (!focus->isVisible())
             walk.faults << QStringLiteral("Tab stops on a hidden ") + describe(focus);
         if (!focus->isEnabled())
@@ -187,13 +202,21 @@ inline TabWalk tabWalk(QWidget *window, int limit = 150)
                            + QLatin1Char(')');
         return walk;
     }
+    const auto reached = [&](QWidget *control) {
+        return control == start || walk.visited.contains(control)
+            || (control->focusProxy() && walk.visited.contains(control->focusProxy()));
+    };
     for (QWidget *control : tabControls(window)) {
-        if (control != start && !walk.visited.contains(control))
-            walk.faults << QStringLiteral("Tab never reaches ") + describe(control);
+        if (!reached(control))
+            walk.faults << (inScope(control) ? QStringLiteral("Tab never reaches ")
+                                             : QStringLiteral("Tab cannot leave the keyboard scope of ") + describe(scope)
+                                                   + QStringLiteral(", yet takes Tab: "))
+                               + describe(control);
     }
-    // Every control a pointer can use, whether or not it takes Tab.
+    // Every control a pointer can use, whether or not it takes Tab; outside
+    // a scope, one that takes Tab is found above.
     for (QWidget *control : clickables(window)) {
-        if (control != start && !walk.visited.contains(control) && !walk.visited.contains(control->focusProxy()))
+        if (!reached(control) && inScope(control))
             walk.faults << QStringLiteral("Tab never reaches the clickable ") + describe(control);
     }
     walk.faults.removeDuplicates();

@@ -15,6 +15,7 @@
 #include "HyperlinkTextField.h"
 #include "device/QOVAStatusBaseView.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
+#include "firmware/ui/QOVAFirmwareViewController.h"
 #include "QOVASegmentItem.h"
 #include "network/QOVAWifiBaseWindow.h"
 #include "settings/QOVAAdminSignIn.h"
@@ -23,6 +24,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -227,6 +229,71 @@ TEST_F(PageKeysFixture, WizardTabCycleStaysInTheWizard)
             }
         }
     }
+    // The navigation bar's tabs are a pointer's while the set-up shows; the
+    // keys get to them by the way out: the device list, then the bar.
+    ASSERT_TRUE(tabTo(way, 30)) << "Tab never reaches the way back to the device list";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
+    QWidget *firmware = delegate()->navigationView()->updateItem();
+    activateMain();
+    ASSERT_TRUE(reach(firmware, [](QWidget *f) { return f && f->inherits("QOVASegmentItem"); }))
+        << "the keys never reach the Firmware Update tab after the set-up";
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->firmwareController(); }))
+        << "Return on the Firmware Update tab does not open it";
+}
+
+// The Tab check judges the set-up within the scope it confines the keys to,
+// and still finds what Tab cannot reach: a clickable of the page that takes
+// no Tab, and a control outside the scope left in the Tab chain (the
+// navigation bar's tab given Tab back), which the cycle skips.
+TEST_F(PageKeysFixture, TabCheckFindsWhatTheSetUpsCycleCannotReach)
+{
+    plugPending(sim::Family::Orbrin, "ORS1", "1.0.2.7");
+    openByKeys(QStringLiteral("ORS1"));
+    ASSERT_TRUE(waitUntil([&] { return wizard() && wizard()->signInView()->isVisible(); }));
+    QOVAHalvexSignInView *signIn = wizard()->signInView();
+    QWidget *start = signIn->passwordTextField()->securePwdTextField();
+    const auto faults = [&] {
+        activateMain();
+        start->setFocus(Qt::TabFocusReason);
+        return keyboard::tabWalk(mainWindow()).faults;
+    };
+    const QStringList intact = faults();
+    EXPECT_TRUE(intact.isEmpty()) << qPrintable(intact.join(QLatin1Char('\n')));
+
+    struct Case {
+        const char *name;
+        std::function<std::function<void()>()> breakIt;   // returns the repair
+        const char *found;
+    };
+    const Case cases[] = {
+        {"a button on the page that takes no Tab",
+         [&]() -> std::function<void()> {
+             auto *button = new QPushButton(QStringLiteral("Pointer only"), signIn);
+             button->setFocusPolicy(Qt::NoFocus);
+             button->setGeometry(4, 4, 120, 24);
+             button->show();
+             return [button] { delete button; };
+         },
+         "Tab never reaches the clickable QPushButton \"Pointer only\""},
+        {"the Firmware Update tab back in the Tab chain",
+         [&]() -> std::function<void()> {
+             QWidget *tab = delegate()->navigationView()->updateItem();
+             const Qt::FocusPolicy policy = tab->focusPolicy();
+             tab->setFocusPolicy(Qt::TabFocus);
+             return [tab, policy] { tab->setFocusPolicy(policy); };
+         },
+         "yet takes Tab: QOVASegmentItem \"Firmware Update\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> repair = c.breakIt();
+        const QStringList found = faults();
+        repair();
+        EXPECT_TRUE(found.filter(QLatin1String(c.found)).size() == 1)
+            << "not found: " << c.found << "\nfound: " << qPrintable(found.join(QLatin1Char('\n')));
+    }
 }
 
 // A drop-down acts on Return (or a click), never on an arrow: Down on the
@@ -267,9 +334,11 @@ TEST_F(PageKeysFixture, DropDownOpensOnArrowsAndActsOnlyOnReturn)
     EXPECT_TRUE(waitUntil([&] { return joinWindows() == 1; })) << "Return on a network opened no join window";
 }
 
-// Pages whose control destroys (restarts, resets): arrived at by the keys,
-// by a click on the side menu and after the sign-in, the focus is never on
-// that control, and Return there changes nothing on the device.
+// Pages whose control destroys (restarts, resets): arrived at by the keys
+// and by a click on the side menu (the focus then in the page before), the
+// focus is never on that control but on the menu row the page was chosen
+// by, and Return there changes nothing: no other page, no question, no
+// write to the device.
 TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
 {
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORR1", "1.3.0.5");
@@ -285,6 +354,26 @@ TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
         {"STRING_FACTORY_RESET", "factoryResetView",
          [&] { return qobject_cast<QOVAFactoryResetView *>(page()->currentView())->restartButton(); }},
     };
+    // The page on screen has ended its showing (its reads answered) and the
+    // events posted meanwhile (a focus moved on the next turn) have run.
+    const auto shown = [&](const char *getter) {
+        if (!waitUntil([&] {
+                return page()->currentGetter() == QLatin1String(getter) && !page()->pageProgressIndicator()->isVisible();
+            }))
+            return false;
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        return waitUntil([&] { return turned; });
+    };
+    // The video bar answers in the order it is asked: once a read sent now
+    // is answered, any request sent before it has reached the device.
+    const auto deviceHeardAll = [&] {
+        bool answered = false;
+        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
+            QStringLiteral("ORR1"), [&](const QOVAReplyObject &) { answered = true; },
+            [&](const QString &) { answered = true; });
+        return waitUntil([&] { return answered; });
+    };
     openByKeys(QStringLiteral("ORR1"));
     ASSERT_TRUE(waitUntil([&] { return page() && delegate()->currentController() == page(); }));
     ASSERT_TRUE(waitUntil([&] { return !menu()->isAnimating(); }));
@@ -293,26 +382,27 @@ TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
     activateMain();
     type(QStringLiteral("admin"));
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
-    spin(30);
+    ASSERT_TRUE(shown("orbrinGeneralView"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry);
         for (const char *how : {"keys", "click"}) {
             SCOPED_TRACE(how);
             // Back on the first page of the group, the focus in its field.
             clickEntry("STRING_GENERAL_SETTINGS");
-            ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+            ASSERT_TRUE(shown("orbrinGeneralView"));
             activateMain();
             ASSERT_TRUE(tabTo([](QWidget *f) { return f->inherits("QLineEdit"); }, 60));
             ASSERT_TRUE(waitUntil([&] { return entryCell(c.entry) != nullptr; }));
+            QWidget *row = entryCell(c.entry);
             if (QLatin1String(how) == QLatin1String("keys"))
-                chooseByKeys(entryCell(c.entry));
+                chooseByKeys(row);
             else
                 clickEntry(c.entry);
-            ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(c.getter); }));
-            spin(30);
+            ASSERT_TRUE(shown(c.getter));
             activateMain();
             EXPECT_NE(focus(), c.destructive()) << "the focus arrives on " << qPrintable(describe(c.destructive()));
+            ASSERT_EQ(focus(), row) << "the focus arrives on " << qPrintable(describe(focus()))
+                                    << ", not on the row the page was chosen by";
             const int before = deviceWrites(bar);
             // A confirmation runs its own event loop: a timer that loop turns
             // notes it and says no.
@@ -326,10 +416,15 @@ TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
                 }
             });
             answer.start();
+            // The row takes Return as a click, made on the next turn; what
+            // the click does has been done when it is signalled.
+            QSignalSpy pressed(qobject_cast<QAbstractButton *>(row), &QAbstractButton::clicked);
             press(Qt::Key_Return);
-            spin(40);
+            EXPECT_TRUE(waitUntil([&] { return pressed.count() == 1; })) << "Return does not press the row";
             answer.stop();
             EXPECT_FALSE(asked) << "Return after the arrival asked to reset";
+            EXPECT_EQ(page()->currentGetter(), QLatin1String(c.getter)) << "Return after the arrival left the page";
+            ASSERT_TRUE(deviceHeardAll());
             ASSERT_EQ(deviceWrites(bar), before) << "Return after the arrival changed the device";
         }
     }

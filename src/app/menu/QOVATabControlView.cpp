@@ -352,6 +352,22 @@ void QOVATabControlView::updateFolding()
     }
 }
 
+QWidget *QOVATabControlView::currentRow() const
+{
+    QOVATabCell *header = m_selectedCell;
+    if (!header)
+        return nullptr;
+    for (std::size_t i = 0; i + 1 < m_chain.size(); ++i) {
+        if (m_chain[i] != header)
+            continue;
+        auto *list = qobject_cast<SystemSettingsSubView *>(m_chain[i + 1]);
+        if (list && m_targetHeight.value(list, 0) > 0 && list->selectedSubTabCell())
+            return list->selectedSubTabCell();
+        break;
+    }
+    return header;
+}
+
 void QOVATabControlView::setupTabCellLayout()
 {
     double top = 0;

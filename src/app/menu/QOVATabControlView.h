@@ -86,6 +86,10 @@ public:
     QSizeF adminSettingSize() const { return m_adminSettingSize; }
 
     QOVATabCell *selectedCell() const { return m_selectedCell; }
+    // Where the keyboard stands for the page on screen: the highlighted row
+    // of the selected group's list while that list is open, else the
+    // group's header.
+    QWidget *currentRow() const;
     SystemSettingsSubView *currentUserSettingSubview() const { return m_currentUserSettingSubview; }
     SystemSettingsSubView *currentAdminSubview() const { return m_currentAdminSubview; }
     SystemSettingsSubView *currentDiagnosticsSubview() const { return m_currentDiagnosticsSubview; }
