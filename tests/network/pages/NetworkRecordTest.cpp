@@ -46,15 +46,6 @@ public:
     using SettingsAppFixture::choose;
     using SettingsAppFixture::openAdminEntry;
 
-    bool simctl(const QStringList &words) { return sim::runSimCommand(*bus(), words).ok; }
-    bool setting(const QString &serial, const char *group, const char *key, const QString &value)
-    {
-        return simctl({QStringLiteral("setting"), serial, QLatin1String(group), QLatin1String(key), value});
-    }
-    bool fault(const QString &serial, const QStringList &words)
-    {
-        return simctl(QStringList{QStringLiteral("fault"), serial} + words);
-    }
     // The port's 802.1X settings: PEAP for "bob", every key set.
     bool setPort8021x(const QString &serial)
     {
