@@ -10,6 +10,7 @@
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
+#include "network/QOVANetworkView.h"
 #include "settings/QOVAAudioSettingsView.h"
 #include "settings/QOVABLEFeatureView.h"
 #include "settings/QOVAMiscellaneousView.h"
@@ -281,6 +282,8 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
         m_osdPage = new QOVAOSDPageController(this, osd);
     else if (auto *password = qobject_cast<QOVAPasswordSettingsView *>(page))
         m_passwordPage = new QOVAPasswordPageController(this, password);
+    else if (auto *network = qobject_cast<QOVANetworkView *>(page))
+        m_networkPage = new QOVANetworkPageController(this, this, network);
 }
 
 void QOVADeviceInfoViewController::dropPage(const QString &getter)

@@ -8,8 +8,9 @@
 // delegate of every page: each page action becomes a QOVAIOManager request
 // whose outcome it pushes back into the page. Each settings page that
 // reads and writes the device's settings gets a controller of its own when
-// it is built (QOVASettingsPageControllers.h): it owns the page's records,
-// writes them over a read made just before, and says a change not saved.
+// it is built (QOVASettingsPageControllers.h, QOVANetworkPageController.h):
+// it owns the page's records, writes them over a read made just before,
+// and says a change not saved.
 //
 // Made by the device list (or the application delegate, or a set-up
 // wizard): plain construction, then setModel and setDeviceInfoDelegate,
@@ -29,6 +30,7 @@
 #include "QOVADeviceInfoViewControllerDelegate.h"
 #include "QOVADisplayBaseView.h"
 #include "QOVAReadGate.h"
+#include "QOVANetworkPageController.h"
 #include "QOVASettingsPageControllers.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
@@ -305,6 +307,7 @@ public:
     QOVAProvisionPageController *provisionPageController() const { return m_provisionPage; }
     QOVAOSDPageController *osdPageController() const { return m_osdPage; }
     QOVAPasswordPageController *passwordPageController() const { return m_passwordPage; }
+    QOVANetworkPageController *networkPageController() const { return m_networkPage; }
 
 private:
     void writeMiscellaneous(int read, int tag, const QJsonObject &change,
@@ -465,4 +468,5 @@ private:
     QPointer<QOVAProvisionPageController> m_provisionPage;
     QPointer<QOVAOSDPageController> m_osdPage;
     QPointer<QOVAPasswordPageController> m_passwordPage;
+    QPointer<QOVANetworkPageController> m_networkPage;
 };

@@ -7,7 +7,6 @@
 #include "QOVAIOManager.h"
 #include "log/log.h"
 
-#include "QOVANetworkPageController.h"
 #include "network/QOVANetworkView.h"
 #include "network/QOVAWiFISettingsView.h"
 #include "network/QOVAWifiJoinParameters.h"
@@ -261,94 +260,38 @@ QOVANetworkView *builtNetworkView(const QPointer<QOVADeviceInfoViewController> &
                       : nullptr;
 }
 
-// What the network page's controller asks of the device page, as the device
-// page controller says it for its other pages.
-class QOVANetworkPageHost final : public QOVASettingsPageHost {
-public:
-    std::function<QString()> serial;
-    std::function<QString()> name;
-    std::function<void()> readFailed;
-    std::function<void()> saveFailed;
-    std::function<void()> readsAgain;
-
-    QString pageDeviceSerialNumber() const override { return serial(); }
-    QString pageDeviceName() const override { return name(); }
-    void pageReadFailed(QOVADisplayBaseView *) override { readFailed(); }
-    void pageSaveFailed(QOVADisplayBaseView *) override { saveFailed(); }
-    void pageReadsAgain(QOVADisplayBaseView *) override { readsAgain(); }
-};
-
-// The controller this device page controller handed the network page, if
-// it did.
-QOVANetworkPageController *networkPageController(QOVANetworkView *page)
-{
-    return page ? page->findChild<QOVANetworkPageController *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
 } // namespace
 
 void QOVADeviceInfoViewController::networkStatus()
 {
-    QOVANetworkView *page = qobject_cast<QOVANetworkView *>(builtPage(QStringLiteral("networkView")));
-    if (!page)
-        return;
-    QOVANetworkPageController *controller = networkPageController(page);
-    if (!controller) {
-        // The page's controller, made with its first read and kept as long
-        // as the page.
-        QPointer<QOVADeviceInfoViewController> self(this);
-        auto host = std::make_unique<QOVANetworkPageHost>();
-        const QString serial = serialNumber();
-        host->serial = [serial] { return serial; };
-        host->name = [self, serial] {
-            return self && self->m_model && !self->m_model->productDeviceName.isEmpty()
-                       ? self->m_model->productDeviceName
-                       : serial;
-        };
-        host->readFailed = [self] {
-            if (self)
-                self->readFailedToast(QStringLiteral("networkView"));
-        };
-        host->saveFailed = [self] {
-            if (self)
-                self->saveFailedToast(QStringLiteral("networkView"));
-        };
-        host->readsAgain = [self] {
-            if (self)
-                self->m_readFailureSaid.remove(QStringLiteral("networkView"));
-        };
-        controller = new QOVANetworkPageController(std::move(host), this, page);
-    }
-    controller->readStatus();
+    // The page's controller is made with the page (makePageController).
+    if (m_networkPage)
+        m_networkPage->readStatus();
 }
 
 void QOVADeviceInfoViewController::connectIPV4WithDictionaryParams(const QJsonObject &params)
 {
     // The page hands the user's change; the rest comes from a read made
     // just before the write.
-    QOVANetworkPageController *controller =
-        networkPageController(qobject_cast<QOVANetworkView *>(builtPage(QStringLiteral("networkView"))));
-    if (!controller) {
-        QOVA_LOG(ERROR, UI, "Connect NetworkStatus Failure, reason is %s", "the network page is not read");
+    if (!m_networkPage) {
+        QOVA_LOG(ERROR, UI, "Connect NetworkStatus Failure, reason is %s", "the network page is not built");
         return;
     }
     const QJsonValue ipv4 = params.value(QStringLiteral("IPV4setting"));
     const QJsonValue security = params.value(QStringLiteral("Security_802_1_x"));
     if (ipv4.isObject())
-        controller->writeIPv4(ipv4.toObject());
+        m_networkPage->writeIPv4(ipv4.toObject());
     else if (security.isObject())
-        controller->write8021X(security.toObject());
+        m_networkPage->write8021X(security.toObject());
 }
 
 void QOVADeviceInfoViewController::enableVaskoWiFi(const QJsonObject &params)
 {
-    QOVANetworkPageController *controller =
-        networkPageController(qobject_cast<QOVANetworkView *>(builtPage(QStringLiteral("networkView"))));
-    if (!controller) {
+    if (!m_networkPage) {
         QOVA_LOG(INFO, UI, "Enable and Change Network Mode Failuer!");
         return;
     }
-    controller->writeMode(params.value(QStringLiteral("network_mode")).toString());
+    m_networkPage->writeMode(params.value(QStringLiteral("network_mode")).toString());
 }
 
 void QOVADeviceInfoViewController::enableWiFiAutoConnect(const QJsonObject &params)

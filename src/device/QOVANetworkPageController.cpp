@@ -8,10 +8,9 @@
 
 #include <QPointer>
 
-QOVANetworkPageController::QOVANetworkPageController(std::unique_ptr<QOVASettingsPageHost> host,
-                                                     QObject *hostObject, QOVANetworkView *page)
-    : QOVASettingsPageController(host.get(), hostObject, page, page, page)
-    , m_ownHost(std::move(host))
+QOVANetworkPageController::QOVANetworkPageController(QOVASettingsPageHost *host, QObject *hostObject,
+                                                     QOVANetworkView *page)
+    : QOVASettingsPageController(host, hostObject, page, page, page)
     , m_networkPage(page)
 {
 }

@@ -21,8 +21,6 @@
 
 #include "QOVASettingsPageController.h"
 
-#include <memory>
-
 class NetworkInfoModel;
 class QOVANetworkView;
 
@@ -31,10 +29,10 @@ class QOVANetworkPageController : public QOVASettingsPageController {
 public:
     enum Record { RecordStatus = 0, RecordIPv4 = 1, Record8021X = 2 };
 
-    // The host is the controller's own (it may forward to hostObject,
-    // which is held weakly); the page is its own read gate.
-    QOVANetworkPageController(std::unique_ptr<QOVASettingsPageHost> host, QObject *hostObject,
-                              QOVANetworkView *page);
+    // The host is held weakly through hostObject (the device page
+    // controller is both); the page is its own read gate, and the
+    // controller a child of the page.
+    QOVANetworkPageController(QOVASettingsPageHost *host, QObject *hostObject, QOVANetworkView *page);
     ~QOVANetworkPageController() override;
 
     // The page's status read; its answer is shown.
@@ -62,6 +60,5 @@ private:
     void restartPoll();
     WriteHooks hooks(const char *savedLog, const char *failureLog);
 
-    std::unique_ptr<QOVASettingsPageHost> m_ownHost;
     QPointer<QOVANetworkView> m_networkPage;
 };

@@ -46,15 +46,6 @@ public:
     using SettingsAppFixture::choose;
     using SettingsAppFixture::openAdminEntry;
 
-    bool simctl(const QStringList &words) { return sim::runSimCommand(*bus(), words).ok; }
-    bool setting(const QString &serial, const char *group, const char *key, const QString &value)
-    {
-        return simctl({QStringLiteral("setting"), serial, QLatin1String(group), QLatin1String(key), value});
-    }
-    bool fault(const QString &serial, const QStringList &words)
-    {
-        return simctl(QStringList{QStringLiteral("fault"), serial} + words);
-    }
     // The port's 802.1X settings: PEAP for "bob", every key set.
     bool setPort8021x(const QString &serial)
     {
@@ -106,6 +97,16 @@ public:
         if (!net || !waitUntil([net] { return allUsable(net); }))
             return nullptr;
         return net;
+    }
+
+    // Plugs a camera whose port holds 802.1X settings and a DNS server, and
+    // opens its network page, read (none when a step fails).
+    QOVANetworkView *plugSetAndOpen(const QString &serial, SimHandle &camera)
+    {
+        camera = plugDevice(sim::Family::Vasko, serial, QStringLiteral("V1.2.4"));
+        if (!setPort8021x(serial) || !setting(serial, "ethernet-ipv4", "dns1", QStringLiteral("10.0.0.1")))
+            return nullptr;
+        return openNetworkPage(serial);
     }
 
     template <typename Window>
@@ -236,10 +237,8 @@ TEST_F(NetworkRecordTest, AChangeMadeBehindTheOpenWindowIsKept)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString serial = QStringLiteral("NRBH%1").arg(++round);
-        SimHandle camera = plugDevice(sim::Family::Vasko, serial, QStringLiteral("V1.2.4"));
-        ASSERT_TRUE(setPort8021x(serial));
-        ASSERT_TRUE(setting(serial, "ethernet-ipv4", "dns1", QStringLiteral("10.0.0.1")));
-        QOVANetworkView *net = openNetworkPage(serial);
+        SimHandle camera;
+        QOVANetworkView *net = plugSetAndOpen(serial, camera);
         ASSERT_TRUE(net);
         QOVAWifiBaseWindow *window = c.open(*this, net);
         ASSERT_TRUE(window);
@@ -342,10 +341,8 @@ TEST_F(NetworkRecordTest, ARefusedWriteGoesBackToWhatTheCameraHolds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString serial = QStringLiteral("NRRF%1").arg(++round);
-        SimHandle camera = plugDevice(sim::Family::Vasko, serial, QStringLiteral("V1.2.4"));
-        ASSERT_TRUE(setPort8021x(serial));
-        ASSERT_TRUE(setting(serial, "ethernet-ipv4", "dns1", QStringLiteral("10.0.0.1")));
-        QOVANetworkView *net = openNetworkPage(serial);
+        SimHandle camera;
+        QOVANetworkView *net = plugSetAndOpen(serial, camera);
         ASSERT_TRUE(net);
         const QString shownBefore = c.shown(*this, net);
         ASSERT_TRUE(waitUntil([&] { return allUsable(net); }));

@@ -86,16 +86,6 @@ class ConfirmedRecord : public SettingsAppFixture {
 public:
     using DevicePageFixture::click;
     using SettingsAppFixture::choose;
-    bool simctl(const QStringList &words) { return sim::runSimCommand(*bus(), words).ok; }
-    bool fault(const QString &serial, const QStringList &words)
-    {
-        return simctl(QStringList{QStringLiteral("fault"), serial} + words);
-    }
-    // Sets a setting of the device through the control tool's command.
-    bool setting(const QString &serial, const char *group, const char *key, const QString &value)
-    {
-        return simctl({QStringLiteral("setting"), serial, QLatin1String(group), QLatin1String(key), value});
-    }
     QJsonObject settingsOf(const SimHandle &device, const Writer &w)
     {
         if (!*w.group)
@@ -107,25 +97,7 @@ public:
         return settings;
     }
 
-    QOVADisplayBaseView *open(const Writer &w)
-    {
-        if (!entryCell(w.entry))
-            clickTab(w.tab);
-        if (!waitUntil([&] { return entryCell(w.entry) != nullptr; }))
-            return nullptr;
-        clickEntry(w.entry);
-        QOVADisplayBaseView *found = nullptr;
-        waitUntil([&] {
-            found = page() ? page()->currentView() : nullptr;
-            return found && page()->currentGetter() == QLatin1String(w.getter);
-        });
-        return found;
-    }
-    void leave()
-    {
-        clickTab("STRING_STATUS");
-        ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("statusInfoView"); }));
-    }
+    QOVADisplayBaseView *open(const Writer &w) { return openPage(w.tab, w.entry, w.getter); }
     // Plugs the writer's device and opens its page, read.
     QOVADisplayBaseView *plugAndOpen(const Writer &w, const QString &serial, SimHandle &device)
     {

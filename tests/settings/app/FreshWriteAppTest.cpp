@@ -65,34 +65,11 @@ class FreshWrite : public SettingsAppFixture {
 public:
     using DevicePageFixture::click;
     using SettingsAppFixture::choose;
-    bool simctl(const QStringList &words) { return sim::runSimCommand(*bus(), words).ok; }
-    bool fault(const QString &serial, const QStringList &words)
-    {
-        return simctl(QStringList{QStringLiteral("fault"), serial} + words);
-    }
     QJsonObject settingsOf(const SimHandle &device, const char *group)
     {
         return device.state->settingsOf(QLatin1String(group)).value_or(QJsonObject());
     }
-    QOVADisplayBaseView *open(const Page &p)
-    {
-        if (!entryCell(p.entry))
-            clickTab(p.tab);
-        if (!waitUntil([&] { return entryCell(p.entry) != nullptr; }))
-            return nullptr;
-        clickEntry(p.entry);
-        QOVADisplayBaseView *found = nullptr;
-        waitUntil([&] {
-            found = page() ? page()->currentView() : nullptr;
-            return found && page()->currentGetter() == QLatin1String(p.getter);
-        });
-        return found;
-    }
-    void leave()
-    {
-        clickTab("STRING_STATUS");
-        ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("statusInfoView"); }));
-    }
+    QOVADisplayBaseView *open(const Page &p) { return openPage(p.tab, p.entry, p.getter); }
     bool usable(QWidget *control)
     {
         return waitUntil([&] { return QOVAReadGate::isUsable(control); });
@@ -117,16 +94,14 @@ const Page kGeneral{
     },
     "ntp_server", "other.example.org"};
 
-const Page kGeneralCountry{
-    "general (country)", sim::Family::Orbrin, "1.3.0.5", "STRING_ADMIN_SETTINGS", "STRING_GENERAL_SETTINGS",
-    "orbrinGeneralView", "general", "general", "device_name",
-    [](QOVADisplayBaseView *p) -> QWidget * { return pageOf<QOVAOrbrinGeneralView>(p)->deviceNameEditor(); },
-    [](FreshWrite &f, QOVADisplayBaseView *p) {
-        auto *general = pageOf<QOVAOrbrinGeneralView>(p);
-        typeInto(general->deviceNameEditor(), QStringLiteral("Board Room"));
-        f.click(general->saveButton());
-    },
-    "country_region", "NZ"};
+// The same write, with another field of the record changed behind it.
+const Page kGeneralCountry = [] {
+    Page p = kGeneral;
+    p.name = "general (country)";
+    p.behindKey = "country_region";
+    p.behindValue = "NZ";
+    return p;
+}();
 
 const Page kBluetooth{
     "bluetooth", sim::Family::Orbrin, "1.3.0.5", "STRING_ADMIN_SETTINGS", "STRING_BLUETOOTH", "bleFeatureView",

@@ -30,11 +30,6 @@ bool turning(QWidget *indicator) { return indicator && indicator->isVisible(); }
 
 class LateRepliesWalk : public SettingsAppFixture {
 protected:
-    bool fault(const QString &serial, const QStringList &words)
-    {
-        return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), serial} + words).ok;
-    }
-
     // The next write to url fails: left unanswered under the ordinary
     // bound (the fault's words, held in wait), else refused.
     bool failNextWrite(const SimHandle &device, const QString &serial, const QStringList &unheard,

@@ -1,12 +1,15 @@
 #pragma once
 // The settings pages on the real application: the device page fixture, plus
 // a record of the toasts shown (they stay only a moment) and helpers for
-// the pages' pop-ups and the device's request bodies.
+// the pages' pop-ups, the device's request bodies and the simulator's
+// control tool.
 
 #include "device/DevicePageTestSupport.h"
 
 #include "ITSwitch.h"
 #include "QOVANotificationWindow.h"
+
+#include "sim/SimCommands.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -80,11 +83,33 @@ protected:
         clickEntry(key);
     }
 
-    // Leaves for the status page and comes back to the entry.
-    void leaveAndReturnAdmin(const char *key)
+    // Opens the entry of a tab and waits for its page (none when the entry
+    // or the page does not come).
+    QOVADisplayBaseView *openPage(const char *tab, const char *entry, const char *getter)
+    {
+        if (!entryCell(entry))
+            clickTab(tab);
+        if (!waitUntil([&] { return entryCell(entry) != nullptr; }))
+            return nullptr;
+        clickEntry(entry);
+        QOVADisplayBaseView *found = nullptr;
+        waitUntil([&] {
+            found = page() ? page()->currentView() : nullptr;
+            return found && page()->currentGetter() == QLatin1String(getter);
+        });
+        return found;
+    }
+
+    // Leaves for the status page.
+    void leave()
     {
         clickTab("STRING_STATUS");
         ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("statusInfoView"); }));
+    }
+    // Leaves for the status page and comes back to the entry.
+    void leaveAndReturnAdmin(const char *key)
+    {
+        leave();
         openAdminEntry(key);
     }
 
@@ -119,6 +144,20 @@ protected:
     static int count(const SimHandle &handle, const QString &url, const char *method)
     {
         return int(bodies(handle, url, method).size());
+    }
+
+    // A command of the simulator's control tool (as orvalinde-simctl takes
+    // it): true when it was taken.
+    bool simctl(const QStringList &words) { return sim::runSimCommand(*bus(), words).ok; }
+    // A fault of the device of that serial number ("clear" ends them).
+    bool fault(const QString &serial, const QStringList &words)
+    {
+        return simctl(QStringList{QStringLiteral("fault"), serial} + words);
+    }
+    // Sets a setting of the device, as the control tool's command does.
+    bool setting(const QString &serial, const char *group, const char *key, const QString &value)
+    {
+        return simctl({QStringLiteral("setting"), serial, QLatin1String(group), QLatin1String(key), value});
     }
 };
 

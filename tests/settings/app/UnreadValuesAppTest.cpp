@@ -201,10 +201,7 @@ TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
                                   QLatin1String(c.status == 200 ? "OK" : "busy"));
         ASSERT_TRUE(openDevicePage(QLatin1String(c.serial)));
         toasts.texts.clear();
-        clickTab(c.tab);
-        ASSERT_TRUE(waitUntil([&] { return entryCell(c.entry) != nullptr; }));
-        clickEntry(c.entry);
-        QOVADisplayBaseView *shown = waitForPage<QOVADisplayBaseView>(c.getter);
+        QOVADisplayBaseView *shown = openPage(c.tab, c.entry, c.getter);
         ASSERT_TRUE(shown);
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
         const QList<QWidget *> held = c.held(shown);
@@ -212,11 +209,9 @@ TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
         settledShot(qPrintable(QStringLiteral("unread_%1").arg(QLatin1String(c.getter))));
 
         device.state->clearRequestFailures();
-        clickTab("STRING_STATUS");
-        clickTab(c.tab);
-        ASSERT_TRUE(waitUntil([&] { return entryCell(c.entry) != nullptr; }));
-        clickEntry(c.entry);
-        shown = waitForPage<QOVADisplayBaseView>(c.getter);
+        leave();
+        shown = openPage(c.tab, c.entry, c.getter);
+        ASSERT_TRUE(shown);
         const QList<QWidget *> freed = c.held(shown).mid(0, c.freed);
         ASSERT_TRUE(waitUntil([&] { return enabledOf(freed).size() == freed.size(); }));
         unplug(QLatin1String(c.serial));
