@@ -72,6 +72,13 @@ void QOVADeviceInfoViewController::setProvisionWithUrl(const QString &url, const
     QPointer<QOVAProvisionServerView> page = qobject_cast<QOVAProvisionServerView *>(controller->page());
     QOVASettingsPageController::WriteHooks hooks;
     hooks.failureLog = QStringLiteral("SetProvision Failure");
+    QPointer<QOVAProvisionPageController> provision(controller);
+    // Not sent (the fresh read failed, or the device left first): the option
+    // kept back for them goes neither.
+    hooks.notSaved = [provision] {
+        if (provision)
+            provision->settingsEnded(false);
+    };
     hooks.saved = [page](const QJsonObject &) {
         QOVA_LOG(INFO, UI, "SetProvision Success");
         if (page) {
@@ -80,31 +87,47 @@ void QOVADeviceInfoViewController::setProvisionWithUrl(const QString &url, const
             page->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
         }
     };
-    controller->writeFresh(
+    controller->settingsWaiting();
+    const bool started = controller->writeFresh(
         0, change,
-        [serial, password](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+        [serial, password, provision](const QJsonObject &sent, const QOVASuccessBlock &saved,
+                                      const QOVAFailureBlock &failed) {
             QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(
                 serial, sent.value(QStringLiteral("provision_server_url")).toString(),
                 sent.value(QStringLiteral("provision_username")).toString(), password,
                 sent.value(QStringLiteral("provision_mode")).toString(),
                 sent.value(QStringLiteral("provision_server_type")).toString(), saved, failed);
+            if (provision)
+                provision->settingsEnded(true);
         },
         hooks);
+    if (!started)
+        controller->settingsEnded(false);
 }
 
 void QOVADeviceInfoViewController::setDhcpOption(const QString &option)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Set DHCP Option Success!"); },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set DHCP Option failure: %s", qUtf8Printable(reason));
-            // A refused option must not pass for saved behind the settings'
-            // success toast.
-            if (!self)
-                return;
-            if (auto *view = qobject_cast<QOVAProvisionServerView *>(self->builtPage(QLatin1String(kProvisionServerView))))
-                view->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
-        });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(serialNumber(), option, ends.saved, ends.failed);
+    const auto send = [self, option] {
+        if (!self)
+            return;
+        const auto ends = self->watched(
+            [](const QString &) { QOVA_LOG(INFO, UI, "Set DHCP Option Success!"); },
+            [self](const QString &reason) {
+                QOVA_LOG(ERROR, UI, "Set DHCP Option failure: %s", qUtf8Printable(reason));
+                // A refused option must not pass for saved behind the
+                // settings' success toast.
+                if (!self)
+                    return;
+                if (auto *view =
+                        qobject_cast<QOVAProvisionServerView *>(self->builtPage(QLatin1String(kProvisionServerView))))
+                    view->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
+            });
+        QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(self->serialNumber(), option, ends.saved,
+                                                                 ends.failed);
+    };
+    if (QOVAProvisionPageController *controller = m_provisionPage)
+        controller->afterSettings(send);
+    else
+        send();
 }

@@ -8,6 +8,9 @@
 
 #include "QOVASettingsPageController.h"
 
+#include <functional>
+#include <utility>
+
 class QOVADeviceInfoViewController;
 class QOVAOrbrinGeneralView;
 class QOVABLEFeatureView;
@@ -117,9 +120,32 @@ class QOVAProvisionPageController : public QOVADevicePageController {
 public:
     QOVAProvisionPageController(QOVADeviceInfoViewController *device, QOVAProvisionServerView *page);
 
+    // The DHCP option follows the settings it was saved with. While those
+    // wait for their fresh read, an option is kept back; it goes right after
+    // them, or not at all when they are not sent.
+    void settingsWaiting() { m_settingsWaiting = true; m_afterSettings = nullptr; }
+    void settingsEnded(bool sent)
+    {
+        m_settingsWaiting = false;
+        std::function<void()> next = std::exchange(m_afterSettings, nullptr);
+        if (sent && next)
+            next();
+    }
+    void afterSettings(std::function<void()> send)
+    {
+        if (m_settingsWaiting)
+            m_afterSettings = std::move(send);
+        else
+            send();
+    }
+
 protected:
     void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
+
+private:
+    bool m_settingsWaiting = false;
+    std::function<void()> m_afterSettings;
 };
 
 // On-screen display: one switch, written alone.

@@ -183,6 +183,11 @@ TEST_F(ProvisionServerDevicePageTest, ARefusedDhcpOptionIsReportedAfterTheSettin
     EXPECT_TRUE(view->provisionSaveButton()->disabled());
     type(view->dhcpEditor(), QStringLiteral("171"));
     ASSERT_FALSE(view->provisionSaveButton()->disabled());
+    // The settings go out once their fresh read is answered: a slow answer
+    // must not let the option overtake them.
+    sim::SimFaults slow;
+    slow.replyDelayMs = 3000;
+    camera.device->setFaults(slow);
     click(view->provisionSaveButton());
 
     ASSERT_TRUE(waitUntil([&] { return toastTexts(false).contains(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
