@@ -149,7 +149,9 @@ TEST_F(FirmwareFlashOutcome, NormalFlashIsJudgedByTheVersionTheDeviceComesBackWi
         ASSERT_TRUE(r->updateError.has_value());
         EXPECT_EQ(r->updateError->code(), 0);
         EXPECT_EQ(r->updateError->localizedDescription(), qtTrId("STRING_UPDATE_NOT_INSTALLED"));
-        // Every family's row says what the verdict says.
+        // Every family's row says what the verdict says (once the list has
+        // drawn the row again).
+        ASSERT_TRUE(waitUntil([&] { return cell(r) != nullptr; })) << "the row is not drawn";
         EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_INSTALLED"));
         EXPECT_EQ(kept[i].device->firmwareVersion(), kept[i].oldVersion);
         EXPECT_EQ(r->version, kept[i].oldVersion);
@@ -159,11 +161,13 @@ TEST_F(FirmwareFlashOutcome, NormalFlashIsJudgedByTheVersionTheDeviceComesBackWi
 
     ASSERT_TRUE(waitState(unconfirmed, 8)) << "state " << unconfirmed->upgradeState;
     EXPECT_EQ(unsure->firmwareVersion(), QStringLiteral("1.3.1"));
+    ASSERT_TRUE(waitUntil([&] { return cell(unconfirmed) != nullptr; })) << "the row is not drawn";
     EXPECT_EQ(cell(unconfirmed)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_CONFIRMED"));
 
     ASSERT_TRUE(waitState(newer, 7));
     EXPECT_EQ(other->firmwareVersion(), QStringLiteral("1.1.7"));
     EXPECT_EQ(newer->version, QStringLiteral("1.1.7"));
+    ASSERT_TRUE(waitUntil([&] { return cell(newer) != nullptr; })) << "the row is not drawn";
     EXPECT_TRUE(cell(newer)->statusView()->isVisible());
     shot(delegate()->mainWindow(), QStringLiteral("firmware_keep_old_firmware"));
 }
