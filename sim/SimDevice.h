@@ -143,6 +143,8 @@ public:
     uint64_t connection() const;
 
 private:
+    // runLater with the delay counted from the given time.
+    void runLaterFrom(std::chrono::steady_clock::time_point from, int delayMs, std::function<void()> task);
     // Work to run once the host has read a reply (see runAfterReply).
     struct AfterReply {
         int delayMs = 0;

@@ -138,12 +138,25 @@ def main():
         "XDG_CONFIG_HOME": os.path.join(work, "config"),
         "XDG_CACHE_HOME": os.path.join(work, "cache"),
     })
-    app_process = subprocess.Popen([sys.argv[1]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The accessibility bus and its registry are up before the application
+    # starts, as in a desktop session: an application that starts while they
+    # are still being brought up may never join them.
+    pyatspi.Registry.getDesktop(0).childCount
+    app_log_path = os.path.join(work, "application.log")
+    app_log = open(app_log_path, "w")
+    app_process = subprocess.Popen([sys.argv[1]], env=env, stdout=app_log, stderr=subprocess.STDOUT)
     faults = []
     try:
-        app = wait_for(lambda: find_application(app_process.pid), START_LIMIT_S)
-        if app is None:
-            print("FAIL: the application never showed up on the accessibility bus")
+        # Ends as soon as the application is there or has ended.
+        app = wait_for(lambda: find_application(app_process.pid) or app_process.poll() is not None,
+                       START_LIMIT_S)
+        if app is None or app is True:
+            status = app_process.poll()
+            print("FAIL: the application never showed up on the accessibility bus (%s)"
+                  % ("still running" if status is None else "it ended with status %d" % status))
+            app_log.flush()
+            with open(app_log_path, errors="replace") as f:
+                print("".join(f.readlines()[-40:]))
             return 1
 
         def tile():

@@ -6,6 +6,7 @@
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
+#include "SkipPolicy.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -232,5 +233,5 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("OrvalindeTests"));
     QCoreApplication::setApplicationName(QStringLiteral("firmware-page"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testsupport::runAllTests();
 }

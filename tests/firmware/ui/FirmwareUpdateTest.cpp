@@ -1336,7 +1336,10 @@ TEST_F(FirmwareUpdate, AFileThatHangsOnOpenDoesNotHoldUpTheExit)
     ASSERT_TRUE(window);
     click(window->updateButton());
     ASSERT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Progress);
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0));
+    // The pool may still be busy with work of its own (Qt scales and
+    // converts images on it): it empties, which it never would while it held
+    // an open that cannot end until the pipe has a writer.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
 
     // A writer comes and goes: the file opens, empty.
     const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
