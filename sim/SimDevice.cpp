@@ -640,10 +640,18 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
     if (!bus)
         return;
     std::weak_ptr<SimDevice> weak = shared_from_this();
-    bus->scheduler().postAt(due, [weak, connection, frames = std::move(frames),
-                                  afterRead = std::move(afterRead)]() mutable {
+    // Counted on its way until it has been queued or dropped.
+    struct OnItsWay {
+        std::shared_ptr<std::atomic<size_t>> count;
+        explicit OnItsWay(std::shared_ptr<std::atomic<size_t>> c) : count(std::move(c)) { ++*count; }
+        ~OnItsWay() { --*count; }
+    };
+    auto onItsWay = std::make_shared<OnItsWay>(m_repliesOnTheirWay);
+    bus->scheduler().postAt(due, [weak, connection, frames = std::move(frames), afterRead = std::move(afterRead),
+                                  onItsWay = std::move(onItsWay)]() mutable {
         if (auto device = weak.lock())
             device->queueReply(connection, std::move(frames), std::move(afterRead));
+        onItsWay.reset();
     });
 }
 

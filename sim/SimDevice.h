@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -125,6 +126,9 @@ public:
     void clearReceivedRequests();
     int malformedRequests() const;
     size_t pendingReplyFrames() const;
+    // Replies the device holds back (a reply delay) that it has not yet
+    // given to the host: a later reply waits behind them.
+    size_t repliesOnTheirWay() const { return m_repliesOnTheirWay->load(); }
 
     // The bus side: every call names the enumeration (connection) it was
     // made on, and fails once that enumeration has ended.
@@ -194,6 +198,7 @@ private:
     uint8_t m_idleReadOwed = 0;         // report id of the idle read the host still makes
     std::vector<SimReceivedRequest> m_received;
     int m_malformed = 0;
+    std::shared_ptr<std::atomic<size_t>> m_repliesOnTheirWay = std::make_shared<std::atomic<size_t>>(0);
 };
 
 // Answers every request with status 200 and the request's message id.

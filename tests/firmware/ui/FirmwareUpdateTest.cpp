@@ -1185,7 +1185,7 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
     if (m_skip)
         return;
     offer(2, QStringLiteral("1.1.6"));
-    plugRow(sim::Family::Orbrin, QStringLiteral("OR205"));
+    const auto device = plugRow(sim::Family::Orbrin, QStringLiteral("OR205"));
     openPage();
     const QOVAFirmwareModelRef bar = row(QStringLiteral("OR205"), 2);
     ASSERT_TRUE(waitState(bar, 1));
@@ -1230,6 +1230,9 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
         EXPECT_FALSE(cell(bar)->updateButton()->disabled()) << c.name;
         ASSERT_TRUE(fault({"clear"})) << c.name;
     }
+    // The late reply has left the device: the next request's reply does not
+    // wait behind it (it would then race the request's own time limit).
+    ASSERT_TRUE(waitUntil([&] { return device->repliesOnTheirWay() == 0; }, 20000));
     click(cell(bar)->updateButton());
     ASSERT_TRUE(waitState(bar, 7));
     EXPECT_EQ(bar->version, QStringLiteral("1.1.6"));
@@ -1341,9 +1344,14 @@ TEST_F(FirmwareUpdate, AFileThatHangsOnOpenDoesNotHoldUpTheExit)
     // an open that cannot end until the pipe has a writer.
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
 
-    // A writer comes and goes: the file opens, empty.
-    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    // A writer comes and goes: the file opens, empty. (Opening the writing
+    // end without blocking succeeds once the check's thread waits in its
+    // open, which may not have started yet.)
+    int fd = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0;
+    }, 20000));
     ::close(fd);
     ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Failed; }, 20000));
     EXPECT_EQ(device->firmwareVersion(), version);

@@ -47,9 +47,12 @@ public:
         ~Input() override { --owner->openInputs; }
         void start() override
         {
-            ++owner->starts;
+            {
+                std::lock_guard<std::mutex> guard(owner->lock);
+                owner->startedOn = QThread::currentThread()->objectName();
+            }
             owner->running = true;
-            owner->startedOn = QThread::currentThread()->objectName();
+            ++owner->starts;
         }
         void stop() override
         {
@@ -279,7 +282,12 @@ TEST_F(DiagnosticsPagesTest, MetersShowEachChannelOnItsOwnBar)
     EXPECT_EQ(left->minValue(), -40.0);
     EXPECT_EQ(left->maxValue(), 0.0);
     EXPECT_EQ(view->sessionQueue()->objectName(), QStringLiteral("audio session queue"));
-    EXPECT_EQ(microphones->startedOn, QStringLiteral("audio session queue"));
+    // The input starts on that queue (the levels may show before it has).
+    ASSERT_TRUE(waitUntil([&] { return microphones->starts > 0; }));
+    {
+        std::lock_guard<std::mutex> guard(microphones->lock);
+        EXPECT_EQ(microphones->startedOn, QStringLiteral("audio session queue"));
+    }
     EXPECT_EQ(left->geometry(), QRect(36, left->y(), 330, 36));
     EXPECT_EQ(right->geometry(), QRect(36, left->geometry().bottom() + 1, 330, 36));
     EXPECT_EQ(left->indicator()->geometry(), QRect(130, 17, 200, 8));
