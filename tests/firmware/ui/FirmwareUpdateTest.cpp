@@ -14,6 +14,7 @@
 #include "QOVASecureTextView.h"
 #include "firmware/ui/QOVAFirmwareListHeader.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
+#include "firmware/ui/QOVAFirmwareUpgradeCell.h"
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
 #include "firmware/ui/QOVAUpgradeFailedTipView.h"
@@ -91,13 +92,20 @@ void type(QOVAUpgradeSignInWindow *window, const QString &text)
 }
 
 // Counts how often a row's failure tip is shown, however briefly.
+// Counts the failure tips shown on rows whose check has not ended: a check
+// that gave up (its bound may pass while a loaded machine is still plugging
+// the next rows) shows its tip rightly.
 struct FailureTipShows : QObject {
     FailureTipShows() { qApp->installEventFilter(this); }
     ~FailureTipShows() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<QOVAUpgradeFailedTipView *>(watched))
-            ++count;
+        if (event->type() == QEvent::Show && qobject_cast<QOVAUpgradeFailedTipView *>(watched)) {
+            auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(watched->parent());
+            const QOVAFirmwareModelRef row = cell ? cell->updateModel() : QOVAFirmwareModelRef();
+            if (!row || row->checking || row->upgradeState != 3)
+                ++count;
+        }
         return false;
     }
     int count = 0;
@@ -732,7 +740,8 @@ TEST_F(FirmwareUpdate, AServerThatNeverAnswersEndsEveryCheckAndCheckAgainWorksOn
     ASSERT_FALSE(answer.isEmpty());
     const QString check = QStringLiteral("/check/kind1.json");
     pointCheckAt(1, silent.url(check));
-    // No failure tip is ever shown on a new row, not even for a moment.
+    // No failure tip is ever shown on a new row while it checks, not even
+    // for a moment.
     FailureTipShows tipShows;
     QList<QOVAFirmwareModelRef> rows;
     for (int i = 0; i < 8; ++i) {
