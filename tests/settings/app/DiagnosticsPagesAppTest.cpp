@@ -236,6 +236,21 @@ protected:
 
 // ------------------------------------------------------------ meters
 
+// The countdown shows the time left until its end, taken once as it starts:
+// a tick that comes late (the main thread was held, a busy machine) does not
+// show one second less than the last one, and zero comes at the end.
+TEST(AudioTestCountdown, ALateTickShowsTheTimeLeft)
+{
+    QOVAAudioTestWindow window(400, 170);
+    ASSERT_EQ(window.remainingTimeLabel()->stringValue(), QStringLiteral("3:00"));
+    // Held for 100 of its 180 (scaled) seconds.
+    QThread::msleep(platform::scaledMs(100 * 1000));
+    ASSERT_TRUE(waitUntil([&] { return window.remainingTimeLabel()->stringValue() != QStringLiteral("3:00"); }));
+    const QStringList shown = window.remainingTimeLabel()->stringValue().split(QLatin1Char(':'));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_LE(shown[0].toInt() * 60 + shown[1].toInt(), 80) << qPrintable(window.remainingTimeLabel()->stringValue());
+}
+
 TEST(AudioMicrophoneLocator, FindsTheLastInputNamingTheSerialButNeverAMonitor)
 {
     const auto list = [](std::initializer_list<const char *> ids) {
