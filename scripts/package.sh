@@ -53,7 +53,8 @@ else
       objects="$(ninja -C "$build" -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')"
       [ -n "$objects" ] || { echo "package.sh: no object files to compile in $build" >&2; return 1; }
       # shellcheck disable=SC2086
-      ninja -C "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" $objects
+      # -k 0: every file that fails is named, not only the first.
+      ninja -C "$build" -k 0 -j "${ORVALINDE_JOBS:-$(nproc)}" $objects
     }
     stage "compile: everything (release, GCC)" compile_all
   fi
