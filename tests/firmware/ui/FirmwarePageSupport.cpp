@@ -7,6 +7,7 @@
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
 #include "SkipPolicy.h"
+#include "platform/Backend.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -233,5 +234,12 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("OrvalindeTests"));
     QCoreApplication::setApplicationName(QStringLiteral("firmware-page"));
     ::testing::InitGoogleTest(&argc, argv);
-    return testsupport::runAllTests();
+    const int result = testsupport::runAllTests();
+    // As the application's main() does: the discovery threads (the DFU one
+    // runs an upgrade's state machine) end before the backend and the
+    // process's statics go. (Listing the tests installs no backend and
+    // starts no discovery.)
+    if (platform::hasBackend())
+        QOVAIOManager::usbManagerShared()->stopDiscovery();
+    return result;
 }

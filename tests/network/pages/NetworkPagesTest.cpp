@@ -433,8 +433,10 @@ TEST_F(NetworkPagesTest, VaskoNetworkPageSetsEthernetStaticAddressAnd8021X)
     EXPECT_EQ(modes.last().body, (QJsonObject{{"network_mode", "Ethernet"}}));
     net->restartNetworkTimer();
     EXPECT_EQ(net->findChildren<QTimer *>().size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return net->ethernetIPV4SettingButton()->isVisible(); }));
-    EXPECT_TRUE(net->ethernetIPV4SettingButton()->isEnabled());
+    // Shown with Ethernet; usable once the page's read has answered.
+    ASSERT_TRUE(waitUntil([&] {
+        return net->ethernetIPV4SettingButton()->isVisible() && net->ethernetIPV4SettingButton()->isEnabled();
+    }));
     ASSERT_TRUE(waitUntil([&] { return net->networkPromptLabel()->stringValue().startsWith(qtTrId("STRING_CONNECTED")); }));
     EXPECT_EQ(net->statusLightColour(), QColor(0x39, 0xd7, 0x3c));
     shot(mainWindow(), QStringLiteral("network_page_ethernet"));
