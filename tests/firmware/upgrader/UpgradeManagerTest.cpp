@@ -96,7 +96,9 @@ TEST_F(UpgradeManagerTest, DevicesOfOneFileShareOneCheckAndOneMapping)
         const auto s = a.job->statuses();
         return std::find(s.begin(), s.end(), 4) != s.end() || a.job->outcomes() > 0;
     }));
-    ASSERT_EQ(a.job->outcomes(), 0);
+    ASSERT_EQ(a.job->outcomes(), 0) << (a.job->failures().empty()
+                                            ? std::string("a succeeded")
+                                            : a.job->failures().front().localizedDescription().toStdString());
     upgrade(c, path, noteMapped);
     held.holdBusy->store(false);
 
