@@ -1055,12 +1055,9 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
         done(1, QStringList{file});
     });
     plugRow(sim::Family::Pirok, QStringLiteral("PK200"));
-    // The device stays busy with its first block, in DFU mode, until the
-    // test has seen the row installing (slow blocks alone could all pass
-    // between two looks on a loaded machine).
+    // Slow blocks: the device stays in DFU mode for a while.
     sim::SimDfuConfig slow = dfuOf(QStringLiteral("PK200"))->config();
     slow.busyTimeMs = 40;
-    slow.holdBusy = std::make_shared<std::atomic<bool>>(true);
     dfuOf(QStringLiteral("PK200"))->setConfig(slow);
     openPage();
     const QOVAFirmwareModelRef r = row(QStringLiteral("PK200"));
@@ -1093,7 +1090,6 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
     EXPECT_TRUE(cell(r)->updateButton()->disabled());
     EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
     EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
-    slow.holdBusy->store(false);
     ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
     EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
     EXPECT_EQ(r->upgradeState, 0);
