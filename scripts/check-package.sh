@@ -67,6 +67,8 @@ done
 # Built as the release check means it: each file on its own headers.
 grep -qx 'ORVALINDE_PRECOMPILED_HEADERS:BOOL=OFF' build/package/CMakeCache.txt ||
   fail "the package was built with precompiled headers"
+grep -Eqx 'CMAKE_UNITY_BUILD:[A-Z]+=OFF' build/package/CMakeCache.txt ||
+  fail "the package was built as a unity build"
 
 # Installed into a prefix of its own.
 work="$(mktemp -d "${TMPDIR:-/tmp}/orvalinde-check.XXXXXX")"

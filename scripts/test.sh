@@ -40,7 +40,10 @@ configure_and_build() {
 stage "build: sanitizers (ci)" configure_and_build ci
 
 # The release build (GCC, warnings as errors; not a unity build, so a link
-# fault the unity build hides fails here) needs no test's result: it runs from now on at the
+# fault the unity build hides fails here, and every other file CI builds, the
+# tests, the simulator and the tools, is compiled there too: GCC's warnings
+# and each file's own includes are checked on everything) needs no test's
+# result: it runs from now on at the
 # lowest priority, on the processor time the tests leave (a test spends most
 # of its time waiting for its simulated device), and its package is made and
 # checked once the race check is done. Its stage line is printed once it is
@@ -48,7 +51,7 @@ stage "build: sanitizers (ci)" configure_and_build ci
 release_log="$(mktemp "${TMPDIR:-/tmp}/orvalinde-release.XXXXXX")"
 # (In a process group of its own, so that it can be ended whole.)
 set -m
-ORVALINDE_WERROR=ON nice -n 19 scripts/package.sh --build-only > "$release_log" 2>&1 &
+ORVALINDE_WERROR=ON ORVALINDE_COMPILE_ALL=1 nice -n 19 scripts/package.sh --build-only > "$release_log" 2>&1 &
 release_build=$!
 set +m
 join_release_build() {
@@ -62,7 +65,9 @@ join_release_build() {
 
 # The tests run once each, under AddressSanitizer and
 # UndefinedBehaviorSanitizer: a failure is a failure. Twice as many run at
-# once as there are processors, for the same reason.
+# once as there are processors, for the same reason. A skipped test fails
+# too (the preset sets ORVALINDE_SKIPS_FAIL), unless ORVALINDE_SKIP_ALLOWED
+# says why this run may skip; no stage sets it. An empty test list fails.
 stage "tests: sanitizers (ci)" ctest --preset ci -j "$((2 * jobs))"
 
 # The shell's tests (main window, dialogs, toasts) and the dialogs' keyboard

@@ -115,6 +115,12 @@ uint16_t SimDevice::bcdDevice() const
 
 void SimDevice::runLater(int delayMs, std::function<void()> task)
 {
+    runLaterFrom(std::chrono::steady_clock::now(), delayMs, std::move(task));
+}
+
+void SimDevice::runLaterFrom(std::chrono::steady_clock::time_point from, int delayMs, std::function<void()> task)
+{
+    const auto due = from + std::chrono::milliseconds(std::max(0, platform::scaledMs(delayMs)));
     auto bus = m_bus.lock();
     if (!bus)
         return;
@@ -123,10 +129,10 @@ void SimDevice::runLater(int delayMs, std::function<void()> task)
     // it while it runs.
     std::weak_ptr<SimDevice> weak = weak_from_this();
     if (weak.expired()) {   // not owned by a shared pointer (a test's own device)
-        bus->scheduler().post(platform::scaledMs(delayMs), std::move(task));
+        bus->scheduler().postAt(due, std::move(task));
         return;
     }
-    bus->scheduler().post(platform::scaledMs(delayMs), [weak, task = std::move(task)] {
+    bus->scheduler().postAt(due, [weak, task = std::move(task)] {
         if (auto device = weak.lock())
             task();
     });
@@ -168,8 +174,11 @@ void SimDevice::replyLater(const QJsonObject &head, int delayMs,
 
 void SimDevice::releaseAfterRead(std::vector<AfterReply> &afterRead)
 {
+    // Due times from one clock reading: work asked for 30 ms and then 10 ms
+    // after the reply runs in that order however long this loop takes.
+    const auto now = std::chrono::steady_clock::now();
     for (AfterReply &work : afterRead)
-        runLater(work.delayMs, std::move(work.task));
+        runLaterFrom(now, work.delayMs, std::move(work.task));
     afterRead.clear();
 }
 
@@ -657,9 +666,12 @@ void SimDevice::deliverDelayed(bool release)
         }
         if (release)
             m_lastReplyDue.reset();
+        m_delayedInHand += due.size();
     }
     for (Delayed &reply : due)
         queueReply(reply.connection, std::move(reply.frames), std::move(reply.afterRead), reply.write);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delayedInHand -= due.size();
 }
 
 void SimDevice::releaseDelayedReplies()

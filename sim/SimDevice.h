@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -130,6 +131,13 @@ public:
     void clearReceivedRequests();
     int malformedRequests() const;
     size_t pendingReplyFrames() const;
+    // Replies the device holds back (a reply delay) that it has not yet
+    // given to the host: a later reply waits behind them.
+    size_t repliesOnTheirWay() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_delayed.size() + m_delayedInHand;
+    }
 
     // The bus side: every call names the enumeration (connection) it was
     // made on, and fails once that enumeration has ended.
@@ -148,6 +156,8 @@ public:
     uint64_t connection() const;
 
 private:
+    // runLater with the delay counted from the given time.
+    void runLaterFrom(std::chrono::steady_clock::time_point from, int delayMs, std::function<void()> task);
     // Work to run once the host has read a reply (see runAfterReply).
     struct AfterReply {
         int delayMs = 0;
@@ -196,6 +206,7 @@ private:
         bool write = false;
     };
     std::deque<Delayed> m_delayed;
+    size_t m_delayedInHand = 0;   // taken from m_delayed, not yet queued
     uint64_t m_returnTicket = 0;
     std::optional<PendingReturn> m_pendingReturn;
     // Held through a whole return, so that the worker and a look at the bus

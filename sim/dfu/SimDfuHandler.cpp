@@ -214,7 +214,7 @@ platform::UsbError SimDfuHandler::stall(uint8_t status)
 void SimDfuHandler::advanceByClock()
 {
     const auto now = Clock::now();
-    if (m_state == kDnBusy && now >= m_busyUntil) {
+    if (m_state == kDnBusy && now >= m_busyUntil && !(m_config.holdBusy && m_config.holdBusy->load())) {
         m_state = kDnloadSync;
     } else if (m_state == kManifest && now >= m_manifestUntil) {
         if (m_config.bmAttributes & 0x04) {

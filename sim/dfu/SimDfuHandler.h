@@ -19,9 +19,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -73,6 +74,10 @@ struct SimDfuConfig {
     // bus in DFU mode and lets every further DFU request time out until it
     // leaves the bus (a re-plug or a port reset).
     bool hangAfterFinalBlock = false;
+    // While it holds true, a block's busy time (busyTimeMs, which must be
+    // above 0) does not end: the device answers dfuDNBUSY to every status
+    // request until the test lets the download go on.
+    std::shared_ptr<std::atomic<bool>> holdBusy;
 };
 
 // The functional descriptor values of a configuration, for the device's

@@ -39,7 +39,9 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -718,6 +720,13 @@ void AppDelegate::bringToFront()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // Tests of the quit bound make the shut-down hang here, as a stuck
+    // driver or file system would: the bound then ends the process.
+    if (qEnvironmentVariable("ORVALINDE_TEST_HANG_AT_SHUTDOWN") == QLatin1String("1")) {
+        QOVA_LOG(WARNING, UI, "the shut-down hangs (ORVALINDE_TEST_HANG_AT_SHUTDOWN)");
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
     log_stop();
     if (m_deviceInfoController) {
         m_deviceInfoController->stopCameraPreview();

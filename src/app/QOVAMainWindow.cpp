@@ -1,5 +1,10 @@
 #include "QOVAMainWindow.h"
 
+#include "AppDelegate.h"
+#include "TerminationSignals.h"
+
+#include <QCloseEvent>
+
 QOVAMainWindow::QOVAMainWindow()
 {
     setObjectName(QStringLiteral("QOVAMainWindow"));
@@ -33,4 +38,16 @@ QList<QWidget *> QOVAMainWindow::childWindows(bool visibleOnly) const
             out.append(child);
     }
     return out;
+}
+
+void QOVAMainWindow::closeEvent(QCloseEvent *event)
+{
+    // Not Qt's own quit on the last window closed, which a window that
+    // refuses its close drops and which starts no bound: the window stays
+    // until every event loop has ended.
+    event->ignore();
+    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
+        delegate->terminate();
+    else
+        quitApplication();
 }

@@ -22,6 +22,11 @@ public:
     // Child windows: top-level widgets whose parent is this window.
     QList<QWidget *> childWindows(bool visibleOnly = true) const;
 
+protected:
+    // Closing the main window (its title bar, the desktop) quits as Quit
+    // (Ctrl+Q) does, through the same bounded shut-down.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QWidget *m_contentView = nullptr;
     QPointer<QWidget> m_page;

@@ -83,12 +83,15 @@ platform::UsbDeviceRef find_usb_device_interface(const QString &vendorId, const 
                                                  const QString &serialNumber)
 {
     uint16_t vid = 0, pid = 0;
-    if (!parseHex16(vendorId, &vid) || !parseHex16(productId, &pid) || !platform::hasBackend())
+    // Held while its bus is read: this runs on the DFU thread, which may
+    // still be at work when the backend is replaced (or goes at exit).
+    const std::shared_ptr<platform::Backend> backend = platform::sharedBackend();
+    if (!parseHex16(vendorId, &vid) || !parseHex16(productId, &pid) || !backend)
         return nullptr;
 
     const bool cutSerial = isVaskoProduct(productId);
     platform::UsbDeviceRef found;
-    for (const auto &device : platform::backend().usbBus().devices()) {
+    for (const auto &device : backend->usbBus().devices()) {
         if (!device)
             continue;
         const platform::UsbDeviceInfo info = device->info();

@@ -25,6 +25,10 @@ void installBackend(std::shared_ptr<Backend> backend);
 // The installed backend. Aborts when none was installed.
 Backend &backend();
 bool hasBackend();
+// The installed backend, kept alive by the caller while it uses it (a
+// thread of its own may outlast a replacement of the backend); null when
+// none is installed.
+std::shared_ptr<Backend> sharedBackend();
 
 // Reads ORVALINDE_BACKEND ("sim" or "linux"; by default "sim" when
 // ORVALINDE_SIM_DEVICES is set, else "linux") and installs that backend.

@@ -79,6 +79,12 @@ Backend &backend()
     return *installed;
 }
 
+std::shared_ptr<Backend> sharedBackend()
+{
+    std::lock_guard<std::mutex> lock(backendMutex);
+    return installed;
+}
+
 bool hasBackend()
 {
     std::lock_guard<std::mutex> lock(backendMutex);

@@ -11,6 +11,8 @@
 #include "platform/TimeScale.h"
 
 #include <QTimer>
+
+#include <algorithm>
 #include <QtMath>
 
 #include <algorithm>
@@ -110,9 +112,13 @@ void QOVAAudioTestWindow::countDownWithTimeout(qint64 timeout,
     if (m_timer || timeout == 0)
         return;
     m_counter = timeout;
+    const int second = platform::scaledMs(1000);
+    m_countdownEnd = QDeadlineTimer(timeout * second);
     m_timer = new QTimer(this);
-    m_timer->setInterval(platform::scaledMs(1000));
-    auto tick = [this, completeBlock] {
+    m_timer->setInterval(second);
+    auto tick = [this, completeBlock, second] {
+        // The whole seconds left until the end, however late this tick is.
+        m_counter = std::min(m_counter, (m_countdownEnd.remainingTime() + second - 1) / second);
         if (m_counter > 0) {
             const qint64 minutes = qint32(m_counter) / 60;
             const qint64 seconds = m_counter - minutes * 60;

@@ -12,6 +12,7 @@
 
 #include "menu/QOVAWeakDelegate.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 
 #include <functional>
@@ -65,6 +66,9 @@ private:
     QOVAProgressIndicator *m_indicator = nullptr;
     QPointer<QTimer> m_timer;
     qint64 m_counter = 0;
+    // The countdown's end, taken once as it starts: a tick that comes late
+    // shows the time left, not one second less than the tick before.
+    QDeadlineTimer m_countdownEnd;
     bool m_packing = false;
     QOVAWeakDelegate<QOVAAudioTestWindowDelegate> m_windowDelegate;
 };

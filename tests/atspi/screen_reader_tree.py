@@ -333,7 +333,13 @@ def main():
         # second one and end it.
         "XDG_RUNTIME_DIR": runtime,
     })
-    app_process = subprocess.Popen([sys.argv[1]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The accessibility bus and its registry are up before the application
+    # starts, as in a desktop session: an application that starts while they
+    # are still being brought up may never join them.
+    pyatspi.Registry.getDesktop(0).childCount
+    app_log_path = os.path.join(work, "application.log")
+    app_log = open(app_log_path, "w")
+    app_process = subprocess.Popen([sys.argv[1]], env=env, stdout=app_log, stderr=subprocess.STDOUT)
     faults = []
     try:
         faults += read_screens(app_process)
@@ -347,8 +353,12 @@ def main():
             app_process.kill()
             app_process.wait()
     faults += ERRORS
+    app_log.close()
     for fault in faults:
         print("FAIL: " + fault)
+    if faults:
+        with open(app_log_path, errors="replace") as f:
+            print("The application's last lines:\n" + "".join(f.readlines()[-40:]))
     print("%d passed, %d failed" % (0 if faults else 1, 1 if faults else 0))
     return 1 if faults else 0
 

@@ -44,19 +44,6 @@ void choose(QOVAPopUpButton *popUp, const char *key)
     emit popUp->activated(index);
 }
 
-bool toastWithText(const QString &text)
-{
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        if (auto *toast = qobject_cast<QOVANotificationWindow *>(w); toast && toast->isVisible()) {
-            for (QOVALabel *label : toast->findChildren<QOVALabel *>()) {
-                if (label->stringValue() == text)
-                    return true;
-            }
-        }
-    }
-    return false;
-}
-
 // The requests a simulated device received: "<msg_id> <url>" with the body.
 QStringList requestsOf(const SimHandle &handle)
 {
@@ -206,6 +193,8 @@ TEST_F(TrackingPageAlone, RepliesAndOffSaves)
 
 TEST_F(DevicePageFixture, TrackingPageReadsAndSavesOnTheDevice)
 {
+    // Toasts as they showed, however briefly they stayed.
+    ScreenRecorder screen;
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORTRACK", "1.3.0.5");
     ASSERT_TRUE(openDevicePage("ORTRACK"));
     clickTab("STRING_ADMIN_SETTINGS");
@@ -265,7 +254,7 @@ TEST_F(DevicePageFixture, TrackingPageReadsAndSavesOnTheDevice)
     EXPECT_TRUE(sent[1].startsWith("55 maximum_zoom_level")) << qPrintable(sent[1]);
     EXPECT_TRUE(sent[1].contains("4")) << qPrintable(sent[1]);
     EXPECT_TRUE(sent[2].startsWith("57 smooth_transition")) << qPrintable(sent[2]);
-    EXPECT_TRUE(waitUntil([&] { return toastWithText(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
+    EXPECT_TRUE(waitUntil([&] { return screen.has(QStringLiteral("toast:") + qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
 
     // A refused write: the failure toast.
     sim::SimFaults faults;
@@ -275,7 +264,7 @@ TEST_F(DevicePageFixture, TrackingPageReadsAndSavesOnTheDevice)
     ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(tracking->trackingSpeedButton()); }));
     choose(tracking->trackingSpeedButton(), "STRING_SLOW");
     click(tracking->saveButton());
-    EXPECT_TRUE(waitUntil([&] { return toastWithText(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
+    EXPECT_TRUE(waitUntil([&] { return screen.has(QStringLiteral("toast:") + qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
     bar.device->setFaults({});
 }
 
@@ -285,6 +274,8 @@ TEST_F(DevicePageFixture, TrackingPageReadsAndSavesOnTheDevice)
 // written while the rest is saved.
 TEST_F(DevicePageFixture, TrackingPageOffersNothingItCouldNotRead)
 {
+    // Toasts as they showed, however briefly they stayed.
+    ScreenRecorder screen;
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORTRU", "1.3.0.5");
     bar.state->failRequest("auto_tracking", true, 500, "busy");
     bar.state->failRequest("maximum_zoom_level", true, 500, "busy");
@@ -295,7 +286,7 @@ TEST_F(DevicePageFixture, TrackingPageOffersNothingItCouldNotRead)
     ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("cameraTrackingView"); }));
     auto *tracking = page()->pageAs<QOVACameraTrackingView>("cameraTrackingView");
     ASSERT_TRUE(tracking);
-    ASSERT_TRUE(waitUntil([&] { return toastWithText(qtTrId("NOTIFICATION_TIP_READ_FAILED")); }));
+    ASSERT_TRUE(waitUntil([&] { return screen.has(QStringLiteral("toast:") + qtTrId("NOTIFICATION_TIP_READ_FAILED")); }));
     ASSERT_TRUE(waitUntil([&] { return logText().contains("Get Tracking Frame info Failure"); }));
     const QList<QWidget *> all{tracking->trackingModeButton(), tracking->trackingSpeedButton(),
                                tracking->framingSizeButton(),  tracking->maximumZoomButton(),

@@ -404,12 +404,15 @@ protected:
     void clickEntry(const char *key)
     {
         // A list that has just begun to open (Admin Settings opens once the
-        // device has answered) has no height yet: wait until it is open.
-        if (QOVATabControlView *m = menu()) {
-            ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
-        }
-        QOVASubTabCell *cell = entryCell(key);
-        ASSERT_TRUE(cell) << "no open menu row " << key;
+        // device has answered, which may not have happened yet) has no
+        // height yet: wait until the row is there and the list is open.
+        QOVASubTabCell *cell = nullptr;
+        const bool open = waitUntil([&] {
+            QOVATabControlView *m = menu();
+            cell = m && !m->isAnimating() ? entryCell(key) : nullptr;
+            return cell != nullptr;
+        });
+        ASSERT_TRUE(open && cell) << "no open menu row " << key;
         click(cell);
     }
 

@@ -51,8 +51,12 @@ TEST(UpdateFlow, CheckDownloadResumeVerifyAndFlash)
     if (NginxServer::nginxPath().isEmpty())
         GTEST_SKIP() << "nginx is not installed (Debian package nginx-light); "
                         "the update flow needs a local HTTPS server";
+    // /slow/ sends the first 256 KiB of a reply at once and then one byte a
+    // second: the first download below stalls part way whatever the machine's
+    // speed, so the server is killed while the rest of the package cannot be
+    // on its way. The resumed one asks for less than 256 KiB.
     NginxServer server;
-    ASSERT_TRUE(server.start()) << qPrintable(server.why());
+    ASSERT_TRUE(server.start(1)) << qPrintable(server.why());
     QOVAAFSessionSingleton::setSslConfiguration(server.sslConfiguration());
     QDir(QOVADownloader::downloadFolder()).removeRecursively();
     QSettings().clear();
@@ -83,7 +87,8 @@ TEST(UpdateFlow, CheckDownloadResumeVerifyAndFlash)
     ASSERT_EQ(check.url, packageUrl);
     EXPECT_EQ(check.md5, md5);
 
-    // The first attempt is cut when the server dies part way.
+    // The first attempt is cut when the server dies part way (it has sent
+    // at most 256 KiB of the package).
     auto *client = QOVAClientNetwork::sharedClientNetwork();
     DownloadOutcome cut;
     bool killed = false;
@@ -101,7 +106,8 @@ TEST(UpdateFlow, CheckDownloadResumeVerifyAndFlash)
     const QString path = QOVADownloader::downloadFolder() + QStringLiteral("/zentaroHalvex.zip.dfu");
     const qint64 partial = QOVADownloader::fileSizeForPath(path);
     ASSERT_GT(partial, 0);
-    ASSERT_LT(partial, package.size());
+    ASSERT_LE(partial, 256 * 1024);
+    ASSERT_LT(package.size() - partial, 256 * 1024);
 
     // The second resumes where the file ends and passes the md5 check.
     ASSERT_TRUE(server.restart()) << qPrintable(server.why());

@@ -20,9 +20,12 @@ TEST(SimSchedulerTest, RunsTasksInDueOrder)
     sim::SimScheduler scheduler;
     std::vector<int> order;
     std::promise<void> done;
-    scheduler.post(30, [&] { order.push_back(3); done.set_value(); });
-    scheduler.post(0, [&] { order.push_back(1); });
-    scheduler.post(10, [&] { order.push_back(2); });
+    // Due times from one clock reading: a poster preempted between the posts
+    // does not reorder them (each post() would read the clock again).
+    const auto now = std::chrono::steady_clock::now();
+    scheduler.postAt(now + 30ms, [&] { order.push_back(3); done.set_value(); });
+    scheduler.postAt(now, [&] { order.push_back(1); });
+    scheduler.postAt(now + 10ms, [&] { order.push_back(2); });
     done.get_future().wait();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }

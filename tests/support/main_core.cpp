@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "SkipPolicy.h"
 #include "ThreadsEnded.h"
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
+    const int result = testsupport::runAllTests();
     testsupport::waitForThreadsToEnd();
     return result;
 }

@@ -73,7 +73,7 @@ TEST(CommandLine, TheHelpListsTheOptionsAndTheEnvironmentAndARefusalSaysWhy)
         EXPECT_EQ(std::ftell(out), 0);
         char text[512] = {};
         std::rewind(err);
-        std::fread(text, 1, sizeof text - 1, err);
+        EXPECT_GT(std::fread(text, 1, sizeof text - 1, err), 0u);
         EXPECT_TRUE(QString::fromUtf8(text).startsWith(QLatin1String(r.says))) << text;
         EXPECT_TRUE(QString::fromUtf8(text).contains(QLatin1String("orvalinde --help"))) << text;
         std::fclose(out);

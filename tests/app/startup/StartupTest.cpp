@@ -6,6 +6,7 @@
 // alone; the capture module is found from the executable's own folder.
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +203,32 @@ TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
         // shut-down ran as after Quit, down to the instance socket's removal.
         EXPECT_FALSE(QFile::exists(home.filePath("orvalinde.socket")));
     }
+}
+
+// A shut-down that hangs (the application's test hook stands for a stuck
+// driver or file system) does not keep the process: it ends with status 70
+// and its line on standard error once the quit bound has passed since the
+// request.
+TEST_F(StartupTest, AHungShutDownEndsWithStatus70AtTheQuitBound)
+{
+    const int quitBoundMs = 10000;
+    env.insert("ORVALINDE_TEST_HANG_AT_SHUTDOWN", "1");
+    start(first);
+    ASSERT_TRUE(waitForLog("did finish launching")) << log().toStdString();
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGTERM), 0);
+    // The bound ends a hung test only; the process ends by its own bound.
+    ASSERT_TRUE(first.waitForFinished(60000));
+    const qint64 took = sinceRequest.elapsed();
+    const QString err = QString::fromUtf8(first.readAllStandardError());
+    EXPECT_TRUE(waitForLog("the shut-down hangs"));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 70) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("did not end within %1 ms of being asked to quit").arg(quitBoundMs)))
+        << err.toStdString();
+    // Not before the bound: the bound's clock started after the request.
+    EXPECT_GE(took, quitBoundMs);
 }
 
 TEST_F(StartupTest, AnUnknownBackendEndsWithAMessage)

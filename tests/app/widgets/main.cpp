@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SkipPolicy.h"
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -15,5 +17,5 @@ int main(int argc, char **argv)
     // The kit's own texts (pad buttons, preset tiles) in English.
     QOVATranslations::installAll(QLocale(QLocale::English));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testsupport::runAllTests();
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SkipPolicy.h"
+
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
@@ -20,5 +22,5 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("OrvalindeTests"));
     QCoreApplication::setApplicationName(QStringLiteral("firmware"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testsupport::runAllTests();
 }

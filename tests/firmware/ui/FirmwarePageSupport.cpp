@@ -6,6 +6,8 @@
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
+#include "SkipPolicy.h"
+#include "platform/Backend.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -232,5 +234,12 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("OrvalindeTests"));
     QCoreApplication::setApplicationName(QStringLiteral("firmware-page"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = testsupport::runAllTests();
+    // As the application's main() does: the discovery threads (the DFU one
+    // runs an upgrade's state machine) end before the backend and the
+    // process's statics go. (Listing the tests installs no backend and
+    // starts no discovery.)
+    if (platform::hasBackend())
+        QOVAIOManager::usbManagerShared()->stopDiscovery();
+    return result;
 }

@@ -17,6 +17,7 @@
 #include "QOVASecureTextView.h"
 #include "firmware/ui/QOVAFirmwareListHeader.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
+#include "firmware/ui/QOVAFirmwareUpgradeCell.h"
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
 #include "firmware/ui/QOVAUpgradeFailedTipView.h"
@@ -94,13 +95,20 @@ void type(QOVAUpgradeSignInWindow *window, const QString &text)
 }
 
 // Counts how often a row's failure tip is shown, however briefly.
+// Counts the failure tips shown on rows whose check has not ended: a check
+// that gave up (its bound may pass while a loaded machine is still plugging
+// the next rows) shows its tip rightly.
 struct FailureTipShows : QObject {
     FailureTipShows() { qApp->installEventFilter(this); }
     ~FailureTipShows() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<QOVAUpgradeFailedTipView *>(watched))
-            ++count;
+        if (event->type() == QEvent::Show && qobject_cast<QOVAUpgradeFailedTipView *>(watched)) {
+            auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(watched->parent());
+            const QOVAFirmwareModelRef row = cell ? cell->updateModel() : QOVAFirmwareModelRef();
+            if (!row || row->checking || row->upgradeState != 3)
+                ++count;
+        }
         return false;
     }
     int count = 0;
@@ -735,7 +743,8 @@ TEST_F(FirmwareUpdate, AServerThatNeverAnswersEndsEveryCheckAndCheckAgainWorksOn
     ASSERT_FALSE(answer.isEmpty());
     const QString check = QStringLiteral("/check/kind1.json");
     pointCheckAt(1, silent.url(check));
-    // No failure tip is ever shown on a new row, not even for a moment.
+    // No failure tip is ever shown on a new row while it checks, not even
+    // for a moment.
     FailureTipShows tipShows;
     QList<QOVAFirmwareModelRef> rows;
     for (int i = 0; i < 8; ++i) {
@@ -1188,7 +1197,7 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
     if (m_skip)
         return;
     offer(2, QStringLiteral("1.1.6"));
-    plugRow(sim::Family::Orbrin, QStringLiteral("OR205"));
+    const auto device = plugRow(sim::Family::Orbrin, QStringLiteral("OR205"));
     openPage();
     const QOVAFirmwareModelRef bar = row(QStringLiteral("OR205"), 2);
     ASSERT_TRUE(waitState(bar, 1));
@@ -1233,6 +1242,9 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
         EXPECT_FALSE(cell(bar)->updateButton()->disabled()) << c.name;
         ASSERT_TRUE(fault({"clear"})) << c.name;
     }
+    // The late reply has left the device: the next request's reply does not
+    // wait behind it (it would then race the request's own time limit).
+    ASSERT_TRUE(waitUntil([&] { return device->repliesOnTheirWay() == 0; }, 20000));
     click(cell(bar)->updateButton());
     ASSERT_TRUE(waitState(bar, 7));
     EXPECT_EQ(bar->version, QStringLiteral("1.1.6"));
@@ -1339,11 +1351,19 @@ TEST_F(FirmwareUpdate, AFileThatHangsOnOpenDoesNotHoldUpTheExit)
     ASSERT_TRUE(window);
     click(window->updateButton());
     ASSERT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Progress);
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0));
+    // The pool may still be busy with work of its own (Qt scales and
+    // converts images on it): it empties, which it never would while it held
+    // an open that cannot end until the pipe has a writer.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
 
-    // A writer comes and goes: the file opens, empty.
-    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    // A writer comes and goes: the file opens, empty. (Opening the writing
+    // end without blocking succeeds once the check's thread waits in its
+    // open, which may not have started yet.)
+    int fd = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0;
+    }, 20000));
     ::close(fd);
     ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Failed; }, 20000));
     EXPECT_EQ(device->firmwareVersion(), version);

@@ -70,7 +70,12 @@ TEST_F(UpgradeManagerTest, DevicesOfOneFileShareOneCheckAndOneMapping)
 {
     const QByteArray image = testsupport::randomBytes(20000, 5);
     const QString path = writeDfuFile(QStringLiteral("shared.dfu"), image);
-    Device a = device(QStringLiteral("ORA"), dfuConfig(0x0D));
+    // The first stays busy with its first block until the third has come:
+    // the third joins a flash that is under way however fast the first is.
+    sim::SimDfuConfig held = dfuConfig(0x0D);
+    held.busyTimeMs = 1;
+    held.holdBusy = std::make_shared<std::atomic<bool>>(true);
+    Device a = device(QStringLiteral("ORA"), held);
     sim::SimDfuConfig lost = dfuConfig(0x0D);
     lost.unplugAfterBlocks = 2;
     Device b = device(QStringLiteral("ORB"), lost);
@@ -91,8 +96,11 @@ TEST_F(UpgradeManagerTest, DevicesOfOneFileShareOneCheckAndOneMapping)
         const auto s = a.job->statuses();
         return std::find(s.begin(), s.end(), 4) != s.end() || a.job->outcomes() > 0;
     }));
-    ASSERT_EQ(a.job->outcomes(), 0);
+    ASSERT_EQ(a.job->outcomes(), 0) << (a.job->failures().empty()
+                                            ? std::string("a succeeded")
+                                            : a.job->failures().front().localizedDescription().toStdString());
     upgrade(c, path, noteMapped);
+    held.holdBusy->store(false);
 
     ASSERT_TRUE(a.job->waitForOutcome());
     ASSERT_TRUE(b.job->waitForOutcome());

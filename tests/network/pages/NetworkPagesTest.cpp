@@ -23,6 +23,7 @@
 #include "QOVAWifiManageWindow.h"
 
 #include <QAbstractItemView>
+#include <QChildEvent>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -72,6 +73,34 @@ QList<QJsonObject> joinsSent(const SimHandle &handle)
     }
     return joins;
 }
+
+// The starts of a status row's animation, each with what the row's label
+// said as it started (the image makes a timer for each start, and the row
+// sets its label first). A loaded machine may take a state's start and its
+// end in one turn of the event loop, so sampling the row could miss a state
+// it did show.
+class AnimationStarts : public QObject {
+public:
+    AnimationStarts(QOVALabel *label, QOVAImageView *image) : m_label(label), m_image(image)
+    {
+        image->installEventFilter(this);
+    }
+    QStringList labelAtStart;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The child is not a QTimer yet while its base is being made.
+        if (watched == m_image && event->type() == QEvent::ChildAdded && m_label
+            && !static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            labelAtStart << m_label->stringValue();
+        return false;
+    }
+
+private:
+    QPointer<QOVALabel> m_label;
+    QPointer<QOVAImageView> m_image;
+};
 
 template <typename Window>
 QList<Window *> shownWindows(QWidget *main)
@@ -347,10 +376,17 @@ TEST_F(NetworkPagesTest, JoinEventsDriveTheConnectingAnimationAndTheStatus)
     ASSERT_TRUE(wifi);
     ASSERT_TRUE(waitUntil([&] { return requestCount(bar, QStringLiteral("wifi_status")) == 1; }));
     bar.state->setWifiJoin(sim::SimCatalogueRequestHandler::WifiJoin::FailsLater);
-    page()->connectWifiWithNetWorkName(QJsonObject{{"ssid", "Lobby"}});
-    ASSERT_TRUE(waitUntil([&] { return wifi->wifiPromptLabel()->stringValue() == qtTrId("STRING_CONNECTING"); }));
-    EXPECT_TRUE(wifi->wifiPromptImageView()->animationImages().has_value());
-    ASSERT_TRUE(waitUntil([&] { return wifi->wifiPromptLabel()->stringValue() == qtTrId("STRING_DISCONNECTED"); }));
+    {
+        AnimationStarts starts(wifi->wifiPromptLabel(), wifi->wifiPromptImageView());
+        page()->connectWifiWithNetWorkName(QJsonObject{{"ssid", "Lobby"}});
+        ASSERT_TRUE(waitUntil([&] {
+            return !starts.labelAtStart.isEmpty()
+                   && wifi->wifiPromptLabel()->stringValue() == qtTrId("STRING_DISCONNECTED");
+        }));
+        // Connecting with its animation, then the failure.
+        EXPECT_EQ(starts.labelAtStart, QStringList{qtTrId("STRING_CONNECTING")});
+    }
+    EXPECT_EQ(wifi->wifiPromptLabel()->stringValue(), qtTrId("STRING_DISCONNECTED"));
     EXPECT_FALSE(wifi->wifiPromptImageView()->animationImages().has_value());
 
     bar.state->setWifiJoin(sim::SimCatalogueRequestHandler::WifiJoin::Succeeds);
@@ -423,8 +459,10 @@ TEST_F(NetworkPagesTest, VaskoNetworkPageSetsEthernetStaticAddressAnd8021X)
     EXPECT_EQ(modes.last().body, (QJsonObject{{"network_mode", "Ethernet"}}));
     net->restartNetworkTimer();
     EXPECT_EQ(net->findChildren<QTimer *>().size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return net->ethernetIPV4SettingButton()->isVisible(); }));
-    EXPECT_TRUE(net->ethernetIPV4SettingButton()->isEnabled());
+    // Shown with Ethernet; usable once the page's read has answered.
+    ASSERT_TRUE(waitUntil([&] {
+        return net->ethernetIPV4SettingButton()->isVisible() && net->ethernetIPV4SettingButton()->isEnabled();
+    }));
     ASSERT_TRUE(waitUntil([&] { return net->networkPromptLabel()->stringValue().startsWith(qtTrId("STRING_CONNECTED")); }));
     EXPECT_EQ(net->statusLightColour(), QColor(0x39, 0xd7, 0x3c));
     shot(mainWindow(), QStringLiteral("network_page_ethernet"));
@@ -478,10 +516,12 @@ TEST_F(NetworkPagesTest, VaskoNetworkPageSetsEthernetStaticAddressAnd8021X)
     // Leave and come back: the stored values are read back from the device.
     leaveToStatus();
     EXPECT_FALSE(net->isPolling());
+    // Counted before the page is opened again: its first read may go out
+    // (and be answered) within the click.
+    const int asked = requestCount(cam, QStringLiteral("network_status"));
     clickTab("STRING_ADMIN_SETTINGS");
     clickEntry("STRING_NETWORK_SETTINGS");
-    const int asked = requestCount(cam, QStringLiteral("network_status"));
-    ASSERT_TRUE(waitUntil([&] { return requestCount(cam, QStringLiteral("network_status")) > asked + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(cam, QStringLiteral("network_status")) > asked; }));
     ASSERT_TRUE(waitUntil([&] { return net->ipv4SettingModel() && net->ipv4SettingModel()->main_ip_address == "10.0.0.7"; }));
     ASSERT_TRUE(waitUntil([&] { return net->eth802_1_xModel() && net->eth802_1_xModel()->identity == "alice"; }));
     EXPECT_EQ(net->eth802_1_xModel()->eapMethod, QStringLiteral("PEAP"));

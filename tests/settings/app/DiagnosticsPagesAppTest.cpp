@@ -47,9 +47,12 @@ public:
         ~Input() override { --owner->openInputs; }
         void start() override
         {
-            ++owner->starts;
+            {
+                std::lock_guard<std::mutex> guard(owner->lock);
+                owner->startedOn = QThread::currentThread()->objectName();
+            }
             owner->running = true;
-            owner->startedOn = QThread::currentThread()->objectName();
+            ++owner->starts;
         }
         void stop() override
         {
@@ -233,6 +236,21 @@ protected:
 
 // ------------------------------------------------------------ meters
 
+// The countdown shows the time left until its end, taken once as it starts:
+// a tick that comes late (the main thread was held, a busy machine) does not
+// show one second less than the last one, and zero comes at the end.
+TEST(AudioTestCountdown, ALateTickShowsTheTimeLeft)
+{
+    QOVAAudioTestWindow window(400, 170);
+    ASSERT_EQ(window.remainingTimeLabel()->stringValue(), QStringLiteral("3:00"));
+    // Held for 100 of its 180 (scaled) seconds.
+    QThread::msleep(platform::scaledMs(100 * 1000));
+    ASSERT_TRUE(waitUntil([&] { return window.remainingTimeLabel()->stringValue() != QStringLiteral("3:00"); }));
+    const QStringList shown = window.remainingTimeLabel()->stringValue().split(QLatin1Char(':'));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_LE(shown[0].toInt() * 60 + shown[1].toInt(), 80) << qPrintable(window.remainingTimeLabel()->stringValue());
+}
+
 TEST(AudioMicrophoneLocator, FindsTheLastInputNamingTheSerialButNeverAMonitor)
 {
     const auto list = [](std::initializer_list<const char *> ids) {
@@ -279,7 +297,12 @@ TEST_F(DiagnosticsPagesTest, MetersShowEachChannelOnItsOwnBar)
     EXPECT_EQ(left->minValue(), -40.0);
     EXPECT_EQ(left->maxValue(), 0.0);
     EXPECT_EQ(view->sessionQueue()->objectName(), QStringLiteral("audio session queue"));
-    EXPECT_EQ(microphones->startedOn, QStringLiteral("audio session queue"));
+    // The input starts on that queue (the levels may show before it has).
+    ASSERT_TRUE(waitUntil([&] { return microphones->starts > 0; }));
+    {
+        std::lock_guard<std::mutex> guard(microphones->lock);
+        EXPECT_EQ(microphones->startedOn, QStringLiteral("audio session queue"));
+    }
     EXPECT_EQ(left->geometry(), QRect(36, left->y(), 330, 36));
     EXPECT_EQ(right->geometry(), QRect(36, left->geometry().bottom() + 1, 330, 36));
     EXPECT_EQ(left->indicator()->geometry(), QRect(130, 17, 200, 8));

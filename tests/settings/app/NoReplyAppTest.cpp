@@ -240,7 +240,9 @@ TEST_F(SettingsAppFixture, PagesOfSeveralRequestsSayASilentDeviceOnce)
         EXPECT_EQ(toasts.texts.first(), qtTrId(c.toast));
         EXPECT_EQ(toasts.texts.count(qtTrId(c.toast)), 1);
         if (c.putBack) {
-            EXPECT_TRUE(c.putBack());
+            // Put back once the failed write's answer has been taken (a
+            // turn of the event loop after its log line at the earliest).
+            EXPECT_TRUE(waitUntil(c.putBack));
         }
         ordinaryWait.reset();
         device.device->clearFaults();

@@ -1,8 +1,9 @@
 // Quit on the real application while a device's logs are collected: the
 // collecting window stays up (it takes no close from the desktop) and the
 // device is slow to answer, and a modal alert may run its own event loop on
-// top. Quit from the menu, its shortcut, SIGTERM or SIGINT ends the
-// application's event loop and every loop nested in it, on the next turn.
+// top. Quit from the menu, its shortcut, SIGTERM, SIGINT or the main
+// window's close ends the application's event loop and every loop nested in
+// it, on the next turn.
 
 #include "SettingsAppTestSupport.h"
 
@@ -82,7 +83,7 @@ TEST_F(QuitTest, QuitEndsEveryEventLoopWhileLogsAreCollected)
     ASSERT_TRUE(view);
     QTemporaryDir dir;
 
-    enum class Source { Menu, Shortcut, Term, Int };
+    enum class Source { Menu, Shortcut, Term, Int, CloseMainWindow };
     const struct {
         const char *name;
         Source source;
@@ -94,6 +95,10 @@ TEST_F(QuitTest, QuitEndsEveryEventLoopWhileLogsAreCollected)
         {"menu", Source::Menu, false},
         {"SIGTERM over a modal alert", Source::Term, true},
         {"menu over a modal alert", Source::Menu, true},
+        // Closing the main window is Quit too (not Qt's own quit, which the
+        // collecting window refuses).
+        {"main window closed", Source::CloseMainWindow, false},
+        {"main window closed over a modal alert", Source::CloseMainWindow, true},
     };
     // The device does not answer the log request: the collecting window
     // stays until the request gives up.
@@ -121,6 +126,9 @@ TEST_F(QuitTest, QuitEndsEveryEventLoopWhileLogsAreCollected)
                 break;
             case Source::Int:
                 ::raise(SIGINT);
+                break;
+            case Source::CloseMainWindow:
+                mainWindow()->close();
                 break;
             }
         };
@@ -159,6 +167,7 @@ TEST_F(QuitTest, QuitEndsEveryEventLoopWhileLogsAreCollected)
         EXPECT_FALSE(dropped);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(alertEnded, c.modalAlert);
+        EXPECT_TRUE(mainWindow()->isVisible());
 
         // The collection ends when its request gives up.
         ASSERT_TRUE(waitUntil([&] { return !view->logWindow()->isVisible(); }, 60000));

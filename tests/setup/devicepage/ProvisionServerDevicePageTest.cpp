@@ -72,6 +72,9 @@ protected:
     {
         const int index = popUp->itemTitles().indexOf(title);
         ASSERT_GE(index, 0) << qPrintable(title);
+        // Usable once the page's read has answered (a read that went out
+        // again holds it meanwhile).
+        ASSERT_TRUE(waitUntil([&] { return popUp->isEnabled(); }));
         click(popUp);
         ASSERT_TRUE(waitUntil([&] { return popUp->view()->isVisible(); }));
         popUp->view()->setCurrentIndex(popUp->model()->index(index, 0));
