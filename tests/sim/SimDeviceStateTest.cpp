@@ -88,8 +88,9 @@ TEST_F(SimDeviceStateTest, ExportIsMadeFromTheSettingsHeldAndImportTakesOnlyAFil
         SCOPED_TRACE(f.what);
         const QJsonObject before = *stateOf("ORCFG")->settingsOf("general");
         EXPECT_EQ(send("ORCFG", 10, "config_file", "PUT", f.file).statusCode, f.status);
-        if (f.status != 200)
+        if (f.status != 200) {
             EXPECT_EQ(*stateOf("ORCFG")->settingsOf("general"), before);
+        }
     }
     // The export holds what the device holds now, not the bytes it took.
     const QByteArray after = exported("ORCFG");
