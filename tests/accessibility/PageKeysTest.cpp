@@ -224,8 +224,9 @@ TEST_F(PageKeysFixture, WizardTabCycleStaysInTheWizard)
             EXPECT_EQ(focus(), start) << "the Tab cycle does not come back to where it started";
             // Every control of the page is in the cycle, and the way out.
             for (QWidget *control : keyboard::tabControls(mainWindow())) {
-                if (inWizard(control))
+                if (inWizard(control)) {
                     EXPECT_TRUE(visited.contains(control)) << "Tab never reaches " << qPrintable(describe(control));
+                }
             }
         }
     }

@@ -50,8 +50,9 @@ TEST_F(SFBWindowTest, WarningIsCentredAboveThePageWithoutMask)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->parentWidget(), delegate()->mainWindow());
     // Under Wayland the compositor places it over the main window.
-    if (!QOVADialog::compositorPlacesWindows())
+    if (!QOVADialog::compositorPlacesWindows()) {
         EXPECT_EQ(window->geometry(), QRect(content().x() + 200, content().y() + 160, 420, 280));
+    }
     EXPECT_EQ(window->size(), QSize(420, 280));
     EXPECT_FALSE(delegate()->currentController()->maskView()->isVisible());
     EXPECT_EQ(window->closeButton1()->tag(), 101);
@@ -80,8 +81,9 @@ TEST_F(SFBWindowTest, LongTextsMakeTheWindowTallerByTheirOverflow)
     const int expected = int(std::ceil(280 + (h1 - 40) + (h2 - 48)));
     EXPECT_EQ(window->height(), expected);
     // It grows upwards from the centred base position.
-    if (!QOVADialog::compositorPlacesWindows())
+    if (!QOVADialog::compositorPlacesWindows()) {
         EXPECT_EQ(window->geometry().bottom() + 1, content().y() + 160 + 280);
+    }
     EXPECT_LE(window->closeButton2()->geometry().bottom(), window->height());
     EXPECT_DOUBLE_EQ(QOVASFBWindow::caculateStringHeight(QString()), 0.0);
     shot(window, QStringLiteral("sfb_window_long"));

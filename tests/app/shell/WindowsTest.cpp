@@ -93,8 +93,9 @@ TEST_F(WindowsTest, DialogIsCentredOverTheDimmedPageUntilClosed)
     EXPECT_TRUE(dialog.isWindow());
     EXPECT_EQ(dialog.parentWidget(), delegate()->mainWindow());
     // Its lower-left corner 210 right of and 200 above the content's.
-    if (!compositorPlaces())
+    if (!compositorPlaces()) {
         EXPECT_EQ(dialog.geometry(), QRect(content().x() + 210, content().y() + 200, 400, 200));
+    }
     EXPECT_EQ(dialog.size(), QSize(400, 200));
     EXPECT_TRUE(page()->maskView()->isVisible());
     EXPECT_DOUBLE_EQ(page()->maskView()->alphaValue(), 0.3);
@@ -102,8 +103,9 @@ TEST_F(WindowsTest, DialogIsCentredOverTheDimmedPageUntilClosed)
     shot(&dialog, QStringLiteral("dialog"));
 
     dialog.adjustToSize(400, 300);
-    if (!compositorPlaces())
+    if (!compositorPlaces()) {
         EXPECT_EQ(dialog.geometry(), QRect(content().x() + 210, content().y() + 150, 400, 300));
+    }
     EXPECT_EQ(dialog.size(), QSize(400, 300));
     dialog.show();
     EXPECT_EQ(dialog.size(), QSize(400, 200));
@@ -220,8 +222,9 @@ TEST_F(WindowsTest, ToastSlidesInUnderTheBarAndGoesAwayByItself)
     EXPECT_DOUBLE_EQ(toast->opacity(), 1.0);
     EXPECT_EQ(toast->pos(), contentInWindow().topLeft() + QPoint(464, 67));
     // On the screen where it was as a window of its own (X11).
-    if (!compositorPlaces())
+    if (!compositorPlaces()) {
         EXPECT_EQ(toast->mapToGlobal(QPoint(0, 0)), content().topLeft() + QPoint(464, 67));
+    }
     EXPECT_EQ(toast->leftColor(), QColor(0x14, 0x72, 0x17));
     EXPECT_EQ(toast->rightColor(), QColor(0xea, 0xfe, 0xe9));
     EXPECT_EQ(toast->imageView()->imageName(), QStringLiteral("icon_caution_success"));

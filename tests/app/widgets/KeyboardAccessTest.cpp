@@ -203,8 +203,9 @@ TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
 
         EXPECT_EQ(widget->focusPolicy(), Qt::TabFocus);
         // Focus, keys, enabled state and press come from Qt's button.
-        if (c.role != QAccessible::CheckBox)
+        if (c.role != QAccessible::CheckBox) {
             EXPECT_TRUE(qobject_cast<QAbstractButton *>(widget)) << "not a QAbstractButton";
+        }
         EXPECT_TRUE(keyboardCanReach(widget));
         widget->clearFocus();
         const QImage unfocused = widget->grab().toImage();

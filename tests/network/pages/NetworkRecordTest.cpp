@@ -187,8 +187,9 @@ TEST_F(NetworkRecordTest, A8021xSaveOfTheIdentityKeepsWhatThePortHolds)
         ASSERT_TRUE(window);
         EXPECT_EQ(window->securityButton()->currentText(), QLatin1String(c.security));
         EXPECT_EQ(window->eapButton()->currentText(), QLatin1String(c.method));
-        if (window->authenticationButton()->isVisible())
+        if (window->authenticationButton()->isVisible()) {
             EXPECT_EQ(window->authenticationButton()->currentText(), QLatin1String(c.phase2));
+        }
         shot(mainWindow(), QStringLiteral("network_record_8021x_%1").arg(round));
         retype(window->identifyTextfield(), QStringLiteral("carol"));
         click(window->saveButton());

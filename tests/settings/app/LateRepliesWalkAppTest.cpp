@@ -274,16 +274,18 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
         const bool unheard = !c.unheard.isEmpty();
         // The read before the write is answered (set first: no request
         // meets the fault alone).
-        if (unheard)
+        if (unheard) {
             ASSERT_TRUE(fault(serial, {"writes-only"}));
+        }
         ASSERT_TRUE(failNextWrite(cam, serial, c.unheard, QLatin1String(c.url), ordinaryWait));
         toasts.texts.clear();
         const int writes = count(cam, QLatin1String(c.url), "PUT");
         click(sw);
         ASSERT_TRUE(waitUntil([&] { return count(cam, QLatin1String(c.url), "PUT") == writes + 1; }));
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
-        if (!unheard)
+        if (!unheard) {
             EXPECT_TRUE(waitUntil([&] { return shownAs(before); }));
+        }
         // No restart is asked for a change the device did not take.
         EXPECT_FALSE(misc->deviceRestartWindow() && misc->deviceRestartWindow()->isVisible());
         if (c.which == 1)
