@@ -76,7 +76,7 @@ bool setStartupId(WId window, const QByteArray &startupId)
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
             xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr),
             &std::free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
     const xcb_atom_t property = atom("_NET_STARTUP_ID");
     const xcb_atom_t utf8 = atom("UTF8_STRING");
