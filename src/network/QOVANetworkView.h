@@ -22,6 +22,7 @@
 #include "QOVAReadGate.h"
 
 #include "QOVA8021xEthernetWindow.h"
+#include "QOVANetworkDelegate.h"
 #include "QOVAIPV4Window.h"
 #include "menu/QOVAWeakDelegate.h"
 
