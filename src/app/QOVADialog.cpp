@@ -292,3 +292,8 @@ void QOVADialog::addQuitShortcut()
         });
     }
 }
+
+void QOVADialog::setDefaultButton(QOVAButton *button)
+{
+    m_default = button;
+}

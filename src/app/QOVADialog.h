@@ -44,7 +44,7 @@ public:
 
     // The button Return chooses, whatever the looks and roles of the others
     // (never a destructive one).
-    void setDefaultButton(QOVAButton *button) { m_default = button; }
+    void setDefaultButton(QOVAButton *button);
 
     // The buttons Escape and Return click now (nothing when none).
     QOVAButton *rejectButton() const;
