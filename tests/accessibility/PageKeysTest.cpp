@@ -13,6 +13,7 @@
 #include "QOVALabel.h"
 #include "QOVANavigationView.h"
 #include "HyperlinkTextField.h"
+#include "ITSwitch.h"
 #include "device/QOVAStatusBaseView.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
