@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1339,11 +1341,20 @@ TEST_F(FirmwareUpdate, AFileThatHangsOnOpenDoesNotHoldUpTheExit)
     ASSERT_TRUE(window);
     click(window->updateButton());
     ASSERT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Progress);
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0));
+    // Whatever else Qt runs on its pool ends; the pipe, which nobody writes
+    // to yet, cannot end (the bound only ends a pool held by it).
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Progress);
 
-    // A writer comes and goes: the file opens, empty.
-    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    // A writer comes once the application's reader is at the pipe (before
+    // that a writer that does not block is refused), and goes: the file
+    // opens, empty.
+    int fd = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0 || errno != ENXIO;
+    }, 20000));
+    ASSERT_GE(fd, 0) << std::strerror(errno);
     ::close(fd);
     ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Failed; }, 20000));
     EXPECT_EQ(device->firmwareVersion(), version);
