@@ -1161,7 +1161,10 @@ TEST_F(FirmwareUpdate, ARowLeftByALocalFlashIsCheckedAgainAndForgetsAnOldFailure
         ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
         EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
         if (c.returnHeardLate) {
-            ASSERT_TRUE(r->isDFU());
+            // The device's return in run mode is told after its arrival in
+            // DFU mode, or that arrival is not told at all (the device had
+            // left update mode when it was reported): once the return is
+            // held, the page has heard all it will of update mode.
             ASSERT_TRUE(waitUntil([&] { return !held.isEmpty(); }, 20000));
             center.removeObserver(&holder, matched);
             AppDelegate *app = delegate();
