@@ -613,14 +613,14 @@ void QOVAFirmwareViewController::redrawRow(const QOVAFirmwareModelRef &model)
     updateCellAtIndex(indexOfRow(model));
 }
 
-void QOVAFirmwareViewController::updateDeviceListModel(const QOVAFirmwareModelRef &model)
+void QOVAFirmwareViewController::updateDeviceListModel(const QOVAFirmwareModelRef &model, bool flashSucceeded)
 {
     if (!model)
         return;
     for (const QOVAFirmwareSectionRef &section : std::as_const(m_sectionList)) {
         for (const QOVAFirmwareModelRef &row : std::as_const(section->deviceList)) {
             if (row->serialNumber == model->serialNumber) {
-                setDeviceListStatus(row->isDFU() ? 1 : 0, row->serialNumber);
+                setDeviceListStatus(!row->isDFU() ? 0 : flashSucceeded ? 2 : 1, row->serialNumber);
                 return;
             }
         }
@@ -892,9 +892,10 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
         return;
     row->localUpdate = false;
     row->progress = 0;
-    // Nothing flashes it now: a device left in update mode is in recovery
-    // mode again.
-    updateDeviceListModel(row);
+    // Nothing flashes it now: a device left in update mode by a flash that
+    // failed is in recovery mode again; one the flash succeeded on is on its
+    // way back in run mode.
+    updateDeviceListModel(row, stage == QOVAManualUpdateWindow::Stage::Succeeded);
     // The row takes up where it was, but for what the flash made stale: an
     // earlier update's failure (its text went when the flash began) leaves
     // the offer standing, and a row without an answer of the server (its

@@ -78,7 +78,11 @@ public:
     // Rows and table.
     void reloadTableView();
     void updateCellAtIndex(int index);
-    void updateDeviceListModel(const QOVAFirmwareModelRef &model);
+    // Tells the device list whether the row's device is in recovery mode.
+    // A device just flashed is restarting into its new firmware: while the
+    // page still has it in update mode it is being updated, not in recovery
+    // mode, until its arrival (in either mode) tells the list afresh.
+    void updateDeviceListModel(const QOVAFirmwareModelRef &model, bool flashSucceeded = false);
     void checkSingleRemoteControl(const QOVAFirmwareModelRef &model);
     QOVAFirmwareSectionRef getFirmwareSection(qint64 type) const;
     void showNewVersionNotification();

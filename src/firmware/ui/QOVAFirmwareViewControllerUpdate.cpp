@@ -358,7 +358,7 @@ void QOVAFirmwareViewController::upgradeAllForModels(const QOVAFirmwareModelRef 
                     self->m_updatingList.removeAll(row);
                     self->reloadTableView();
                     self->upgrade_checkUpdateGroup(row);
-                    self->updateDeviceListModel(row);
+                    self->updateDeviceListModel(row, true);
                 });
             },
             [self, row, onMain](const QOVAError &error) {

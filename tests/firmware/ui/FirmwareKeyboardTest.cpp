@@ -13,6 +13,7 @@
 #include "firmware/ui/QOVAFirmwareUpgradeCell.h"
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
+#include "firmware/ui/QOVAUpgradeFailedTipView.h"
 #include "firmware/ui/QOVAUpgradeSignInWindow.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
@@ -45,6 +46,14 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == page(); }));
     const QOVAFirmwareModelRef pirok = row(QStringLiteral("PKK"));
     ASSERT_TRUE(waitState(pirok, 1));
+    // Nothing is offered for the video bar: its check ends failed, with
+    // "Check again" and the reason, both of which Tab must reach. The walk
+    // starts once that is on screen, not while the check still runs.
+    const QOVAFirmwareModelRef bar = row(QStringLiteral("ORK40"));
+    ASSERT_TRUE(waitUntil([&] { return !bar->checking && bar->upgradeState == 3; })) << bar->upgradeState;
+    ASSERT_TRUE(cell(bar)->failedView()->isVisible());
+    ASSERT_EQ(cell(bar)->updateButton()->textString(), qtTrId("STRING_CHECK_AGAIN"));
+    ASSERT_TRUE(cell(bar)->updateButton()->isEnabled());
     for (const QString &fault : keyboard::accessibilityFaults(main))
         ADD_FAILURE() << "firmware page: " << qPrintable(fault);
     for (const QString &fault : keyboard::tabWalk(main).faults)
@@ -74,7 +83,6 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
     EXPECT_TRUE(readOut(QAccessible::Description).contains(qtTrId("STRING_INSTALLED")))
         << qPrintable(readOut(QAccessible::Description));
 
-    const QOVAFirmwareModelRef bar = row(QStringLiteral("ORK40"));
     for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
         main->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));

@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1168,7 +1170,10 @@ TEST_F(FirmwareUpdate, ARowLeftByALocalFlashIsCheckedAgainAndForgetsAnOldFailure
         ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
         EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
         if (c.returnHeardLate) {
-            ASSERT_TRUE(r->isDFU());
+            // The device's return in run mode is told after its arrival in
+            // DFU mode, or that arrival is not told at all (the device had
+            // left update mode when it was reported): once the return is
+            // held, the page has heard all it will of update mode.
             ASSERT_TRUE(waitUntil([&] { return !held.isEmpty(); }, 20000));
             center.removeObserver(&holder, matched);
             AppDelegate *app = delegate();
@@ -1351,19 +1356,20 @@ TEST_F(FirmwareUpdate, AFileThatHangsOnOpenDoesNotHoldUpTheExit)
     ASSERT_TRUE(window);
     click(window->updateButton());
     ASSERT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Progress);
-    // The pool may still be busy with work of its own (Qt scales and
-    // converts images on it): it empties, which it never would while it held
-    // an open that cannot end until the pipe has a writer.
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    // Whatever else Qt runs on its pool ends; the pipe, which nobody writes
+    // to yet, cannot end (the bound only ends a pool held by it).
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Progress);
 
-    // A writer comes and goes: the file opens, empty. (Opening the writing
-    // end without blocking succeeds once the check's thread waits in its
-    // open, which may not have started yet.)
+    // A writer comes once the application's reader is at the pipe (before
+    // that a writer that does not block is refused), and goes: the file
+    // opens, empty.
     int fd = -1;
     ASSERT_TRUE(waitUntil([&] {
         fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        return fd >= 0;
+        return fd >= 0 || errno != ENXIO;
     }, 20000));
+    ASSERT_GE(fd, 0) << std::strerror(errno);
     ::close(fd);
     ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Failed; }, 20000));
     EXPECT_EQ(device->firmwareVersion(), version);
