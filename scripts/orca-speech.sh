@@ -3,7 +3,7 @@
 # what Orca says after each section, on a session bus and an X server of its
 # own (nothing of the desktop the script is started from is touched).
 #
-#   scripts/orca-speech.sh [BUILD_DIR] [--devices SPEC] [--log FILE] STEP...
+#   scripts/orca-speech.sh [BUILD_DIR] [--devices DEVICES] [--log FILE] STEP...
 #
 # BUILD_DIR defaults to build/ci. Steps are described in
 # tests/atspi/orca_speech.py; for example the set-up wizard's sign-in page of
