@@ -37,6 +37,9 @@ import time
 
 import pyatspi
 
+# The tree check beside this script reads the same tree the same way.
+from screen_reader_tree import walk, wait_for
+
 START_LIMIT_S = 60
 STEP_LIMIT_S = 30
 QUIET_S = 1.0
@@ -75,33 +78,6 @@ def find_application(pid):
                 return app
         except Exception:
             continue
-    return None
-
-
-def walk(node, depth=0, out=None):
-    if out is None:
-        out = []
-    if node is None or depth > 60:
-        return out
-    try:
-        states = node.getState()
-        if depth > 1 and not states.contains(pyatspi.STATE_SHOWING):
-            return out
-        out.append(node)
-        for i in range(min(node.childCount, 2000)):
-            walk(node.getChildAtIndex(i), depth + 1, out)
-    except Exception:
-        pass
-    return out
-
-
-def wait_for(predicate, limit):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        found = predicate()
-        if found:
-            return found
-        time.sleep(0.1)
     return None
 
 
