@@ -1,7 +1,6 @@
-// The compositing question built without xcb, as a build that turns
-// ORVALINDE_WITH_XCB off or finds no xcb makes it: it compiles and links
-// without the library, never asks an X server, and so keeps the toasts'
-// translucent corners on every display; tests can still choose the answer.
+// The X11 calls built without xcb, as a build that turns ORVALINDE_WITH_XCB
+// off or finds no xcb makes them: they compile and link without the library
+// and never reach an X server.
 
 #include "WindowCompositing.h"
 
@@ -11,11 +10,7 @@
 #error "this test builds WindowCompositing.cpp without xcb"
 #endif
 
-TEST(WindowCompositingWithoutXcb, EveryDisplayCountsAsTranslucent)
+TEST(WindowCompositingWithoutXcb, NoStartUpIdIsSet)
 {
-    EXPECT_TRUE(windowcompositing::translucentWindows());
-    windowcompositing::setTranslucentWindowsForTesting(false);
-    EXPECT_FALSE(windowcompositing::translucentWindows());
-    windowcompositing::setTranslucentWindowsForTesting(std::nullopt);
-    EXPECT_TRUE(windowcompositing::translucentWindows());
+    EXPECT_FALSE(windowcompositing::setStartupId(WId(1), QByteArrayLiteral("launcher-1")));
 }
