@@ -19,7 +19,11 @@ endfunction()
 function(orvalinde_test_environment var)
   # Ordinary device requests wait 300 s (3 s scaled) for their reply, so a
   # loaded machine does not fail them; tests of the time-out set their own.
-  set(env QT_QPA_PLATFORM=offscreen ORVALINDE_TIME_SCALE=0.01 ORVALINDE_REPLY_WAIT=300)
+  # No update server: the update checks a test does not ask for fail at once,
+  # without a host lookup or a TLS library (whose threads would otherwise
+  # still be ending as the process exits). Tests of the checks name their own.
+  set(env QT_QPA_PLATFORM=offscreen ORVALINDE_TIME_SCALE=0.01 ORVALINDE_REPLY_WAIT=300
+    ORVALINDE_UPDATE_CONFIG=${PROJECT_SOURCE_DIR}/tests/support/NoUpdateServer.Config)
   set(supp ${PROJECT_SOURCE_DIR}/tests/sanitizers)
   if(ORVALINDE_SANITIZE MATCHES "address")
     list(APPEND env

@@ -52,12 +52,14 @@ inline bool anotherThreadRuns()
 // run its exit code, which releases the thread's data; a process that ends
 // right then has LeakSanitizer, which stops every thread to read its memory,
 // miss that thread and call its data a leak. So the shared pool's idle
-// threads (video frame conversion, host lookups) are ended, and then this
-// waits, a second at most, until no other thread runs.
+// threads (video frame conversion) are ended, and then this waits until no
+// other thread runs: on a loaded machine a thread on its way out may wait
+// long for a processor, so the bound (10 s) is only there so that a thread
+// that never stops running cannot hold the process.
 inline void waitForThreadsToEnd()
 {
     QThreadPool::globalInstance()->waitForDone();
-    const QDeadlineTimer deadline(1000);
+    const QDeadlineTimer deadline(10000);
     while (anotherThreadRuns() && !deadline.hasExpired())
         QThread::usleep(200);
 }
