@@ -51,6 +51,29 @@ function(orvalinde_test_environment var)
   set(${var} ${env} PARENT_SCOPE)
 endfunction()
 
+# orvalinde_test_main(core|gui <var>): the object library of the tests'
+# entry point of that kind (tests/support/main_<kind>.cpp), compiled once for
+# every test executable that links it; its name goes into var.
+function(orvalinde_test_main kind var)
+  set(library orvalinde_test_main_${kind})
+  if(NOT TARGET ${library})
+    add_library(${library} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/main_${kind}.cpp)
+    target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
+    if(kind STREQUAL "gui")
+      target_link_libraries(${library} PUBLIC Qt6::Widgets GTest::gtest)
+      if(ORVALINDE_TESTS_PCH_EXCLUDE)
+        # It makes the precompiled header the widget tests use (see
+        # orvalinde_add_gtest). (Its one file is compiled without it, on its
+        # own headers, in the other builds.)
+        target_precompile_headers(${library} PRIVATE <QWidget>)
+      endif()
+    else()
+      target_link_libraries(${library} PUBLIC Qt6::Core GTest::gtest)
+    endif()
+  endif()
+  set(${var} ${library} PARENT_SCOPE)
+endfunction()
+
 # orvalinde_add_gtest(<name> SOURCES ... LIBS ... [MAIN core|gui|none]
 #                     [ENV ...] [TIMEOUT s]): one GoogleTest executable
 # registered with CTest test by test. MAIN core (default) runs the tests under
@@ -60,14 +83,38 @@ function(orvalinde_add_gtest name)
   if(NOT ARG_MAIN)
     set(ARG_MAIN core)
   endif()
-  if(ARG_MAIN STREQUAL "core")
-    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/main_core.cpp)
-  elseif(ARG_MAIN STREQUAL "gui")
-    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/main_gui.cpp)
-    list(APPEND ARG_LIBS Qt6::Widgets)
+  if(ARG_MAIN STREQUAL "core" OR ARG_MAIN STREQUAL "gui")
+    orvalinde_test_main(${ARG_MAIN} main)
+    list(APPEND ARG_LIBS ${main})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(ARG_MAIN STREQUAL "gui")
+    set_property(GLOBAL APPEND PROPERTY ORVALINDE_GUI_TESTS ${name})
+  endif()
+  if(ORVALINDE_TESTS_SYNTAX_ONLY)
+    # The release build's check of the tests: each of their files compiled
+    # by itself, on its own headers, for the compiler's errors and warnings
+    # only. Nothing is linked or run in that build.
+    target_compile_options(${name} PRIVATE -fsyntax-only)
+    if(ARG_MAIN STREQUAL "gui" AND ORVALINDE_TESTS_PCH_EXCLUDE)
+      # <QWidget>, parsed once for every widget test, for the files whose
+      # own includes bring all of it first (scripts/pch-exact.py lists the
+      # others): it hides no missing include.
+      target_precompile_headers(${name} REUSE_FROM ${main})
+      target_compile_options(${name} PRIVATE -Winvalid-pch)
+      file(STRINGS ${ORVALINDE_TESTS_PCH_EXCLUDE} excluded)
+      # (The code moc generates is made during the build.)
+      set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                   TARGET_DIRECTORY ${name} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+      foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(path ${source} ABSOLUTE)
+        if(path IN_LIST excluded)
+          set_property(SOURCE ${source} TARGET_DIRECTORY ${name} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endforeach()
+    endif()
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Unity builds put several test files into one translation unit, where
     # fixtures in anonymous namespaces would warn.

@@ -26,24 +26,41 @@ if [ -n "$no_build" ]; then
 else
   # The distribution's flags, hardening included. The binaries are stripped,
   # so they are built without debug information, which halves the build time.
-  # Every file is compiled on its own headers (no unity build, no precompiled
-  # headers), so a missing include fails here; OFF is given explicitly so that
-  # an earlier configuration of this folder cannot bring the headers back.
+  # Every file is compiled on its own headers (no unity build), so a missing
+  # include fails here. Qt's <QWidget> is precompiled for the widget library,
+  # but only for the files whose own includes bring all of it before any
+  # declaration of ours (scripts/pch-exact.py finds them in a first
+  # configuration without it), where it changes nothing but the time.
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
   # ORVALINDE_WERROR=ON in the environment makes warnings errors (the test
   # command's build: the one place GCC compiles the window code).
-  # ORVALINDE_COMPILE_ALL=1 (the test command's build too) also compiles,
-  # without linking or running them, the tests, the simulator and the tools:
-  # every file CI builds passes GCC here, each on its own headers.
-  cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DORVALINDE_PRECOMPILED_HEADERS=OFF \
-    -DCMAKE_UNITY_BUILD=OFF -DORVALINDE_BUILD_TESTS="$([ -n "${ORVALINDE_COMPILE_ALL:-}" ] && echo ON || echo OFF)" \
-    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
-    -DORVALINDE_WERROR="${ORVALINDE_WERROR:-OFF}" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
-    -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+  # ORVALINDE_COMPILE_ALL=1 (the test command's build too) also compiles the
+  # tests, the simulator and the tools: every file CI builds passes GCC here,
+  # each on its own headers. The tests are compiled for GCC's errors and
+  # warnings only (no object files: nothing here links or runs them).
+  compile_all="${ORVALINDE_COMPILE_ALL:+ON}"
+  configure() {
+    cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DORVALINDE_PRECOMPILED_HEADERS=OFF \
+      -DCMAKE_UNITY_BUILD=OFF -DORVALINDE_BUILD_TESTS="${compile_all:-OFF}" \
+      -DORVALINDE_TESTS_SYNTAX_ONLY="${compile_all:-OFF}" \
+      -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+      -DORVALINDE_WERROR="${ORVALINDE_WERROR:-OFF}" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
+      -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+      -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+      -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+      -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
+  }
+  configure -DORVALINDE_UI_PCH_EXCLUDE= -DORVALINDE_TESTS_PCH_EXCLUDE=
+  python3 scripts/pch-exact.py "$build" "<QWidget>" "$build/ui-pch-exclude.txt" qova_ui
+  pch=(-DORVALINDE_UI_PCH_EXCLUDE="$(realpath "$build/ui-pch-exclude.txt")")
+  if [ -n "$compile_all" ]; then
+    # shellcheck disable=SC2046
+    python3 scripts/pch-exact.py "$build" "<QWidget>" "$build/tests-pch-exclude.txt" \
+      $(tr ';' ' ' < "$build/gui-tests.txt")
+    pch+=(-DORVALINDE_TESTS_PCH_EXCLUDE="$(realpath "$build/tests-pch-exclude.txt")")
+  fi
+  configure "${pch[@]}"
   # What the package installs, and nothing else (not the simulator's tools).
   stage "build: release (package)" cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
     --target orvalinde orvalinde_media orvalinde_icons orvalinde_manual
