@@ -10,8 +10,9 @@ targets as written in an include ("<QWidget>"), each TARGET a library or
 executable in it. A precompiled
 header is included before anything else, so it changes nothing only for a
 file whose own includes bring every file of the header before the first
-declaration of ours: before the first header of the project whose own
-includes are done. Each file of the targets is preprocessed once to see
+declaration of ours that could depend on it: before the first header of the
+project whose own includes are done, unless that header opens no other and
+compiles by itself. Each file of the targets is preprocessed once to see
 that; every other file (and every file that does not exist before the
 build, such as generated ones) is written to OUTPUT, one path a line.
 """
@@ -23,11 +24,14 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import threading
 from concurrent.futures import ThreadPoolExecutor
 
 
-def included(command, directory):
-    """The headers a compile command opens, in order, with their depth."""
+def included(command, directory, syntax=False):
+    """The headers a compile command opens, in order, with their depth
+    (with syntax, the command is compiled for its errors only); None when
+    it fails."""
     words = shlex.split(command)
     out = []
     skip = False
@@ -41,7 +45,7 @@ def included(command, directory):
         if word in ("-c", "-MD", "-MMD"):
             continue
         out.append(word)
-    run = subprocess.run(out + ["-E", "-H", "-o", os.devnull], cwd=directory,
+    run = subprocess.run(out + (["-fsyntax-only"] if syntax else ["-E", "-fdirectives-only", "-H", "-o", os.devnull]), cwd=directory,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     if run.returncode != 0:
         return None
@@ -57,15 +61,21 @@ def ours(path):
     return not path.startswith("/usr/")
 
 
-def exact(headers, closure):
+def exact(headers, closure, alone):
+    """alone(path): the header compiles by itself."""
     seen = set()
     for index, (depth, path) in enumerate(headers):
         seen.add(path)
+        if closure <= seen:
+            return True
         following = headers[index + 1][0] if index + 1 < len(headers) else 0
         if ours(path) and following <= depth:
             # This header of ours includes nothing more: its declarations
-            # come next.
-            return closure <= seen
+            # come next, before all of the precompiled header has come. They
+            # do not depend on it if the header needs no other (it opened
+            # none here) and compiles by itself.
+            if not alone(path):
+                return False
     return closure <= seen
 
 
@@ -93,11 +103,28 @@ def main():
         sys.exit("pch-exact.py: %s cannot be preprocessed with the flags of %s" % (header, targets[0]))
     closure = {path for _, path in closure_headers}
 
+    verdicts = {}
+    lock = threading.Lock()
+
+    def alone(path):
+        with lock:
+            if path in verdicts:
+                return verdicts[path]
+        with tempfile.TemporaryDirectory() as folder:
+            probe = os.path.join(folder, "probe.cpp")
+            with open(probe, "w") as f:
+                f.write('#include "%s"\n' % path)
+            command = first["command"].replace(first["file"], probe)
+            verdict = included(command, first["directory"], syntax=True) is not None
+        with lock:
+            verdicts[path] = verdict
+        return verdict
+
     def without(entry):
         if not os.path.exists(entry["file"]):
             return entry["file"]
         headers = included(entry["command"], entry["directory"])
-        if headers is None or not exact(headers, closure):
+        if headers is None or not exact(headers, closure, alone):
             return entry["file"]
         return None
 
