@@ -131,8 +131,9 @@ void QOVAAudioTestWindow::countDownWithTimeout(qint64 timeout,
     };
     connect(m_timer, &QTimer::timeout, this, tick);
     m_timer->start();
-    // The first change shows at once.
-    tick();
+    // The whole time shows at once, however long the lines above took.
+    --m_counter;
+    completeBlock(timeout / 60, timeout % 60);
 }
 
 void QOVAAudioTestWindow::UpdateWindowToPacking()
