@@ -2,6 +2,7 @@
 
 #include "QOVADFUProtocol.h"
 #include "QOVAHIDProtocol.h"
+#include "QOVARequestWatch.h"
 #include "QOVAUVCProtocol.h"
 #include "log/log.h"
 
@@ -92,11 +93,11 @@ void QOVABaseUSBDevice::joinedGet(QOVARequest request, QOVACompletionBlock succe
     // request is filed after it.
     const bool sentAtOnce = !(m_subProtocolHIDObject && m_subProtocolHIDObject->holdsBackGets_HID());
     if (auto it = m_pendingGets->find(request); it != m_pendingGets->end() && it->second.sent) {
-        it->second.waiters->push_back({std::move(success), std::move(failure)});
+        it->second.waiters->push_back({std::move(success), std::move(failure), QOVARequestWatch::current()});
         return;
     }
     GetWaiters waiters = std::make_shared<std::vector<GetWaiter>>();
-    waiters->push_back({std::move(success), std::move(failure)});
+    waiters->push_back({std::move(success), std::move(failure), QOVARequestWatch::current()});
     (*m_pendingGets)[request] = PendingGet{waiters, sentAtOnce};
     // The reply (or failure) of the one request goes to every waiter; the
     // slot is freed first, so a waiter may ask again from its callback.

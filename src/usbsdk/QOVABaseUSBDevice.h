@@ -221,6 +221,9 @@ private:
     struct GetWaiter {
         QOVACompletionBlock success;
         QOVAFailureBlock failure;
+        // The request watch of the work that asked (QOVARequestWatch), held
+        // until the waiter has heard: a joiner files no request of its own.
+        std::shared_ptr<void> watch;
     };
     using GetWaiters = std::shared_ptr<std::vector<GetWaiter>>;
     struct PendingGet {

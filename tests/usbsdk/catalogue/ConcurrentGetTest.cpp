@@ -4,6 +4,7 @@
 #include "CatalogueSupport.h"
 
 #include "QOVAPayloadModels.h"
+#include "QOVARequestWatch.h"
 #include "platform/TimeScale.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,44 @@ TEST(ConcurrentGet, CallersOfOneRequestInFlightShareItsReplyOrFailure)
     EXPECT_TRUE(again1.failure);
     EXPECT_TRUE(again2.failure);
     EXPECT_EQ(sentWithUrl(*vasko.device, "if_need_oob"), 2);
+}
+
+// A caller that joins a GET in flight is still waiting until it hears the
+// reply: the work that asked (the device list opening a device while the
+// firmware page asks the same) is not told its requests have all ended
+// before its own callback has run.
+TEST(ConcurrentGet, AJoinedCallerHoldsItsWatchUntilItHearsTheReply)
+{
+    SimulatedFamilyDevice vasko(sim::Family::Vasko);
+    ASSERT_TRUE(vasko.ready());
+    sim::SimFaults slow;
+    slow.replyDelayMs = 30;
+    vasko.device->setFaults(slow);
+
+    Outcome first, joined;
+    vasko.object->getUSBDeviceOob(first.completionBlock(), first.failureBlock());
+    bool heard = false;
+    bool heardBeforeTheEnd = false;
+    bool ended = false;
+    {
+        auto watch = QOVARequestWatch::makeToken([&] {
+            heardBeforeTheEnd = heard;
+            ended = true;
+        });
+        const QOVARequestWatch::Scope scope(watch);
+        vasko.object->getUSBDeviceOob(
+            [&, done = joined.completionBlock()](const QOVAReplyObject &reply) {
+                heard = true;
+                done(reply);
+            },
+            joined.failureBlock());
+    }
+    EXPECT_FALSE(ended) << "the joined caller was told its request ended before its reply";
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_TRUE(heardBeforeTheEnd);
+    EXPECT_EQ(joined.calls, 1);
+    EXPECT_FALSE(joined.failure);
+    EXPECT_EQ(sentWithUrl(*vasko.device, "if_need_oob"), 1);
 }
 
 // While a log fetch waits, a GET is held back, not sent: a second caller does
