@@ -104,6 +104,10 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
         f.noReply = true;
     } else if (kind == QLatin1String("delay") && needs(1) && toInt(w[3], &a, 0, 3600000)) {
         f.replyDelayMs = a;
+    } else if (kind == QLatin1String("hold-reply") && needs(2)
+               && (w[3] == QLatin1String("GET") || w[3] == QLatin1String("PUT"))) {
+        f.holdMethod = w[3];
+        f.holdUrl = w[4];
     } else if (kind == QLatin1String("release") && needs(0)) {
         device->releaseDelayedReplies();
         return {true, {}};
@@ -358,7 +362,9 @@ QString simCommandUsage()
         "      writes-only                the reply faults (no-reply, delay, status,\n"
         "                                 msg-id, head, read-fail) touch writes alone\n"
         "      delay MS                   announce each reply MS milliseconds late\n"
-        "      release                    announce the replies a delay holds back now\n"
+        "      hold-reply GET|PUT URL     hold back the reply to the next such request,\n"
+        "                                 and the replies after it, until released\n"
+        "      release                    announce the replies a delay or hold keeps back now\n"
         "      status CODE TEXT...        answer with this status code and text\n"
         "      request GET|PUT URL CODE TEXT...  answer that request alone with this\n"
         "                                 status, leaving the device's settings as they are\n"

@@ -362,6 +362,11 @@ void SimDevice::enteredBus(uint64_t connection)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_connection = connection;
     m_lastReplyDue.reset();
+    // A reply held for a release goes with the bus it was meant for, so that
+    // it holds back no reply of this one.
+    std::erase_if(m_delayed, [](const Delayed &reply) {
+        return reply.due == std::chrono::steady_clock::time_point::max();
+    });
 }
 
 void SimDevice::leftBus()
@@ -607,8 +612,20 @@ void SimDevice::handleRequest(const SimReceivedRequest &request)
 void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const SimReply &reply,
                              std::vector<AfterReply> afterRead)
 {
-    SimFaults faults = this->faults();
-    const bool write = head.value(QStringLiteral("type")).toString() == QLatin1String("PUT");
+    SimFaults faults;
+    const QString method = head.value(QStringLiteral("type")).toString();
+    bool hold = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        faults = m_faults;
+        hold = !m_faults.holdMethod.isEmpty() && m_faults.holdMethod == method
+            && m_faults.holdUrl == head.value(QStringLiteral("url")).toString();
+        if (hold) {
+            m_faults.holdMethod.clear();
+            m_faults.holdUrl.clear();
+        }
+    }
+    const bool write = method == QLatin1String("PUT");
     if (faults.writesOnly && !write)
         faults = SimFaults{};
     if (reply.silent || faults.noReply) {
@@ -627,7 +644,8 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
     // A device answers in the order it was asked: a reply never overtakes
     // one still on its way (a delay cleared meanwhile included).
     const auto now = std::chrono::steady_clock::now();
-    auto due = now + std::chrono::milliseconds(delay > 0 ? platform::scaledMs(delay) : 0);
+    auto due = hold ? std::chrono::steady_clock::time_point::max()
+                    : now + std::chrono::milliseconds(delay > 0 ? platform::scaledMs(delay) : 0);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (connection == m_connection && m_lastReplyDue && *m_lastReplyDue > due)
@@ -645,8 +663,8 @@ void SimDevice::deliverReply(uint64_t connection, const QJsonObject &head, const
         return;
     }
     auto bus = m_bus.lock();
-    if (!bus)
-        return;
+    if (!bus || due == std::chrono::steady_clock::time_point::max())
+        return;   // (held until released)
     std::weak_ptr<SimDevice> weak = shared_from_this();
     bus->scheduler().postAt(due, [weak] {
         if (auto device = weak.lock())

@@ -60,6 +60,11 @@ struct SimFaults {
     bool stayAway = false;                // after leaving the bus it never comes back
     bool writesOnly = false;              // the reply faults (no reply, delay, status,
                                           // head, read-fail) touch writes (PUT) alone
+    // The reply to the next request of this method ("GET", "PUT") and url is
+    // held back until the replies are released, and the replies after it
+    // with it (a device answers in order); the fault is spent on that request.
+    QString holdMethod;
+    QString holdUrl;
 };
 
 class SimDevice : public SimDeviceHost, public std::enable_shared_from_this<SimDevice> {

@@ -372,22 +372,24 @@ TEST_F(NetworkRecordTest, ControlsWaitForTheReadAndForAWriteInFlight)
 {
     struct Case {
         const char *name;
+        const char *method;   // the request whose answer waits
+        const char *url;
         std::function<void(NetworkRecordTest &, QOVANetworkView *)> act;
     };
     const Case cases[] = {
-        {"shown again",
+        {"shown again", "GET", "network_status",
          [](NetworkRecordTest &t, QOVANetworkView *) {
              t.clickTab("STRING_STATUS");
              ASSERT_TRUE(waitUntil([&] { return t.page()->currentGetter() == QLatin1String("statusInfoView"); }));
              t.openAdminEntry("STRING_NETWORK_SETTINGS");
              ASSERT_TRUE(waitUntil([&] { return t.page()->currentGetter() == QLatin1String("networkView"); }));
          }},
-        {"network mode written",
+        {"network mode written", "PUT", "network",
          [](NetworkRecordTest &t, QOVANetworkView *net) {
              // (Ethernet again, so that the links are offered afterwards.)
              t.choose(net->networkModeSelectedButton(), qtTrId("STRING_ETHERNET"));
          }},
-        {"IPv4 written",
+        {"IPv4 written", "PUT", "network",
          [](NetworkRecordTest &t, QOVANetworkView *net) {
              QOVAIPV4Window *window = t.openIpv4(net, QStringLiteral("10.0.0.1"));
              ASSERT_TRUE(window);
@@ -399,19 +401,19 @@ TEST_F(NetworkRecordTest, ControlsWaitForTheReadAndForAWriteInFlight)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString serial = QStringLiteral("NRHD%1").arg(++round);
-        plugDevice(sim::Family::Vasko, serial, QStringLiteral("V1.2.4"));
+        SimHandle camera = plugDevice(sim::Family::Vasko, serial, QStringLiteral("V1.2.4"));
         ASSERT_TRUE(setting(serial, "ethernet-ipv4", "dns1", QStringLiteral("10.0.0.1")));
         QOVANetworkView *net = openNetworkPage(serial);
         ASSERT_TRUE(net);
-        // Every answer late (long enough for the look, however loaded the
-        // machine).
-        ASSERT_TRUE(fault(serial, {"delay", "100000"}));
+        // The camera keeps its answer until released.
+        ASSERT_TRUE(fault(serial, {"hold-reply", QLatin1String(c.method), QLatin1String(c.url)}));
         c.act(*this, net);
         if (HasFatalFailure())
             return;
+        ASSERT_TRUE(waitUntil([&] { return camera.device->repliesOnTheirWay() > 0; }));
         EXPECT_TRUE(noneUsable(net));
         shot(mainWindow(), QStringLiteral("network_record_held_%1").arg(round));
-        ASSERT_TRUE(fault(serial, {"clear"}));
+        ASSERT_TRUE(fault(serial, {"release"}));
         EXPECT_TRUE(waitUntil([&] { return allUsable(net); }));
         unplug(serial);
     }

@@ -288,13 +288,14 @@ TEST_F(ConfirmedRecord, ShownAgainHoldsItsControlsUntilItsReadAnswers)
         // The device changes meanwhile (another client, a button).
         ASSERT_TRUE(setting(serial, w.group, w.otherKey, QLatin1String(w.otherValue)));
         const QJsonObject before = settingsOf(device, w);
-        ASSERT_TRUE(fault(serial, {"delay", "100000"}));
+        // The device keeps its answer to the page's read until released.
+        ASSERT_TRUE(fault(serial, {"hold-reply", "GET", QLatin1String(w.url)}));
         view = open(w);
         ASSERT_TRUE(view);
+        ASSERT_TRUE(waitUntil([&] { return device.device->repliesOnTheirWay() > 0; }));
         EXPECT_TRUE(held(w.control(view))) << "usable while its read waits";
-        // (The delay is long enough for the look, however loaded the
-        // machine.) The user changes what the page offers as soon as it is
-        // offered.
+        ASSERT_TRUE(fault(serial, {"release"}));
+        // The user changes what the page offers as soon as it is offered.
         ASSERT_TRUE(usable(w, view));
         const int sent = writes(device, w);
         const QJsonValue old = w.shown(view);
@@ -454,17 +455,18 @@ TEST_F(ConfirmedRecord, SecondChangeWaitsForTheFirstsAnswer)
         const QJsonObject before = settingsOf(device, w);
         // The first is refused, late; the second would be taken.
         device.state->failRequest(QLatin1String(w.url), false, 500, QStringLiteral("busy"));
-        ASSERT_TRUE(fault(serial, {"delay", "100000"}));
+        ASSERT_TRUE(fault(serial, {"hold-reply", "PUT", QLatin1String(w.url)}));
         toasts.texts.clear();
         const int sent = writes(device, w);
         const int successes = int(logText().count(QStringLiteral("Succeed to set")));
         w.change(*this, view);
         ASSERT_TRUE(waitUntil([&] { return writes(device, w) == sent + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return device.device->repliesOnTheirWay() > 0; }));
         device.state->clearRequestFailures();
         ITSwitch *second = c.second(view);
         click(second);
+        ASSERT_TRUE(fault(serial, {"release"}));
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
-        ASSERT_TRUE(fault(serial, {"clear"}));
         // Whatever went out is answered.
         const int out = writes(device, w);
         ASSERT_TRUE(waitUntil(
@@ -549,9 +551,7 @@ TEST_F(ConfirmedRecord, LateGeneralSaveIsReadAgain)
     {
         // The save is answered after its bound; its read again is answered
         // in time, once the answers come at their pace again.
-        ScopedReplyWait wait(60);
-        ASSERT_TRUE(fault("CRG1", {"writes-only"}));
-        ASSERT_TRUE(fault("CRG1", {"delay", "90000"}));
+        ASSERT_TRUE(fault("CRG1", {"hold-reply", "PUT", "general"}));
         mainWindow()->activateWindow();
         ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == mainWindow(); }));
         general->deviceNameEditor()->setFocus();
@@ -559,8 +559,8 @@ TEST_F(ConfirmedRecord, LateGeneralSaveIsReadAgain)
         QTest::keyClicks(general->deviceNameEditor(), QStringLiteral("Harbour Room"));
         click(general->saveButton());
         ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("general"), "PUT") > sent; }));
-        ASSERT_TRUE(fault("CRG1", {"clear"}));
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+        ASSERT_TRUE(fault("CRG1", {"release"}));
         ASSERT_TRUE(waitUntil(
             [&] { return page()->tabControlView()->deviceNameLabel()->stringValue() == QLatin1String("Harbour Room"); }));
     }
