@@ -51,6 +51,20 @@ function(orvalinde_test_environment var)
   set(${var} ${env} PARENT_SCOPE)
 endfunction()
 
+# orvalinde_exact_pch(<target> <header> <list file>): the header precompiled
+# for the target, except for the files the list names, one path a line
+# (scripts/pch-exact.py writes it: the files whose own includes do not bring
+# all of the header before a declaration of ours, where the precompiled
+# header could hide a missing include).
+function(orvalinde_exact_pch target header list)
+  target_precompile_headers(${target} PRIVATE ${header})
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+  file(STRINGS ${list} excluded)
+  if(excluded)
+    set_source_files_properties(${excluded} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
 # orvalinde_test_main(core|gui <var>): the object library of the tests'
 # entry point of that kind (tests/support/main_<kind>.cpp), compiled once for
 # every test executable that links it; its name goes into var.
@@ -61,17 +75,31 @@ function(orvalinde_test_main kind var)
     target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
     if(kind STREQUAL "gui")
       target_link_libraries(${library} PUBLIC Qt6::Widgets GTest::gtest)
-      if(ORVALINDE_TESTS_PCH_EXCLUDE)
-        # It makes the precompiled header the widget tests use (see
-        # orvalinde_add_gtest). (Its one file is compiled without it, on its
-        # own headers, in the other builds.)
-        target_precompile_headers(${library} PRIVATE <QWidget>)
-      endif()
     else()
       target_link_libraries(${library} PUBLIC Qt6::Core GTest::gtest)
     endif()
+    orvalinde_test_pch(${kind} header exclude)
+    if(exclude)
+      # It makes the precompiled header the tests of its kind use (see
+      # orvalinde_add_gtest). (Its one file is compiled without it, on its
+      # own headers, in the other builds.)
+      target_precompile_headers(${library} PRIVATE ${header})
+    endif()
   endif()
   set(${var} ${library} PARENT_SCOPE)
+endfunction()
+
+# orvalinde_test_pch(core|gui <header var> <list var>): the header the tests
+# of that kind precompile in a syntax-only build, and the file of those of
+# their files that must do without it (empty: none is precompiled).
+function(orvalinde_test_pch kind header_var exclude_var)
+  if(kind STREQUAL "gui")
+    set(${header_var} <QWidget> PARENT_SCOPE)
+    set(${exclude_var} "${ORVALINDE_TESTS_PCH_EXCLUDE}" PARENT_SCOPE)
+  else()
+    set(${header_var} <QString> PARENT_SCOPE)
+    set(${exclude_var} "${ORVALINDE_CORE_TESTS_PCH_EXCLUDE}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # orvalinde_add_gtest(<name> SOURCES ... LIBS ... [MAIN core|gui|none]
@@ -91,19 +119,27 @@ function(orvalinde_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(ARG_MAIN STREQUAL "gui")
     set_property(GLOBAL APPEND PROPERTY ORVALINDE_GUI_TESTS ${name})
+  elseif(ARG_MAIN STREQUAL "core")
+    set_property(GLOBAL APPEND PROPERTY ORVALINDE_CORE_TESTS ${name})
   endif()
   if(ORVALINDE_TESTS_SYNTAX_ONLY)
     # The release build's check of the tests: each of their files compiled
     # by itself, on its own headers, for the compiler's errors and warnings
     # only. Nothing is linked or run in that build.
     target_compile_options(${name} PRIVATE -fsyntax-only)
-    if(ARG_MAIN STREQUAL "gui" AND ORVALINDE_TESTS_PCH_EXCLUDE)
-      # <QWidget>, parsed once for every widget test, for the files whose
-      # own includes bring all of it first (scripts/pch-exact.py lists the
-      # others): it hides no missing include.
+    if(ARG_MAIN STREQUAL "gui" OR ARG_MAIN STREQUAL "core")
+      orvalinde_test_pch(${ARG_MAIN} header exclude)
+    else()
+      set(exclude "")
+    endif()
+    if(exclude)
+      # <QWidget> (widget tests) or <QString> (core tests), parsed once for
+      # all the tests of the kind, for the files whose own includes bring
+      # all of it first (scripts/pch-exact.py lists the others): it hides no
+      # missing include.
       target_precompile_headers(${name} REUSE_FROM ${main})
       target_compile_options(${name} PRIVATE -Winvalid-pch)
-      file(STRINGS ${ORVALINDE_TESTS_PCH_EXCLUDE} excluded)
+      file(STRINGS ${exclude} excluded)
       # (The code moc generates is made during the build.)
       set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
                    TARGET_DIRECTORY ${name} PROPERTY SKIP_PRECOMPILE_HEADERS ON)

@@ -27,10 +27,11 @@ else
   # The distribution's flags, hardening included. The binaries are stripped,
   # so they are built without debug information, which halves the build time.
   # Every file is compiled on its own headers (no unity build), so a missing
-  # include fails here. Qt's <QWidget> is precompiled for the widget library,
-  # but only for the files whose own includes bring all of it before any
-  # declaration of ours (scripts/pch-exact.py finds them in a first
-  # configuration without it), where it changes nothing but the time.
+  # include fails here. Qt's <QWidget> is precompiled for the widget library
+  # and <QString> for the core libraries, but only for the files whose own
+  # includes bring all of it before any declaration of ours
+  # (scripts/pch-exact.py finds them in a first configuration without it),
+  # where it changes nothing but the time.
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
   # ORVALINDE_WERROR=ON in the environment makes warnings errors (the test
   # command's build: the one place GCC compiles the window code).
@@ -51,14 +52,23 @@ else
       -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
       -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
   }
-  configure -DORVALINDE_UI_PCH_EXCLUDE= -DORVALINDE_TESTS_PCH_EXCLUDE=
-  python3 scripts/pch-exact.py "$build" "<QWidget>" "$build/ui-pch-exclude.txt" qova_ui
-  pch=(-DORVALINDE_UI_PCH_EXCLUDE="$(realpath "$build/ui-pch-exclude.txt")")
+  configure -DORVALINDE_UI_PCH_EXCLUDE= -DORVALINDE_TESTS_PCH_EXCLUDE= \
+    -DORVALINDE_CORE_PCH_EXCLUDE= -DORVALINDE_CORE_TESTS_PCH_EXCLUDE=
+  # exact_pch HEADER NAME TARGETS: the files of the targets that do without
+  # the precompiled header, in $build/NAME-pch-exclude.txt, given to the
+  # configuration as ORVALINDE_<NAME>_PCH_EXCLUDE.
+  pch=()
+  exact_pch() {
+    local list="$build/$2-pch-exclude.txt"
+    # shellcheck disable=SC2086
+    python3 scripts/pch-exact.py "$build" "$1" "$list" $3
+    pch+=(-DORVALINDE_$(echo "$2" | tr 'a-z-' 'A-Z_')_PCH_EXCLUDE="$(realpath "$list")")
+  }
+  exact_pch "<QWidget>" ui qova_ui
+  exact_pch "<QString>" core "$(tr ';' ' ' < "$build/core-libraries.txt")"
   if [ -n "$compile_all" ]; then
-    # shellcheck disable=SC2046
-    python3 scripts/pch-exact.py "$build" "<QWidget>" "$build/tests-pch-exclude.txt" \
-      $(tr ';' ' ' < "$build/gui-tests.txt")
-    pch+=(-DORVALINDE_TESTS_PCH_EXCLUDE="$(realpath "$build/tests-pch-exclude.txt")")
+    exact_pch "<QWidget>" tests "$(tr ';' ' ' < "$build/gui-tests.txt")"
+    exact_pch "<QString>" core-tests "$(tr ';' ' ' < "$build/core-tests.txt")"
   fi
   configure "${pch[@]}"
   # What the package installs, and nothing else (not the simulator's tools).
