@@ -124,6 +124,14 @@ public:
         keepHeld();
     }
     bool isWriteInFlight(int read = 0) const { return m_records.value(read).writesInFlight > 0; }
+    bool isAnyWriteInFlight() const
+    {
+        for (const Record &record : m_records) {
+            if (record.writesInFlight > 0)
+                return true;
+        }
+        return false;
+    }
 
     // The page's own rule for a control (a row that follows a switch,
     // pop-ups off while tracking is off). The gate still holds it while its

@@ -296,6 +296,7 @@ public:
     void pageReadFailed(QOVADisplayBaseView *page) override;
     void pageSaveFailed(QOVADisplayBaseView *page) override;
     void pageReadsAgain(QOVADisplayBaseView *page) override;
+    void pageChangeStarted(QOVADisplayBaseView *page) override;
 
     // The controllers of the settings pages built so far (none before).
     QOVAGeneralPageController *generalPageController() const { return m_generalPage; }
@@ -458,6 +459,9 @@ private:
     QSet<QString> m_readFailureSaid;
     // The last failed-change toast of each page, while it exists.
     QHash<QString, QPointer<QOVANotificationWindow>> m_saveFailureToasts;
+    // The getters of the pages whose change has been said not saved while
+    // other writes of that change were still in flight.
+    QSet<QString> m_saveFailureSaid;
     // Each settings page's controller, made with its page (a child of it).
     QPointer<QOVAGeneralPageController> m_generalPage;
     QPointer<QOVABluetoothPageController> m_bluetoothPage;

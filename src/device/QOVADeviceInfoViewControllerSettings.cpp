@@ -122,10 +122,27 @@ void QOVADeviceInfoViewController::sayReadFailed(QOVADisplayBaseView *page, cons
 
 void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
 {
+    // One change may take several writes (the tracking page's Save takes
+    // three): however far apart their failures come, the change is said
+    // not saved once.
+    const auto *gate = dynamic_cast<const QOVAReadGate *>(builtPage(getter));
+    const bool moreToCome = gate && gate->isAnyWriteInFlight();
+    if (m_saveFailureSaid.contains(getter)) {
+        if (!moreToCome)
+            m_saveFailureSaid.remove(getter);
+        return;
+    }
     QPointer<QOVANotificationWindow> &last = m_saveFailureToasts[getter];
     if (last && last->isVisible())
         return;
     last = settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
+    if (moreToCome)
+        m_saveFailureSaid.insert(getter);
+}
+
+void QOVADeviceInfoViewController::pageChangeStarted(QOVADisplayBaseView *page)
+{
+    m_saveFailureSaid.remove(getterOf(page));
 }
 
 bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, const QString &getter, int read,

@@ -193,6 +193,8 @@ bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change,
     state->change = change;
     state->sender = sender;
     state->hooks = hooks;
+    if (!g->isAnyWriteInFlight() && host())
+        host()->pageChangeStarted(m_page);
     // The controls wait from now until the write is answered.
     state->ticket = g->writeStarted(g->recordWith(change, read), read);
     state->freshWrite = fresh;

@@ -52,8 +52,12 @@ public:
     virtual QString pageDeviceName() const = 0;
     // The page's read failed: said once per showing, while it is shown.
     virtual void pageReadFailed(QOVADisplayBaseView *page) = 0;
-    // A change made on the page was not saved: said, not twice at once.
+    // A change made on the page was not saved: said once for all the
+    // writes of one change.
     virtual void pageSaveFailed(QOVADisplayBaseView *page) = 0;
+    // A write of the page starts while none of its writes is in flight: a
+    // new change, whose failure is said anew.
+    virtual void pageChangeStarted(QOVADisplayBaseView *page) { (void)page; }
     // A read of the page goes out again after a change that may have been
     // taken: its failure is said anew.
     virtual void pageReadsAgain(QOVADisplayBaseView *page) = 0;

@@ -28,6 +28,7 @@
 #include "certificates/QOVACertificateFilePanels.h"
 #include "certificates/QOVACertificatesView.h"
 #include "device/QOVAVaskoStatusView.h"
+#include "setup/QOVAHalvexWiFiView.h"
 #include "settings/QOVAAudioDiagnosticsView.h"
 #include "settings/QOVALogView.h"
 #include "settings/QOVAMiscellaneousView.h"
@@ -810,7 +811,10 @@ TEST_F(KeyboardFixture, SetUpWizardOfEachFamilyToItsEndByKeys)
         ASSERT_TRUE(waitTop(w, Step::Network));
 
         QOVAHalvexOOBBaseView *network = w->topPage();
-        spin(60);
+        if (auto *wifi = qobject_cast<QOVAHalvexWiFiView *>(network)) {
+            // Its controls wait for the Wi-Fi status (on in the simulator).
+            ASSERT_TRUE(waitUntil([&] { return wifi->oobWifiSelectButton()->isEnabled(); }));
+        }
         activateMain();
         checkShown(serial + QStringLiteral(" network"));
         ASSERT_TRUE(tabTo(network->pageControlView()->skipButton(), 20)) << "Tab never reaches Skip";

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -153,7 +154,7 @@ struct TabWalk {
 // pointer can use outside it must be out of Tab altogether (no Tab focus,
 // or disabled), so that no control is left in the chain where Tab cannot
 // get to it.
-inline TabWalk tabWalk(QWidget *window, int limit = 150)
+inline TabWalk tabWalkOnce(QWidget *window, int limit)
 {
     TabWalk walk;
     QWidget *start = QApplication::focusWidget();
@@ -221,6 +222,24 @@ inline TabWalk tabWalk(QWidget *window, int limit = 150)
     }
     walk.faults.removeDuplicates();
     return walk;
+}
+
+// The walk above, made again while the controls Tab must reach changed
+// under it (a read came in and freed them, a row appeared): what the walk
+// judges is what was there from its first press to its last.
+inline TabWalk tabWalk(QWidget *window, int limit = 150)
+{
+    const auto controls = [window] {
+        QList<QWidget *> all = tabControls(window) + clickables(window);
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    for (int walks = 1;; ++walks) {
+        const QList<QWidget *> before = controls();
+        TabWalk walk = tabWalkOnce(window, limit);
+        if (controls() == before || walks == 10)
+            return walk;
+    }
 }
 
 // Whether the widget reacts to a click, found by what it does rather than by

@@ -85,6 +85,12 @@ TEST_F(SettingsAppFixture, ADeviceThatNeverAnswersEndsInTheFailureThePageShows)
             openAdminEntry(c.entry);
             ASSERT_TRUE(waitForPage<QOVADisplayBaseView>(c.getter));
         } else {
+            // The first page the device page shows reads the device too:
+            // it is left for a page that reads nothing before the device
+            // goes silent, so that a read of the first page's cannot fail
+            // while that page is still shown.
+            openAdminEntry("STRING_FACTORY_RESET");
+            ASSERT_TRUE(waitForPage<QOVADisplayBaseView>("factoryResetView"));
             device.device->setFaults(silent);
             ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
             toasts.texts.clear();
