@@ -32,11 +32,13 @@ except ImportError:
     print("FAIL: python3-pyatspi is not installed for /usr/bin/python3; the screen reader check cannot run")
     sys.exit(1)
 
-# Bounds of the waits for the application (a slow sanitizer build on a
-# loaded machine starts in a few seconds); every wait ends as soon as what it
-# waits for is there.
-START_LIMIT_S = 45
-PAGE_LIMIT_S = 20
+# Bounds of the waits for the application, which only end a check that
+# hangs: every wait ends as soon as what it waits for is there. (A sanitizer
+# build on a loaded machine answers each of the many calls a walk makes
+# slowly: the whole check, ten seconds on an idle machine, outlasted two
+# minutes beside a full load.)
+START_LIMIT_S = 180
+PAGE_LIMIT_S = 120
 ACTIONS = {"press", "click", "toggle", "showmenu", "activate", "jump"}
 VAGUE_ROLES = {pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_INVALID, pyatspi.ROLE_PANEL,
                pyatspi.ROLE_REDUNDANT_OBJECT}

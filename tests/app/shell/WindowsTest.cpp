@@ -305,14 +305,10 @@ TEST_F(WindowsTest, TypingGoesOnWhileAToastShowsAndTheToastIsAnnounced)
     EXPECT_TRUE(main->isAncestorOf(toast));
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(toast->focusPolicy(), Qt::NoFocus);
-    // However long it stays, the keys go where they went.
-    finishAnimations(toast);
-    EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
-    type("min");
-    EXPECT_TRUE(waitUntil([&] { return field->text() == QLatin1String("admin"); })) << qPrintable(field->text());
-    EXPECT_TRUE(field->hasFocus());
     // Read where it is drawn, inside the main window, as a notification
-    // (what a screen reader speaks as it shows) named by its message.
+    // (what a screen reader speaks as it shows) named by its message. (Read
+    // before the event loop turns again: a turn may end its short life in
+    // the tests.)
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(toast);
     ASSERT_TRUE(iface);
     EXPECT_EQ(iface->role(), QAccessible::Notification);
@@ -321,6 +317,12 @@ TEST_F(WindowsTest, TypingGoesOnWhileAToastShowsAndTheToastIsAnnounced)
     while (window->parent() && window->object() != main)
         window = window->parent();
     EXPECT_EQ(window->object(), main) << "the toast is not read inside the main window";
+    // However long it stays, the keys go where they went.
+    finishAnimations(toast);
+    EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
+    type("min");
+    EXPECT_TRUE(waitUntil([&] { return field->text() == QLatin1String("admin"); })) << qPrintable(field->text());
+    EXPECT_TRUE(field->hasFocus());
     if (alive)
         delete toast;
 }

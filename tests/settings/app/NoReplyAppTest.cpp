@@ -85,12 +85,16 @@ TEST_F(SettingsAppFixture, ADeviceThatNeverAnswersEndsInTheFailureThePageShows)
             openAdminEntry(c.entry);
             ASSERT_TRUE(waitForPage<QOVADisplayBaseView>(c.getter));
         } else {
-            // The first page the device page shows reads the device too:
-            // it is left for a page that reads nothing before the device
-            // goes silent, so that a read of the first page's cannot fail
-            // while that page is still shown.
-            openAdminEntry("STRING_FACTORY_RESET");
-            ASSERT_TRUE(waitForPage<QOVADisplayBaseView>("factoryResetView"));
+            // The user group opens on the camera page, which reads the
+            // device too: it opens, and its read is answered, while the
+            // device still answers; the page is opened from there once it
+            // has gone silent.
+            const int cameraReads = int(logText().count(QStringLiteral("Succeed to get auto-tracking settings.")));
+            clickTab("STRING_USER_SETTINGS");
+            ASSERT_TRUE(waitUntil([&] {
+                return logText().count(QStringLiteral("Succeed to get auto-tracking settings.")) > cameraReads
+                       && entryCell(c.entry) != nullptr;
+            }));
             device.device->setFaults(silent);
             ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
             toasts.texts.clear();
