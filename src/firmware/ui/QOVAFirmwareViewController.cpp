@@ -903,10 +903,13 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
     row->upgradeState = row->stateBeforeLocalUpdate;
     if (row->upgradeState == 8)
         row->upgradeState = row->isDFU() ? 2 : 1;
-    // The version the device reports now; the offer is judged against it.
-    if (stage == QOVAManualUpdateWindow::Stage::Succeeded && !reportedVersion.isEmpty())
+    // The version the device reports now; the offer is judged against it,
+    // also while the row still has the device in DFU mode (its return in
+    // run mode may be told after the flash's end).
+    const bool versionKnown = stage == QOVAManualUpdateWindow::Stage::Succeeded && !reportedVersion.isEmpty();
+    if (versionKnown)
         row->version = boundedShownText(reportedVersion);
-    rejudgeOffer(row);
+    rejudgeOffer(row, versionKnown);
     reloadTableView();
     upgrade_checkUpdateGroup(row);
     if (row->upgradeState == 3 && !row->checking)

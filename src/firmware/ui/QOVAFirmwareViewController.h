@@ -144,7 +144,10 @@ private:
     void abandonCheck(const QOVAFirmwareModelRef &model);
     // After the row's version changed: the offer the server made is judged
     // again against the version the device now reports.
-    void rejudgeOffer(const QOVAFirmwareModelRef &model);
+    // versionKnown: the row's version is what the device runs, though the
+    // row still shows it in DFU mode (a flash that succeeded, told before the
+    // device's return).
+    void rejudgeOffer(const QOVAFirmwareModelRef &model, bool versionKnown = false);
     // complete gets the download's error when it failed.
     void downloadFirmwareForDevice(
         const QOVAFirmwareModelRef &model,

@@ -107,14 +107,14 @@ void QOVAFirmwareViewController::abandonCheck(const QOVAFirmwareModelRef &model)
     cancel();
 }
 
-void QOVAFirmwareViewController::rejudgeOffer(const QOVAFirmwareModelRef &model)
+void QOVAFirmwareViewController::rejudgeOffer(const QOVAFirmwareModelRef &model, bool versionKnown)
 {
     // Only a row at rest with an answer of the server to judge by.
     if (!model || !model->canRefresh() || model->localUpdate || model->upgradeState == 3
         || model->targetVersion.isEmpty()
         || model->sourcePath.isEmpty())
         return;
-    const bool newer = model->isDFU() || compareVersion(model->version, model->targetVersion, model->type);
+    const bool newer = (model->isDFU() && !versionKnown) || compareVersion(model->version, model->targetVersion, model->type);
     QOVA_LOG(INFO, UI, "Version of %s is now %s, offered %s: %s", qUtf8Printable(model->serialNumber),
              qUtf8Printable(model->version), qUtf8Printable(model->targetVersion), newer ? "still newer" : "not newer");
     // State 2 is an offer to a device in DFU mode: one that has left DFU

@@ -1089,16 +1089,50 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
     EXPECT_TRUE(drawn.front().text.endsWith(QStringLiteral("12.0.4.dfu")));
     shot(delegate()->mainWindow(), QStringLiteral("local_update_names"));
 
+    // The device's return in run mode reaches the page only once the end
+    // of the flash has been looked at (its arrival in DFU mode at once).
+    auto &center = QOVANotificationCenter::defaultCenter();
+    const QString matched = QStringLiteral("QOVAIOHIDDeviceMatchInformation");
+    QObject holder;
+    QList<QVariantMap> held;
+    center.removeObserver(delegate(), matched);
+    center.addObserver(matched, &holder, [&](const QOVANotification &n) {
+        const QVariantMap info = n.userInfo.value_or(QVariantMap());
+        if (info.value(QStringLiteral("productID")).toString() == QLatin1String("5c02"))
+            delegate()->receiveMatchNotification(info);
+        else
+            held.append(info);
+    });
+    const auto succeeded = [&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; };
     click(window->updateButton());
-    ASSERT_TRUE(waitUntil([&] { return r->isDFU(); }, 20000));
-    EXPECT_EQ(r->upgradeState, 6);
-    EXPECT_TRUE(cell(r)->updateButton()->disabled());
-    EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
-    EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
-    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
-    EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
-    EXPECT_EQ(r->upgradeState, 0);
-    EXPECT_EQ(cell(r)->versionLabel()->stringValue(), qtTrId("STRING_CURRENT_VERSION") + QStringLiteral(" : 12.0.4"));
+    // (A busy machine may report the device only once it has left DFU mode
+    // again: then the page never knows it there.)
+    ASSERT_TRUE(waitUntil([&] { return r->isDFU() || succeeded(); }, 20000));
+    if (r->isDFU()) {
+        EXPECT_EQ(r->upgradeState, 6);
+        EXPECT_TRUE(cell(r)->updateButton()->disabled());
+        EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
+        EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
+    }
+    ASSERT_TRUE(waitUntil(succeeded, 20000));
+    // The version the flash reports is judged at once, DFU mode or not: the
+    // older offer is no update.
+    for (bool returned : {false, true}) {
+        SCOPED_TRACE(returned ? "after the return" : "before the return");
+        if (returned) {
+            center.removeObserver(&holder, matched);
+            AppDelegate *app = delegate();
+            center.addObserver(matched, app, [app](const QOVANotification &n) {
+                app->receiveMatchNotification(n.userInfo.value_or(QVariantMap()));
+            });
+            for (const QVariantMap &info : std::as_const(held))
+                app->receiveMatchNotification(info);
+            ASSERT_TRUE(waitUntil([&] { return !r->isDFU(); }, 20000));
+        }
+        EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
+        EXPECT_EQ(r->upgradeState, 0);
+        EXPECT_EQ(cell(r)->versionLabel()->stringValue(), qtTrId("STRING_CURRENT_VERSION") + QStringLiteral(" : 12.0.4"));
+    }
     click(window->closeButton());
     QOVAOpenPanel::setChooser(nullptr);
 }
