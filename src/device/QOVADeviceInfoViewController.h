@@ -296,7 +296,7 @@ public:
     void pageReadFailed(QOVADisplayBaseView *page) override;
     void pageSaveFailed(QOVADisplayBaseView *page) override;
     void pageReadsAgain(QOVADisplayBaseView *page) override;
-    void pageChangeStarted(QOVADisplayBaseView *page) override;
+    void pageWritesSettled(QOVADisplayBaseView *page) override;
 
     // The controllers of the settings pages built so far (none before).
     QOVAGeneralPageController *generalPageController() const { return m_generalPage; }

@@ -140,7 +140,7 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
         m_saveFailureSaid.insert(getter);
 }
 
-void QOVADeviceInfoViewController::pageChangeStarted(QOVADisplayBaseView *page)
+void QOVADeviceInfoViewController::pageWritesSettled(QOVADisplayBaseView *page)
 {
     m_saveFailureSaid.remove(getterOf(page));
 }

@@ -194,7 +194,7 @@ bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change,
     state->sender = sender;
     state->hooks = hooks;
     if (!g->isAnyWriteInFlight() && host())
-        host()->pageChangeStarted(m_page);
+        host()->pageWritesSettled(m_page);
     // The controls wait from now until the write is answered.
     state->ticket = g->writeStarted(g->recordWith(change, read), read);
     state->freshWrite = fresh;
@@ -262,6 +262,8 @@ void QOVASettingsPageController::answered(const std::shared_ptr<WriteState> &sta
         // out since: then that read decides).
         if (gate)
             gate->writeAnswered(state->ticket, true);
+        if (gate && host && !gate->isAnyWriteInFlight())
+            host->pageWritesSettled(controller->page());
         if (controller && state->hooks.saved)
             state->hooks.saved(state->ticket.fields);
         return;

@@ -55,9 +55,10 @@ public:
     // A change made on the page was not saved: said once for all the
     // writes of one change.
     virtual void pageSaveFailed(QOVADisplayBaseView *page) = 0;
-    // A write of the page starts while none of its writes is in flight: a
-    // new change, whose failure is said anew.
-    virtual void pageChangeStarted(QOVADisplayBaseView *page) { (void)page; }
+    // None of the page's writes is in flight (one is about to start, or the
+    // last one was taken): a failure from now on is a new change's, said
+    // anew.
+    virtual void pageWritesSettled(QOVADisplayBaseView *page) { (void)page; }
     // A read of the page goes out again after a change that may have been
     // taken: its failure is said anew.
     virtual void pageReadsAgain(QOVADisplayBaseView *page) = 0;
