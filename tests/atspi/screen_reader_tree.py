@@ -39,6 +39,10 @@ except ImportError:
 # minutes beside a full load.)
 START_LIMIT_S = 180
 PAGE_LIMIT_S = 120
+# Each call to the application waits this long for its answer (the
+# library's own bound is 0.8 s, which a loaded machine outlasts: the walk
+# then lost whole branches, "Did not receive a reply").
+CALL_LIMIT_MS = 60000
 ACTIONS = {"press", "click", "toggle", "showmenu", "activate", "jump"}
 VAGUE_ROLES = {pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_INVALID, pyatspi.ROLE_PANEL,
                pyatspi.ROLE_REDUNDANT_OBJECT}
@@ -335,6 +339,7 @@ def main():
         # second one and end it.
         "XDG_RUNTIME_DIR": runtime,
     })
+    pyatspi.setTimeout(CALL_LIMIT_MS, START_LIMIT_S * 1000)
     # The accessibility bus and its registry are up before the application
     # starts, as in a desktop session: an application that starts while they
     # are still being brought up may never join them.
