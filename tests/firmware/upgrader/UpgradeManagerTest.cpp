@@ -105,8 +105,15 @@ TEST_F(UpgradeManagerTest, DevicesOfOneFileShareOneCheckAndOneMapping)
     ASSERT_TRUE(a.job->waitForOutcome());
     ASSERT_TRUE(b.job->waitForOutcome());
     ASSERT_TRUE(c.job->waitForOutcome());
-    EXPECT_EQ(a.job->successes().size(), 1u);
-    EXPECT_EQ(c.job->successes().size(), 1u);
+    const auto failure = [](const auto &job) {
+        const std::vector<QOVAError> failures = job->failures();
+        if (failures.empty())
+            return std::string("no failure");
+        const QOVAError &error = failures.front();
+        return "failure " + std::to_string(error.code()) + ": " + error.localizedDescription().toStdString();
+    };
+    EXPECT_EQ(a.job->successes().size(), 1u) << failure(a.job);
+    EXPECT_EQ(c.job->successes().size(), 1u) << failure(c.job);
     ASSERT_EQ(b.job->failures().size(), 1u);
     EXPECT_EQ(b.job->failures().front().code(), 2);
     EXPECT_EQ(a.plugged.handler->installedImage(), image);
