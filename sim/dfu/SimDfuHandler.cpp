@@ -350,6 +350,11 @@ std::optional<platform::UsbError> SimDfuHandler::handleDfu(SimDeviceHost &host,
             return platform::UsbError::None;
         return platform::UsbError::Timeout;
     }
+    // Held busy (a test's hold): a status request is answered that the
+    // device is still busy, with the poll time it asked for, as the hold
+    // promises; the host polls again after it.
+    if (m_state == kDnBusy && request == kGetStatus && m_config.holdBusy && m_config.holdBusy->load())
+        return getStatus(host, data, setup.wLength, transferred);
     if (m_state == kDnBusy || m_state == kManifest)
         return stall();  // polled before the time it asked for
 
