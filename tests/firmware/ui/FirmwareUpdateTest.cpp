@@ -37,6 +37,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +115,43 @@ struct FailureTipShows : QObject {
         return false;
     }
     int count = 0;
+};
+
+// Holds the device arrivals in run mode away from the application until
+// released (then hands them over, in their order); arrivals in DFU mode (the
+// Pirok family's "5c02") reach it at once.
+class RunModeArrivalsHeld {
+public:
+    explicit RunModeArrivalsHeld(AppDelegate *app) : m_app(app)
+    {
+        center().removeObserver(app, matched());
+        center().addObserver(matched(), &m_holder, [this](const QOVANotification &n) {
+            const QVariantMap info = n.userInfo.value_or(QVariantMap());
+            if (info.value(QStringLiteral("productID")).toString() == QLatin1String("5c02"))
+                m_app->receiveMatchNotification(info);
+            else
+                m_held.append(info);
+        });
+    }
+    bool holdsAny() const { return !m_held.isEmpty(); }
+    void release()
+    {
+        center().removeObserver(&m_holder, matched());
+        AppDelegate *app = m_app;
+        center().addObserver(matched(), app, [app](const QOVANotification &n) {
+            app->receiveMatchNotification(n.userInfo.value_or(QVariantMap()));
+        });
+        for (const QVariantMap &info : std::as_const(m_held))
+            app->receiveMatchNotification(info);
+        m_held.clear();
+    }
+
+private:
+    static QOVANotificationCenter &center() { return QOVANotificationCenter::defaultCenter(); }
+    static QString matched() { return QStringLiteral("QOVAIOHIDDeviceMatchInformation"); }
+    AppDelegate *m_app;
+    QObject m_holder;
+    QList<QVariantMap> m_held;
 };
 
 } // namespace
@@ -1091,18 +1129,7 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
 
     // The device's return in run mode reaches the page only once the end
     // of the flash has been looked at (its arrival in DFU mode at once).
-    auto &center = QOVANotificationCenter::defaultCenter();
-    const QString matched = QStringLiteral("QOVAIOHIDDeviceMatchInformation");
-    QObject holder;
-    QList<QVariantMap> held;
-    center.removeObserver(delegate(), matched);
-    center.addObserver(matched, &holder, [&](const QOVANotification &n) {
-        const QVariantMap info = n.userInfo.value_or(QVariantMap());
-        if (info.value(QStringLiteral("productID")).toString() == QLatin1String("5c02"))
-            delegate()->receiveMatchNotification(info);
-        else
-            held.append(info);
-    });
+    RunModeArrivalsHeld returns(delegate());
     const auto succeeded = [&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; };
     click(window->updateButton());
     // (A busy machine may report the device only once it has left DFU mode
@@ -1120,13 +1147,7 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
     for (bool returned : {false, true}) {
         SCOPED_TRACE(returned ? "after the return" : "before the return");
         if (returned) {
-            center.removeObserver(&holder, matched);
-            AppDelegate *app = delegate();
-            center.addObserver(matched, app, [app](const QOVANotification &n) {
-                app->receiveMatchNotification(n.userInfo.value_or(QVariantMap()));
-            });
-            for (const QVariantMap &info : std::as_const(held))
-                app->receiveMatchNotification(info);
+            returns.release();
             ASSERT_TRUE(waitUntil([&] { return !r->isDFU(); }, 20000));
         }
         EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
@@ -1161,8 +1182,6 @@ TEST_F(FirmwareUpdate, ARowLeftByALocalFlashIsCheckedAgainAndForgetsAnOldFailure
         bool checkHangs;     // else: an update of the offer failed before the flash
         bool returnHeardLate;
     } cases[] = {{"PK300", true, false}, {"PK301", false, false}, {"PK302", false, true}};
-    auto &center = QOVANotificationCenter::defaultCenter();
-    const QString matched = QStringLiteral("QOVAIOHIDDeviceMatchInformation");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.serial);
         const QString serial = QString::fromLatin1(c.serial);
@@ -1183,18 +1202,9 @@ TEST_F(FirmwareUpdate, ARowLeftByALocalFlashIsCheckedAgainAndForgetsAnOldFailure
         }
         // The device's arrivals in run mode reach the application only once
         // the flash has ended; its arrival in DFU mode reaches it at once.
-        QObject holder;
-        QList<QVariantMap> held;
-        if (c.returnHeardLate) {
-            center.removeObserver(delegate(), matched);
-            center.addObserver(matched, &holder, [&](const QOVANotification &n) {
-                const QVariantMap info = n.userInfo.value_or(QVariantMap());
-                if (info.value(QStringLiteral("productID")).toString() == QLatin1String("5c02"))
-                    delegate()->receiveMatchNotification(info);
-                else
-                    held.append(info);
-            });
-        }
+        std::optional<RunModeArrivalsHeld> returns;
+        if (c.returnHeardLate)
+            returns.emplace(delegate());
         click(cell(r)->localUpdateButton());
         QOVAManualUpdateWindow *window = manualUpdateWindow();
         ASSERT_TRUE(window);
@@ -1208,14 +1218,8 @@ TEST_F(FirmwareUpdate, ARowLeftByALocalFlashIsCheckedAgainAndForgetsAnOldFailure
             // DFU mode, or that arrival is not told at all (the device had
             // left update mode when it was reported): once the return is
             // held, the page has heard all it will of update mode.
-            ASSERT_TRUE(waitUntil([&] { return !held.isEmpty(); }, 20000));
-            center.removeObserver(&holder, matched);
-            AppDelegate *app = delegate();
-            center.addObserver(matched, app, [app](const QOVANotification &n) {
-                app->receiveMatchNotification(n.userInfo.value_or(QVariantMap()));
-            });
-            for (const QVariantMap &info : std::as_const(held))
-                app->receiveMatchNotification(info);
+            ASSERT_TRUE(waitUntil([&] { return returns->holdsAny(); }, 20000));
+            returns->release();
         }
         ASSERT_TRUE(waitUntil([&] { return !r->isDFU(); }, 20000));
         ASSERT_TRUE(waitUntil([&] { return !r->checking && r->upgradeState == 1; }, 20000)) << r->upgradeState;
