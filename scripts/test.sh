@@ -34,7 +34,7 @@ stage "dependencies" scripts/install-deps.sh
 jobs="$(nproc)"
 # configure_and_build PRESET [build options]
 configure_and_build() {
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" "${@:2}"
+  cmake --preset "$1" >/dev/null && with_huge_pages cmake --build --preset "$1" -j "$jobs" "${@:2}"
 }
 
 stage "build: sanitizers (ci)" configure_and_build ci
