@@ -61,9 +61,10 @@ stage() {
 
 # `with_huge_pages COMMAND...` runs the command with glibc's malloc asking the
 # kernel for transparent huge pages (where the kernel hands them out on
-# request). clang and lld allocate through malloc, and on a virtual machine a
-# clang build spends a tenth of its time less in page faults and TLB misses
-# so; GCC allocates most of its memory itself and is unchanged.
+# request). clang and lld allocate through malloc: measured on a virtual
+# machine, a clang compile took 12 to 15 % less processor time so, spent in
+# page faults and TLB misses. GCC allocates most of its memory itself and
+# gains nothing.
 with_huge_pages() {
   GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" "$@"
 }

@@ -15,6 +15,7 @@
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
 #include "QOVASecureTextView.h"
+#include "discovery/QOVADiscoveryRules.h"
 #include "firmware/ui/QOVAFirmwareListHeader.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
 #include "firmware/ui/QOVAFirmwareUpgradeCell.h"
@@ -118,8 +119,8 @@ struct FailureTipShows : QObject {
 };
 
 // Holds the device arrivals in run mode away from the application until
-// released (then hands them over, in their order); arrivals in DFU mode (the
-// Pirok family's "5c02") reach it at once.
+// released (then hands them over, in their order); arrivals in DFU mode
+// reach it at once.
 class RunModeArrivalsHeld {
 public:
     explicit RunModeArrivalsHeld(AppDelegate *app) : m_app(app)
@@ -127,7 +128,9 @@ public:
         center().removeObserver(app, matched());
         center().addObserver(matched(), &m_holder, [this](const QOVANotification &n) {
             const QVariantMap info = n.userInfo.value_or(QVariantMap());
-            if (info.value(QStringLiteral("productID")).toString() == QLatin1String("5c02"))
+            bool hex = false;
+            const uint productId = info.value(QLatin1String(qova::discovery::kKeyProductId)).toString().toUInt(&hex, 16);
+            if (hex && qova::discovery::isDfuModeProductId(productId))
                 m_app->receiveMatchNotification(info);
             else
                 m_held.append(info);
@@ -148,7 +151,7 @@ public:
 
 private:
     static QOVANotificationCenter &center() { return QOVANotificationCenter::defaultCenter(); }
-    static QString matched() { return QStringLiteral("QOVAIOHIDDeviceMatchInformation"); }
+    static QString matched() { return QLatin1String(qova::discovery::kMatchNotification); }
     AppDelegate *m_app;
     QObject m_holder;
     QList<QVariantMap> m_held;
