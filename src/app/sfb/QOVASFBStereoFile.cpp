@@ -17,14 +17,14 @@ const QString kHeader = QStringLiteral("[HKEY_CURRENT_USER\\SOFTWARE\\MICROSOFT\
 const QString kEntryKey = QStringLiteral("\"StereoConfiguration\"");
 
 // One line of the file with the line end it had ("\r\n", "\n", "\r" or none).
-struct Line {
+struct FileLine {
     QString text;
     QString end;
 };
 
-std::vector<Line> splitLines(const QString &content)
+std::vector<FileLine> splitLines(const QString &content)
 {
-    std::vector<Line> lines;
+    std::vector<FileLine> lines;
     qsizetype start = 0;
     const qsizetype n = content.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -41,10 +41,10 @@ std::vector<Line> splitLines(const QString &content)
     return lines;
 }
 
-QString joinLines(const std::vector<Line> &lines)
+QString joinLines(const std::vector<FileLine> &lines)
 {
     QString out;
-    for (const Line &line : lines)
+    for (const FileLine &line : lines)
         out += line.text + line.end;
     return out;
 }
@@ -80,7 +80,7 @@ QString QOVASFBStereoFile::defaultPath()
 
 QString QOVASFBStereoFile::applyStereo(const QString &content, bool enable)
 {
-    std::vector<Line> lines = splitLines(content);
+    std::vector<FileLine> lines = splitLines(content);
 
     size_t header = lines.size();
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -110,7 +110,7 @@ QString QOVASFBStereoFile::applyStereo(const QString &content, bool enable)
         lines.erase(lines.begin() + qsizetype(header), lines.begin() + qsizetype(last) + 1);
         const QString entryLine = kEntryKey + QStringLiteral("=dword:00000001");
         lines.insert(lines.begin() + qsizetype(header),
-                     {Line{kHeader, QStringLiteral("\r\n")}, Line{entryLine, end}});
+                     {FileLine{kHeader, QStringLiteral("\r\n")}, FileLine{entryLine, end}});
         return joinLines(lines);
     }
 
