@@ -7,6 +7,7 @@
 #include "QOVAMainViewController.h"
 #include "QOVAMainWindow.h"
 #include "TerminationSignals.h"
+#include "WaylandFrameGuard.h"
 #include "QOVANavigationView.h"
 #include "QOVANotificationWindow.h"
 #include "sfb/QOVASFBStereoFile.h"
@@ -73,6 +74,9 @@ AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
 {
     initImageResources();
+    // Before the first window: on Wayland, a window's hiding and Qt's frame
+    // thread take turns.
+    waylandframeguard::installOnApplication();
     // Every scroll bar of the application, from here on.
     QOVAScrollBarStyle::installOnApplication();
     Q_ASSERT(!theDelegate);

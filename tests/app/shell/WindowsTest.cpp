@@ -11,6 +11,7 @@
 #include "QOVANotificationWindow.h"
 #include "QOVAProgressIndicator.h"
 #include "QOVAWindow.h"
+#include "WaylandFrameGuard.h"
 #include "QOVAAboutWindow.h"
 #include "network/QOVAWifiBaseWindow.h"
 #include "settings/QOVARestartWindow.h"
@@ -30,6 +31,11 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
+#include <thread>
+
+#include <dlfcn.h>
 
 using namespace shelltest;
 
@@ -357,4 +363,52 @@ TEST_F(WindowsTest, SettingsPageBase)
     const QString stamp = QOVADisplayBaseView::getSystemTimestamp();
     EXPECT_EQ(stamp.size(), 14);
     EXPECT_TRUE(QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss")).isValid());
+}
+
+// Under Wayland, Qt takes the compositor's frame callbacks on a thread of its
+// own. While a window hides (closed, or destroyed while shown) that thread
+// cannot dispatch, so no frame callback runs against a surface being freed;
+// once the window is hidden it can again. The executable hands Qt's plugin
+// the guarded dispatch on every platform.
+TEST_F(WindowsTest, FrameCallbacksWaitWhileAWindowHides)
+{
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "wl_display_dispatch_queue_pending"),
+              reinterpret_cast<void *>(&wl_display_dispatch_queue_pending))
+        << "Qt's Wayland plugin would not reach the guarded dispatch";
+    // The rest needs a compositor's frame callbacks: the Wayland stage.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    launch();
+    const auto fromOtherThread = [] {
+        bool free = false;
+        std::thread([&free] { free = waylandframeguard::dispatchFree(); }).join();
+        return free;
+    };
+    // Whether a frame dispatch could start while the window was hiding.
+    const auto freeWhileHiding = [&](QWidget *window, const std::function<void()> &hide) {
+        std::optional<bool> free;
+        QObject context;
+        QObject::connect(window->windowHandle(), &QWindow::visibleChanged, &context, [&](bool visible) {
+            if (!visible && !free)
+                free = fromOtherThread();
+        });
+        hide();
+        return free;
+    };
+
+    const unsigned long before = waylandframeguard::dispatchCount();
+    QOVAWindow dialog(400, 200);
+    dialog.show();
+    EXPECT_TRUE(waitUntil([&] {
+        dialog.update();
+        return waylandframeguard::dispatchCount() > before;
+    })) << "the compositor's frame callbacks do not come through the guard";
+    EXPECT_EQ(freeWhileHiding(&dialog, [&] { dialog.close(); }), std::optional<bool>(false));
+    EXPECT_TRUE(fromOtherThread()) << "the dispatch stays held after the dialog hid";
+
+    auto *shown = new QOVAWindow(300, 100);
+    shown->show();
+    ASSERT_TRUE(waitUntil([&] { return shown->windowHandle()->isExposed(); }));
+    EXPECT_EQ(freeWhileHiding(shown, [&] { delete shown; }), std::optional<bool>(false));
+    EXPECT_TRUE(fromOtherThread()) << "the dispatch stays held after the dialog went";
 }
