@@ -20,6 +20,7 @@
 #include "setup/QOVAVaskoOOBViewController.h"
 
 #include "QOVAIOManager.h"
+#include "QOVAUpgradeManager.h"
 #include "QOVANotificationCenter.h"
 #include "log/log.h"
 #include "log/log_qt.h"
@@ -731,6 +732,9 @@ void AppDelegate::applicationWillTerminate()
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
     }
+    // A firmware job still running ends here, its thread joined, while the
+    // device backend it talks to is still there.
+    QOVAUpgradeManager::sharedUpgradeManager()->endRunningJobs();
     log_stop();
     if (m_deviceInfoController) {
         m_deviceInfoController->stopCameraPreview();

@@ -265,6 +265,12 @@ bool QOVADFUUpgrader::updateFirmwareWithFile(const dfu_file &file, QOVAProgressB
                                              QOVAUpgradeFailedBlock failed,
                                              QOVAUpgradeStatusBlock status)
 {
+    if (d->cancelled.load()) {
+        // Cancelled before it started (the application is ending): no job,
+        // and no outcome.
+        QOVA_LOG(INFO, DFU, "The upgrader was cancelled before it started.");
+        return false;
+    }
     if (d->started) {
         // One job per upgrader: a second start would share its device.
         QOVA_LOG(ERROR, DFU, "The upgrader has already been started.");

@@ -102,8 +102,9 @@ public:
     QOVADFUUpgrader(const QOVADFUUpgrader &) = delete;
     QOVADFUUpgrader &operator=(const QOVADFUUpgrader &) = delete;
 
-    // Starts the job once and returns at once (always true). The file's
-    // mapping must stay valid until the outcome has been reported.
+    // Starts the job once and returns at once: true, or false when the
+    // upgrader was cancelled before it started (no job, no outcome). The
+    // file's mapping must stay valid until the outcome has been reported.
     bool updateFirmwareWithFile(const dfu_file &file, QOVAProgressBlock progress,
                                 QOVASuccessBlock successed, QOVAUpgradeFailedBlock failed,
                                 QOVAUpgradeStatusBlock status);

@@ -24,24 +24,43 @@ QOVAUpgradeManager::QOVAUpgradeManager() = default;
 
 QOVAUpgradeManager::~QOVAUpgradeManager()
 {
-    // Jobs still running end without an outcome when their upgraders go;
-    // their files are released here.
+    endRunningJobs();
+}
+
+void QOVAUpgradeManager::endRunningJobs()
+{
+    std::vector<Job> running;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        running = upgraderDeviceList;
+        waitingUpgraderList.clear();
+    }
+    // Cancelling joins a job's thread, so no outcome is being handled once
+    // it returns; a job that ended meanwhile has left the list and released
+    // its file itself.
+    for (const Job &job : running) {
+        if (job->upgrader)
+            job->upgrader->cancel();
+    }
     std::vector<Job> jobs;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         jobs.swap(upgraderDeviceList);
-        waitingUpgraderList.clear();
     }
-    for (const Job &job : jobs)
-        job->upgrader->cancel();
+    // Those that ended without an outcome: their files are released here
+    // (one started in between is cancelled too).
     std::vector<std::string> released;
     for (const Job &job : jobs) {
+        if (job->upgrader)
+            job->upgrader->cancel();
         if (job->dfuFirmware.size.total > 0 && job->dfuFirmware.firmware
             && std::find(released.begin(), released.end(), job->dfuFirmware.name) == released.end()) {
             released.push_back(job->dfuFirmware.name);
             removeMapInMemory(job->dfuFirmware);
         }
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mappedFiles = std::max(0, m_mappedFiles - int(released.size()));
 }
 
 std::shared_ptr<QOVAUpgradeManager> QOVAUpgradeManager::sharedUpgradeManager()

@@ -59,6 +59,12 @@ public:
                                QOVAProgressBlock progress, QOVASuccessBlock success,
                                QOVAUpgradeFailedBlock failed, QOVAUpgradeStatusBlock status);
 
+    // Ends every job now, without an outcome (the application is quitting):
+    // waiting jobs are dropped, running ones cancelled and their threads
+    // joined before this returns, and their files released. A job's thread
+    // must not outlive the device backend it talks to.
+    void endRunningJobs();
+
     // Code 0, described by the "STRING_UPDATE_FAILED" text.
     static QOVAError getUpgradeError();
     // Code 0 too, for a file refused before any flashing: its ids name

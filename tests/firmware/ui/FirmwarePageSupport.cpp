@@ -1,5 +1,7 @@
 #include "FirmwarePageSupport.h"
 
+#include "QOVAUpgradeManager.h"
+
 #include "QOVAAFSessionSingleton.h"
 #include "QOVADownloader.h"
 #include "QOVAIOManager.h"
@@ -141,6 +143,10 @@ void FirmwarePageFixture::TearDown()
     if (m_skip)
         return;
     ShellFixture::TearDown();
+    // The application's end ends every firmware job: none may go on into
+    // the process's exit, where the device backend goes away under it.
+    EXPECT_EQ(QOVAUpgradeManager::sharedUpgradeManager()->upgradingJobs(), 0)
+        << "a firmware job outlived the application's end";
     qunsetenv("ORVALINDE_UPDATE_CONFIG");
 }
 

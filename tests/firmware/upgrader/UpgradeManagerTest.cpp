@@ -243,3 +243,34 @@ TEST_F(UpgradeManagerTest, NoPathOrNoDeviceFailsAtOnce)
     }
     EXPECT_EQ(manager->fileChecks(), 0);
 }
+
+// Ending the jobs (the application quits) cancels a flash under way and
+// joins its thread before it returns: nothing is left running, no outcome is
+// reported, the file's mapping is released, and the device, let go on, hears
+// nothing more from it.
+TEST_F(UpgradeManagerTest, EndingTheJobsStopsAFlashUnderWayBeforeItReturns)
+{
+    const QString path = writeDfuFile(QStringLiteral("ending.dfu"), testsupport::randomBytes(20000, 9));
+    sim::SimDfuConfig held = dfuConfig(0x0D);
+    held.busyTimeMs = 1;
+    held.holdBusy = std::make_shared<std::atomic<bool>>(true);
+    Device d = device(QStringLiteral("ORE"), held);
+    upgrade(d, path);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto s = d.job->statuses();
+        return std::find(s.begin(), s.end(), 4) != s.end() || d.job->outcomes() > 0;
+    }));
+    ASSERT_EQ(d.job->outcomes(), 0);
+    ASSERT_EQ(manager->upgradingJobs(), 1);
+
+    manager->endRunningJobs();
+    EXPECT_EQ(manager->upgradingJobs(), 0);
+    EXPECT_EQ(manager->mappedFiles(), 0);
+    const std::size_t statuses = d.job->statuses().size();
+    const QByteArray installed = d.plugged.handler->installedImage();
+    held.holdBusy->store(false);
+    // Its thread was joined: what it would do next, it does not do.
+    EXPECT_EQ(d.job->statuses().size(), statuses);
+    EXPECT_EQ(d.job->outcomes(), 0);
+    EXPECT_EQ(d.plugged.handler->installedImage(), installed);
+}
