@@ -29,14 +29,17 @@ std::atomic<unsigned long> dispatches{0};
 using Dispatch = int (*)(wl_display *, wl_event_queue *);
 
 // The client library's own function. Qt's plugin loads the library in a
-// scope of its own, so it is found by its file name, not by RTLD_NEXT.
+// scope of its own, which RTLD_NEXT does not search: it is found by its file
+// name, and by RTLD_NEXT only where it was loaded by another.
 Dispatch clientLibraryDispatch()
 {
     static const Dispatch dispatch = []() -> Dispatch {
         void *library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
         if (!library)
             library = dlopen("libwayland-client.so", RTLD_NOW | RTLD_NOLOAD);
-        return library ? reinterpret_cast<Dispatch>(dlsym(library, "wl_display_dispatch_queue_pending")) : nullptr;
+        void *function = library ? dlsym(library, "wl_display_dispatch_queue_pending")
+                                 : dlsym(RTLD_NEXT, "wl_display_dispatch_queue_pending");
+        return reinterpret_cast<Dispatch>(function);
     }();
     return dispatch;
 }
