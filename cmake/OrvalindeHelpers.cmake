@@ -104,8 +104,10 @@ endfunction()
 
 # orvalinde_add_gtest(<name> SOURCES ... LIBS ... [MAIN core|gui|none]
 #                     [ENV ...] [TIMEOUT s]): one GoogleTest executable
-# registered with CTest test by test. MAIN core (default) runs the tests under
-# a QCoreApplication, gui under a QApplication, none brings its own main.
+# registered with CTest suite by suite (orvalinde_add_suites), each of its
+# tests bounded to TIMEOUT seconds (default 120). MAIN core (default) runs
+# the tests under a QCoreApplication, gui under a QApplication, none brings
+# its own main.
 function(orvalinde_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT;MAIN" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT ARG_MAIN)
@@ -161,14 +163,60 @@ function(orvalinde_add_gtest name)
     set(ARG_TIMEOUT 120)
   endif()
   # The tests' environment is given through env(1) as the executable's
-  # launcher, so that test discovery at build time sees it too (a list in
-  # the ENVIRONMENT property would not survive discovery).
+  # launcher, so that the listing of the tests at build time sees it too.
   orvalinde_test_environment(test_env)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
     /usr/bin/env ${test_env} ${ARG_ENV})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  orvalinde_add_suites(${name} ${ARG_TIMEOUT})
+endfunction()
+
+# orvalinde_add_suites(<target> <timeout> [<property> <value>]...): the
+# target's tests, registered with CTest one test suite at a time: each suite
+# is one CTest test, one process of the executable that runs the suite's
+# tests one after the other (cmake/OrvalindeSuites.cmake lists them once
+# the executable is linked). A process of its own for every test would pay
+# the sanitizers' start, the platform's and the application's, once per
+# test: on two processors, twice the time of the whole test run. Each test
+# still has its own bound of <timeout> seconds (ORVALINDE_TEST_TIMEOUT,
+# tests/support/TestTimeout.h); the properties go to every suite's test.
+# A syntax-only build has nothing to run and registers nothing.
+function(orvalinde_add_suites target timeout)
+  if(ORVALINDE_TESTS_SYNTAX_ONLY)
+    return()
+  endif()
+  get_property(launcher TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  set(config ${dir}/${target}_suites_config.cmake)
+  set(output ${dir}/${target}_suites.cmake)
+  set(text "")
+  foreach(variable launcher properties)
+    if(variable STREQUAL "launcher")
+      set(words ${launcher} ORVALINDE_TEST_TIMEOUT=${timeout})
+    else()
+      set(words ${ARGN})
+    endif()
+    string(APPEND text "set(${variable}")
+    foreach(word IN LISTS words)
+      string(APPEND text " [==[${word}]==]")
+    endforeach()
+    string(APPEND text ")\n")
+  endforeach()
+  string(APPEND text "set(workdir [==[${dir}]==])\nset(timeout ${timeout})\nset(output [==[${output}]==])\n")
+  file(WRITE ${config} "${text}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS ${output}
+    COMMAND ${CMAKE_COMMAND} -D CONFIG=${config} -D EXECUTABLE=$<TARGET_FILE:${target}>
+            -P ${PROJECT_SOURCE_DIR}/cmake/OrvalindeSuites.cmake
+    VERBATIM)
+  # Until the executable is built, one test that fails says so.
+  set(include ${dir}/${target}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${output}]==])\n"
+    "  include([==[${output}]==])\n"
+    "else()\n"
+    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt.

@@ -56,7 +56,7 @@ while IFS= read -r word; do
     ASAN_OPTIONS=*) ctest_env+=("${word/detect_leaks=1/detect_leaks=0}") ;;
     *=*) ctest_env+=("$word") ;;
   esac
-done < <(grep -m1 -o '\[==\[[A-Z_]*=[^]]*\]==\]' "$build/tests/app/shell/test_shell[1]_tests.cmake" \
+done < <(grep -m1 -o '\[==\[[A-Z_]*=[^]]*\]==\]' "$build/tests/app/shell/test_shell_suites.cmake" \
            | sed 's/^\[==\[//; s/\]==\]$//')
 
 status=0

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestTimeout.h"
+
 #include <cstdio>
+#include <memory>
 
 namespace testsupport {
 
@@ -28,13 +31,22 @@ class SkipsFail : public ::testing::EmptyTestEventListener {
     }
 };
 
-// RUN_ALL_TESTS(), with a skip turned into a failure where skips fail.
+// RUN_ALL_TESTS(), with a skip turned into a failure where skips fail, and
+// each test bounded where ORVALINDE_TEST_TIMEOUT says (TestTimeout.h).
 inline int runAllTests()
 {
+    ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
     const QByteArray allowed = qgetenv("ORVALINDE_SKIP_ALLOWED");
     if (qEnvironmentVariableIsSet("ORVALINDE_SKIPS_FAIL") && allowed.isEmpty())
-        ::testing::UnitTest::GetInstance()->listeners().Append(new SkipsFail);
+        listeners.Append(new SkipsFail);
+    std::unique_ptr<TestTimeout> timeout;
+    if (const auto limit = TestTimeout::limitFromEnvironment(); limit.count() > 0) {
+        timeout = std::make_unique<TestTimeout>(limit);
+        listeners.Append(timeout.get());
+    }
     const int result = RUN_ALL_TESTS();
+    if (timeout)
+        listeners.Release(timeout.get()); // its watcher ends here, not at exit
     if (!allowed.isEmpty() && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
         std::fprintf(stderr, "Skips allowed in this run: %s\n", allowed.constData());
     return result;
