@@ -84,6 +84,19 @@ function(orvalinde_test_main kind var)
       # orvalinde_add_gtest). (Its one file is compiled without it, on its
       # own headers, in the other builds.)
       target_precompile_headers(${library} PRIVATE ${header})
+    elseif(ORVALINDE_TESTS_PCH)
+      # The headers every test of the kind parses, precompiled once for all
+      # of them (see orvalinde_add_gtest). Qt Test and Google Mock come with
+      # them, so that each test sees the same definitions as the header.
+      target_link_libraries(${library} PUBLIC Qt6::Test GTest::gmock)
+      set(common <QObject> <QString> <QByteArray> <QList> <QHash> <QTimer> <QJsonObject> <QJsonArray>
+        <QJsonDocument> <QSignalSpy> <QTest> <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
+      if(kind STREQUAL "gui")
+        target_precompile_headers(${library} PRIVATE <QApplication> <QWidget> <QLabel> <QLineEdit>
+          <QPushButton> ${common})
+      else()
+        target_precompile_headers(${library} PRIVATE <QCoreApplication> ${common})
+      endif()
     endif()
   endif()
   set(${var} ${library} PARENT_SCOPE)
@@ -152,6 +165,12 @@ function(orvalinde_add_gtest name)
         endif()
       endforeach()
     endif()
+  endif()
+  if(ORVALINDE_TESTS_PCH AND NOT ORVALINDE_TESTS_SYNTAX_ONLY
+     AND (ARG_MAIN STREQUAL "gui" OR ARG_MAIN STREQUAL "core"))
+    # Qt's and Google Test's headers, parsed once for all the tests of the
+    # kind rather than once in each executable's unity batch.
+    target_precompile_headers(${name} REUSE_FROM ${main})
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Unity builds put several test files into one translation unit, where
