@@ -90,10 +90,12 @@ function(orvalinde_test_main kind var)
       # them, so that each test sees the same definitions as the header.
       target_link_libraries(${library} PUBLIC Qt6::Test GTest::gmock)
       set(common <QObject> <QString> <QByteArray> <QList> <QHash> <QTimer> <QJsonObject> <QJsonArray>
-        <QJsonDocument> <QSignalSpy> <QTest> <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
+        <QJsonDocument> <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
       if(kind STREQUAL "gui")
+        # (Qt Test's headers depend on which Qt modules a target uses, which
+        # varies among the core tests: theirs leaves them out.)
         target_precompile_headers(${library} PRIVATE <QApplication> <QWidget> <QLabel> <QLineEdit>
-          <QPushButton> ${common})
+          <QPushButton> <QSignalSpy> <QTest> ${common})
       else()
         target_precompile_headers(${library} PRIVATE <QCoreApplication> ${common})
       endif()
@@ -170,7 +172,9 @@ function(orvalinde_add_gtest name)
      AND (ARG_MAIN STREQUAL "gui" OR ARG_MAIN STREQUAL "core"))
     # Qt's and Google Test's headers, parsed once for all the tests of the
     # kind rather than once in each executable's unity batch.
+    # (GCC would pass over a header that does not fit: that fails here.)
     target_precompile_headers(${name} REUSE_FROM ${main})
+    target_compile_options(${name} PRIVATE -Winvalid-pch)
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Unity builds put several test files into one translation unit, where
