@@ -211,21 +211,11 @@ function(orvalinde_add_suites target timeout)
   set(dir ${CMAKE_CURRENT_BINARY_DIR})
   set(config ${dir}/${target}_suites_config.cmake)
   set(output ${dir}/${target}_suites.cmake)
-  set(text "")
-  foreach(variable launcher properties)
-    if(variable STREQUAL "launcher")
-      set(words ${launcher} ORVALINDE_TEST_TIMEOUT=${timeout})
-    else()
-      set(words ${ARGN})
-    endif()
-    string(APPEND text "set(${variable}")
-    foreach(word IN LISTS words)
-      string(APPEND text " [==[${word}]==]")
-    endforeach()
-    string(APPEND text ")\n")
-  endforeach()
-  string(APPEND text "set(workdir [==[${dir}]==])\nset(timeout ${timeout})\nset(output [==[${output}]==])\n")
-  file(WRITE ${config} "${text}")
+  orvalinde_bracket(launcher_words ${launcher} ORVALINDE_TEST_TIMEOUT=${timeout})
+  orvalinde_bracket(property_words ${ARGN})
+  file(WRITE ${config}
+    "set(launcher${launcher_words})\nset(properties${property_words})\n"
+    "set(workdir [==[${dir}]==])\nset(timeout ${timeout})\nset(output [==[${output}]==])\n")
   add_custom_command(TARGET ${target} POST_BUILD
     BYPRODUCTS ${output}
     COMMAND ${CMAKE_COMMAND} -D CONFIG=${config} -D EXECUTABLE=$<TARGET_FILE:${target}>
@@ -240,6 +230,17 @@ function(orvalinde_add_suites target timeout)
     "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
+
+# orvalinde_bracket(<var> <word>...): the words, each as a bracket argument
+# (" [==[word]==]"), for CMake code written to a file: every word stays as
+# it is (the sanitizers' options hold colons, equals signs and semicolons).
+function(orvalinde_bracket var)
+  set(words "")
+  foreach(word IN LISTS ARGN)
+    string(APPEND words " [==[${word}]==]")
+  endforeach()
+  set(${var} "${words}" PARENT_SCOPE)
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt.

@@ -17,6 +17,7 @@
 # suite is that bound times the suite's tests, plus the process's start and
 # end.
 include(${CONFIG})
+include(${CMAKE_CURRENT_LIST_DIR}/OrvalindeHelpers.cmake)
 
 execute_process(
   COMMAND ${launcher} ${EXECUTABLE} --gtest_list_tests
@@ -54,19 +55,9 @@ if(NOT suites)
   message(FATAL_ERROR "${EXECUTABLE} lists no tests:\n${listing}")
 endif()
 
-# [==[...]==] keeps every word as it is (the launcher's sanitizer options
-# hold colons and equals signs).
-function(bracket var)
-  set(words "")
-  foreach(word IN LISTS ARGN)
-    string(APPEND words " [==[${word}]==]")
-  endforeach()
-  set(${var} "${words}" PARENT_SCOPE)
-endfunction()
-
-bracket(command ${launcher} ${EXECUTABLE})
+orvalinde_bracket(command ${launcher} ${EXECUTABLE})
 get_filename_component(program ${EXECUTABLE} NAME)
-bracket(extra ${properties})
+orvalinde_bracket(extra ${properties})
 set(text "")
 foreach(suite IN LISTS suites)
   if(count_${suite} EQUAL 0)
