@@ -61,10 +61,11 @@ stage() {
 
 # `with_huge_pages COMMAND...` runs the command with glibc's malloc asking the
 # kernel for transparent huge pages (where the kernel hands them out on
-# request). clang and lld allocate through malloc: measured on a virtual
-# machine, a clang compile took 12 to 15 % less processor time so, spent in
-# page faults and TLB misses. GCC allocates most of its memory itself and
-# gains nothing.
+# request): measured on a virtual machine, a clang compile took 12 to 15 %
+# less processor time so, spent in page faults and TLB misses. The compilers
+# and linkers of the builds CI makes get this, and the same for the memory
+# GCC maps itself, from ORVALINDE_COMPILER_HUGE_PAGES; this is for the rest
+# of a build (moc, rcc).
 with_huge_pages() {
   GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" "$@"
 }

@@ -1,0 +1,35 @@
+/* Loaded into the compilers and linkers of a build (LD_PRELOAD, through the
+ * build's compiler and linker launchers) when ORVALINDE_COMPILER_HUGE_PAGES
+ * is on: every large anonymous private mapping they make is offered to the
+ * kernel for transparent huge pages. GCC takes most of its memory this way,
+ * in 2 MiB mappings of its own, and on a virtual machine a page fault is
+ * dear: with the kernel's default of huge pages only where asked for, GCC
+ * spent a tenth of its time faulting its memory in, 4 KiB at a time.
+ * glibc's malloc is asked the same through GLIBC_TUNABLES, set beside. The
+ * output of the programs does not change. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stddef.h>
+#include <sys/mman.h>
+#include <sys/types.h>
+
+typedef void *(*mmap_function)(void *, size_t, int, int, int, off_t);
+
+void *mmap(void *address, size_t length, int protection, int flags, int fd, off_t offset)
+{
+    static mmap_function next;
+    if (!next)
+        next = (mmap_function)dlsym(RTLD_NEXT, "mmap");
+    void *mapped = next(address, length, protection, flags, fd, offset);
+    /* Thread stacks and reservations stay as they are: huge pages there
+     * would only cost memory. */
+    const int wanted = MAP_PRIVATE | MAP_ANONYMOUS;
+    const int unwanted = MAP_STACK | MAP_NORESERVE | MAP_SHARED;
+    if (mapped != MAP_FAILED && (flags & wanted) == wanted && !(flags & unwanted)
+        && length >= ((size_t)2 << 20))
+        madvise(mapped, length, MADV_HUGEPAGE);
+    return mapped;
+}
+
+void *mmap64(void *address, size_t length, int protection, int flags, int fd, off_t offset)
+    __attribute__((alias("mmap")));
