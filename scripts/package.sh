@@ -71,7 +71,7 @@ else
   fi
   configure "${pch[@]}"
   # What the package installs, and nothing else (not the simulator's tools).
-  stage "build: release (package)" cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
+  stage "build: release (package)" with_huge_pages cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
     --target orvalinde orvalinde_media orvalinde_icons orvalinde_manual
   if [ -n "${ORVALINDE_COMPILE_ALL:-}" ]; then
     compile_all() {
@@ -80,7 +80,7 @@ else
       [ -n "$objects" ] || { echo "package.sh: no object files to compile in $build" >&2; return 1; }
       # shellcheck disable=SC2086
       # -k 0: every file that fails is named, not only the first.
-      ninja -C "$build" -k 0 -j "${ORVALINDE_JOBS:-$(nproc)}" $objects
+      with_huge_pages ninja -C "$build" -k 0 -j "${ORVALINDE_JOBS:-$(nproc)}" $objects
     }
     stage "compile: everything (release, GCC)" compile_all
   fi
