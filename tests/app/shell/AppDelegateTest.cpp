@@ -306,12 +306,14 @@ TEST_F(AppDelegateTest, LogCollectorStartsBesideTheProgramOrIsSkipped)
     }
     AppDelegate::setLogCollectorPath(program);
     delegate()->onLaunchLogCollector();
+    // The user who chose Send Logs is told that it opened, as it starts:
+    // looked at before the events run, as the toast's life (scaled down in
+    // the tests) may end before the collector has written its file.
+    EXPECT_EQ(shownToasts(), (QList<std::pair<bool, QString>>{{true, qtTrId("STRING_LOG_COLLECTOR_STARTED")}}));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(out); }));
     QFile result(out);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_TRUE(result.readAll().startsWith("4:-manually-launch YES -capture-window-id "));
-    // The user who chose Send Logs is told that it opened.
-    EXPECT_EQ(shownToasts(), (QList<std::pair<bool, QString>>{{true, qtTrId("STRING_LOG_COLLECTOR_STARTED")}}));
     dropToasts();
 
     // Missing: the application carries on; at start only the log says so,
