@@ -7,7 +7,7 @@
 #include "QOVAIOManager.h"
 #include "QOVALabel.h"
 #include "QOVAMainWindow.h"
-#include "QOVANotificationWindow.h"
+#include "ShownToasts.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
@@ -21,15 +21,6 @@ using namespace fwtest;
 namespace {
 
 class FirmwareFlashOutcome : public FirmwarePageFixture {};
-
-bool hasToast(AppDelegate *)
-{
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        if (w->isVisible())
-            return true;
-    }
-    return false;
-}
 
 // What orvalinde-simctl would send for this fault.
 void simFault(const QString &serial, const char *kind)
@@ -63,6 +54,9 @@ TEST_F(FirmwareFlashOutcome, DeviceRestartingOnTheLastBlockIsJudgedByTheVersionI
     const QOVAFirmwareModelRef failed = row(QStringLiteral("OR61"));
     ASSERT_TRUE(waitState(installed, 1));
     ASSERT_TRUE(waitState(failed, 1));
+    // Toasts as they show: one that came during the flashes would be gone
+    // from the screen before both rows are done.
+    testsupport::ShownToasts shown;
     click(cell(installed)->updateButton());
     click(cell(failed)->updateButton());
 
@@ -83,7 +77,7 @@ TEST_F(FirmwareFlashOutcome, DeviceRestartingOnTheLastBlockIsJudgedByTheVersionI
     EXPECT_FALSE(cell(failed)->updateButton()->disabled());
     // Both devices are still there: no disconnect toast.
     spin(100);
-    EXPECT_FALSE(hasToast(delegate()));
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
     EXPECT_TRUE(row(QStringLiteral("OR61")));
     shot(delegate()->mainWindow(), QStringLiteral("firmware_restart_on_last_block"));
 }
@@ -186,6 +180,7 @@ TEST_F(FirmwareFlashOutcome, DeviceHangingInDfuModeAfterTheLastBlockStaysListed)
     openPage();
     const QOVAFirmwareModelRef r = row(QStringLiteral("PK80"));
     ASSERT_TRUE(waitState(r, 1));
+    testsupport::ShownToasts shown;
     click(cell(r)->updateButton());
 
     ASSERT_TRUE(waitState(r, 8)) << "state " << r->upgradeState;
@@ -200,7 +195,7 @@ TEST_F(FirmwareFlashOutcome, DeviceHangingInDfuModeAfterTheLastBlockStaysListed)
     const QOVAFirmwareModelRef listed = row(QStringLiteral("PK80"));
     ASSERT_TRUE(listed);
     EXPECT_TRUE(cell(listed)->localUpdateButton()->isVisible());
-    EXPECT_FALSE(hasToast(delegate()));
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
     shot(delegate()->mainWindow(), QStringLiteral("firmware_hang_in_dfu_mode"));
 }
 

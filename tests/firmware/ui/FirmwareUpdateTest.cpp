@@ -15,6 +15,7 @@
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
 #include "QOVASecureTextView.h"
+#include "ShownToasts.h"
 #include "discovery/QOVADiscoveryRules.h"
 #include "firmware/ui/QOVAFirmwareListHeader.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
@@ -1247,14 +1248,6 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
     openPage();
     const QOVAFirmwareModelRef bar = row(QStringLiteral("OR205"), 2);
     ASSERT_TRUE(waitState(bar, 1));
-    const auto toasts = [&] {
-        QList<QOVANotificationWindow *> shown;
-        for (QWidget *w : QOVANotificationWindow::toasts()) {
-            if (auto *t = qobject_cast<QOVANotificationWindow *>(w); t && t->isVisible())
-                shown << t;
-        }
-        return shown;
-    };
     // A silent device "did not answer"; a refusal is a read that failed.
     // (The late reply comes last: the device answers in order, so a reply
     // asked after it waits behind it.)
@@ -1271,18 +1264,13 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
         return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), QStringLiteral("OR205")} + words).ok;
     };
     for (const auto &c : cases) {
-        const QList<QOVANotificationWindow *> before = toasts();
+        // The toasts this click brings, as they show (the last case's toast
+        // may still be on screen, or gone and its memory taken by this one).
+        testsupport::ShownToasts told;
         ASSERT_TRUE(fault(c.fault)) << c.name;
         click(cell(bar)->updateButton());
-        QOVANotificationWindow *told = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (QOVANotificationWindow *t : toasts()) {
-                if (!before.contains(t))
-                    told = t;
-            }
-            return told != nullptr;
-        }, 20000)) << c.name;
-        EXPECT_EQ(told->contentString(), qtTrId(c.toast)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, 20000)) << c.name;
+        EXPECT_EQ(told.all().first().text, qtTrId(c.toast)) << c.name << ": " << qPrintable(told.describe());
         shot(delegate()->mainWindow(), QStringLiteral("firmware_update_silent_bar"));
         EXPECT_EQ(bar->upgradeState, 1) << c.name;
         EXPECT_FALSE(cell(bar)->updateButton()->disabled()) << c.name;

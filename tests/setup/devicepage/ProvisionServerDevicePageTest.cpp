@@ -11,6 +11,7 @@
 #include "QOVAPopUpButton.h"
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
+#include "ShownToasts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -191,10 +192,15 @@ TEST_F(ProvisionServerDevicePageTest, ARefusedDhcpOptionIsReportedAfterTheSettin
     sim::SimFaults slow;
     slow.replyDelayMs = 3000;
     camera.device->setFaults(slow);
+    // A toast for each answer, read as they show: the settings' success may
+    // have left the screen by the time the option's refusal comes.
+    testsupport::ShownToasts shown;
     click(view->provisionSaveButton());
 
-    ASSERT_TRUE(waitUntil([&] { return toastTexts(false).contains(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
-    EXPECT_TRUE(toastTexts(true).contains(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")));
+    ASSERT_TRUE(waitUntil([&] { return shown.has(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
+    EXPECT_EQ(shown.all(), (QList<testsupport::ShownToasts::Toast>{{true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")},
+                                                                   {false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")}}))
+        << qPrintable(shown.describe());
     // The option went second, after the settings.
     EXPECT_EQ(provisionMessages(camera), QStringList({"22", "22", "34", "65"}));
     QJsonObject sent;

@@ -6,6 +6,7 @@
 #include "SetupWizardTestSupport.h"
 
 #include "QOVAReplyBounds.h"
+#include "ShownToasts.h"
 #include "platform/TimeScale.h"
 #include "sim/SimCommands.h"
 
@@ -49,6 +50,9 @@ TEST_F(WizardLateSignIn, ALateSuccessIsNotTakenForTheNextAttemptsAnswer)
     ASSERT_TRUE(waitUntil([&] { return sinceFirst.elapsed() >= platform::scaledMs(75000); }, 60000));
     ASSERT_TRUE(simctl({"fault", serial, "clear"}));
     QOVAReplyBounds::setOrdinaryOverride(3000);
+    // Toasts as they show: the refusal's may be gone from the screen before
+    // its log line has been read back.
+    testsupport::ShownToasts shown;
     signIn(w, QStringLiteral("WrongPass9"), false);
     QOVAReplyBounds::setOrdinaryOverride(savedWait.value_or(0));
     ASSERT_TRUE(simctl({"fault", serial, "release"}));
@@ -59,7 +63,7 @@ TEST_F(WizardLateSignIn, ALateSuccessIsNotTakenForTheNextAttemptsAnswer)
     EXPECT_EQ(w->topStep(), Step::SignIn);
     EXPECT_TRUE(logText().contains(refused));
     EXPECT_FALSE(logText().contains(QStringLiteral("OOB Sign in successfully")));
-    EXPECT_TRUE(toastShown("NOTIFICATION_TIP_LOGIN_FAILED"));
+    EXPECT_TRUE(shown.has(false, qtTrId("NOTIFICATION_TIP_LOGIN_FAILED"))) << qPrintable(shown.describe());
     const QList<QJsonObject> logins = bodies(bar, 17, QStringLiteral("login"));
     ASSERT_EQ(logins.size(), 2);
     EXPECT_EQ(logins[1].value("password").toString(), QStringLiteral("WrongPass9"));

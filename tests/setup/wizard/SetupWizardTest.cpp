@@ -4,6 +4,7 @@
 #include "SetupWizardTestSupport.h"
 #include "QOVAHalvexPageIndicatorView.h"
 #include "QOVAMaskView.h"
+#include "ShownToasts.h"
 
 #include "menu/QOVATabMenuTable.h"
 #include "menu/SystemSettingsSubView.h"
@@ -333,6 +334,9 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
         if (c.status)
             cam.state->failRequest("admin", false, c.status, c.reason);
         const int before = sent(cam, 17, "admin");
+        // Toasts as they show: one that came while the log was awaited
+        // would be gone from the screen by the check below.
+        testsupport::ShownToasts shown;
         changePassword(w, c.oldPassword, "S3cret!9", false);
         ASSERT_TRUE(waitUntil([&] { return sent(cam, 17, "admin") == before + 1; }));
         if (c.toast) {
@@ -345,7 +349,7 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
         }
         spin(60);
         if (!c.toast) {
-            EXPECT_TRUE(toasts().isEmpty());
+            EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
         }
         EXPECT_EQ(w->topStep(), Step::Password);
         closeToasts();
