@@ -33,6 +33,8 @@ else
   # (scripts/pch-exact.py finds them in a first configuration without it),
   # where it changes nothing but the time.
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
+  # The compilers run with their memory on huge pages
+  # (ORVALINDE_COMPILER_HUGE_PAGES): the same output, fewer page faults.
   # ORVALINDE_WERROR=ON in the environment makes warnings errors (the test
   # command's build: the one place GCC compiles the window code).
   # ORVALINDE_COMPILE_ALL=1 (the test command's build too) also compiles the
