@@ -21,11 +21,15 @@ typedef void *(*mmap_function)(void *, size_t, int, int, int, off_t);
 
 void *mmap(void *address, size_t length, int protection, int flags, int fd, off_t offset)
 {
-    static mmap_function next;
-    if (!next)
+    /* (The linkers map from several threads.) */
+    static mmap_function found;
+    mmap_function next = __atomic_load_n(&found, __ATOMIC_RELAXED);
+    if (!next) {
         next = (mmap_function)dlsym(RTLD_NEXT, "mmap");
+        __atomic_store_n(&found, next, __ATOMIC_RELAXED);
+    }
     const size_t large = (size_t)2 << 20;
-    if (!(flags & MAP_ANONYMOUS) && (flags & MAP_PRIVATE) && (protection & PROT_WRITE) && length >= large)
+    if ((flags & (MAP_ANONYMOUS | MAP_SHARED)) == 0 && (flags & MAP_PRIVATE) && (protection & PROT_WRITE) && length >= large)
         flags |= MAP_POPULATE;
     void *mapped = next(address, length, protection, flags, fd, offset);
     /* Thread stacks and reservations stay as they are: huge pages there
