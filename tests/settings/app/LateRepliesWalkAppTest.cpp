@@ -191,27 +191,31 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
 
     std::optional<ScopedReplyWait> ordinaryWait;
     ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
-    sim::SimFaults slow;
-    slow.replyDelayMs = 20000;   // scaled: twice the bound
-    // The read before the save is answered in time; the save and every
-    // request after it are slow.
-    slow.writesOnly = true;
-    bar.device->setFaults(slow);
+    sim::SimFaults late;
+    // An hour (scaled): past the bound however busy the machine, until
+    // the replies are released.
+    late.replyDelayMs = 3600000;
+    // The read before the save is answered in time; the save is taken and
+    // answered late, and so is every request after it.
+    late.writesOnly = true;
+    bar.device->setFaults(late);
     toasts.texts.clear();
     const int writes = count(bar, QStringLiteral("general"), "PUT");
     saveAs(QStringLiteral("Room A"));
     ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("general"), "PUT") > writes; }));
-    slow.writesOnly = false;
-    bar.device->setFaults(slow);
+    late.writesOnly = false;
+    bar.device->setFaults(late);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
-    // The page reads again, as slow: that read fails too, and the page
-    // waits for a read before it offers Save again.
+    // The page reads again while the device is still late: that read fails
+    // too, and the page waits for a read before it offers Save again.
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
     EXPECT_FALSE(general->isReadFromDevice());
-    // Shown again with reads that wait long enough: the name the device
-    // took late is shown and in the side menu; the next Save, which the
-    // device refuses, is said as failed.
+    // The device answers again (its late replies come, and are dropped).
+    // Shown again: the name the device took late is shown and in the side
+    // menu; the next Save, which the device refuses, is said as failed.
     ordinaryWait.reset();
+    bar.device->setFaults({});
+    bar.device->releaseDelayedReplies();
     clickTab("STRING_STATUS");
     openAdminEntry("STRING_GENERAL_SETTINGS");
     ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
@@ -223,7 +227,6 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
     EXPECT_EQ(outcome(), failed);
     EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), QStringLiteral("Room A"));
 
-    bar.device->setFaults({});
     bar.state->clearRequestFailures();
     toasts.texts.clear();
     saveAs(QStringLiteral("Room C"));
