@@ -119,18 +119,25 @@ TEST_F(DevicePageFixture, PollNeverPilesRequestsOnASlowDevice)
     ASSERT_TRUE(waitUntil([&] { return !page()->isDeviceInformationPending(); }));
 
     ScopedReplyWait patient(100 * QOVAStatusBaseView::kStatusIntervalMs / 1000.0);
+    // An hour (scaled): the reply stays on its way, however busy the
+    // machine, until the test releases it.
     sim::SimFaults slow;
-    slow.replyDelayMs = 30 * QOVAStatusBaseView::kStatusIntervalMs;   // thirty poll periods
+    slow.replyDelayMs = 3600000;
     bar.device->setFaults(slow);
     bar.device->clearReceivedRequests();
     ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "device_info") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
     spin(8 * 30);   // eight scaled poll periods while the reply is still on its way
     EXPECT_TRUE(page()->isDeviceInformationPending());
     EXPECT_EQ(requestCount(bar, "device_info"), 1);
-    // Once the reply is in, the poll goes on.
+    // Once the reply is in, the poll goes on (and its next request waits
+    // as long).
+    bar.device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "device_info") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
 
     bar.device->clearFaults();
+    bar.device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "device_info") >= 3; }));
     EXPECT_EQ(runningTimers(page()->statusInfoView()), 1);
 }

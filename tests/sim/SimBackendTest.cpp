@@ -276,21 +276,25 @@ TEST_F(SimBackendTest, RepliesKeepTheOrderOfTheirRequests)
             heads.append(reply.head);
         }
     });
-    // 30 s at a hundredth of real time: the later request is asked well
-    // before the first reply is due.
-    const double scale = platform::timeScale();
-    platform::setTimeScale(0.01);
-    SimFaults slow;
-    slow.replyDelayMs = 30000;
-    device->setFaults(slow);
+    // The first reply is an hour late: the later request is asked before
+    // it is due, however busy the machine, and its reply, due at once,
+    // waits behind it until the device lets the late one go.
+    SimFaults late;
+    late.replyDelayMs = 3600000;
+    device->setFaults(late);
     ASSERT_EQ(sendRequest(*hid, R"({"url":"device_info","type":"GET","msg_id":"12"})", nullptr), 0);
     device->clearFaults();
     ASSERT_EQ(sendRequest(*hid, R"({"url":"general","type":"GET","msg_id":"1"})", nullptr), 0);
+    EXPECT_EQ(device->repliesOnTheirWay(), 2u);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_TRUE(heads.isEmpty());
+    }
+    device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] {
         std::lock_guard<std::mutex> lock(mutex);
         return heads.size() == 2;
     }));
-    platform::setTimeScale(scale);
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_TRUE(heads[0].contains(R"("msg_id":12)")) << heads[0].constData();
     EXPECT_TRUE(heads[1].contains(R"("msg_id":1,)")) << heads[1].constData();

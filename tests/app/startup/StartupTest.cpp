@@ -184,13 +184,14 @@ TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
         ASSERT_TRUE(QFile::exists(home.filePath("orvalinde.socket")));
         if (c.busy) {
             // Both devices have their rows on the firmware page (each after
-            // its set-up state was read); then every request of one waits
-            // 20 s (scaled) for its answer.
+            // its set-up state was read); then every request of one waits an
+            // hour (scaled) for its answer: still unanswered when the quit
+            // comes, however busy the machine.
             QDeadlineTimer listed(60000);
             while (log().count("Get OOB status:") < 2 && !listed.hasExpired())
                 QThread::msleep(20);
             ASSERT_EQ(log().count("Get OOB status:"), 2) << log().toStdString();
-            ASSERT_EQ(simctl({"fault", c.busy, "delay", "20000"}), 0);
+            ASSERT_EQ(simctl({"fault", c.busy, "delay", "3600000"}), 0);
         }
 
         ASSERT_EQ(::kill(pid_t(app.processId()), c.number), 0);

@@ -1258,7 +1258,9 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
     } cases[] = {
         {"refused", {"request", "GET", "enable_password", "500", "x"}, "NOTIFICATION_TIP_READ_FAILED"},
         {"no reply", {"no-reply"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER"},
-        {"reply after the time limit", {"delay", "600000"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER"},
+        // An hour late (scaled): past the time limit however busy the
+        // machine; released once the toast is seen.
+        {"reply after the time limit", {"delay", "3600000"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER"},
     };
     const auto fault = [](const QStringList &words) {
         return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), QStringLiteral("OR205")} + words).ok;
@@ -1275,6 +1277,7 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
         EXPECT_EQ(bar->upgradeState, 1) << c.name;
         EXPECT_FALSE(cell(bar)->updateButton()->disabled()) << c.name;
         ASSERT_TRUE(fault({"clear"})) << c.name;
+        ASSERT_TRUE(fault({"release"})) << c.name;
     }
     // The late reply has left the device: the next request's reply does not
     // wait behind it (it would then race the request's own time limit).

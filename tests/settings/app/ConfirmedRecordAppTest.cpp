@@ -495,12 +495,16 @@ TEST_F(ConfirmedRecord, WriteAnswerIsNotARead)
     leave();
     ASSERT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("Get osd status successfully.")) > reads; }));
     camera.state->failRequest(QStringLiteral("osd"), true, 500, QStringLiteral("busy"));
-    ASSERT_TRUE(fault("CRW1", {"delay", "100000"}));
+    // The device keeps its answer to the read (a refusal) until released,
+    // and its answer to anything asked after it.
+    ASSERT_TRUE(fault("CRW1", {"hold-reply", "GET", "osd"}));
     toasts.texts.clear();
     view = open(kOnScreenDisplay);
     ASSERT_TRUE(view);
-    // A flip at once, while the read waits (it will be refused).
+    ASSERT_TRUE(waitUntil([&] { return camera.device->repliesOnTheirWay() > 0; }));
+    // A flip at once, while the read waits.
     click(osd->osdSwitch());
+    ASSERT_TRUE(fault("CRW1", {"release"}));
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
     if (count(camera, QStringLiteral("osd"), "PUT") > 0) {
         ASSERT_TRUE(waitUntil([&] { return logText().contains("Set osd status successfully."); }));

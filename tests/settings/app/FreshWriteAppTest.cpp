@@ -303,16 +303,17 @@ TEST_F(FreshWrite, HeldControlsShowNoValueUntilRead)
     SimHandle bar = plugDevice(sim::Family::Orbrin, "FWH1", "1.3.0.5");
     ASSERT_TRUE(openDevicePage("FWH1"));
 
-    // The first read waits.
-    ASSERT_TRUE(fault("FWH1", {"delay", "100000"}));
+    // The first read waits: the device keeps its answer until released.
+    ASSERT_TRUE(fault("FWH1", {"hold-reply", "GET", "audio"}));
     QOVADisplayBaseView *view = open(fw::kAudio);
     ASSERT_TRUE(view);
     auto *audio = fw::pageOf<QOVAAudioSettingsView>(view);
     ASSERT_TRUE(audio->fenceButton());
+    ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
     EXPECT_FALSE(QOVAReadGate::isUsable(audio->fenceButton()));
     EXPECT_EQ(audio->fenceButton()->titleOfSelectedItem(), QString()) << "a width shown before the read";
     EXPECT_FALSE(audio->fenceImageView()->isVisible());
-    ASSERT_TRUE(fault("FWH1", {"clear"}));
+    ASSERT_TRUE(fault("FWH1", {"release"}));
     ASSERT_TRUE(usable(audio->fenceButton()));
     EXPECT_FALSE(audio->fenceButton()->titleOfSelectedItem().isEmpty());
     EXPECT_TRUE(audio->fenceImageView()->isVisible());

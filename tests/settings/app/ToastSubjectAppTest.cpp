@@ -74,12 +74,17 @@ TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
         return true;
     }));
     named.shown.clear();
-    sim::SimFaults slow;
-    slow.replyDelayMs = 300;
-    second.device->setFaults(slow);
+    // The device keeps its refusal of the save until the page is left.
+    sim::SimFaults held;
+    held.holdMethod = QStringLiteral("PUT");
+    held.holdUrl = QStringLiteral("general");
+    second.device->setFaults(held);
     QTest::keyClicks(general->deviceNameEditor(), "y");
     click(general->saveButton());
     delegate()->showDeviceController(delegate()->deviceListController());
+    ASSERT_TRUE(waitUntil([&] { return second.device->repliesOnTheirWay() > 0; }));
+    EXPECT_TRUE(named.shown.isEmpty());
+    second.device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return !named.shown.isEmpty(); }));
     EXPECT_EQ(named.shown.first(), std::make_pair(twin, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")));
     shot(mainWindow(), "toast_after_leaving");

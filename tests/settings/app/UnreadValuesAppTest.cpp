@@ -95,16 +95,29 @@ TEST_F(SettingsAppFixture, AudioSwitchAndLabelAgreeThroughARefusedFlip)
     ASSERT_FALSE(audio->stereoSwitch()->checked());
 
     bar.state->failRequest("audio", false, 500, "dsp busy");
-    sim::SimFaults slow;
-    slow.replyDelayMs = 20000;   // scaled: long enough to look during the wait
-    bar.device->setFaults(slow);
+    // The refusal is held back until the test has looked at the page
+    // waiting for it.
+    sim::SimFaults held;
+    held.holdMethod = QStringLiteral("PUT");
+    held.holdUrl = QStringLiteral("audio");
+    bar.device->setFaults(held);
+    QStringList disagreements;
+    auto look = [&] {
+        if (audio->stereoStatusLabel()->stringValue() != switchText(audio->stereoSwitch()))
+            disagreements << audio->stereoStatusLabel()->stringValue();
+    };
     click(audio->stereoSwitch());
     EXPECT_TRUE(audio->stereoSwitch()->checked());
     EXPECT_EQ(audio->stereoStatusLabel()->stringValue(), qtTrId("STRING_ON"));
-    QStringList disagreements;
     ASSERT_TRUE(waitUntil([&] {
-        if (audio->stereoStatusLabel()->stringValue() != switchText(audio->stereoSwitch()))
-            disagreements << audio->stereoStatusLabel()->stringValue();
+        look();
+        return bar.device->repliesOnTheirWay() > 0;
+    }));
+    EXPECT_TRUE(audio->stereoSwitch()->checked());
+    EXPECT_EQ(audio->stereoStatusLabel()->stringValue(), qtTrId("STRING_ON"));
+    bar.device->releaseDelayedReplies();
+    ASSERT_TRUE(waitUntil([&] {
+        look();
         return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED");
     }));
     EXPECT_EQ(disagreements, QStringList());

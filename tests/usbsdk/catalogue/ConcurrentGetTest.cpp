@@ -50,8 +50,11 @@ TEST(ConcurrentGet, CallersOfOneRequestInFlightShareItsReplyOrFailure)
     SimulatedFamilyDevice vasko(sim::Family::Vasko);
     ASSERT_TRUE(vasko.ready());
     sim::SimFaults slow;
-    slow.replyDelayMs = 30;  // both callers ask before the first reply lands
+    slow.replyDelayMs = 30;
     vasko.device->setFaults(slow);
+    // Both callers ask before the first reply is handed on, however soon it
+    // comes: replies reach their callers through this thread's event loop,
+    // which does not run between the calls.
 
     Outcome list, page, info1, info2;
     vasko.object->getUSBDeviceOob(list.completionBlock(), list.failureBlock());
