@@ -30,16 +30,17 @@ bool turning(QWidget *indicator) { return indicator && indicator->isVisible(); }
 
 class LateRepliesWalk : public SettingsAppFixture {
 protected:
-    // The next write to url fails: left unanswered under the ordinary
-    // bound (the fault's words, held in wait), else refused.
+    // The next write to url fails: left unanswered (the fault's words),
+    // else refused. The tests' ordinary bound stays: a reply that must come
+    // in time (the read before the write) is never raced against a short
+    // one.
     bool failNextWrite(const SimHandle &device, const QString &serial, const QStringList &unheard,
-                       const QString &url, std::optional<ScopedReplyWait> &wait)
+                       const QString &url)
     {
         if (unheard.isEmpty()) {
             device.state->failRequest(url, false, 500, QStringLiteral("busy"));
             return true;
         }
-        wait.emplace(QOVAReplyBounds::kReadSeconds);
         return fault(serial, unheard);
     }
 };
@@ -120,10 +121,9 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
         c.open();
         const bool before = c.flipped()->checked();
 
-        std::optional<ScopedReplyWait> ordinaryWait;
-        ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
-        // The read before the write is answered; the write is taken and
-        // answered an hour late, and so is every request after it.
+        // The read before the write is answered (under the tests' ordinary
+        // bound: it must come in time); the write is taken and answered an
+        // hour late, and so is every request after it.
         ASSERT_TRUE(fault(serial, {"writes-only"}));
         ASSERT_TRUE(fault(serial, {"delay", "3600000"}));
         toasts.texts.clear();
@@ -145,7 +145,6 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
         // The device answers again (its late replies come, and are
         // dropped); the user flips another switch of the page, there or,
         // when the page's switches wait, on the page opened again.
-        ordinaryWait.reset();
         ASSERT_TRUE(fault(serial, {"clear"}));
         ASSERT_TRUE(fault(serial, {"release"}));
         if (!QOVAReadGate::isUsable(c.other())) {
@@ -189,8 +188,8 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
     };
     const QStringList failed{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")};
 
-    std::optional<ScopedReplyWait> ordinaryWait;
-    ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+    // (The tests' ordinary bound: the read before the save must be
+    // answered in time.)
     sim::SimFaults late;
     // An hour (scaled): past the bound however busy the machine, until
     // the replies are released.
@@ -213,7 +212,6 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
     // The device answers again (its late replies come, and are dropped).
     // Shown again: the name the device took late is shown and in the side
     // menu; the next Save, which the device refuses, is said as failed.
-    ordinaryWait.reset();
     bar.device->setFaults({});
     bar.device->releaseDelayedReplies();
     clickTab("STRING_STATUS");
@@ -273,14 +271,13 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
         };
         ASSERT_TRUE(shownAs(before));
 
-        std::optional<ScopedReplyWait> ordinaryWait;
         const bool unheard = !c.unheard.isEmpty();
         // The read before the write is answered (set first: no request
         // meets the fault alone).
         if (unheard) {
             ASSERT_TRUE(fault(serial, {"writes-only"}));
         }
-        ASSERT_TRUE(failNextWrite(cam, serial, c.unheard, QLatin1String(c.url), ordinaryWait));
+        ASSERT_TRUE(failNextWrite(cam, serial, c.unheard, QLatin1String(c.url)));
         toasts.texts.clear();
         const int writes = count(cam, QLatin1String(c.url), "PUT");
         click(sw);
@@ -370,9 +367,13 @@ TEST_F(LateRepliesWalk, SwitchChangeThatFailsGoesBackWithItsLabel)
         const auto agree = [&] { return label->stringValue() == qtTrId(sw->checked() ? "STRING_ON" : "STRING_OFF"); };
         ASSERT_TRUE(agree());
 
-        std::optional<ScopedReplyWait> ordinaryWait;
         const bool unheard = !c.unheard.isEmpty();
-        ASSERT_TRUE(failNextWrite(device, serial, c.unheard, QLatin1String(c.put), ordinaryWait));
+        // Every request is left unanswered: none must come in time, so the
+        // bound is short.
+        std::optional<ScopedReplyWait> ordinaryWait;
+        if (unheard)
+            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+        ASSERT_TRUE(failNextWrite(device, serial, c.unheard, QLatin1String(c.put)));
         toasts.texts.clear();
         const int reads = count(device, QLatin1String(c.get), "GET");
         click(sw);
