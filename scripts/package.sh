@@ -57,12 +57,13 @@ else
     -DORVALINDE_CORE_PCH_EXCLUDE= -DORVALINDE_CORE_TESTS_PCH_EXCLUDE=
   # exact_pch HEADER NAME TARGETS: the files of the targets that do without
   # the precompiled header, in $build/NAME-pch-exclude.txt, given to the
-  # configuration as ORVALINDE_<NAME>_PCH_EXCLUDE.
+  # configuration as ORVALINDE_<NAME>_PCH_EXCLUDE. (It runs the compiler on
+  # every file of them: with malloc's huge pages, as the build does.)
   pch=()
   exact_pch() {
     local list="$build/$2-pch-exclude.txt"
     # shellcheck disable=SC2086
-    python3 scripts/pch-exact.py "$build" "$1" "$list" $3
+    with_huge_pages python3 scripts/pch-exact.py "$build" "$1" "$list" $3
     pch+=(-DORVALINDE_$(echo "$2" | tr 'a-z-' 'A-Z_')_PCH_EXCLUDE="$(realpath "$list")")
   }
   exact_pch "<QWidget>" ui qova_ui
