@@ -157,9 +157,6 @@ function(orvalinde_add_gtest name)
       target_precompile_headers(${name} REUSE_FROM ${main})
       target_compile_options(${name} PRIVATE -Winvalid-pch)
       file(STRINGS ${exclude} excluded)
-      # (The code moc generates is made during the build.)
-      set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-                   TARGET_DIRECTORY ${name} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
       foreach(source IN LISTS ARG_SOURCES)
         get_filename_component(path ${source} ABSOLUTE)
         if(path IN_LIST excluded)
@@ -176,6 +173,12 @@ function(orvalinde_add_gtest name)
     target_precompile_headers(${name} REUSE_FROM ${main})
     target_compile_options(${name} PRIVATE -Winvalid-pch)
   endif()
+  # The code moc generates for the test goes without the precompiled header
+  # in every build: it is made during the build, so no list can say whether
+  # its includes bring the header, and for most tests it is empty, which GCC
+  # compiles in a hundredth of the time it takes to read the header.
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+               TARGET_DIRECTORY ${name} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Unity builds put several test files into one translation unit, where
     # fixtures in anonymous namespaces would warn.
