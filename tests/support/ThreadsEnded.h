@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <dirent.h>
 #include <sys/syscall.h>
@@ -16,13 +17,17 @@
 
 namespace testsupport {
 
-// True while a thread of the process other than the calling one is running
-// or waiting for a processor (state R in its /proc stat): a thread that has
-// ended its work and runs its exit code. Threads that wait for work sleep.
-inline bool anotherThreadRuns()
+// True while a thread of the process other than the calling one is on its
+// way out as far as can be told from outside: it is running or waiting for
+// a processor (state R in its /proc stat), or it is one of the shared pool's
+// threads, which QThreadPool::waitForDone() has ended and which may still be
+// running its exit code in any state, asleep on a lock included (its entry
+// in /proc goes only once that code is done). Other threads that wait for
+// work sleep.
+inline bool anotherThreadIsEnding()
 {
     const long self = syscall(SYS_gettid);
-    bool runs = false;
+    bool ending = false;
     DIR *tasks = opendir("/proc/self/task");
     if (!tasks)
         return false;
@@ -36,31 +41,37 @@ inline bool anotherThreadRuns()
             char line[512] = {};
             const size_t length = std::fread(line, 1, sizeof line - 1, stat);
             std::fclose(stat);
-            // The state follows the command name, which may hold spaces.
+            // The command name stands in parentheses and may hold some; the
+            // state follows it.
+            const char *open = static_cast<const char *>(std::memchr(line, '(', length));
             const char *end = static_cast<const char *>(memrchr(line, ')', length));
-            if (end && end + 2 < line + length && end[2] == 'R')
-                runs = true;
+            if (open && end && end > open) {
+                static constexpr char pooled[] = "Thread (pooled)";
+                const bool poolThread = std::string_view(open + 1, end - open - 1) == pooled;
+                ending = poolThread || (end + 2 < line + length && end[2] == 'R');
+            }
         }
-        if (runs)
+        if (ending)
             break;
     }
     closedir(tasks);
-    return runs;
+    return ending;
 }
 
 // Called as the tests end. A QThread's wait() returns before its thread has
 // run its exit code, which releases the thread's data; a process that ends
 // right then has LeakSanitizer, which stops every thread to read its memory,
 // miss that thread and call its data a leak. So the shared pool's idle
-// threads (video frame conversion) are ended, and then this waits until no
-// other thread runs: on a loaded machine a thread on its way out may wait
-// long for a processor, so the bound (10 s) is only there so that a thread
-// that never stops running cannot hold the process.
+// threads (image and video frame conversion) are ended, and then this waits
+// until they are gone and no other thread runs: on a loaded machine a thread
+// on its way out may wait long for a processor or a lock, so the bound
+// (10 s) is only there so that a thread that never stops cannot hold the
+// process.
 inline void waitForThreadsToEnd()
 {
     QThreadPool::globalInstance()->waitForDone();
     const QDeadlineTimer deadline(10000);
-    while (anotherThreadRuns() && !deadline.hasExpired())
+    while (anotherThreadIsEnding() && !deadline.hasExpired())
         QThread::usleep(200);
 }
 
