@@ -52,8 +52,10 @@ TEST_F(LateRepliesWalk, AudioPageReadAgainAfterAnUnansweredRead)
 {
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW1", "1.3.0.5");
     ASSERT_TRUE(openDevicePage("ORLW1"));
-    std::optional<ScopedReplyWait> ordinaryWait;
-    ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+    // The application's own read bound, not the tests' longer one: nothing
+    // is answered.
+    std::optional<ScopedReplyWait> applicationsBound;
+    applicationsBound.emplace(QOVAReplyBounds::kReadSeconds);
     ASSERT_TRUE(fault("ORLW1", {"no-reply"}));
     openUserEntry("STRING_AUDIO_SETTINGS");
     auto *audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
@@ -62,7 +64,7 @@ TEST_F(LateRepliesWalk, AudioPageReadAgainAfterAnUnansweredRead)
     EXPECT_FALSE(audio->stereoSwitch()->isEnabled());
     EXPECT_TRUE(waitUntil([&] { return !turning(page()->pageProgressIndicator()); }));
 
-    ordinaryWait.reset();
+    applicationsBound.reset();
     ASSERT_TRUE(fault("ORLW1", {"clear"}));
     clickTab("STRING_STATUS");
     openUserEntry("STRING_AUDIO_SETTINGS");
@@ -369,10 +371,10 @@ TEST_F(LateRepliesWalk, SwitchChangeThatFailsGoesBackWithItsLabel)
 
         const bool unheard = !c.unheard.isEmpty();
         // Every request is left unanswered: none must come in time, so the
-        // bound is short.
-        std::optional<ScopedReplyWait> ordinaryWait;
+        // bound is the application's own, shorter than the tests' one.
+        std::optional<ScopedReplyWait> applicationsBound;
         if (unheard)
-            ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
+            applicationsBound.emplace(QOVAReplyBounds::kReadSeconds);
         ASSERT_TRUE(failNextWrite(device, serial, c.unheard, QLatin1String(c.put)));
         toasts.texts.clear();
         const int reads = count(device, QLatin1String(c.get), "GET");
