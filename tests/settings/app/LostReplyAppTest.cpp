@@ -14,6 +14,7 @@
 #include "settings/QOVAAudioSettingsView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 
+#include <QAbstractAnimation>
 #include <functional>
 
 using namespace settingsapptest;
@@ -96,6 +97,12 @@ TEST_F(SettingsAppFixture, ALostWriteCostsOneFailureAndTheSameWriteAskedAgainGoe
             c.change();
             ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
             EXPECT_EQ(toasts.texts.first(), qtTrId(c.failure));
+            // The toast as it stands once faded in.
+            for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts()) {
+                for (QAbstractAnimation *animation : toast->findChildren<QAbstractAnimation *>())
+                    animation->setCurrentTime(animation->totalDuration());
+            }
+            shot(mainWindow(), QStringLiteral("lost_reply_%1").arg(serial));
             ASSERT_FALSE(c.taken(device));
             ASSERT_TRUE(fault(serial, {"clear"}));
         }
