@@ -57,7 +57,8 @@ inline bool requestRefusedByDevice(const QString &reason)
 
 // The text for a request held behind an earlier one the device never
 // answered: the device, named, did not answer an earlier change, and is to
-// be unplugged and plugged in again. deviceName empty: "The device".
+// be unplugged and plugged in again. deviceName empty: "The device" (for a
+// toast that names the device on its own subject line, as a page's does).
 inline QString earlierChangeUnansweredText(const QString &deviceName)
 {
     return deviceName.isEmpty() ? qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED")
