@@ -472,6 +472,7 @@ int SimDevice::hidSetFeatureReport(uint64_t connection, int hidInterface, const 
 {
     std::optional<SimReceivedRequest> complete;
     bool unplugNow = false;
+    bool failTaken = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (connection == 0 || connection != m_connection)
@@ -489,6 +490,7 @@ int SimDevice::hidSetFeatureReport(uint64_t connection, int hidInterface, const 
             m_requestFrame = 0;
             return -EPIPE;
         } else {
+            failTaken = m_faults.setFailTakenAt == index;
             m_requestFrame = index + 1;
             switch (m_assembler.feed(data, length)) {
             case SimRequestAssembler::Result::Incomplete:
@@ -514,7 +516,7 @@ int SimDevice::hidSetFeatureReport(uint64_t connection, int hidInterface, const 
     }
     if (complete)
         handleRequest(*complete);
-    return 0;
+    return failTaken ? -ETIMEDOUT : 0;
 }
 
 QByteArray SimDevice::buildHead(const SimReply &reply, const QJsonObject &requestHead,

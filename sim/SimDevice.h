@@ -52,6 +52,8 @@ struct SimFaults {
     std::optional<QByteArray> rawHead;    // sent instead of every reply head
     int readFailAt = -1;                  // this read of each reply fails; the reply is dropped
     int setFailAt = -1;                   // this frame of each request is refused
+    int setFailTakenAt = -1;              // this frame of each request is taken, then its
+                                          // transfer reports failure (a lost acknowledgement)
     std::optional<uint16_t> firstFrameHeadLength;  // absurd lengths in the first reply frame
     std::optional<uint32_t> firstFrameBodyLength;
     int frameTypeAt = -1;                 // reply frame whose type byte is replaced

@@ -181,6 +181,18 @@ Serial number: %2</translation>
         <source>The device did not answer.</source>
         <translation>The device did not answer.</translation>
     </message>
+    <message id="NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED">
+        <source>The device did not answer an earlier change. Unplug it and plug it back in.</source>
+        <translation>The device did not answer an earlier change. Unplug it and plug it back in.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED_NAMED">
+        <source>“%1” did not answer an earlier change. Unplug it and plug it back in.</source>
+        <translation>“%1” did not answer an earlier change. Unplug it and plug it back in.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_LOGIN_NO_ANSWER">
+        <source>Sign-in failed: the device did not answer. Try again.</source>
+        <translation>Sign-in failed: the device did not answer. Try again.</translation>
+    </message>
     <message id="STRING_WARNING">
         <source>Warning</source>
         <translation>Warning</translation>

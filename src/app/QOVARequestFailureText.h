@@ -1,7 +1,16 @@
 #pragma once
-// The text a failure toast gives for a device request that did not go
-// through: a device that gave no answer in time "did not answer"; any other
-// failure (a refusal, a reply that could not be read) is a read that failed.
+// What a failed device request means, and the text a toast gives for it.
+// Failures travel as their description texts; these functions sort them:
+//   - the device refused it (its 400 "Reject", or, for a sign-in or a
+//     password change, the device's own status text): the device holds what
+//     it held;
+//   - it was not sent, held behind an earlier request the device never
+//     answered (QOVAError::errorEarlierRequestUnanswered): the device holds
+//     what it held, and nothing else can be asked under that message id
+//     until the device is plugged in again;
+//   - anything else (no answer in time, another status such as a 500, a
+//     reply that could not be read, a send that failed): not known whether
+//     the device took it; what it holds is to be read again.
 
 #include "QOVAError.h"
 
@@ -13,29 +22,66 @@ inline bool requestWentUnanswered(const QString &reason)
     return reason == QOVAError::errorResponseOvertime().localizedDescription();
 }
 
-// Whether a failed write is known not to have been taken: the device said
-// so itself, with a status in a reply head that could be read ("Reject" for
-// its 400, the "not correct" error for another status, or its own status
-// text). Every other failure (no answer, no head or a head that could not
-// be read, a reply under an id nothing waits under, a report that could not
-// be sent) leaves it open whether the device took the write: what it holds
-// is to be read again.
+// Whether a request was not sent because the device did not answer an
+// earlier request under its message id (the same change asked again is
+// sent; anything else waits for that answer, which may never come).
+inline bool requestHeldBehindUnanswered(const QString &reason)
+{
+    return reason == QOVAError::errorEarlierRequestUnanswered().localizedDescription();
+}
+
+// Whether a failed write is known not to have been taken because the device
+// refused it, with a status in a reply head that could be read: "Reject" for
+// its 400, or its own status text where a request passes that on (sign-in
+// and password change). Every other failure (no answer, another status
+// such as a 500, no head or a head that could not be read, a reply under an
+// id nothing waits under, a report that could not be sent, a request held
+// behind an unanswered one) is no refusal: it leaves open whether the
+// device took the write, or says it was never sent; either way what the
+// device holds is to be read again.
 inline bool requestRefusedByDevice(const QString &reason)
 {
     if (reason.isEmpty() || reason.startsWith(QLatin1String("Model decoding failed")))
         return false;
-    const QOVAError notKnown[] = {QOVAError::errorSetReportFailure(), QOVAError::errorMessageIDNotMatch(),
-                                  QOVAError::errorResponseOvertime(), QOVAError::errorGetResponseFailure()};
-    for (const QOVAError &error : notKnown) {
+    const QOVAError notRefusals[] = {
+        QOVAError::errorSetReportFailure(),   QOVAError::errorMessageIDNotMatch(),
+        QOVAError::errorResponseNotCorrect(), QOVAError::errorResponseOvertime(),
+        QOVAError::errorGetResponseFailure(), QOVAError::errorEarlierRequestUnanswered(),
+    };
+    for (const QOVAError &error : notRefusals) {
         if (reason == error.localizedDescription())
             return false;
     }
     return true;
 }
 
-inline QString requestFailureText(const QString &reason)
+// The text for a request held behind an earlier one the device never
+// answered: the device, named, did not answer an earlier change, and is to
+// be unplugged and plugged in again. deviceName empty: "The device" (for a
+// toast that names the device on its own subject line, as a page's does).
+inline QString earlierChangeUnansweredText(const QString &deviceName)
 {
-    return requestWentUnanswered(reason)
-               ? qtTrId("NOTIFICATION_TIP_DEVICE_NO_ANSWER")
-               : qtTrId("NOTIFICATION_TIP_READ_FAILED");
+    return deviceName.isEmpty() ? qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED")
+                                : qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED_NAMED").arg(deviceName);
+}
+
+inline QString requestFailureText(const QString &reason, const QString &deviceName = QString())
+{
+    if (requestHeldBehindUnanswered(reason))
+        return earlierChangeUnansweredText(deviceName);
+    return requestWentUnanswered(reason) ? qtTrId("NOTIFICATION_TIP_DEVICE_NO_ANSWER")
+                                         : qtTrId("NOTIFICATION_TIP_READ_FAILED");
+}
+
+// The text for a failed sign-in: "check the password" only when the device
+// refused the password; a sign-in the device did not answer (or whose
+// answer could not be read) says so, and one held behind an unanswered
+// request says what to do.
+inline QString signInFailureText(const QString &reason, const QString &deviceName = QString())
+{
+    if (requestRefusedByDevice(reason))
+        return qtTrId("NOTIFICATION_TIP_LOGIN_FAILED");
+    if (requestHeldBehindUnanswered(reason))
+        return earlierChangeUnansweredText(deviceName);
+    return qtTrId("NOTIFICATION_TIP_LOGIN_NO_ANSWER");
 }

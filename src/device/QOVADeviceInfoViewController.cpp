@@ -581,7 +581,7 @@ void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
             if (!page)
                 page = self->m_currentView;
             if (page)
-                page->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_LOGIN_FAILED"));
+                page->showNotificationWindow(false, signInFailureText(reason));
         });
 }
 

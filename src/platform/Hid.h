@@ -14,6 +14,13 @@
 
 namespace platform {
 
+// Whether a failed feature-report send is known not to have reached the
+// device: it was refused before it went (bad arguments, no access, no
+// memory, no device) or the device stalled it (refused the transfer). Any
+// other failure (a time-out, a protocol or I/O error) may come after the
+// device took the report.
+bool reportNeverReachedDevice(int status);
+
 // Identity of one HID interface. A removal still carries the identity the
 // device had when it arrived.
 struct HidIdentity {
@@ -35,7 +42,8 @@ public:
     virtual HidIdentity identity() const = 0;
 
     // Sends one feature report; data[0] is the report id. Returns 0 on
-    // success, otherwise a non-zero status (a negative errno on Linux).
+    // success, otherwise a non-zero status (a negative errno on Linux;
+    // reportNeverReachedDevice tells whether the device can have taken it).
     virtual int setFeatureReport(const uint8_t *data, size_t length) = 0;
 
     // Reads one feature report of the given id into buffer (buffer[0] is the

@@ -4,12 +4,31 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 
 namespace platform {
+
+bool reportNeverReachedDevice(int status)
+{
+    switch (-status) {
+    case EINVAL:
+    case EBADF:
+    case EACCES:
+    case EPERM:
+    case ENOMEM:
+    case ENODEV:
+    case ENXIO:
+    case ESHUTDOWN:
+    case EPIPE:   // a stall: the device refused the transfer
+        return true;
+    default:
+        return false;
+    }
+}
 
 const char *usbErrorName(UsbError error)
 {

@@ -7,6 +7,7 @@
 #include "QOVAHalvexPasswordView.h"
 #include "QOVAHalvexProvisionView.h"
 #include "QOVAHalvexSignInView.h"
+#include "QOVARequestFailureText.h"
 
 #include "AppDelegate.h"
 #include "QOVANavigationView.h"
@@ -370,7 +371,7 @@ void QOVASetupWizardController::signInWithPassword(const QString &password)
             else
                 QOVA_LOG(ERROR, UI, "OOB Sign in failure, reason is %s", qUtf8Printable(reason));
             if (self && !self->m_left && self->m_signInView)
-                self->m_signInView->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_LOGIN_FAILED"));
+                self->m_signInView->showNotificationWindow(false, signInFailureText(reason));
         });
 }
 

@@ -50,6 +50,13 @@ QOVAError QOVAError::errorSetReportRejected()
     return hidError(SetReportRejected, "Reject");
 }
 
+QOVAError QOVAError::errorEarlierRequestUnanswered()
+{
+    return hidError(EarlierRequestUnanswered,
+                    "Not sent. The USB-HID device did not answer an earlier request under this "
+                    "message id.");
+}
+
 QOVAError QOVAError::errorCode(int code, const QVariantMap &userInfo)
 {
     return QOVAError(kGenericErrorDomain, code, userInfo);

@@ -6,7 +6,7 @@
 
 class QOVAError {
 public:
-    // Domain of codes 1 to 6.
+    // Domain of codes 1 to 7.
     static const QString kHIDErrorDomain;      // "QOVAUSBHIDErrorDomain"
     // Domain of errorCode(); used by the firmware update.
     static const QString kGenericErrorDomain;
@@ -20,6 +20,10 @@ public:
         ResponseOvertime = 4,
         GetResponseFailure = 5,
         SetReportRejected = 6,
+        // Not sent: an earlier request under its message id got no answer,
+        // and until that answer comes no other question can be told apart
+        // from it.
+        EarlierRequestUnanswered = 7,
     };
 
     QOVAError() = default;
@@ -31,12 +35,13 @@ public:
     static QOVAError errorResponseOvertime();
     static QOVAError errorGetResponseFailure();
     static QOVAError errorSetReportRejected();
+    static QOVAError errorEarlierRequestUnanswered();
     static QOVAError errorCode(int code, const QVariantMap &userInfo);
 
     QString domain() const { return m_domain; }
     int code() const { return m_code; }
     QVariantMap userInfo() const { return m_userInfo; }
-    // The description text of codes 1 to 6, or the userInfo's description.
+    // The description text of codes 1 to 7, or the userInfo's description.
     QString localizedDescription() const;
 
 private:

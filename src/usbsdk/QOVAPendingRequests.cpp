@@ -1,5 +1,7 @@
 #include "QOVAPendingRequests.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <atomic>
 
@@ -53,21 +55,36 @@ const QOVAPendingRequests::IdLine *QOVAPendingRequests::lineOf(const QString &ms
     return const_cast<QOVAPendingRequests *>(this)->lineOf(msgID);
 }
 
-bool QOVAPendingRequests::busy(const Line &line, const QString &url, const QString &model)
+QByteArray QOVAPendingRequests::contentOf(const QByteArray &head,
+                                          const std::optional<QByteArray> &body, uint8_t dataType)
 {
-    return std::any_of(line.begin(), line.end(),
-                       [&](const Slot &slot) { return !sameQuestion(slot, url, model); });
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const char lengths[] = {char(dataType), char(body ? 1 : 0), char(head.size() & 0xFF),
+                            char((head.size() >> 8) & 0xFF)};
+    hash.addData(QByteArrayView(lengths, sizeof lengths));
+    hash.addData(head);
+    if (body)
+        hash.addData(*body);
+    return hash.result();
 }
 
-bool QOVAPendingRequests::mustHold(const QString &msgID, const QString &url,
-                                   const QString &model) const
+bool QOVAPendingRequests::busy(const Line &line, const QString &url, const QString &model,
+                               const QByteArray &content)
+{
+    return std::any_of(line.begin(), line.end(), [&](const Slot &slot) {
+        return !mayGoBehind(slot, url, model, content);
+    });
+}
+
+bool QOVAPendingRequests::mustHold(const QString &msgID, const QString &url, const QString &model,
+                                   const QByteArray &content) const
 {
     if (!m_held.empty()
         && std::any_of(m_held.begin(), m_held.end(),
                        [&msgID](const Held &held) { return held.msgID == msgID; }))
         return true;
     const IdLine *line = lineOf(msgID);
-    return line && busy(line->requests, url, model);
+    return line && busy(line->requests, url, model, content);
 }
 
 void QOVAPendingRequests::hold(Held held, bool idBusy, TimePoint now)
@@ -86,7 +103,8 @@ std::optional<QOVAPendingRequests::Held> QOVAPendingRequests::takeSendable(bool 
         const bool earlierUnderItsID = std::any_of(
             m_held.begin(), held, [&held](const Held &h) { return h.msgID == held->msgID; });
         const IdLine *line = earlierUnderItsID ? nullptr : lineOf(held->msgID);
-        if (earlierUnderItsID || (line && busy(line->requests, held->url, held->entry.classString))) {
+        if (earlierUnderItsID
+            || (line && busy(line->requests, held->url, held->entry.classString, held->content))) {
             // It waits for its id now: for no longer than for its reply.
             if (!held->due)
                 held->due = now + held->wait;
@@ -100,7 +118,7 @@ std::optional<QOVAPendingRequests::Held> QOVAPendingRequests::takeSendable(bool 
 }
 
 quint64 QOVAPendingRequests::file(const QString &msgID, const QString &url, CacheModel &&entry,
-                                  TimePoint deadline)
+                                  TimePoint deadline, const QByteArray &content)
 {
     IdLine *line = lineOf(msgID);
     if (!line)
@@ -109,6 +127,7 @@ quint64 QOVAPendingRequests::file(const QString &msgID, const QString &url, Cach
     slot.ticket = ++m_lastTicket;
     slot.url = url;
     slot.model = entry.classString;
+    slot.content = content;
     slot.due = deadline;
     slot.entry = std::move(entry);
     m_lastFiledLine = size_t(line - m_lines.data());
@@ -142,6 +161,21 @@ std::optional<CacheModel> QOVAPendingRequests::forgetUnsent(const QString &msgID
     return taken;
 }
 
+std::optional<CacheModel> QOVAPendingRequests::giveUpSent(const QString &msgID, quint64 ticket)
+{
+    IdLine *idLine = lineOf(msgID);
+    if (!idLine)
+        return std::nullopt;
+    for (Slot &slot : idLine->requests) {
+        if (slot.ticket == ticket && !slot.placeholder) {
+            std::optional<CacheModel> taken(std::move(slot.entry));
+            makePlaceholder(slot);
+            return taken;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<CacheModel> QOVAPendingRequests::takeSuperseded(const QString &msgID)
 {
     std::vector<CacheModel> taken;
@@ -162,7 +196,9 @@ namespace {
 
 // The slot a reply under a line goes to: the oldest request, unless
 // placeholders stand before it that ask another question (one of them may
-// be what the reply answers): then the first placeholder. kNone when the
+// be what the reply answers): then the first placeholder. Placeholders
+// asking the very same question as the request do not keep the reply from
+// it: it answers the request truly whichever of them it is. kNone when the
 // line is empty.
 template <class Line>
 size_t replyIndex(const Line &line)
@@ -175,10 +211,11 @@ size_t replyIndex(const Line &line)
     if (first == 0 || first == line.size())
         return 0;
     const auto &request = line[first];
-    const bool sameAhead = !request.model.isEmpty()
-        && std::all_of(line.begin(), line.begin() + qsizetype(first), [&request](const auto &s) {
-               return s.model == request.model && s.url == request.url;
-           });
+    const bool sameAhead
+        = std::all_of(line.begin(), line.begin() + qsizetype(first), [&request](const auto &s) {
+              return s.model == request.model && s.url == request.url
+                     && s.content == request.content;
+          });
     return sameAhead ? first : 0;
 }
 
@@ -268,7 +305,7 @@ std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now
             if (slot.placeholder || slot.due > now)
                 continue;
             due.emplace_back(std::make_pair(slot.due, slot.ticket),
-                             Due{line.msgID, std::move(slot.entry)});
+                             Due{line.msgID, std::move(slot.entry), false});
             makePlaceholder(slot);
         }
     }
@@ -277,8 +314,12 @@ std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now
             ++held;
             continue;
         }
+        const IdLine *line = lineOf(held->msgID);
+        const bool behindUnanswered
+            = line && std::any_of(line->requests.begin(), line->requests.end(),
+                                  [](const Slot &slot) { return slot.placeholder; });
         due.emplace_back(std::make_pair(*held->due, quint64(0)),
-                         Due{held->msgID, std::move(held->entry)});
+                         Due{held->msgID, std::move(held->entry), behindUnanswered});
         held = m_held.erase(held);
     }
     std::sort(due.begin(), due.end(),

@@ -1,26 +1,37 @@
 #pragma once
 // The requests of one device channel that wait for their replies, by message
 // id. A reply names only its message id, so the table keeps every id
-// unambiguous: under one id, one request is out at a time. A request asked
-// while its id is busy is held and sent once the id is free; the one
-// exception is a read asking the very same question (a GET of the same url
-// and reply model) as everything that stands under its id: any reply under
-// the id is its answer either way, so it goes at once.
+// unambiguous: under one id, one question is out at a time. A request asked
+// while its id is busy is held and sent once the id is free. Two exceptions,
+// where any reply under the id is a true answer to the request either way:
+// a read asking the very same question (the same head, url and reply model)
+// as everything that stands under its id goes at once; and any request
+// identical (head, data type and body) to what every placeholder under its
+// id stands for, and with nothing else out under it, goes at once too. So a
+// lost reply costs one false failure: the same change asked again is sent.
 //
 // A request whose time is up leaves a placeholder in its place: its reply
 // may still come, however late, so the id stays busy and the next reply
-// under it is swallowed. A placeholder lasts until it has swallowed a reply
-// or the device goes; it never expires, since no time is late enough to be
-// sure a reply will not come. A reply thus only ever reaches the request it
-// answers: the worst a late or lost reply does is a request failed although
-// the device did what it asked, never a success reported for something the
-// device refused, or a refusal of the device kept from the request it
-// answers.
+// under it is swallowed (or, when a request asking the same stands behind
+// it, answers that request). A placeholder lasts until it has swallowed a
+// reply or the device goes; it never expires, since no time is late enough
+// to be sure a reply will not come. A reply thus only ever reaches the
+// request it answers, or one asking the very same: the worst a late or lost
+// reply does is a request failed although the device did what it asked,
+// never a success reported for something the device refused, or a refusal
+// of the device kept from the request it answers.
 //
 // A request held while its id is busy does not wait longer than it would
 // for its reply: it gives up at its own deadline, unsent (its question was
-// never asked, so it leaves no placeholder). A read held back only while a
-// long request waits has no deadline of its own until it waits for its id.
+// never asked, so it leaves no placeholder), and says whether a placeholder
+// kept it back (the device did not answer an earlier request under its id,
+// and until that reply comes, nothing else can be asked under it). A read
+// held back only while a long request waits has no deadline of its own
+// until it waits for its id.
+//
+// A request whose send failed leaves no trace when nothing of it reached
+// the device; when something may have (a transfer that failed after the
+// device took it), it leaves a placeholder, as one that gave up does.
 //
 // An unreadable reply (a reply was there, but no message id can be read
 // from it) or a read that found no reply fails the last request filed, if
@@ -77,10 +88,17 @@ public:
     using TimePoint = Clock::time_point;
     using Duration = Clock::duration;
 
+    // What a request asks beyond its url and reply model: a digest of its
+    // head, data type and body (two requests with equal digests send the
+    // same bytes).
+    static QByteArray contentOf(const QByteArray &head, const std::optional<QByteArray> &body,
+                                uint8_t dataType);
+
     // A request not sent yet: what it needs to be sent later.
     struct Held {
         QString msgID;
         QString url;
+        QByteArray content;  // contentOf its head and body
         QByteArray head;
         std::optional<QByteArray> body;  // a PUT's
         uint8_t dataType = 0;
@@ -94,8 +112,9 @@ public:
 
     // Whether a request asked now under msgID must be held: its id is busy
     // with another question, or an earlier request under it is held.
-    // model is a GET's reply model, empty for a PUT.
-    bool mustHold(const QString &msgID, const QString &url, const QString &model) const;
+    // model is a GET's reply model, empty for a PUT; content its contentOf.
+    bool mustHold(const QString &msgID, const QString &url, const QString &model,
+                  const QByteArray &content = QByteArray()) const;
     // Keeps a request back; idBusy: its id is busy (else only a long request
     // holds it back), so that its own deadline runs from now.
     void hold(Held held, bool idBusy, TimePoint now);
@@ -108,12 +127,16 @@ public:
 
     // Files a request about to be sent; it fails at deadline, leaving its
     // placeholder. Gives the request's ticket.
-    quint64 file(const QString &msgID, const QString &url, CacheModel &&entry, TimePoint deadline);
+    quint64 file(const QString &msgID, const QString &url, CacheModel &&entry, TimePoint deadline,
+                 const QByteArray &content = QByteArray());
     // Moves the deadline of a waiting request (its send took long).
     void setDeadline(const QString &msgID, quint64 ticket, TimePoint deadline);
-    // A request whose send failed: taken out without a trace (no reply can
-    // come for it).
+    // A request whose send failed before anything of it reached the
+    // device: taken out without a trace (no reply can come for it).
     std::optional<CacheModel> forgetUnsent(const QString &msgID, quint64 ticket);
+    // A request whose send failed after the device may have taken it:
+    // taken out, leaving its placeholder (a reply may still come for it).
+    std::optional<CacheModel> giveUpSent(const QString &msgID, quint64 ticket);
     // The requests out under msgID, taken out without a trace: the one sent
     // now ends what they asked for, and the device answers it instead of
     // them. Placeholders stay.
@@ -143,6 +166,9 @@ public:
     struct Due {
         QString msgID;
         CacheModel entry;
+        // A held request, never sent, that a placeholder under its id kept
+        // back: the device did not answer an earlier request under it.
+        bool heldBehindUnanswered = false;
     };
     std::vector<Due> takeDue(TimePoint now);
     // The earliest deadline of a request, sent or held; none when none has
@@ -158,6 +184,7 @@ private:
         bool placeholder = false;
         QString url;
         QString model;  // a GET's reply model, empty for a PUT
+        QByteArray content;
         // A request: when it gives up.
         TimePoint due;
         CacheModel entry;
@@ -166,12 +193,21 @@ private:
     // its storage is kept for the next request under its id.
     using Line = std::vector<Slot>;
 
-    static bool sameQuestion(const Slot &slot, const QString &url, const QString &model)
+    static bool sameQuestion(const Slot &slot, const QString &url, const QString &model,
+                             const QByteArray &content)
     {
-        return !model.isEmpty() && slot.model == model && slot.url == url;
+        return slot.model == model && slot.url == url && slot.content == content;
+    }
+    // Whether a request may go while slot stands under its id: it asks the
+    // same, and slot is a placeholder or both are reads.
+    static bool mayGoBehind(const Slot &slot, const QString &url, const QString &model,
+                            const QByteArray &content)
+    {
+        return sameQuestion(slot, url, model, content) && (slot.placeholder || !model.isEmpty());
     }
     // Whether a request under this line's id must wait for it.
-    static bool busy(const Line &line, const QString &url, const QString &model);
+    static bool busy(const Line &line, const QString &url, const QString &model,
+                     const QByteArray &content);
     // The slot a reply under this line goes to, or the placeholder that
     // swallows it; end() when nothing stands.
     static Line::iterator replyTarget(Line &line);

@@ -112,7 +112,8 @@ constexpr Bound kBounds[] = {
     {63, nullptr, K::Read, kReadSeconds, "settings read"},
 };
 
-// The override in seconds; 0: none.
+// The override in seconds; 0: none; below 0: none, the environment's
+// included.
 double overrideFromEnvironment()
 {
     bool ok = false;
@@ -203,6 +204,8 @@ void setOrdinaryOverride(double seconds)
 {
     overrideSeconds() = seconds > 0 ? seconds : overrideFromEnvironment();
 }
+
+void useTableBounds() { overrideSeconds() = -1.0; }
 
 std::optional<double> ordinaryOverride()
 {

@@ -52,11 +52,14 @@ Wait wait(const QString &msgID, const QString &url);
 double tableSeconds(const QString &msgID, const QString &url);
 
 // Test seam: every bound but those of the long requests is replaced by
-// seconds (0 or less: the table again). Test runs of the application set
-// ORVALINDE_REPLY_WAIT (seconds) for the same purpose, so that a loaded
-// machine does not fail requests under the tests' time scale; an unset or
-// unreadable value leaves the table as it is.
+// seconds (0 or less: ORVALINDE_REPLY_WAIT's again, else the table). Test
+// runs of the application set ORVALINDE_REPLY_WAIT (seconds) for the same
+// purpose, so that a loaded machine does not fail requests under the tests'
+// time scale; an unset or unreadable value leaves the table as it is.
 void setOrdinaryOverride(double seconds);
+// Test seam: the table's own bounds, ORVALINDE_REPLY_WAIT's set aside too,
+// until the next setOrdinaryOverride (a test that judges what is late).
+void useTableBounds();
 std::optional<double> ordinaryOverride();
 
 } // namespace QOVAReplyBounds

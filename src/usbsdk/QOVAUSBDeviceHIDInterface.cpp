@@ -108,10 +108,14 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
 
     using Request = QOVAPendingRequests::Held;
 
-    // Sending (main thread).
-    bool requestDeivceUseDeviceInterface(const QByteArray &headBytes, const QByteArray *body,
+    // Sending (main thread). How a send ended: every frame went, or it
+    // failed before anything reached the device, or after something may
+    // have (a later frame, or a transfer that failed in a way that does not
+    // say the device did not take it).
+    enum class Sent { All, Nothing, Partly };
+    Sent requestDeivceUseDeviceInterface(const QByteArray &headBytes, const QByteArray *body,
                                          uint8_t dataType);
-    bool setIOHIDDeviceReport(const std::vector<Frame> &frames);
+    Sent setIOHIDDeviceReport(const std::vector<Frame> &frames);
 
     // A request about to be sent, filed (under the lock).
     struct Filed {
@@ -136,7 +140,10 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     void deadlineTimerFired(quint64 arming);
     void handleDueRequests();
     void startOverTimer(double seconds);
-    void stopOverTimer();
+    // Ends the over-timer. releaseAfter: what it held back is sent next, on
+    // the main thread; a reply's notice passes false, since its reply may be
+    // what frees an id a held request waits for: its dispatch releases them.
+    void stopOverTimer(bool releaseAfter);
     void handleTimeoutEvent();
     void startProgressTimer();
 
@@ -159,33 +166,37 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
 
 // ---------------------------------------------------------------- sending
 
-bool QOVAUSBDeviceHIDInterface::Impl::requestDeivceUseDeviceInterface(const QByteArray &headBytes,
-                                                                      const QByteArray *body,
-                                                                      uint8_t dataType)
+QOVAUSBDeviceHIDInterface::Impl::Sent
+QOVAUSBDeviceHIDInterface::Impl::requestDeivceUseDeviceInterface(const QByteArray &headBytes,
+                                                                 const QByteArray *body,
+                                                                 uint8_t dataType)
 {
     std::vector<Frame> frames;
     if (!pduFormateEncapsulating(headBytes, body, dataType, &frames)) {
         QOVA_LOG(INFO, HID, "Request too long for its length fields: head %lld, body %lld bytes",
                  (long long)headBytes.size(), body ? (long long)body->size() : 0LL);
-        return false;
+        return Sent::Nothing;
     }
     return setIOHIDDeviceReport(frames);
 }
 
-bool QOVAUSBDeviceHIDInterface::Impl::setIOHIDDeviceReport(const std::vector<Frame> &frames)
+QOVAUSBDeviceHIDInterface::Impl::Sent
+QOVAUSBDeviceHIDInterface::Impl::setIOHIDDeviceReport(const std::vector<Frame> &frames)
 {
     if (!deviceRef)
-        return false;
+        return Sent::Nothing;
     std::lock_guard<std::mutex> transfer(transferMutex);
-    for (const Frame &frame : frames) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Frame &frame = frames[i];
         const int status = deviceRef->setFeatureReport(frame.data(), frame.size());
         if (status != 0) {
             QOVA_LOG(INFO, HID, "SetReport Error: Control request failed: %08x", unsigned(status));
-            return false;
+            return i == 0 && platform::reportNeverReachedDevice(status) ? Sent::Nothing
+                                                                        : Sent::Partly;
         }
         QOVA_LOG(INFO, HID, "Can Set Report Success!");
     }
-    return true;
+    return Sent::All;
 }
 
 QOVAUSBDeviceHIDInterface::Impl::Filed
@@ -200,7 +211,8 @@ QOVAUSBDeviceHIDInterface::Impl::fileLocked(Request &request, Clock::time_point 
     filed.wait = wait;
     filed.overTimer = bounds.overTimer;
     const Clock::time_point deadline = now + wait;
-    filed.ticket = pending.file(request.msgID, request.url, std::move(request.entry), deadline);
+    filed.ticket = pending.file(request.msgID, request.url, std::move(request.entry), deadline,
+                                request.content);
     filed.arm = deadlines.armFor(deadline);
     return filed;
 }
@@ -223,7 +235,8 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
         const bool audioStop = request.url == QLatin1String("audio_diagnostic_record_stop");
         const bool heldBack = !audioStop && request.read && readsHeldBackLocked();
         const bool idBusy = !audioStop && !heldBack
-            && pending.mustHold(request.msgID, request.url, request.entry.classString);
+            && pending.mustHold(request.msgID, request.url, request.entry.classString,
+                                request.content);
         if (audioStop)
             superseded = pending.takeSuperseded(request.msgID);
         if (heldBack || idBusy) {
@@ -256,11 +269,11 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
     // (and stop the timer) before the send returns.
     if (overSeconds)
         startOverTimer(*overSeconds);
-    const bool sent = requestDeivceUseDeviceInterface(
+    const Sent sent = requestDeivceUseDeviceInterface(
         request.head, request.body ? &*request.body : nullptr, request.dataType);
     if (filed.arm)
         startDeadlineTimer(*filed.arm);
-    if (sent) {
+    if (sent == Sent::All) {
         // The wait starts once the request is out: a long body takes its
         // time to send.
         const Clock::time_point now = Clock::now();
@@ -274,15 +287,23 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
         return true;
     }
     if (overSeconds)
-        stopOverTimer();
+        stopOverTimer(true);
     QOVA_LOG(INFO, HID, "%s",
              request.read ? "No need to Wait for the Notification!"
                           : "Set Report Error, NO need to Wait Notification!");
+    // A request the device may have taken (part of it went, or a transfer
+    // failed after the device took it) may still be answered: its place
+    // stays, so that its reply does not reach the next request under its
+    // id.
     std::optional<CacheModel> entry;
     {
         std::lock_guard<std::mutex> guard(lock);
-        entry = pending.forgetUnsent(request.msgID, filed.ticket);
+        entry = sent == Sent::Nothing ? pending.forgetUnsent(request.msgID, filed.ticket)
+                                      : pending.giveUpSent(request.msgID, filed.ticket);
     }
+    if (sent == Sent::Partly)
+        QOVA_LOG(INFO, HID, "The device may have taken msg_id %s: its place stays for its reply",
+                 qUtf8Printable(request.msgID));
     if (entry && entry->failureBlock)
         entry->failureBlock(QOVAError::errorSetReportFailure().localizedDescription());
     return false;
@@ -361,11 +382,22 @@ void QOVAUSBDeviceHIDInterface::Impl::handleDueRequests()
     for (QOVAPendingRequests::Due &one : due) {
         // The request's place stays: its late reply is dropped, not handed
         // to the next request under its id. (A held request that gave up
-        // was never sent, and leaves none.)
-        QOVA_LOG(INFO, HID, "No reply for msg_id %s in time, the request has failed!",
-                 qUtf8Printable(one.msgID));
+        // was never sent, and leaves none; one that a placeholder kept back
+        // says so: the device did not answer an earlier request.)
+        if (one.heldBehindUnanswered) {
+            QOVA_LOG(INFO, HID,
+                     "msg_id %s not sent: an earlier request under it got no answer, the request "
+                     "has failed!",
+                     qUtf8Printable(one.msgID));
+        } else {
+            QOVA_LOG(INFO, HID, "No reply for msg_id %s in time, the request has failed!",
+                     qUtf8Printable(one.msgID));
+        }
+        const QOVAError error = one.heldBehindUnanswered
+                                    ? QOVAError::errorEarlierRequestUnanswered()
+                                    : QOVAError::errorResponseOvertime();
         if (one.entry.failureBlock)
-            one.entry.failureBlock(QOVAError::errorResponseOvertime().localizedDescription());
+            one.entry.failureBlock(error.localizedDescription());
     }
     // A held request that gave up may have been what kept others under its
     // id back.
@@ -405,7 +437,7 @@ void QOVAUSBDeviceHIDInterface::Impl::startOverTimer(double seconds)
     }
 }
 
-void QOVAUSBDeviceHIDInterface::Impl::stopOverTimer()
+void QOVAUSBDeviceHIDInterface::Impl::stopOverTimer(bool releaseAfter)
 {
     QOVA_LOG(INFO, HID, "Stop The Over Timer!");
     QOVABlockTimerRef timer;
@@ -422,7 +454,7 @@ void QOVAUSBDeviceHIDInterface::Impl::stopOverTimer()
         QOVA_LOG(INFO, HID, "NO Timer!");
     }
     // The long request has ended: what was held back for it goes now.
-    if (held) {
+    if (held && releaseAfter) {
         std::weak_ptr<Impl> weak = weak_from_this();
         platform::postToMain([weak] {
             if (auto self = weak.lock())
@@ -519,7 +551,10 @@ void QOVAUSBDeviceHIDInterface::Impl::inputReport(const uint8_t *data, size_t le
 void QOVAUSBDeviceHIDInterface::Impl::notificationFromDeviceWithData()
 {
     ++repliesInFlight;
-    stopOverTimer();
+    // What the over-timer held back goes once this reply has been
+    // dispatched: released before, a held request would find its id still
+    // busy with the request this reply answers.
+    stopOverTimer(false);
     Reply reply = getResponseFromDeivceGetHeadandBodyJsonString();
     decodeReply(reply);
     std::weak_ptr<Impl> weak = weak_from_this();
@@ -927,6 +962,7 @@ void QOVAUSBDeviceHIDInterface::getInformationFromUSBDevice(const QString &class
     request.msgID = std::move(values.msgID);
     request.url = std::move(values.url);
     request.dataType = DataTypeJSON;
+    request.content = QOVAPendingRequests::contentOf(request.head, std::nullopt, request.dataType);
     request.read = true;
     request.entry.classString = className;
     request.entry.failureBlock = std::move(failure);
@@ -977,6 +1013,7 @@ void QOVAUSBDeviceHIDInterface::putInformation(const QJsonObject &head, const QB
     if (body)
         request.body = *body;
     request.dataType = dataType;
+    request.content = QOVAPendingRequests::contentOf(request.head, request.body, dataType);
     request.entry.successBlock = std::move(success);
     request.entry.failureBlock = std::move(failure);
     request.entry.watch = QOVARequestWatch::current();

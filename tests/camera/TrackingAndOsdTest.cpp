@@ -346,7 +346,7 @@ TEST_F(DevicePageFixture, OnScreenDisplaySwitchFollowsTheDevice)
 
     // On, refused: the switch flips back to off.
     sim::SimFaults faults;
-    faults.statusCode = 500;
+    faults.statusCode = 400;
     camera.device->setFaults(faults);
     click(osd->osdSwitch());
     ASSERT_TRUE(waitUntil([&] { return withUrl(requestsOf(camera), "osd").filter(QRegularExpression("^24 ")).size() == 2; }));

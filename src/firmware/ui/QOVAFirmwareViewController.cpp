@@ -988,6 +988,6 @@ void QOVAFirmwareViewController::signInUsingPassword(const QString &password, co
         [self](const QString &reason) {
             QOVA_LOG(INFO, DFU, "Failed to sign in, reason is %s", qUtf8Printable(reason));
             if (self && self->m_signInWindow)
-                self->m_signInWindow->showNotification(qtTrId("NOTIFICATION_TIP_LOGIN_FAILED"));
+                self->m_signInWindow->showNotification(signInFailureText(reason));
         });
 }

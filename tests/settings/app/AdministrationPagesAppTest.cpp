@@ -297,7 +297,7 @@ TEST_F(AdministrationPagesTest, SimplePasswordBoxIsOptimisticAndGoesBackWhenRefu
     EXPECT_TRUE(waitUntil(
         [&] { return view->passwordSaveButton()->y() == view->simpleButton()->geometry().bottom() + 1 + 24; }));
 
-    bar.state->failRequest("simple_password", false, 500, "busy");
+    bar.state->failRequest("simple_password", false, 400, "busy");
     toasts.texts.clear();
     click(view->simpleButton());
     ASSERT_TRUE(waitUntil([&] { return count(bar, "simple_password", "PUT") == 2; }));

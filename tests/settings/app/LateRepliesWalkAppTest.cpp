@@ -38,7 +38,7 @@ protected:
                        const QString &url)
     {
         if (unheard.isEmpty()) {
-            device.state->failRequest(url, false, 500, QStringLiteral("busy"));
+            device.state->failRequest(url, false, 400, QStringLiteral("busy"));
             return true;
         }
         return fault(serial, unheard);
@@ -221,7 +221,7 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
     ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
     EXPECT_EQ(general->deviceNameEditor()->stringValue(), QStringLiteral("Room A"));
     EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), QStringLiteral("Room A"));
-    bar.state->failRequest(QStringLiteral("general"), false, 500, QStringLiteral("busy"));
+    bar.state->failRequest(QStringLiteral("general"), false, 400, QStringLiteral("busy"));
     toasts.texts.clear();
     saveAs(QStringLiteral("Room B"));
     EXPECT_EQ(outcome(), failed);

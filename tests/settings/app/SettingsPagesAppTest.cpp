@@ -312,7 +312,7 @@ TEST_F(SettingsAppFixture, AudioRecordIsWrittenWholeInTheFormOfTheVersion)
         ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(audio->bassSwitch()); }));
 
         // A refused bass change turns bass back and leaves stereo on.
-        bar.state->failRequest("audio", false, 500, "dsp busy");
+        bar.state->failRequest("audio", false, 400, "dsp busy");
         const bool bass = audio->bassSwitch()->checked();
         const QString shown = qtTrId(bass ? "STRING_ON" : "STRING_OFF");
         click(audio->bassSwitch());

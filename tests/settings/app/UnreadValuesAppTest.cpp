@@ -94,7 +94,7 @@ TEST_F(SettingsAppFixture, AudioSwitchAndLabelAgreeThroughARefusedFlip)
     ASSERT_TRUE(waitUntil([&] { return audio->stereoSwitch()->isEnabled(); }));
     ASSERT_FALSE(audio->stereoSwitch()->checked());
 
-    bar.state->failRequest("audio", false, 500, "dsp busy");
+    bar.state->failRequest("audio", false, 400, "dsp busy");
     // The refusal is held back until the test has looked at the page
     // waiting for it.
     sim::SimFaults held;

@@ -38,7 +38,9 @@ TEST_F(WizardLateSignIn, ALateSuccessIsNotTakenForTheNextAttemptsAnswer)
     sinceFirst.start();
     signIn(w, QStringLiteral("admin"), false);
     ASSERT_TRUE(waitUntil([&] { return sent(bar, 17, QStringLiteral("login")) == 1; }));
-    ASSERT_TRUE(waitUntil([] { return toastShown("NOTIFICATION_TIP_LOGIN_FAILED"); }));
+    // No answer: the password is not blamed.
+    ASSERT_TRUE(waitUntil([] { return toastShown("NOTIFICATION_TIP_LOGIN_NO_ANSWER"); }));
+    EXPECT_FALSE(toastShown("NOTIFICATION_TIP_LOGIN_FAILED"));
     EXPECT_EQ(w->topStep(), Step::SignIn);
     EXPECT_EQ(logCount(QStringLiteral("OOB Sign in failure, reason is ")), 1);
     closeToasts();

@@ -1,23 +1,32 @@
 // Random runs of the request channel (QOVAUSBDeviceHIDInterface itself: its
 // sending, its reply reader and its dispatch) against a scripted device
-// behind the platform's HID interface, in a time of the test's own: requests
-// under a few shared message ids (reads, writes, a log fetch that holds reads
-// back), replies that come at once, late beyond any window, never, announced
-// twice (the second read finding nothing, an idle report or a further report
-// served again), unreadable, or refusing. The device tags each reply with the
-// request it answers, which the channel never sees; the test checks that
-// whatever the order of events:
-//   - a request is only ever told success, or the device's refusal, by the
-//     reply to that request (or to an earlier read asking the very same
-//     question, which is its answer either way);
+// behind the platform's HID interface, in a time of the test's own and with
+// the channel's own reply bounds: requests under a few shared message ids
+// (reads and writes, many of them asking the very same as an earlier one, a
+// log fetch that holds reads back), transfers the device refuses or takes
+// and then reports failed, replies that come at once, late beyond any
+// window, never, announced twice (the second read finding nothing, an idle
+// report or a further report served again), unreadable, refusing (400) or
+// failing (500). The device knows which request each reply answers (the
+// oldest it took asking that very question), which the channel never sees;
+// the test checks that whatever the order of events:
+//   - a request is only ever told success, or anything a reply's status
+//     says (a refusal, another status), by the reply to that request or to
+//     an earlier one asking the very same question, which is its answer
+//     either way;
 //   - once everything has had its time, with the device still there, every
 //     request has ended exactly once, held ones included;
 //   - a request that ends without having been sent was held while its id
-//     was busy: a request out under it whose readable reply has not come
-//     yet, or an earlier one held under it.
+//     was busy (a request out under it whose readable reply has not come
+//     yet, or an earlier one held under it), or the device refused its
+//     transfer;
+//   - a request whose own reply comes while it waits, every reply to what
+//     was sent before it under its id having been read, hears it: a channel
+//     that fails everything fails the test.
 //
 // ORVALINDE_EXCHANGE_SEEDS=N runs N more random seeds after the fixed ones; a
 // failure names its seed, and ORVALINDE_EXCHANGE_SEED=S runs seed S alone.
+#include "QOVAError.h"
 #include "QOVAPendingRequests.h"
 #include "QOVAReplyBounds.h"
 #include "QOVAUSBDeviceHIDInterface.h"
@@ -77,7 +86,9 @@ struct Read {
 // hands each read what the test has put in front of it.
 class ScriptedDevice : public platform::HidDevice {
 public:
-    std::function<void(const QJsonObject &head)> onRequest;
+    // Whether the device takes the request, and the status its transfer
+    // reports.
+    std::function<int(const QByteArray &head)> onRequest;
     std::optional<Read> next;  // what the next first-report read gets
     InputReportHandler input;
 
@@ -96,9 +107,7 @@ public:
             return -22;
         const int headLength = data[4] | data[5] << 8;
         const QByteArray head(reinterpret_cast<const char *>(data + 11), headLength);
-        if (onRequest)
-            onRequest(QJsonDocument::fromJson(head).object());
-        return 0;
+        return onRequest ? onRequest(head) : 0;
     }
 
     int getFeatureReport(uint8_t reportId, uint8_t *buffer, size_t length,
@@ -128,7 +137,7 @@ public:
 };
 
 // What the device does with a request.
-enum class Fate { Prompt, Late, Lost, Unreadable, Twice, Refused };
+enum class Fate { Prompt, Late, Lost, Unreadable, Twice, Refused, Failing };
 
 struct Request {
     int n = 0;
@@ -136,15 +145,26 @@ struct Request {
     QString url;
     bool read = false;
     bool sent = false;  // the device got it
+    bool transferRefused = false;  // the device refused its transfer
     int calls = 0;
+    bool heard = false;  // told success or what a reply's status says
+    bool replyRead = false;  // a readable reply to it was read
     std::vector<std::string> how;
+
+    // The head the channel sends for it: requests asking the same send the
+    // same bytes.
+    QByteArray head() const
+    {
+        return QJsonDocument(QJsonObject{{"msg_id", id}, {"url", url}, {"type", read ? "GET" : "PUT"}})
+            .toJson(QJsonDocument::Compact);
+    }
 };
 
 struct Run {
     explicit Run(uint32_t seed) : rng(seed)
     {
         device = std::make_shared<ScriptedDevice>();
-        device->onRequest = [this](const QJsonObject &head) { deviceReceives(head); };
+        device->onRequest = [this](const QByteArray &head) { return deviceReceives(head); };
         channel = std::make_unique<QOVAUSBDeviceHIDInterface>(nullptr, device);
     }
     ~Run()
@@ -172,6 +192,14 @@ struct Run {
     // replies the channel has read.
     std::map<QString, int> sentUnder;
     std::map<QString, int> repliesReadUnder;
+    // Per head: the requests asked with it and not yet taken by the device
+    // nor ended, oldest first; per message id: the requests the device took,
+    // in order.
+    std::map<QByteArray, std::deque<int>> notYetTaken;
+    std::map<QString, std::vector<int>> takenUnder;
+    // Requests that must hear the reply being handed on (their own, with
+    // everything sent before them under their id answered).
+    std::vector<int> mustHear;
 
     static TestTime &time()
     {
@@ -208,6 +236,10 @@ struct Run {
         if (++r.calls > 1)
             fault("request " + std::to_string(n) + " ended twice");
         if (!r.sent) {
+            std::deque<int> &waiting = notYetTaken[r.head()];
+            waiting.erase(std::remove(waiting.begin(), waiting.end(), n), waiting.end());
+        }
+        if (!r.sent && !r.transferRefused) {
             const bool earlierHeld = std::any_of(requests.begin(), requests.begin() + n, [&r](const Request &m) {
                 return m.id == r.id && !m.sent && m.calls == 0;
             });
@@ -216,16 +248,18 @@ struct Run {
         }
     }
 
-    // A success, or the device's refusal, must be this request's own answer.
+    // A success, or what a reply's status says, must be this request's own
+    // answer, or that of one asking the very same.
     void heard(int n, const std::string &how)
     {
+        requests[size_t(n)].heard = true;
         if (!handing) {
             fault("request " + std::to_string(n) + " told " + how + " with no reply handed on");
             return;
         }
         const Request &a = requests[size_t(*handing)];
         const Request &r = requests[size_t(n)];
-        const bool sameQuestion = a.read && r.read && a.url == r.url && a.id == r.id;
+        const bool sameQuestion = a.head() == r.head();
         if (*handing != n && !sameQuestion)
             fault("request " + std::to_string(n) + " told " + how + " by the reply to request "
                   + std::to_string(*handing));
@@ -234,14 +268,22 @@ struct Run {
     void ask(const QString &id, const QString &url, bool read)
     {
         const int n = int(requests.size());
-        requests.push_back(Request{n, id, url, read, false, 0, {}});
-        // The test's own way back to the request, which the device reads.
-        const QJsonObject head{{"msg_id", id}, {"url", url}, {"type", read ? "GET" : "PUT"},
-                               {"n", QString::number(n)}};
+        Request asked;
+        asked.n = n;
+        asked.id = id;
+        asked.url = url;
+        asked.read = read;
+        requests.push_back(asked);
+        notYetTaken[asked.head()].push_back(n);
+        const QJsonObject head{{"msg_id", id}, {"url", url}, {"type", read ? "GET" : "PUT"}};
         auto failure = [this, n](const QString &text) {
             ended(n, "failed: " + text.toStdString());
-            if (text.startsWith(QLatin1Char('#')))
-                heard(n, "refused");
+            // What a reply's status says: the device's own text (message
+            // 17), its refusal, or another status.
+            if (text.startsWith(QLatin1Char('#'))
+                || text == QOVAError::errorSetReportRejected().localizedDescription()
+                || text == QOVAError::errorResponseNotCorrect().localizedDescription())
+                heard(n, "status " + text.toStdString());
         };
         trace << "t=" << at() << " ask #" << n << " " << id.toStdString() << " "
               << url.toStdString() << "\n";
@@ -267,13 +309,30 @@ struct Run {
 
     // ---- the device
 
-    void deviceReceives(const QJsonObject &head)
+    int deviceReceives(const QByteArray &head)
     {
-        const int n = head.value("n").toString().toInt();
+        std::deque<int> &waiting = notYetTaken[head];
+        if (waiting.empty()) {
+            fault("the device got a request nobody asked: " + head.toStdString());
+            return 0;
+        }
+        const int n = waiting.front();
+        waiting.pop_front();
         Request &r = requests[size_t(n)];
+        // Transfers: refused before the device takes the request, or taken
+        // and then reported failed.
+        const double transfer = uniform(0, 1);
+        if (transfer < 0.03) {
+            r.transferRefused = true;
+            trace << "t=" << at() << " device refuses the transfer of #" << n << "\n";
+            return -32;
+        }
+        const bool failAfterTaking = transfer < 0.07;
         r.sent = true;
         ++sentUnder[r.id];
-        trace << "t=" << at() << " device gets #" << n << "\n";
+        takenUnder[r.id].push_back(n);
+        trace << "t=" << at() << " device gets #" << n << (failAfterTaking ? " (transfer then fails)" : "")
+              << "\n";
         const double bound = boundOf(r.url);
         Fate fate = Fate::Prompt;
         const double roll = uniform(0, 1);
@@ -285,22 +344,25 @@ struct Run {
             fate = Fate::Unreadable;
         else if (roll < 0.29)
             fate = Fate::Twice;
-        else if (roll < 0.36)
+        else if (roll < 0.33)
             fate = Fate::Refused;
-        if (fate == Fate::Lost)
-            return;
-        // A late reply comes after its request has given up: any time later,
-        // a minute or half an hour.
-        double delay = fate == Fate::Late ? bound + uniform(0, chance(0.5) ? 90 : 2000)
-                                          : uniform(0, bound * 0.8);
-        if (fate != Fate::Late && chance(0.5))
-            delay = uniform(0, 0.05);
-        TimePoint when = now() + seconds(delay);
-        auto last = lastUnder.find(r.id);
-        if (last != lastUnder.end() && last->second > when)
-            when = last->second;
-        lastUnder[r.id] = when;
-        scheduled.emplace(when, std::make_pair(n, fate));
+        else if (roll < 0.36)
+            fate = Fate::Failing;
+        if (fate != Fate::Lost) {
+            // A late reply comes after its request has given up: any time
+            // later, a minute or half an hour.
+            double delay = fate == Fate::Late ? bound + uniform(0, chance(0.5) ? 90 : 2000)
+                                              : uniform(0, bound * 0.8);
+            if (fate != Fate::Late && chance(0.5))
+                delay = uniform(0, 0.05);
+            TimePoint when = now() + seconds(delay);
+            auto last = lastUnder.find(r.id);
+            if (last != lastUnder.end() && last->second > when)
+                when = last->second;
+            lastUnder[r.id] = when;
+            scheduled.emplace(when, std::make_pair(n, fate));
+        }
+        return failAfterTaking ? -110 : 0;
     }
 
     void makeReply(int n, Fate fate)
@@ -313,8 +375,9 @@ struct Run {
             read.readable = false;
             head = "{\"status_code\":200,\"msg_";
         } else {
-            const bool refused = fate == Fate::Refused;
-            head = QJsonDocument(QJsonObject{{"status_code", refused ? 401 : 200},
+            const bool refused = fate == Fate::Refused || fate == Fate::Failing;
+            const int code = fate == Fate::Refused ? 400 : fate == Fate::Failing ? 500 : 200;
+            head = QJsonDocument(QJsonObject{{"status_code", code},
                                              {"status_string",
                                               refused ? QString("#%1").arg(n) : QString("success")},
                                              {"msg_id", r.id.toLongLong()},
@@ -346,15 +409,31 @@ struct Run {
               << (read.kind == Read::Reply ? "reply to #" + std::to_string(read.answers)
                                            : std::string("no reply (") + char('0' + read.kind) + ")")
               << "\n";
+        mustHear.clear();
         if (read.kind == Read::Reply) {
             handing = read.answers;
-            if (read.readable)
-                ++repliesReadUnder[requests[size_t(read.answers)].id];
+            Request &answered = requests[size_t(read.answers)];
+            if (read.readable) {
+                ++repliesReadUnder[answered.id];
+                // Its own reply, everything taken before it under its id
+                // answered: it hears this one, unless it has ended.
+                const std::vector<int> &taken = takenUnder[answered.id];
+                const auto self = std::find(taken.begin(), taken.end(), read.answers);
+                const bool earlierAnswered = std::all_of(
+                    taken.begin(), self, [&](int m) { return requests[size_t(m)].replyRead; });
+                if (answered.calls == 0 && earlierAnswered)
+                    mustHear.push_back(read.answers);
+                answered.replyRead = true;
+            }
         }
         device->next = std::move(read);
         const uint8_t report[4] = {9, 1, 0, 0};
         device->input(report, 4);
         drain();
+        for (int n : mustHear) {
+            if (!requests[size_t(n)].heard)
+                fault("request " + std::to_string(n) + " did not hear its own reply");
+        }
         handing.reset();
         device->next.reset();
     }
@@ -450,7 +529,9 @@ TEST(ExchangeModel, ARequestOnlyHearsItsOwnReplyAndEndsOnce)
     const double savedScale = platform::timeScale();
     const std::optional<double> savedWait = QOVAReplyBounds::ordinaryOverride();
     platform::setTimeScale(1.0);
-    QOVAReplyBounds::setOrdinaryOverride(0);
+    // The channel's own bounds: what the test's device makes late must be
+    // late for the channel too.
+    QOVAReplyBounds::useTableBounds();
     QOVAExchangeTestTime::set(&Run::time());
     int failedSeeds = 0;
     for (uint32_t seed : seeds()) {

@@ -243,6 +243,13 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         {"failing read", "12", [](sim::SimFaults &f) { f.readFailAt = 0; }, error5},
         {"absurd lengths", "13",
          [](sim::SimFaults &f) { f.firstFrameBodyLength = 0xFFFFFFF0u; }, error5},
+        // The device refuses the transfer (nothing taken) or takes the
+        // request and the transfer then reports failure: error 1 either way.
+        {"transfer refused", "14", [](sim::SimFaults &f) { f.setFailAt = 0; },
+         QOVAError::errorSetReportFailure().localizedDescription()},
+        {"transfer failed after the device took it", "15",
+         [](sim::SimFaults &f) { f.setFailTakenAt = 0; },
+         QOVAError::errorSetReportFailure().localizedDescription()},
     };
     const std::optional<double> savedWait = QOVAReplyBounds::ordinaryOverride();
     for (const Case &c : cases) {
@@ -263,6 +270,25 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         }
         device->clearFaults();
     }
+
+    // The device answers what it took although the transfer failed: that
+    // reply goes to the failed request's place, and the next request under
+    // its id hears its own.
+    sim::SimFaults taken;
+    taken.setFailTakenAt = 0;
+    device->setFaults(taken);
+    answers->hold();
+    Result failed;
+    get("16", "x", failed);
+    ASSERT_TRUE(waitUntil([&] { return failed.calls > 0; }));
+    device->clearFaults();
+    Result next;
+    get("16", "device_info", next);
+    answers->release(*device);
+    ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
+    EXPECT_TRUE(next.failure.isEmpty()) << qPrintable(next.failure);
+    EXPECT_EQ(next.bytes, QByteArray("reply to device_info"));
+    EXPECT_EQ(failed.calls, 1);
 }
 
 // A device that does not answer: every request ends in the over-time

@@ -378,12 +378,43 @@ TEST_F(ExchangeTest, Faults)
     EXPECT_EQ(silent.failure, errorText(QOVAError::errorResponseOvertime()));
     EXPECT_TRUE(silent.onMainThread);
 
-    // A failed send reports error 1 at once and forgets the request.
+    // A failed send reports error 1 at once. Refused before the device took
+    // it, it leaves no trace: the next request under its id goes.
     device->failSet(true);
     Outcome unsent;
     get("8", "x", "NSData", unsent);
     EXPECT_EQ(unsent.failure, errorText(QOVAError::errorSetReportFailure()));
     device->failSet(false);
+}
+
+// A send that failed after the device took the request (a lost
+// acknowledgement) reports error 1 at once, and its place stays: the
+// device's reply to it is swallowed, and the next request under its id goes
+// after it and hears its own reply.
+TEST_F(ExchangeTest, ASendThatFailedAfterTheDeviceTookItKeepsItsPlace)
+{
+    device->setHandler([](const FakeRequest &req) {
+        FakeReply r;
+        r.body = req.head.value("url").toString().toUtf8();
+        r.held = true;
+        return r;
+    });
+    device->failSet(true, true);
+    Outcome taken;
+    get("8", "x", "NSData", taken);
+    EXPECT_EQ(taken.failure, errorText(QOVAError::errorSetReportFailure()));
+    device->failSet(false);
+    const size_t sent = device->requests().size();
+    Outcome after;
+    get("8", "y", "NSData", after);
+    EXPECT_EQ(device->requests().size(), sent);  // held for the reply to x
+    device->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return device->requests().size() == sent + 1; }));
+    device->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return after.calls > 0; }));
+    ASSERT_TRUE(after.completion.has_value());
+    EXPECT_EQ(std::get<QByteArray>(*after.completion), QByteArray("y"));
+    EXPECT_EQ(taken.calls, 1);
 }
 
 // Two writes under one message id in quick succession, as a switch flipped
@@ -421,9 +452,10 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
     EXPECT_EQ(first.failure, rejected);
     EXPECT_EQ(second.success, QString("Success!"));
 
-    // A gives up before the device answers; B asks again under the same id.
-    // The device then answers A (refused) and B (saved): B is saved, and
-    // nothing else is failed.
+    // A gives up before the device answers; B asks the very same again
+    // under the same id: it goes at once, and takes the next reply under
+    // the id (A's late refusal), which answers that same write. Its own
+    // reply goes to A's place; then the id is free for another question.
     // Unscaled times here: A gives up after 50 ms; its place lasts until its
     // reply.
     platform::setTimeScale(1.0);
@@ -439,24 +471,32 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
     const size_t sent = device->requests().size();
     put51(b);
     get("12", "device_info", "NSData", other);
-    EXPECT_EQ(device->requests().size(), sent + 1);  // B waits, the read goes
-    device->releaseHeld();  // A's late refusal, the read's reply
-    ASSERT_TRUE(waitUntil([&] { return other.calls > 0 && device->requests().size() == sent + 2; }));
-    EXPECT_EQ(b.calls, 0);
-    device->releaseHeld();  // B's reply
-    ASSERT_TRUE(waitUntil([&] { return b.calls > 0; }));
+    EXPECT_EQ(device->requests().size(), sent + 2);  // B and the read go
+    // Another write under the id waits for both replies.
+    Outcome c;
+    iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"),
+                                     QJsonObject{{"validate", false}}, c.successBlock(),
+                                     c.failureBlock());
+    EXPECT_EQ(device->requests().size(), sent + 2);
+    device->releaseHeld();  // A's late refusal, B's and the read's replies
+    ASSERT_TRUE(waitUntil([&] { return other.calls > 0 && b.calls > 0 && device->requests().size() == sent + 3; }));
     EXPECT_EQ(b.calls, 1);
-    EXPECT_EQ(b.success, QString("Success!"));
-    EXPECT_FALSE(b.failure.has_value()) << qPrintable(*b.failure);
+    EXPECT_EQ(b.failure, rejected);
     EXPECT_TRUE(other.completion.has_value());
     EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(c.calls, 0);
+    device->releaseHeld();  // C's reply
+    ASSERT_TRUE(waitUntil([&] { return c.calls > 0; }));
+    EXPECT_EQ(c.success, QString("Success!"));
 }
 
 // A write whose reply cannot be read fails with error 5. When a reply was
-// read in part and nothing else was asked, it was that write's own: the
-// user's retry of the same write goes at once and hears its own reply. When
-// nothing could be read at all, the write's reply may still come, however
-// late: the retry is held for it, and gives up at its own deadline unsent.
+// read in part and nothing else was asked, it was that write's own: its
+// place goes. When nothing could be read at all, the write's reply may still
+// come, however late: its place stays. Either way the user's retry of the
+// same write goes at once and is answered (by its own reply, or by the late
+// one of the same write); another write under the id is held while the
+// place stands, and gives up unsent saying so.
 TEST_F(ExchangeTest, TheRetryOfAWriteWhoseReplyWasUnreadableHearsItsOwnReply)
 {
     const QString error5 = errorText(QOVAError::errorGetResponseFailure());
@@ -480,19 +520,25 @@ TEST_F(ExchangeTest, TheRetryOfAWriteWhoseReplyWasUnreadableHearsItsOwnReply)
         QOVAReplyBounds::setOrdinaryOverride(3000);
 
         const size_t sent = device->requests().size();
-        Outcome retry;
+        Outcome other;
         if (failGetAt == 0)
             QOVAReplyBounds::setOrdinaryOverride(60);
+        iface->putInformationToUSBDevice(head("40", "network", "PUT"), QJsonObject{{"dhcp", false}},
+                                         other.successBlock(), other.failureBlock());
+        QOVAReplyBounds::setOrdinaryOverride(3000);
+        ASSERT_TRUE(waitUntil([&] { return other.calls > 0; }));
+        if (failGetAt == 1)
+            EXPECT_EQ(other.success, QString("Success!"));
+        else
+            EXPECT_EQ(other.failure, errorText(QOVAError::errorEarlierRequestUnanswered()));
+        EXPECT_EQ(device->requests().size(), failGetAt == 1 ? sent + 1 : sent);
+
+        Outcome retry;
         iface->putInformationToUSBDevice(head("40", "network", "PUT"), QJsonObject{{"dhcp", true}},
                                          retry.successBlock(), retry.failureBlock());
-        QOVAReplyBounds::setOrdinaryOverride(3000);
-        EXPECT_EQ(device->requests().size(), failGetAt == 1 ? sent + 1 : sent);
         ASSERT_TRUE(waitUntil([&] { return retry.calls > 0; }));
-        if (failGetAt == 1)
-            EXPECT_EQ(retry.success, QString("Success!"));
-        else
-            EXPECT_EQ(retry.failure, errorText(QOVAError::errorResponseOvertime()));
-        EXPECT_EQ(device->requests().size(), failGetAt == 1 ? sent + 1 : sent);
+        EXPECT_EQ(retry.success, QString("Success!"));
+        EXPECT_EQ(device->requests().size(), failGetAt == 1 ? sent + 2 : sent + 1);
         EXPECT_EQ(write.calls, 1);
     }
 }

@@ -72,7 +72,14 @@ public:
 
     // The k-th further read (0: the first frame) of every reply fails.
     void failGetAt(int k) { m_failGetAt = k; }
-    void failSet(bool fail) { m_failSet = fail; }
+    // Every frame sent fails: refused by a stall before the device takes
+    // it, or (afterTaking) taken by the device and then reported failed (a
+    // lost acknowledgement).
+    void failSet(bool fail, bool afterTaking = false)
+    {
+        m_failSetAfterTaking = afterTaking;
+        m_failSet = fail;
+    }
 
     std::vector<FakeRequest> requests() const
     {
@@ -125,10 +132,11 @@ public:
     {
         if (m_inRead)
             m_interleaved = true;
-        if (m_failSet)
-            return -5;
+        if (m_failSet && !m_failSetAfterTaking)
+            return -32;
         if (length != 257 || data[0] != 6)
             return -22;
+        const int status = m_failSet ? -110 : 0;
         const uint8_t flags = data[3];
         const int payload = data[1] | data[2] << 8;
         if (flags & 0x10) {
@@ -147,7 +155,7 @@ public:
                           || ((flags & 0x04) && !(flags & 0x02) && m_bodyLength == 0);
         if (done)
             finish();
-        return 0;
+        return status;
     }
 
     int getFeatureReport(uint8_t reportId, uint8_t *buffer, size_t length,
@@ -297,6 +305,7 @@ private:
     int m_readIndex = 0;
     std::atomic<int> m_failGetAt{-1};
     std::atomic<bool> m_failSet{false};
+    std::atomic<bool> m_failSetAfterTaking{false};
     std::atomic<int> m_gets{0};
     std::atomic<bool> m_inRead{false};
     std::atomic<bool> m_interleaved{false};

@@ -81,21 +81,27 @@ TEST(PendingRequests, AnIdCarriesOneQuestionAtATime)
 // A placeholder lasts until it has swallowed a reply, however late: no time
 // is late enough to be sure its reply will not come. Meanwhile another
 // question under its id is held; held, it gives up at its own deadline,
-// unsent.
+// unsent, saying that an earlier request went unanswered. The very same
+// request goes at once.
 TEST(PendingRequests, APlaceholderLastsUntilItsReplyAndAHeldRequestGivesUpUnsent)
 {
     const Clock::time_point t0{};
+    const QByteArray right = QOVAPendingRequests::contentOf("{\"url\":\"login\"}", QByteArray("{\"p\":1}"), 0);
+    const QByteArray wrong = QOVAPendingRequests::contentOf("{\"url\":\"login\"}", QByteArray("{\"p\":2}"), 0);
     QOVAPendingRequests table;
-    table.file("17", "login", named(""), t0 + 10s);
+    table.file("17", "login", named(""), t0 + 10s, right);
+    EXPECT_TRUE(table.mustHold("17", "login", "", right));  // out: even the same write waits
     ASSERT_EQ(table.takeDue(t0 + 10s).size(), 1u);
     EXPECT_EQ(table.nextDue(), std::nullopt);  // a placeholder has no time
     EXPECT_TRUE(table.takeDue(t0 + 100000s).empty());
     EXPECT_TRUE(table.knows("17"));
-    EXPECT_TRUE(table.mustHold("17", "login", ""));
+    EXPECT_TRUE(table.mustHold("17", "login", "", wrong));
+    EXPECT_FALSE(table.mustHold("17", "login", "", right));
 
     // Asked at 71 s, held for its id: it gives up at its own deadline,
     // unsent, and the placeholder stays.
     QOVAPendingRequests::Held login = held("17", "login", "");
+    login.content = wrong;
     login.wait = 10s;
     table.hold(std::move(login), true, t0 + 71s);
     EXPECT_EQ(table.nextDue(), t0 + 81s);
@@ -103,10 +109,46 @@ TEST(PendingRequests, APlaceholderLastsUntilItsReplyAndAHeldRequestGivesUpUnsent
     const auto gaveUp = table.takeDue(t0 + 81s);
     ASSERT_EQ(gaveUp.size(), 1u);
     EXPECT_EQ(gaveUp[0].msgID, "17");
+    EXPECT_TRUE(gaveUp[0].heldBehindUnanswered);
     EXPECT_FALSE(table.hasHeld());
+
+    // The same write asked again goes, and takes the next reply, whichever
+    // of the two it is: it answers that write either way. The placeholder
+    // takes the other.
+    CacheModel again;
+    again.failureBlock = [](const QString &) {};
+    table.file("17", "login", std::move(again), t0 + 100s, right);
+    EXPECT_TRUE(table.mustHold("17", "login", "", right));
+    CacheModel answered;
+    ASSERT_EQ(table.takeForReply("17", &answered), Match::Request);
+    EXPECT_TRUE(answered.failureBlock);
+    EXPECT_TRUE(table.mustHold("17", "login", "", wrong));
     EXPECT_EQ(replyUnder(table, "17"), "late");
     EXPECT_FALSE(table.knows("17"));
-    EXPECT_FALSE(table.mustHold("17", "login", ""));
+    EXPECT_FALSE(table.mustHold("17", "login", "", wrong));
+
+    // A send that failed after the device may have taken it leaves its
+    // placeholder; one that reached nothing leaves none.
+    const quint64 cut = table.file("19", "audio", named("cut"), t0 + 110s, right);
+    EXPECT_EQ(table.giveUpSent("19", cut)->classString, "cut");
+    EXPECT_TRUE(table.knows("19"));
+    EXPECT_TRUE(table.mustHold("19", "audio", "", wrong));
+    EXPECT_EQ(replyUnder(table, "19"), "late");
+    const quint64 none = table.file("19", "audio", named("none"), t0 + 110s, wrong);
+    EXPECT_EQ(table.forgetUnsent("19", none)->classString, "none");
+    EXPECT_FALSE(table.knows("19"));
+
+    // A request held only while another is out under its id gives up as
+    // one that had no answer in time.
+    table.file("4", "bluetooth", named(""), t0 + 150s, right);
+    QOVAPendingRequests::Held behindOut = held("4", "bluetooth", "");
+    behindOut.content = wrong;
+    behindOut.wait = 10s;
+    table.hold(std::move(behindOut), true, t0 + 120s);
+    const auto gaveUpBehindOut = table.takeDue(t0 + 130s);
+    ASSERT_EQ(gaveUpBehindOut.size(), 1u);
+    EXPECT_FALSE(gaveUpBehindOut[0].heldBehindUnanswered);
+    table.takeAll();
 
     // A read held back only by a long request has no deadline until it
     // waits for its id.

@@ -1,0 +1,161 @@
+// A reply that never comes, and a reply that says something other than a
+// refusal, on the real application with simulated devices. A lost write
+// costs one failure: asked again, the very same write goes and is answered
+// (before, it waited behind the lost one's place until the device was
+// plugged in again). A sign-in without an answer does not blame the
+// password. Only the device's refusal (400) puts the page's value back; any
+// other status leaves it open what the device holds, and the page reads it.
+
+#include "SettingsAppTestSupport.h"
+
+#include "QOVAReadGate.h"
+#include "QOVAReplyBounds.h"
+#include "settings/QOVAAdminSignIn.h"
+#include "settings/QOVAAudioSettingsView.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+
+#include <QAbstractAnimation>
+#include <functional>
+
+using namespace settingsapptest;
+
+namespace {
+
+bool usable(QWidget *control)
+{
+    return waitUntil([&] { return QOVAReadGate::isUsable(control); });
+}
+
+bool stereoOf(const SimHandle &device)
+{
+    return device.state->settingsOf(QStringLiteral("audio")).value_or(QJsonObject()).value("stereo").toBool();
+}
+
+} // namespace
+
+// The device loses a write (it neither keeps nor answers it); once it
+// answers again, the user asks the very same thing again and it goes
+// through.
+TEST_F(SettingsAppFixture, ALostWriteCostsOneFailureAndTheSameWriteAskedAgainGoes)
+{
+    QOVAAudioSettingsView *audio = nullptr;
+    bool stereoBefore = false;
+    const struct {
+        const char *name;
+        const char *serial;
+        const char *url;   // the write
+        std::function<void(SimHandle &)> open;
+        std::function<void()> change;
+        const char *failure;   // the toast of the lost write
+        std::function<bool(SimHandle &)> taken;
+    } cases[] = {
+        {"audio switch", "ORLOST1", "audio",
+         [&](SimHandle &) {
+             audio = qobject_cast<QOVAAudioSettingsView *>(
+                 openPage("STRING_USER_SETTINGS", "STRING_AUDIO_SETTINGS", "audioSettingsView"));
+             ASSERT_TRUE(audio);
+             ASSERT_TRUE(usable(audio->stereoSwitch()));
+             stereoBefore = audio->stereoSwitch()->checked();
+         },
+         [&] {
+             ASSERT_TRUE(usable(audio->stereoSwitch()));
+             ASSERT_EQ(audio->stereoSwitch()->checked(), stereoBefore) << "the page shows what the device holds";
+             click(audio->stereoSwitch());
+         },
+         "NOTIFICATION_TIP_SAVE_FAILED",
+         [&](SimHandle &device) {
+             return stereoOf(device) != stereoBefore && QOVAReadGate::isUsable(audio->stereoSwitch())
+                    && audio->stereoSwitch()->checked() != stereoBefore;
+         }},
+        {"sign-in", "ORLOST2", "login",
+         [&](SimHandle &device) {
+             device.state->setAdminPassword(QStringLiteral("admin"));
+             clickTab("STRING_ADMIN_SETTINGS");
+             ASSERT_TRUE(waitForPage<QOVAAdminSignIn>("adminSigninView"));
+         },
+         [&] { signIn(QStringLiteral("admin")); }, "NOTIFICATION_TIP_LOGIN_NO_ANSWER",
+         [&](SimHandle &) { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle device = plugDevice(sim::Family::Orbrin, serial, QStringLiteral("1.3.0.5"), "Cam 1");
+        ASSERT_TRUE(openDevicePage(serial));
+        c.open(device);
+        if (HasFatalFailure())
+            return;
+        const int sent = count(device, QLatin1String(c.url), "PUT");
+        {
+            // The device loses the write: it keeps nothing of it (it
+            // answers it with a status of its own, leaving its settings as
+            // they are) and that answer never comes.
+            ScopedReplyWait wait(QOVAReplyBounds::kReadSeconds);
+            ASSERT_TRUE(fault(serial, {"writes-only"}));
+            ASSERT_TRUE(fault(serial, {"no-reply"}));
+            ASSERT_TRUE(fault(serial, {"request", "PUT", c.url, "500", "lost"}));
+            toasts.texts.clear();
+            c.change();
+            ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
+            EXPECT_EQ(toasts.texts.first(), qtTrId(c.failure));
+            // The toast as it stands once faded in.
+            for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts()) {
+                for (QAbstractAnimation *animation : toast->findChildren<QAbstractAnimation *>())
+                    animation->setCurrentTime(animation->totalDuration());
+            }
+            shot(mainWindow(), QStringLiteral("lost_reply_%1").arg(serial));
+            ASSERT_FALSE(c.taken(device));
+            ASSERT_TRUE(fault(serial, {"clear"}));
+        }
+        toasts.texts.clear();
+        c.change();
+        EXPECT_TRUE(waitUntil([&] { return c.taken(device); }));
+        EXPECT_EQ(count(device, QLatin1String(c.url), "PUT"), sent + 2) << "the same write asked again is sent";
+        EXPECT_FALSE(toasts.shown(c.failure));
+        unplug(serial);
+    }
+}
+
+// A write answered with a status other than 200: a refusal (400) puts the
+// page's value back, the device keeping what it had; any other status
+// (here 500, the device having taken the change) is no refusal: the page
+// reads what the device holds and shows it.
+TEST_F(SettingsAppFixture, OnlyARefusalPutsTheValueBackAnotherStatusIsReadAgain)
+{
+    const struct {
+        const char *name;
+        const char *serial;
+        QStringList fault;
+        bool deviceTakes;
+    } cases[] = {
+        {"refused (400)", "ORSTAT1", {"request", "PUT", "audio", "400", "refused"}, false},
+        {"failed (500)", "ORSTAT2", {"status", "500", "internal error"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle device = plugDevice(sim::Family::Orbrin, serial, QStringLiteral("1.3.0.5"), "Cam 1");
+        ASSERT_TRUE(openDevicePage(serial));
+        auto *audio = qobject_cast<QOVAAudioSettingsView *>(
+            openPage("STRING_USER_SETTINGS", "STRING_AUDIO_SETTINGS", "audioSettingsView"));
+        ASSERT_TRUE(audio);
+        ASSERT_TRUE(usable(audio->stereoSwitch()));
+        const bool before = audio->stereoSwitch()->checked();
+        const int reads = count(device, QStringLiteral("audio"), "GET");
+        ASSERT_TRUE(fault(serial, {"writes-only"}));
+        ASSERT_TRUE(fault(serial, c.fault));
+        toasts.texts.clear();
+        click(audio->stereoSwitch());
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+        // The read just before the write, and for a status that is no
+        // refusal the read again after it.
+        const int readsAfter = reads + (c.deviceTakes ? 2 : 1);
+        ASSERT_TRUE(waitUntil([&] {
+            return count(device, QStringLiteral("audio"), "GET") >= readsAfter && QOVAReadGate::isUsable(audio->stereoSwitch());
+        }));
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        EXPECT_EQ(stereoOf(device), c.deviceTakes ? !before : before);
+        EXPECT_EQ(audio->stereoSwitch()->checked(), stereoOf(device)) << "the page shows what the device holds";
+        EXPECT_EQ(count(device, QStringLiteral("audio"), "GET"), readsAfter);
+        unplug(serial);
+    }
+}
