@@ -9,6 +9,7 @@
 #include "QOVADeviceModel.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
+#include "QOVARequestFailureText.h"
 #include "log/log.h"
 
 #include <QPainter>
@@ -451,14 +452,20 @@ void QOVACertificatesView::createCertificateWithParameters(const QJsonObject &su
         delegate->createCerificateSigningRequest(subject);
 }
 
-void QOVACertificatesView::createCertificateSigningRequestSuccess(bool success)
+void QOVACertificatesView::createCertificateSigningRequestSuccess(bool success, const QString &reason)
 {
     if (!m_creatCAWindow)
         return;
-    if (success)
+    if (success) {
         m_creatCAWindow->layoutCreateSuccessView();
-    else
-        m_creatCAWindow->layoutCreateFailedView();
+        return;
+    }
+    // What the user typed stays; the line says whether the device refused
+    // the details or never answered.
+    const char *key = requestWentUnanswered(reason)    ? "STRING_CSR_NO_ANSWER"
+                      : requestRefusedByDevice(reason) ? "STRING_CSR_REFUSED"
+                                                       : "STRING_CSR_FAILED";
+    m_creatCAWindow->layoutCreateRefusedView(qtTrId(key));
 }
 
 void QOVACertificatesView::downloadCertificate()
@@ -521,8 +528,13 @@ void QOVACertificatesView::popupFailureInstallWindow(const QString &reason)
         m_installCAWindow->layoutFailedView();
 }
 
-void QOVACertificatesView::vertifyPassword()
+void QOVACertificatesView::vertifyPassword(const QString &reason)
 {
-    if (m_installCAWindow)
-        m_installCAWindow->layoutInvalidPasswordView();
+    if (!m_installCAWindow)
+        return;
+    // Only the device's refusal says the password is wrong.
+    const char *key = requestWentUnanswered(reason)                       ? "STRING_CSR_NO_ANSWER"
+                      : reason.isEmpty() || requestRefusedByDevice(reason) ? "STRING_PRIVATE_KEY_PASSWORD_WRONG"
+                                                                           : "STRING_CSR_FAILED";
+    m_installCAWindow->layoutInvalidPasswordView(qtTrId(key));
 }

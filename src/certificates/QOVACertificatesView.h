@@ -101,14 +101,17 @@ public:
     void popupCertificateDetailWindow(const QString &detail);
     // The detail request failed: no window, and rows can be clicked again.
     void certificateDetailFailed();
-    void createCertificateSigningRequestSuccess(bool success);
+    // The outcome of a signing request; a failure's reason (as the device
+    // layer gives it) says what the form tells the user.
+    void createCertificateSigningRequestSuccess(bool success, const QString &reason = QString());
     // The signing request file could not be fetched or saved.
     void downloadCertificateSigningRequestFailed();
     // The device did not take the validation switch: it goes back.
     void validServerCertificateFailed(bool requested);
     void closeInstallCertificateWindow();
     void popupFailureInstallWindow(const QString &reason);
-    void vertifyPassword();
+    // The private-key password was not taken, for that reason.
+    void vertifyPassword(const QString &reason = QString());
 
     // --- user actions ---------------------------------------------------
     void validCertificate();
