@@ -448,16 +448,26 @@ void QOVACertificatesView::createNewCertificate()
 
 void QOVACertificatesView::createCertificateWithParameters(const QJsonObject &subject)
 {
-    if (QOVACertificatesViewDelegate *delegate = certificatesViewDelegate())
-        delegate->createCerificateSigningRequest(subject);
+    QOVACertificatesViewDelegate *delegate = certificatesViewDelegate();
+    if (!delegate)
+        return;
+    m_signingRequestWindows.append(m_creatCAWindow);
+    delegate->createCerificateSigningRequest(subject);
 }
 
 void QOVACertificatesView::createCertificateSigningRequestSuccess(bool success, const QString &reason)
 {
-    if (!m_creatCAWindow)
+    if (m_signingRequestWindows.isEmpty()) {
+        QOVA_LOG(INFO, UI, "A signing request outcome with no request sent from this page; dropped");
         return;
+    }
+    const QPointer<QOVACreateCertificateWindow> window = m_signingRequestWindows.takeFirst();
+    if (!window) {
+        QOVA_LOG(INFO, UI, "The window of that signing request was replaced; its outcome is dropped");
+        return;
+    }
     if (success) {
-        m_creatCAWindow->layoutCreateSuccessView();
+        window->layoutCreateSuccessView();
         return;
     }
     // What the user typed stays; the line says whether the device refused
@@ -465,7 +475,7 @@ void QOVACertificatesView::createCertificateSigningRequestSuccess(bool success, 
     const char *key = requestWentUnanswered(reason)    ? "STRING_CSR_NO_ANSWER"
                       : requestRefusedByDevice(reason) ? "STRING_CSR_REFUSED"
                                                        : "STRING_CSR_FAILED";
-    m_creatCAWindow->layoutCreateRefusedView(qtTrId(key));
+    window->layoutCreateRefusedView(qtTrId(key));
 }
 
 void QOVACertificatesView::downloadCertificate()

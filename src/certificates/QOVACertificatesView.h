@@ -165,6 +165,11 @@ private:
     QWidget *m_caTableView = nullptr;
     QList<QOVACaCell *> m_cells;
     QPointer<QOVACreateCertificateWindow> m_creatCAWindow;
+    // The window of each signing request sent and not yet ended, oldest
+    // first: the device answers them in that order, and each outcome goes
+    // to the window that sent it (or nowhere, once that window is gone),
+    // never to a newer window that sent nothing.
+    QList<QPointer<QOVACreateCertificateWindow>> m_signingRequestWindows;
     QPointer<QOVAInstallCertificateWindow> m_installCAWindow;
     std::shared_ptr<const CertInfo> m_infoModel;
     QString m_certificateType;

@@ -216,3 +216,46 @@ TEST_F(TypedInputKeptTest, WrongPrivateKeyPasswordCanBeCorrected)
         installed = installed || c.type == QLatin1String("wifiClientCert");
     EXPECT_TRUE(installed);
 }
+
+// A request whose window was closed and replaced ends there: its late
+// outcome does not turn the new window, which sent nothing yet, into a
+// success with someone else's subject; the new window's own request does.
+TEST_F(TypedInputKeptTest, ALateOutcomeReachesOnlyTheWindowThatSentIt)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORKEEP4", "1.3.0.5");
+    QOVACertificatesView *view = openCertificates("ORKEEP4");
+    ASSERT_TRUE(view);
+    const auto openForm = [&](QOVACreateCertificateWindow *before, const QStringList &typed) {
+        click(view->createButton());
+        QOVACreateCertificateWindow *window = nullptr;
+        waitUntil([&] { return (window = view->creatCAWindow()) && window != before && window->isVisible(); });
+        for (int i = 0; window && i < QOVACreateCertificateWindow::FieldCount; ++i)
+            QTest::keyClicks(window->field(i), typed[i]);
+        return window;
+    };
+    QOVACreateCertificateWindow *first = openForm(nullptr, {"NO", "Viken", "Oslo", "Lab", "QA", "first"});
+    ASSERT_TRUE(first);
+    sim::SimFaults hold;
+    hold.holdMethod = QStringLiteral("PUT");
+    hold.holdUrl = QStringLiteral("csr_info_provision");
+    bar.device->setFaults(hold);
+    click(first->createButton());
+    ASSERT_TRUE(waitUntil([&] { return signingRequestsSent(bar) == 1; }));
+    click(first->cancelButton());
+    ASSERT_TRUE(waitUntil([&] { return !first->isVisible(); }));
+
+    QOVACreateCertificateWindow *second = openForm(first, {"SE", "Skane", "Malmo", "Lab", "QA", "second"});
+    ASSERT_TRUE(second);
+    bar.device->releaseDelayedReplies();
+    ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("create Certificate Sign Request Success")); }));
+    spin(30);
+    EXPECT_FALSE(second->isCreateSuccess()) << "the first window's outcome reached the second";
+    EXPECT_TRUE(second->field(0)->isVisible());
+    EXPECT_FALSE(second->createButton()->disabled());
+
+    bar.device->setFaults({});
+    click(second->createButton());
+    ASSERT_TRUE(waitUntil([&] { return second->isCreateSuccess(); }));
+    EXPECT_EQ(lastSigningRequest(bar).value(QStringLiteral("csr_info_provision_common_name")).toString(),
+              QStringLiteral("second"));
+}
