@@ -147,11 +147,11 @@
         <source>The device refused these details. Check them and try again.</source>
         <translation>The device refused these details. Check them and try again.</translation>
     </message>
-    <message id="STRING_CSR_NO_ANSWER">
+    <message id="STRING_CERTIFICATES_NO_ANSWER">
         <source>The device did not answer. Try again.</source>
         <translation>The device did not answer. Try again.</translation>
     </message>
-    <message id="STRING_CSR_FAILED">
+    <message id="STRING_CERTIFICATES_NOT_DONE">
         <source>That did not work. Try again.</source>
         <translation>That did not work. Try again.</translation>
     </message>

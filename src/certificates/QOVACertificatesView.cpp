@@ -472,9 +472,9 @@ void QOVACertificatesView::createCertificateSigningRequestSuccess(bool success, 
     }
     // What the user typed stays; the line says whether the device refused
     // the details or never answered.
-    const char *key = requestWentUnanswered(reason)    ? "STRING_CSR_NO_ANSWER"
+    const char *key = requestWentUnanswered(reason)    ? "STRING_CERTIFICATES_NO_ANSWER"
                       : requestRefusedByDevice(reason) ? "STRING_CSR_REFUSED"
-                                                       : "STRING_CSR_FAILED";
+                                                       : "STRING_CERTIFICATES_NOT_DONE";
     window->layoutCreateRefusedView(qtTrId(key));
 }
 
@@ -543,8 +543,8 @@ void QOVACertificatesView::vertifyPassword(const QString &reason)
     if (!m_installCAWindow)
         return;
     // Only the device's refusal says the password is wrong.
-    const char *key = requestWentUnanswered(reason)                       ? "STRING_CSR_NO_ANSWER"
+    const char *key = requestWentUnanswered(reason)                       ? "STRING_CERTIFICATES_NO_ANSWER"
                       : reason.isEmpty() || requestRefusedByDevice(reason) ? "STRING_PRIVATE_KEY_PASSWORD_WRONG"
-                                                                           : "STRING_CSR_FAILED";
+                                                                           : "STRING_CERTIFICATES_NOT_DONE";
     m_installCAWindow->layoutInvalidPasswordView(qtTrId(key));
 }
