@@ -139,5 +139,25 @@
         <source>Saving failed.</source>
         <translation>Saving failed.</translation>
     </message>
+    <message id="STRING_CSR_COUNTRY_CODE">
+        <source>The country is a two-letter code, such as CH.</source>
+        <translation>The country is a two-letter code, such as CH.</translation>
+    </message>
+    <message id="STRING_CSR_REFUSED">
+        <source>The device refused these details. Check them and try again.</source>
+        <translation>The device refused these details. Check them and try again.</translation>
+    </message>
+    <message id="STRING_CERTIFICATES_NO_ANSWER">
+        <source>The device did not answer. Try again.</source>
+        <translation>The device did not answer. Try again.</translation>
+    </message>
+    <message id="STRING_CERTIFICATES_NOT_DONE">
+        <source>That did not work. Try again.</source>
+        <translation>That did not work. Try again.</translation>
+    </message>
+    <message id="STRING_PRIVATE_KEY_PASSWORD_WRONG">
+        <source>The private key password is wrong.</source>
+        <translation>The private key password is wrong.</translation>
+    </message>
 </context>
 </TS>

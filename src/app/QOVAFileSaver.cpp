@@ -9,6 +9,11 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace QOVAFileSaver {
 namespace {
 
@@ -54,6 +59,7 @@ std::optional<QString> save(const QString &path, const QByteArray &bytes)
         return notSavedText(path, "FILE_NOT_SAVED_IO_ERROR");
     QSaveFile file(path);
     QString failure;
+    int syncError = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         failure = file.errorString();
     } else if (file.write(bytes) != bytes.size()) {
@@ -62,6 +68,11 @@ std::optional<QString> save(const QString &path, const QByteArray &bytes)
         // The bytes may sit in the device's buffer until here: a full disk
         // shows at this flush, not at the write above.
         failure = file.errorString();
+    } else if (::fsync(file.handle()) != 0) {
+        // On disk before it takes the name: a rename over the earlier file
+        // with bytes the disk then cannot keep would lose both.
+        syncError = errno;
+        failure = QStringLiteral("sync: ") + QString::fromLocal8Bit(std::strerror(syncError));
     }
     if (!failure.isEmpty()) {
         if (file.isOpen()) {
@@ -69,18 +80,17 @@ std::optional<QString> save(const QString &path, const QByteArray &bytes)
             file.commit(); // removes the temporary file
         }
     } else if (!file.commit()) {
+        // The rename is the commit's last step: when it fails the earlier
+        // file is untouched, and once it succeeded the path holds the new
+        // file. Nothing is removed after it either way.
         failure = file.errorString();
-    } else if (QFileInfo(path).size() != bytes.size()) {
-        // The commit said yes but the file on disk is short: never leave
-        // it looking like a saved file.
-        failure = QStringLiteral("short file after commit");
-        QFile::remove(path);
     }
     if (failure.isEmpty()) {
         QOVA_LOG(INFO, UI, "Saved %lld bytes to %s", static_cast<long long>(bytes.size()), qUtf8Printable(path));
         return std::nullopt;
     }
-    const char *reason = reasonKey(path, bytes.size());
+    const char *reason = syncError == ENOSPC || syncError == EDQUOT ? "FILE_NOT_SAVED_DISK_FULL"
+                                                                    : reasonKey(path, bytes.size());
     QOVA_LOG(ERROR, UI, "Could not save %s (%s): %s", qUtf8Printable(path), reason, qUtf8Printable(failure));
     return notSavedText(path, reason);
 }

@@ -2,8 +2,9 @@
 // Every file the application writes for the user (a configuration export,
 // device logs and crash files, an audio test recording, a certificate
 // signing request) is written here: whole or not at all. The bytes go to a
-// temporary file next to the target; each write, the flush and the commit
-// are checked, and only a file holding every byte replaces the target. On
+// temporary file next to the target; each write, the flush, the sync to the
+// disk and the commit are checked, and only a file the disk holds whole
+// replaces the target (nothing is removed once it has). On
 // any failure (a full disk, an I/O error, a folder that cannot be written)
 // no new file is left behind and an earlier file of that name stays as it
 // was.

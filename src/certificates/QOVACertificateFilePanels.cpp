@@ -43,6 +43,10 @@ public:
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilters({nameFilter(suffixes), QStringLiteral("*")});
         QOVAFileDialogFolders::prepare(dialog, QOVAFileDialogFolders::kindForSuffixes(suffixes));
+        // A name typed without an extension gets the kind's own, before the
+        // dialog asks whether to replace a file of the final name.
+        if (!suffixes.isEmpty())
+            dialog->setDefaultSuffix(suffixes.first());
         dialog->selectFile(name);
         finish(dialog, std::move(done));
     }

@@ -9,6 +9,7 @@
 #include "QOVADeviceModel.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
+#include "QOVARequestFailureText.h"
 #include "log/log.h"
 
 #include <QPainter>
@@ -447,18 +448,34 @@ void QOVACertificatesView::createNewCertificate()
 
 void QOVACertificatesView::createCertificateWithParameters(const QJsonObject &subject)
 {
-    if (QOVACertificatesViewDelegate *delegate = certificatesViewDelegate())
-        delegate->createCerificateSigningRequest(subject);
+    QOVACertificatesViewDelegate *delegate = certificatesViewDelegate();
+    if (!delegate)
+        return;
+    m_signingRequestWindows.append(m_creatCAWindow);
+    delegate->createCerificateSigningRequest(subject);
 }
 
-void QOVACertificatesView::createCertificateSigningRequestSuccess(bool success)
+void QOVACertificatesView::createCertificateSigningRequestSuccess(bool success, const QString &reason)
 {
-    if (!m_creatCAWindow)
+    if (m_signingRequestWindows.isEmpty()) {
+        QOVA_LOG(INFO, UI, "A signing request outcome with no request sent from this page; dropped");
         return;
-    if (success)
-        m_creatCAWindow->layoutCreateSuccessView();
-    else
-        m_creatCAWindow->layoutCreateFailedView();
+    }
+    const QPointer<QOVACreateCertificateWindow> window = m_signingRequestWindows.takeFirst();
+    if (!window) {
+        QOVA_LOG(INFO, UI, "The window of that signing request was replaced; its outcome is dropped");
+        return;
+    }
+    if (success) {
+        window->layoutCreateSuccessView();
+        return;
+    }
+    // What the user typed stays; the line says whether the device refused
+    // the details or never answered.
+    const char *key = requestWentUnanswered(reason)    ? "STRING_CERTIFICATES_NO_ANSWER"
+                      : requestRefusedByDevice(reason) ? "STRING_CSR_REFUSED"
+                                                       : "STRING_CERTIFICATES_NOT_DONE";
+    window->layoutCreateRefusedView(qtTrId(key));
 }
 
 void QOVACertificatesView::downloadCertificate()
@@ -521,8 +538,13 @@ void QOVACertificatesView::popupFailureInstallWindow(const QString &reason)
         m_installCAWindow->layoutFailedView();
 }
 
-void QOVACertificatesView::vertifyPassword()
+void QOVACertificatesView::vertifyPassword(const QString &reason)
 {
-    if (m_installCAWindow)
-        m_installCAWindow->layoutInvalidPasswordView();
+    if (!m_installCAWindow)
+        return;
+    // Only the device's refusal says the password is wrong.
+    const char *key = requestWentUnanswered(reason)                       ? "STRING_CERTIFICATES_NO_ANSWER"
+                      : reason.isEmpty() || requestRefusedByDevice(reason) ? "STRING_PRIVATE_KEY_PASSWORD_WRONG"
+                                                                           : "STRING_CERTIFICATES_NOT_DONE";
+    m_installCAWindow->layoutInvalidPasswordView(qtTrId(key));
 }

@@ -101,14 +101,17 @@ public:
     void popupCertificateDetailWindow(const QString &detail);
     // The detail request failed: no window, and rows can be clicked again.
     void certificateDetailFailed();
-    void createCertificateSigningRequestSuccess(bool success);
+    // The outcome of a signing request; a failure's reason (as the device
+    // layer gives it) says what the form tells the user.
+    void createCertificateSigningRequestSuccess(bool success, const QString &reason = QString());
     // The signing request file could not be fetched or saved.
     void downloadCertificateSigningRequestFailed();
     // The device did not take the validation switch: it goes back.
     void validServerCertificateFailed(bool requested);
     void closeInstallCertificateWindow();
     void popupFailureInstallWindow(const QString &reason);
-    void vertifyPassword();
+    // The private-key password was not taken, for that reason.
+    void vertifyPassword(const QString &reason = QString());
 
     // --- user actions ---------------------------------------------------
     void validCertificate();
@@ -162,6 +165,11 @@ private:
     QWidget *m_caTableView = nullptr;
     QList<QOVACaCell *> m_cells;
     QPointer<QOVACreateCertificateWindow> m_creatCAWindow;
+    // The window of each signing request sent and not yet ended, oldest
+    // first: the device answers them in that order, and each outcome goes
+    // to the window that sent it (or nowhere, once that window is gone),
+    // never to a newer window that sent nothing.
+    QList<QPointer<QOVACreateCertificateWindow>> m_signingRequestWindows;
     QPointer<QOVAInstallCertificateWindow> m_installCAWindow;
     std::shared_ptr<const CertInfo> m_infoModel;
     QString m_certificateType;

@@ -82,6 +82,17 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
     }
     const int lastBottom = top + 16;
 
+    // Between the last row and the buttons, shown when a Create did not
+    // work; the fields keep what was typed.
+    m_errorLabel = new QOVALabel(this);
+    m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
+    m_errorLabel->setFont(systemFontOfSize(13));
+    m_errorLabel->setTextColor(colorWithString(QStringLiteral("d0021b"), 1.0));
+    m_errorLabel->setLineBreakMode(QOVALabel::ByTruncatingTail);
+    m_errorLabel->setMaximumNumberOfLines(1);
+    m_errorLabel->setGeometry(34, lastBottom + 10, w - 68, 16);
+    m_errorLabel->hide();
+
     m_createButton = dialogButton("STRING_CREATE", false);
     m_cancelButton = dialogButton("STRING_CANCEL", true);
     setButtonRole(m_cancelButton, ButtonRole::Reject);
@@ -147,6 +158,15 @@ void QOVACreateCertificateWindow::createCertificate()
     QOVACreateCertificateWindowDelegate *delegate = createWindowDelegate();
     if (!delegate)
         return;
+    // The device makes nothing of a country it cannot put in a certificate:
+    // said here, with the field selected for correcting.
+    if (!isCountryCode(m_fields[0]->text())) {
+        showError(qtTrId("STRING_CSR_COUNTRY_CODE"));
+        m_fields[0]->setFocus();
+        m_fields[0]->selectAll();
+        return;
+    }
+    m_errorLabel->hide();
     QJsonObject subject;
     for (int i = 0; i < FieldCount; ++i)
         subject.insert(QLatin1String(kSubjectKeys[i]), m_fields[i]->text());
@@ -213,4 +233,27 @@ void QOVACreateCertificateWindow::layoutCreateFailedView()
     const int width = int(std::max(87.0, m_closeButton->textLength()));
     m_closeButton->setGeometry(420 - 20 - width, 160 - 20 - 19, width, 19);
     m_closeButton->show();
+}
+
+bool QOVACreateCertificateWindow::isCountryCode(const QString &text)
+{
+    const auto latinLetter = [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    };
+    return text.size() == 2 && latinLetter(text.at(0)) && latinLetter(text.at(1));
+}
+
+void QOVACreateCertificateWindow::showError(const QString &text)
+{
+    m_errorLabel->setStringValue(text);
+    m_errorLabel->setToolTip(text);
+    m_errorLabel->show();
+}
+
+void QOVACreateCertificateWindow::layoutCreateRefusedView(const QString &text)
+{
+    m_isCreateSuccess = false;
+    m_isRequesting = false;
+    showError(text);
+    checkInputStatus();
 }

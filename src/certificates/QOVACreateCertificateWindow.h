@@ -1,8 +1,10 @@
 #pragma once
 // The form in which the user enters the subject of a certificate signing
 // request for the device to create: six fields, Create once all hold text.
-// The outcome turns the window into a success view (with Download of
-// "client.csr") or a failed view.
+// The country is checked as the device checks it (a two-letter code) before
+// anything is sent. Success turns the window into a success view (with
+// Download of "client.csr"); a refusal keeps the form as typed, says why on
+// its error line and lets the user correct it and create again.
 
 #include "QOVAWindow.h"
 
@@ -44,6 +46,8 @@ public:
     QOVALabel *resultLabel() const { return m_resultLabel; }
     QOVALabel *fileNameLabel() const { return m_fileNameLabel; }
     QOVALabel *failedLabel() const { return m_failedLabel; }
+    // The line under the fields that says why the last Create did not work.
+    QOVALabel *errorLabel() const { return m_errorLabel; }
     bool isCreateSuccess() const { return m_isCreateSuccess; }
     bool isRequesting() const { return m_isRequesting; }
 
@@ -53,10 +57,18 @@ public:
     void downloadCertificate();
     void layoutCreateSuccessView();
     void layoutCreateFailedView();
+    // The request did not work: the form stays as typed, with the text on
+    // its error line, and Create works again.
+    void layoutCreateRefusedView(const QString &text);
+
+    // Whether the device takes the text as a subject's country: two letters
+    // of the Latin alphabet.
+    static bool isCountryCode(const QString &text);
 
 private:
     void layoutCreateCertificateView();
     void hideTheInputs(bool hide);
+    void showError(const QString &text);
     QOVAButton *dialogButton(const char *key, bool enabled);
 
     QOVALabel *m_titleLabel = nullptr;
@@ -70,6 +82,7 @@ private:
     QOVALabel *m_fileNameLabel = nullptr;
     QOVAButton *m_downloadButton = nullptr;
     QOVALabel *m_failedLabel = nullptr;
+    QOVALabel *m_errorLabel = nullptr;
     QOVAButton *m_closeButton = nullptr;
     bool m_isCreateSuccess = false;
     bool m_isRequesting = false;

@@ -309,11 +309,11 @@ void QOVAInstallCertificateWindow::layoutPasswordView()
     m_passwordTextfield->selectCurrentTextView();
 }
 
-void QOVAInstallCertificateWindow::layoutInvalidPasswordView()
+void QOVAInstallCertificateWindow::layoutInvalidPasswordView(const QString &text)
 {
     adjustToSize(420, 180);
     m_errorLabel->setGeometry(34, 22, 352, 16);
-    m_errorLabel->setStringValue(qtTrId("NOTIFICATION_TIP_LOGIN_FAILED"));
+    m_errorLabel->setStringValue(text);
     m_errorLabel->show();
     const int labelTop = 22 + 16 + 14;
     m_passwordLabel->setGeometry(40, labelTop, 136, 16);
@@ -322,7 +322,13 @@ void QOVAInstallCertificateWindow::layoutInvalidPasswordView()
     const int cancelWidth = m_cancelButton->width();
     m_nextButton->move(420 - 20 - nextWidth, 180 - 20 - 20);
     m_cancelButton->setGeometry(420 - 20 - nextWidth - 14 - cancelWidth, 180 - 20 - 20, cancelWidth, 20);
-    formatButton(m_nextButton, false, false);
+    // Typing replaces the refused password; Install takes whatever the
+    // field holds, as before the refusal.
+    const bool filled = !m_passwordTextfield->passwordString().isEmpty();
+    formatButton(m_nextButton, filled, filled);
+    m_passwordTextfield->selectCurrentTextView();
+    m_passwordTextfield->securePwdTextField()->selectAll();
+    m_passwordTextfield->pwdTextField()->selectAll();
 }
 
 void QOVAInstallCertificateWindow::layoutFailedView()

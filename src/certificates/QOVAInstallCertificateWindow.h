@@ -69,7 +69,10 @@ public:
     void closeWindow();
     void showMaskView(bool show);
     void layoutPasswordView();
-    void layoutInvalidPasswordView();
+    // The password was not taken: the text says why (a wrong password, or
+    // no answer), the refused password stays selected in its field for
+    // typing over, and Install works again.
+    void layoutInvalidPasswordView(const QString &text);
     void layoutFailedView();
 
     void secureTextViewTextChange(QOVASecureTextView *view, QLineEdit *field) override;

@@ -48,7 +48,7 @@ void QOVADeviceInfoViewController::createCerificateSigningRequest(const QJsonObj
         [self](const QString &reason) {
             QOVA_LOG(DEBUG, UI, "create Cerfificate Sign Request Failure, %s", qUtf8Printable(reason));
             if (self && self->certificatesView())
-                self->certificatesView()->createCertificateSigningRequestSuccess(false);
+                self->certificatesView()->createCertificateSigningRequestSuccess(false, reason);
         });
 }
 
@@ -170,10 +170,10 @@ void QOVADeviceInfoViewController::vertifyInputPrivateKey(const QString &passwor
             self->certificatesView()->closeInstallCertificateWindow();
             self->certificatesView()->updateView();
         },
-        [self](const QString &) {
+        [self](const QString &reason) {
             QOVA_LOG(INFO, UI, "Vertify input Password Certitificate Failure");
             if (self && self->certificatesView())
-                self->certificatesView()->vertifyPassword();
+                self->certificatesView()->vertifyPassword(reason);
         });
 }
 

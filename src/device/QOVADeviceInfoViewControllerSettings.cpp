@@ -509,10 +509,15 @@ void QOVADeviceInfoViewController::setLectureMode(bool enable)
 
 void QOVADeviceInfoViewController::modify(const QString &oldPassword, const QString &newPassword)
 {
+    QPointer<QOVADeviceInfoViewController> self(this);
     const auto ends = watched(
-        [](const QString &) {
+        [self](const QString &) {
             QOVA_LOG(INFO, UI, "Modify Password Success!");
             settingsToast(true, "NOTIFICATION_TIP_SAVE_SUCCESSED");
+            if (auto *page = self ? dynamic_cast<QOVAPasswordSettingsViewInterface *>(
+                                        self->pageForGetter(QStringLiteral("passwordSettingsView")))
+                                  : nullptr)
+                page->passwordChanged();
         },
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Modify Password Failure, reason is %s", qUtf8Printable(reason));

@@ -23,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QIcon>
+#include <QSet>
 #include <QTimer>
 #include <QtMath>
 
@@ -248,6 +249,17 @@ void QOVAWiFISettingsView::setWifiControlsEnabled(bool enabled)
         allow(control, enabled);
 }
 
+namespace {
+
+// Drawn open exactly when its join window asks for no key.
+bool isOpenEntry(const SSIDInfoModel &entry)
+{
+    return !qovanet::isEnterpriseNetwork(entry.encryptionType)
+           && qovanet::normalisedSecurityType(entry.encryptionType) == QLatin1String("None");
+}
+
+} // namespace
+
 void QOVAWiFISettingsView::reloadNetworkMenu()
 {
     QOVAPopUpButton *popup = m_wifiSelectButton;
@@ -255,12 +267,21 @@ void QOVAWiFISettingsView::reloadNetworkMenu()
     for (const auto &entry : m_wifiInfoModel->ssid_info) {
         if (!entry)
             continue;
-        // Drawn open exactly when its join window asks for no key.
-        const bool open = !qovanet::isEnterpriseNetwork(entry->encryptionType)
-                          && qovanet::normalisedSecurityType(entry->encryptionType) == QLatin1String("None");
-        qovanet::addItem(popup, entry->ssid, open ? kOpenNetworkTag : 0);
+        qovanet::addItem(popup, entry->ssid, isOpenEntry(*entry) ? kOpenNetworkTag : 0);
     }
     restoreNetworkMenu();
+}
+
+QSet<QString> QOVAWiFISettingsView::openNetworkNames() const
+{
+    // A name listed on several bands is open only when every band is.
+    QSet<QString> open;
+    QSet<QString> keyed;
+    for (const auto &entry : m_wifiInfoModel->ssid_info) {
+        if (entry)
+            (isOpenEntry(*entry) ? open : keyed).insert(entry->ssid);
+    }
+    return open.subtract(keyed);
 }
 
 void QOVAWiFISettingsView::restoreNetworkMenu()
@@ -280,12 +301,19 @@ void QOVAWiFISettingsView::restoreNetworkMenu()
         qovanet::setTag(popup, 0, kNoNetworkTag);
     }
     popup->selectItemAtIndex(0);
+    // Items made while the list is open get their pictures too (the list
+    // is refreshed a few times after the page opens, often while open).
+    setMenuPictures(popup->view()->isVisible());
 }
 
 void QOVAWiFISettingsView::connectedWiFiInformation(const SavedSSIDInfoModel &model)
 {
-    if (m_manageWindow)
-        m_manageWindow->connectedWiFiInformation(model);
+    if (!m_manageWindow)
+        return;
+    // The saved list holds names only: the lock follows the security the
+    // device reports for that name in its scan.
+    m_manageWindow->setOpenNetworks(openNetworkNames());
+    m_manageWindow->connectedWiFiInformation(model);
 }
 
 void QOVAWiFISettingsView::wifiCertificateInfo(const CertInfo &info)
@@ -530,6 +558,7 @@ void QOVAWiFISettingsView::wifiManageDeleteWindow(QOVAWifiManageWindow *, const 
         m_wifiSelectButton->insertItem(0, qtTrId("STRING_NONE"));
         qovanet::setTag(m_wifiSelectButton, 0, kNoNetworkTag);
         m_wifiSelectButton->selectItemAtIndex(0);
+        setMenuPictures(m_wifiSelectButton->view()->isVisible());
     }
 }
 
@@ -538,7 +567,8 @@ void QOVAWiFISettingsView::wifiManageDeleteWindow(QOVAWifiManageWindow *, const 
 void QOVAWiFISettingsView::setMenuPictures(bool shown)
 {
     for (int i = 0; i < m_wifiSelectButton->count(); ++i) {
-        if (!shown) {
+        // "None" is no network: no picture, and no lock.
+        if (!shown || qovanet::tagAt(m_wifiSelectButton, i) == kNoNetworkTag) {
             m_wifiSelectButton->setItemIcon(i, QIcon());
             continue;
         }

@@ -24,6 +24,7 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -82,6 +83,8 @@ public:
     void reloadNetworkMenu();
     // The pop-up back to the connected network (or the "none" item).
     void restoreNetworkMenu();
+    // The names the device's scan reports as open networks.
+    QSet<QString> openNetworkNames() const;
     // Enabled state of the controls that need Wi-Fi on.
     void setWifiControlsEnabled(bool enabled);
 

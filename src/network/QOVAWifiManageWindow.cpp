@@ -164,6 +164,7 @@ void QOVAWifiManageWindow::setupData(const QStringList &names)
     for (const QString &name : names) {
         QOVAWifiModel model;
         model.wifiName = name;
+        model.isSecurity = !m_openNetworks.contains(name);
         m_wifiModelList << model;
     }
     reloadData();

@@ -8,6 +8,7 @@
 #include "menu/QOVAWeakDelegate.h"
 
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 
 class QOVAButton;
@@ -81,6 +82,9 @@ public:
 
     void requestWiFiConnectedList();
     void connectedWiFiInformation(const SavedSSIDInfoModel &model);
+    // Saved networks of these names are drawn without the lock (the device
+    // reports them open); any other keeps it.
+    void setOpenNetworks(const QSet<QString> &names) { m_openNetworks = names; }
     void setupData(const QStringList &names);
     void closeWindow();
     void forgetWifi(QOVAWifiCell *cell) override;
@@ -99,6 +103,7 @@ private:
 
     QOVAWeakDelegate<QOVAWifiManageWindowDelegate> m_delegate;
     QList<QOVAWifiModel> m_wifiModelList;
+    QSet<QString> m_openNetworks;
     QList<QOVAWifiCell *> m_cells;
     QOVAScrollView *m_tableContainer = nullptr;
     QWidget *m_wifiListView = nullptr;

@@ -14,6 +14,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 using namespace settingsstyle;
 
@@ -132,9 +133,9 @@ void QOVAAudioDiagnosticsView::savePanelAnswered(const std::optional<QString> &p
         QOVA_LOG(INFO, UI, "User selected OK to save audio test file.");
         if (m_audioTestData) {
             QOVA_LOG(INFO, UI, "Audio test file is ready, save to local directly.");
-            writeArchive(*path, *m_audioTestData);
+            const QByteArray data = *std::exchange(m_audioTestData, std::nullopt);
             setButtonEnabled(m_startTestButton, true);
-            m_audioTestData.reset();
+            writeArchive(*path, data);
             return;
         }
         QOVA_LOG(INFO, UI, "Audio test file is still in transfering, save file path.");
@@ -168,14 +169,24 @@ void QOVAAudioDiagnosticsView::saveAudioFile(const QByteArray &data)
     QOVA_LOG(INFO, UI, "User selected the saved path, write to local.");
     setButtonEnabled(m_startTestButton, true);
     hideAudioWindowIfShown(m_audioDownloadWindow);
-    writeArchive(*m_fileSavedPath, data);
+    const QString path = *m_fileSavedPath;
+    writeArchive(path, data);
 }
 
 void QOVAAudioDiagnosticsView::writeArchive(const QString &path, const QByteArray &data)
 {
     // Whole or not at all; a file not saved is told with its name.
-    if (const std::optional<QString> failure = QOVAFileSaver::save(path, data))
-        showNotificationWindow(false, *failure);
+    const std::optional<QString> failure = QOVAFileSaver::save(path, data);
+    if (!failure)
+        return;
+    showNotificationWindow(false, *failure);
+    // The recording is the user's: it is kept, and the save panel opens
+    // again for another place. Cancelling that panel lets it go.
+    QOVA_LOG(INFO, UI, "Audio test file was not saved; it is kept and offered again.");
+    m_fileSavedPath.reset();
+    m_audioTestData = data;
+    setButtonEnabled(m_startTestButton, false);
+    showSaveFileWindow();
 }
 
 void QOVAAudioDiagnosticsView::closeAllWindows()

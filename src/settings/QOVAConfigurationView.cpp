@@ -6,6 +6,7 @@
 #include "QOVALabel.h"
 #include "certificates/QOVACertificateFilePanels.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QtMath>
 
@@ -56,6 +57,17 @@ QString QOVAConfigurationView::proposedFileName(const QString &productName)
     return name + QStringLiteral("Config.xml");
 }
 
+QString QOVAConfigurationView::exportPath(const QString &chosen)
+{
+    // The import window lists ".xml" files only: a name typed without an
+    // extension gets it, so the export can be found there again. A panel
+    // that added it already (the desktop's does) leaves nothing to add.
+    const QFileInfo file(chosen);
+    if (file.suffix().isEmpty() && !file.fileName().isEmpty())
+        return chosen + QStringLiteral(".xml");
+    return chosen;
+}
+
 void QOVAConfigurationView::clickSExportButton()
 {
     QPointer<QOVAConfigurationView> self(this);
@@ -64,7 +76,7 @@ void QOVAConfigurationView::clickSExportButton()
             if (!self || !path)
                 return;
             if (QOVAConfigurationViewDelegate *d = self->configurationDelegate())
-                d->getConfigFile(self, *path);
+                d->getConfigFile(self, exportPath(*path));
         });
 }
 

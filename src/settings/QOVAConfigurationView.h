@@ -29,6 +29,8 @@ public:
     // The file name offered for an export: the product name without its
     // blanks, then "Config.xml".
     static QString proposedFileName(const QString &productName);
+    // The file an export is written to for the path the save panel chose.
+    static QString exportPath(const QString &chosen);
 
     void clickSExportButton();
     void importOpenButton();

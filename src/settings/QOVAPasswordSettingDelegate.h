@@ -17,4 +17,6 @@ class QOVAPasswordSettingsViewInterface {
 public:
     virtual ~QOVAPasswordSettingsViewInterface() = default;
     virtual void updateSimplePasswordStatus(bool enabled) = 0;
+    // The device took the new password: what was typed has done its work.
+    virtual void passwordChanged() = 0;
 };

@@ -8,6 +8,7 @@
 #include "log/log.h"
 #include "setup/QOVAPageKeyMonitor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QtMath>
@@ -113,6 +114,18 @@ void QOVAPasswordSettingsView::updateSimplePasswordStatus(bool allowed)
     m_simpleButton->setChecked(allowed);
     m_tipLabel->setHidden(allowed);
     placeSaveButton();
+}
+
+void QOVAPasswordSettingsView::passwordChanged()
+{
+    // The current password is now the old one: a second Save of the same
+    // fields could only be refused.
+    for (QOVASecureTextView *field : {m_currentPasswordTextField, m_newPasswordTextField, m_confirmPasswordTextField})
+        field->setPasswordString(QString());
+    m_passwordSaveButton->setDisabled(true);
+    // A caret left in a field of the page goes back to the first one.
+    if (isAncestorOf(QApplication::focusWidget()))
+        m_currentPasswordTextField->selectCurrentTextView();
 }
 
 bool QOVAPasswordSettingsView::keyDown(QKeyEvent *event)

@@ -45,6 +45,8 @@ public:
     void savePasswordSetting();
     void clickSimpleButton();
     void updateSimplePasswordStatus(bool allowed) override;
+    // Clears the three fields and disables Save.
+    void passwordChanged() override;
     // Return and Tab (from the key monitor); true when acted on.
     bool keyDown(QKeyEvent *event);
 

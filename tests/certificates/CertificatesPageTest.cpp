@@ -434,7 +434,7 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     EXPECT_FALSE(QFile::exists(refused));
 }
 
-TEST_F(CertificatesPageTest, SigningRequestRefusedShowsTheFailedView)
+TEST_F(CertificatesPageTest, SigningRequestRefusedKeepsTheForm)
 {
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORCERT4", "1.3.0.5");
     QOVACertificatesView *view = openCertificates("ORCERT4");
@@ -444,15 +444,16 @@ TEST_F(CertificatesPageTest, SigningRequestRefusedShowsTheFailedView)
     ASSERT_TRUE(waitUntil([&] { return (window = view->creatCAWindow()) && window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
-        QTest::keyClicks(window->field(i), QStringLiteral("x"));
+        QTest::keyClicks(window->field(i), QString::fromLatin1(i == 0 ? "NO" : "x"));
     sim::SimFaults faults;
     faults.statusCode = 400;
     bar.device->setFaults(faults);
     click(window->createButton());
-    ASSERT_TRUE(waitUntil([&] { return window->closeButton()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return window->errorLabel()->isVisible(); }));
     EXPECT_FALSE(window->isCreateSuccess());
-    EXPECT_TRUE(window->failedLabel()->isVisible());
-    EXPECT_EQ(window->size(), QSize(420, 160));
+    EXPECT_EQ(window->errorLabel()->stringValue(), qtTrId("STRING_CSR_REFUSED"));
+    EXPECT_TRUE(window->field(1)->isVisible());
+    EXPECT_EQ(window->size(), QSize(420, 360));
     shot(window, "csr_failed");
 }
 
@@ -506,7 +507,7 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
     clickButton(window->nextButton());
     ASSERT_TRUE(waitUntil([&] { return window->errorLabel()->isVisible(); }));
     EXPECT_EQ(window->size(), QSize(420, 180));
-    EXPECT_TRUE(window->nextButton()->disabled());
+    EXPECT_FALSE(window->nextButton()->disabled());
     EXPECT_FALSE(installedTypes(bar).contains(QStringLiteral("wifiClientCert")));
     shot(window, "install_invalid_password");
     field->clear();
@@ -718,7 +719,7 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
         ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
     }
 
-    // A subject no certificate can carry: the failed view.
+    // A subject no certificate can carry: never sent, the form kept.
     const auto requestFor = [&](const QStringList &texts) {
         click(view->createButton());
         QOVACreateCertificateWindow *window = nullptr;
@@ -737,7 +738,9 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
     ASSERT_TRUE(waitUntil([&] { return !made->isVisible(); }));
     QOVACreateCertificateWindow *refusedRequest = requestFor({"Norway", "Oslo", "Oslo", "Lab", "QA", "bar-02"});
     ASSERT_TRUE(refusedRequest);
-    ASSERT_TRUE(waitUntil([&] { return refusedRequest->failedLabel()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return refusedRequest->errorLabel()->isVisible(); }));
+    EXPECT_EQ(refusedRequest->errorLabel()->stringValue(), qtTrId("STRING_CSR_COUNTRY_CODE"));
+    EXPECT_EQ(refusedRequest->field(0)->text(), QStringLiteral("Norway"));
     EXPECT_FALSE(refusedRequest->isCreateSuccess());
     shot(refusedRequest, "csr_refused_subject");
 }

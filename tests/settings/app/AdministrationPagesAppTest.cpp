@@ -261,10 +261,11 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     EXPECT_FALSE(logText().contains(QStringLiteral("New-pass1")));
 
     // The wrong current password: the device's reason becomes its toast.
-    QLineEdit *edit = editorOf(view->currentPasswordTextField());
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, "stale");
+    // (The change that went through left the fields empty.)
+    EXPECT_TRUE(view->passwordSaveButton()->disabled());
+    typeInto(view->currentPasswordTextField(), "stale");
+    typeInto(view->newPasswordTextField(), "Other-pass2");
+    typeInto(view->confirmPasswordTextField(), "Other-pass2");
     click(view->passwordSaveButton());
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_OLD_PWD_ERROR"); }));
 

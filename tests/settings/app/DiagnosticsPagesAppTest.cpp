@@ -26,6 +26,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -107,6 +109,8 @@ class SavePanelAnswers : public QOVACertificateFilePanels {
 public:
     std::optional<QString> nextSave;
     bool answerAtOnce = false;
+    // nextSave answers one panel only; the next is cancelled.
+    bool answerOnce = false;
     QString proposedName;
     QStringList suffixes;
     int asked = 0;
@@ -121,10 +125,11 @@ public:
         ++asked;
         proposedName = name;
         suffixes = s;
+        const std::optional<QString> answer = answerOnce ? std::exchange(nextSave, std::nullopt) : nextSave;
         if (answerAtOnce)
-            done(nextSave);
+            done(answer);
         else
-            QTimer::singleShot(0, [done, answer = nextSave] { done(answer); });
+            QTimer::singleShot(0, [done, answer] { done(answer); });
     }
     void closePanels() override { ++closed; }
 };
@@ -513,6 +518,9 @@ TEST_F(DiagnosticsPagesTest, StoppedTestIsSavedWhicheverOfArchiveAndPathComesFir
         toasts.texts.clear();
         panels->answerAtOnce = c.pathFirst;
         panels->nextSave = c.path;
+        // A save that failed opens the panel again: cancelled here, it lets
+        // the recording go.
+        panels->answerOnce = !c.written;
         TestWindowShows shows;
         QOVAAudioTestWindow *window = startTest(view);
         ASSERT_TRUE(window);

@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 using namespace settingsapptest;
 
@@ -42,9 +43,11 @@ public:
     {
         QTimer::singleShot(0, [done] { done(std::nullopt); });
     }
+    // Answers one panel: a save that failed may open it again, and that
+    // one is cancelled.
     void saveFile(const QString &, const QStringList &, Completion done) override
     {
-        QTimer::singleShot(0, [done, answer = nextSave] { done(answer); });
+        QTimer::singleShot(0, [done, answer = std::exchange(nextSave, std::nullopt)] { done(answer); });
     }
 };
 
