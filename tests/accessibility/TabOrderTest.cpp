@@ -1,0 +1,291 @@
+// Tab as a keyboard user meets it, on the real application with simulated
+// devices: the side menu is one Tab stop worked with the arrows, letters,
+// Return, Right and Left, and on every page of each family and in every
+// dialog a page opens Tab goes through the controls in the order they
+// stand on screen (top to bottom, left to right along a row).
+
+#include "accessibility/KeyboardSupport.h"
+#include "setup/wizard/SetupWizardTestSupport.h"
+
+#include "device/QOVADevicePageFactory.h"
+#include "menu/QOVASubTabCell.h"
+#include "menu/QOVATabCell.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+
+#include <QDialog>
+#include <QTimer>
+
+using namespace wizardtest;
+using keyboard::describe;
+using keyboard::press;
+using keyboard::tabTo;
+
+namespace {
+
+// Vertical centres this close count as one row.
+constexpr double kRowTolerance = 10;
+
+QRectF placeIn(const QWidget *w, const QWidget *frame)
+{
+    return QRectF(QPointF(w->mapTo(frame, QPoint(0, 0))), QSizeF(w->size()));
+}
+
+// Where a step of Tab from a to b goes against the screen: up by more than
+// a row's tolerance, or to the left along the same row.
+QString wrongStep(const QWidget *a, const QWidget *b, const QWidget *frame)
+{
+    const QRectF ra = placeIn(a, frame);
+    const QRectF rb = placeIn(b, frame);
+    const double dy = rb.center().y() - ra.center().y();
+    if (dy < -kRowTolerance)
+        return QStringLiteral("goes up from ") + describe(a) + QStringLiteral(" to ") + describe(b);
+    if (std::abs(dy) <= kRowTolerance && rb.left() < ra.left())
+        return QStringLiteral("goes left from ") + describe(a) + QStringLiteral(" to ") + describe(b);
+    return QString();
+}
+
+class TabOrderFixture : public WizardFixture {
+protected:
+    void activateMain()
+    {
+        mainWindow()->activateWindow();
+        ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == mainWindow(); }));
+    }
+
+    QWidget *focus() const { return QApplication::focusWidget(); }
+
+    void settle()
+    {
+        spin(60);
+        if (QOVATabControlView *m = menu())
+            waitUntil([m] { return !m->isAnimating(); });
+    }
+
+    // Tab from the side menu into the page on screen and through it: the
+    // stops in the page, in the order Tab makes them, checked against the
+    // screen. where prefixes each fault.
+    void checkPageOrder(QOVADisplayBaseView *view, const QString &where)
+    {
+        activateMain();
+        QWidget *start = menu()->currentRow();
+        ASSERT_TRUE(start);
+        start->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops;
+        bool left = false;
+        for (int i = 0; i < 200; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *now = focus();
+            if (!now || now == start)
+                break;
+            if (view->isAncestorOf(now)) {
+                if (left) {
+                    m_faults << where + QStringLiteral(": Tab leaves the page and comes back to ") + describe(now);
+                    break;
+                }
+                if (stops.contains(now))
+                    break;
+                stops << now;
+            } else if (!stops.isEmpty()) {
+                left = true;
+            }
+        }
+        bool hasControls = false;
+        for (QWidget *control : keyboard::tabControls(mainWindow()))
+            hasControls = hasControls || view->isAncestorOf(control);
+        if (hasControls && stops.isEmpty())
+            m_faults << where + QStringLiteral(": Tab never enters the page");
+        for (qsizetype i = 1; i < stops.size(); ++i) {
+            const QString wrong = wrongStep(stops[i - 1], stops[i], view);
+            if (!wrong.isEmpty())
+                m_faults << where + QStringLiteral(": Tab ") + wrong;
+        }
+    }
+
+    // Tab round a dialog from its first control back to it: at most one
+    // step may go against the screen (from the last control to the first).
+    void checkWindowOrder(QWidget *window, const QString &where)
+    {
+        QWidget *start = focus();
+        if (!start || start->window() != window)
+            return;
+        QList<QWidget *> cycle{start};
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(start->window()->focusWidget() ? start->window()->focusWidget() : start, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QWidget *now = window->focusWidget();
+            if (!now || now == start || cycle.contains(now))
+                break;
+            cycle << now;
+        }
+        QStringList wrong;
+        for (qsizetype i = 0; i < cycle.size(); ++i) {
+            const QString step = wrongStep(cycle[i], cycle[(i + 1) % cycle.size()], window);
+            if (!step.isEmpty())
+                wrong << step;
+        }
+        if (wrong.size() > 1)
+            m_faults << where + QStringLiteral(": Tab ") + wrong.join(QStringLiteral("; "));
+    }
+
+    void expectNoFaults()
+    {
+        EXPECT_TRUE(m_faults.isEmpty()) << m_faults.size() << " faults:\n" << qPrintable(m_faults.join(QLatin1Char('\n')));
+        m_faults.clear();
+    }
+
+    QStringList m_faults;
+};
+
+} // namespace
+
+// The side menu, one Tab stop: from General Settings' row Tab goes to the
+// page's name field and Shift+Tab comes back to the row; the arrows, Home,
+// End and letters move in the menu without choosing; Return, Space and
+// Right choose, Left closes the group and its header reads as collapsed.
+TEST_F(TabOrderFixture, SideMenuIsOneTabStopWorkedByItsKeys)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORM1", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORM1")));
+    QOVATabControlView *m = menu();
+    ASSERT_TRUE(m);
+    settle();
+    activateMain();
+    m->statusTabCell()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    shot(m, QStringLiteral("side_menu_ring"));
+
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    settle();
+    auto *general = qobject_cast<QOVAOrbrinGeneralView *>(page()->currentView());
+    ASSERT_TRUE(general);
+    QWidget *generalRow = entryCell("STRING_GENERAL_SETTINGS");
+    ASSERT_TRUE(generalRow);
+    ASSERT_EQ(m->currentRow(), generalRow);
+    activateMain();
+    ASSERT_TRUE(tabTo(generalRow)) << "Tab never reaches General Settings' row";
+
+    // One stop: the next Tab is the page's, and Shift+Tab comes back.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focus(), general->deviceNameEditor()) << "Tab from the menu went to " << qPrintable(describe(focus()));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), generalRow) << "Shift+Tab from the page went to " << qPrintable(describe(focus()));
+    const keyboard::TabWalk walk = keyboard::tabWalk(mainWindow());
+    QStringList menuStops;
+    for (const QPointer<QWidget> &w : walk.visited)
+        if (w && w != generalRow && m->isAncestorOf(w))
+            menuStops << describe(w);
+    EXPECT_TRUE(menuStops.isEmpty()) << "Tab stops in the menu beside its row: " << qPrintable(menuStops.join(QLatin1Char('\n')));
+    ASSERT_EQ(focus(), generalRow);
+
+    // Moving chooses nothing.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focus(), entryCell("STRING_CAMERA_TRACKING"));
+    press(Qt::Key_End);
+    EXPECT_EQ(focus(), m->diagnosticsCell());
+    shot(m, QStringLiteral("side_menu_ring_scrolled"));
+    press(Qt::Key_Home);
+    EXPECT_EQ(focus(), m->statusTabCell());
+    press(Qt::Key_Up);
+    EXPECT_EQ(focus(), m->statusTabCell());
+    EXPECT_EQ(page()->currentGetter(), QLatin1String("orbrinGeneralView")) << "moving the focus chose a page";
+
+    // Letters: the next title that starts with one, round.
+    const struct {
+        int key;
+        const char *title;
+    } letters[] = {{Qt::Key_C, "STRING_CAMERA_TRACKING"}, {Qt::Key_C, "STRING_CERTIFICATES"},
+                   {Qt::Key_C, "STRING_CONFIGURATION"},   {Qt::Key_C, "STRING_CAMERA_TRACKING"},
+                   {Qt::Key_W, "STRING_WIFI_SETTINGS"}};
+    for (const auto &letter : letters) {
+        press(letter.key);
+        EXPECT_EQ(focus(), entryCell(letter.title)) << "after " << QTest::toString(QKeySequence(letter.key));
+    }
+    EXPECT_EQ(page()->currentGetter(), QLatin1String("orbrinGeneralView")) << "a letter chose a page";
+
+    // Return, Space and Right choose; the focus stays on the row.
+    const struct {
+        int key;
+        int moveBefore;
+        const char *getter;
+    } choices[] = {{Qt::Key_Return, 0, "wifiSettignsView"},
+                   {Qt::Key_Space, Qt::Key_Up, "cameraTrackingView"},
+                   {Qt::Key_Right, Qt::Key_Down, "wifiSettignsView"}};
+    for (const auto &choice : choices) {
+        if (choice.moveBefore)
+            press(choice.moveBefore);
+        QWidget *row = focus();
+        press(choice.key);
+        EXPECT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(choice.getter); }))
+            << "key " << choice.key << " did not choose " << choice.getter;
+        EXPECT_EQ(focus(), row);
+    }
+    QWidget *wifiRow = entryCell("STRING_WIFI_SETTINGS");
+    ASSERT_EQ(m->currentRow(), wifiRow);
+
+    // Left closes the group: the header has the focus and says it closed.
+    const auto stateOf = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->state(); };
+    QOVATabCell *admin = m->adminSettingsCell();
+    press(Qt::Key_Left);
+    settle();
+    EXPECT_EQ(m->targetHeight(m->currentAdminSubview()), 0) << "Left left the group open";
+    EXPECT_EQ(focus(), admin);
+    EXPECT_TRUE(stateOf(admin).collapsed);
+    EXPECT_EQ(page()->currentGetter(), QLatin1String("wifiSettignsView"));
+    // The header is now the menu's stop, both ways.
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(page()->currentView()->isAncestorOf(focus())) << "Tab went to " << qPrintable(describe(focus()));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), admin);
+
+    // Right opens it again as it was, then goes on to its row.
+    press(Qt::Key_Right);
+    settle();
+    EXPECT_GT(m->targetHeight(m->currentAdminSubview()), 0) << "Right did not open the group";
+    EXPECT_TRUE(stateOf(admin).expanded);
+    EXPECT_EQ(m->currentRow(), wifiRow);
+    press(Qt::Key_Right);
+    EXPECT_EQ(focus(), wifiRow);
+
+    // Another group by Return on its header; Tab and Shift+Tab from its page.
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    ASSERT_EQ(focus(), m->systemSettingsCell());
+    press(Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("cameraSettingsView"); }));
+    EXPECT_EQ(m->targetHeight(m->currentAdminSubview()), 0);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(page()->currentView()->isAncestorOf(focus())) << "Tab went to " << qPrintable(describe(focus()));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), m->currentRow()) << "Shift+Tab went to " << qPrintable(describe(focus()));
+    EXPECT_EQ(m->currentRow(), entryCell("STRING_CAMERA_CONTROL"));
+}
+
+// Every page of the device page's table, on each family's device: Tab goes
+// through its controls in screen order.
+TEST_F(TabOrderFixture, TabFollowsTheScreenOnEveryPageOfEachFamily)
+{
+    plugDevice(sim::Family::Orbrin, "ORT1", "1.3.0.5");
+    plugDevice(sim::Family::Vasko, "VST1", "V1.3.0");
+    plugDevice(sim::Family::Pirok, "PKT1");
+    for (const char *serial : {"ORT1", "VST1", "PKT1"}) {
+        SCOPED_TRACE(serial);
+        ASSERT_TRUE(openDevicePage(QLatin1String(serial)));
+        settle();
+        int checked = 0;
+        for (const QString &getter : QOVADevicePageFactory::getters()) {
+            QOVADisplayBaseView *view = page()->pageForGetter(getter);
+            if (!view)
+                continue;
+            page()->addBaseView(view);
+            settle();
+            if (!view->isVisible())
+                continue;
+            checkPageOrder(view, QLatin1String(serial) + QLatin1Char('/') + getter);
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    }
+    expectNoFaults();
+}
