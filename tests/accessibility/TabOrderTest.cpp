@@ -13,6 +13,7 @@
 #include "settings/QOVAOrbrinGeneralView.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QTimer>
 
 using namespace wizardtest;
@@ -287,5 +288,83 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenOnEveryPageOfEachFamily)
         }
         EXPECT_GT(checked, 0);
     }
+    expectNoFaults();
+}
+
+// Every dialog a page opens, found by its window type: each button of each
+// page of the table is pressed, and whatever dialog comes up (shown at once
+// or in a loop of its own) has Tab go round it in screen order before it is
+// closed with its reject.
+TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
+{
+    plugDevice(sim::Family::Orbrin, "ORW1", "1.3.0.5");
+    plugDevice(sim::Family::Vasko, "VSW1", "V1.3.0");
+    QSet<QString> seen;
+    QString where;
+    // Answers each dialog as it shows, inside its own loop too.
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            const QString name = QLatin1String(dialog->metaObject()->className());
+            // Qt's own file chooser keeps Qt's order (its buttons after its
+            // fields).
+            if (!seen.contains(name) && !dialog->inherits("QFileDialog")) {
+                seen.insert(name);
+                QWidget *start = dialog->focusWidget() ? dialog->focusWidget() : QOVAPageFocus::firstControl(dialog);
+                if (start) {
+                    start->setFocus(Qt::TabFocusReason);
+                    QList<QWidget *> cycle{start};
+                    for (int i = 0; i < 100; ++i) {
+                        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+                        QWidget *now = dialog->focusWidget();
+                        if (!now || now == start || cycle.contains(now))
+                            break;
+                        cycle << now;
+                    }
+                    QStringList wrong;
+                    for (qsizetype i = 0; i < cycle.size() && cycle.size() > 1; ++i) {
+                        const QString step = wrongStep(cycle[i], cycle[(i + 1) % cycle.size()], dialog);
+                        if (!step.isEmpty())
+                            wrong << step;
+                    }
+                    if (wrong.size() > 1)
+                        m_faults << where + QLatin1Char('/') + name + QStringLiteral(": Tab ") + wrong.join(QStringLiteral("; "));
+                }
+            }
+            dialog->reject();
+        }
+    });
+    watch.start();
+    for (const char *serial : {"ORW1", "VSW1"}) {
+        ASSERT_TRUE(openDevicePage(QLatin1String(serial)));
+        settle();
+        for (const QString &getter : QOVADevicePageFactory::getters()) {
+            // Restart acts at once, asking nothing, and takes the device away.
+            if (getter == QLatin1String("systemRestartView"))
+                continue;
+            ASSERT_TRUE(page()) << "the device page went away before " << qPrintable(getter);
+            QOVADisplayBaseView *view = page()->pageForGetter(getter);
+            if (!view)
+                continue;
+            page()->addBaseView(view);
+            settle();
+            where = QLatin1String(serial) + QLatin1Char('/') + getter;
+            QList<QPointer<QAbstractButton>> buttons;
+            for (QAbstractButton *b : view->findChildren<QAbstractButton *>())
+                buttons << b;
+            for (const QPointer<QAbstractButton> &b : buttons) {
+                if (!b || !b->isVisible() || !b->isEnabled() || !page() || page()->currentView() != view)
+                    continue;
+                b->click();
+                spin(30);
+            }
+        }
+    }
+    watch.stop();
+    EXPECT_GE(seen.size(), 5) << "dialogs seen: " << qPrintable(QStringList(seen.cbegin(), seen.cend()).join(QStringLiteral(", ")));
     expectNoFaults();
 }
