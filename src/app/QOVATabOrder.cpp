@@ -56,9 +56,13 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
+            // Once per press: at the widget with the focus, or at the window
+            // when nothing has it.
+            QWidget *focus = QApplication::focusWidget();
             if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
                 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-                && watched->isWidgetType() && watched == QApplication::focusWidget())
+                && watched->isWidgetType()
+                && (watched == focus || (!focus && static_cast<QWidget *>(watched)->isWindow())))
                 orderWindowOf(static_cast<QWidget *>(watched));
             break;
         }
