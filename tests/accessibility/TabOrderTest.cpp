@@ -178,6 +178,10 @@ TEST_F(TabOrderFixture, SideMenuIsOneTabStopWorkedByItsKeys)
             menuStops << describe(w);
     EXPECT_TRUE(menuStops.isEmpty()) << "Tab stops in the menu beside its row: " << qPrintable(menuStops.join(QLatin1Char('\n')));
     ASSERT_EQ(focus(), generalRow);
+    // A screen reader still reads each cell as one that takes the focus.
+    const auto stateOf = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->state(); };
+    for (QOVAMenuCell *cell : m->keyCells())
+        EXPECT_TRUE(stateOf(cell).focusable) << qPrintable(describe(cell));
 
     // Moving chooses nothing.
     press(Qt::Key_Down);
@@ -225,7 +229,6 @@ TEST_F(TabOrderFixture, SideMenuIsOneTabStopWorkedByItsKeys)
     ASSERT_EQ(m->currentRow(), wifiRow);
 
     // Left closes the group: the header has the focus and says it closed.
-    const auto stateOf = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->state(); };
     QOVATabCell *admin = m->adminSettingsCell();
     press(Qt::Key_Left);
     settle();

@@ -63,6 +63,9 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
     void addAccessibleStates(QAccessible::State &state) const override
     {
+        // Every cell takes the focus by the menu's keys, also while Tab
+        // stops at another.
+        state.focusable = true;
         state.selectable = true;
         state.selected = m_shownSelected;
         if (m_expandable) {
