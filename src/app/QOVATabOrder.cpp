@@ -16,6 +16,20 @@ namespace QOVATabOrder {
 namespace detail {
 
 const char kSingleStopProperty[] = "qova_singleTabStop";
+const char kRegionProperty[] = "qova_tabRegion";
+
+// A region that a page beside the side menu or a single-stop group lies in
+// keeps the order of its parts (the menu before the page).
+bool holdsOwnOrder(const QWidget *region)
+{
+    for (const QWidget *w : region->findChildren<QWidget *>()) {
+        if (w->property(kSingleStopProperty).toBool())
+            return true;
+        if (qobject_cast<const QOVADisplayBaseView *>(w) && w->isVisible())
+            return true;
+    }
+    return false;
+}
 
 // A widget made of several that take the focus through one of them (its
 // focus proxy is inside it): it moves in the chain as one.
@@ -161,10 +175,20 @@ void orderWindowOf(QWidget *widget)
             orderByGeometry(window);
         return;
     }
-    for (QOVADisplayBaseView *page : window->findChildren<QOVADisplayBaseView *>()) {
-        if (page->isVisible())
-            orderByGeometry(page);
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (qobject_cast<QOVADisplayBaseView *>(w))
+            orderByGeometry(w);
+        else if (w->property(detail::kRegionProperty).toBool() && !detail::holdsOwnOrder(w))
+            orderByGeometry(w);
     }
+}
+
+void setRegion(QWidget *root)
+{
+    if (root)
+        root->setProperty(detail::kRegionProperty, true);
 }
 
 void setSingleStop(QWidget *root)

@@ -36,9 +36,14 @@ QList<QWidget *> screenOrder(QWidget *root);
 // chain keeps its order.
 void orderByGeometry(QWidget *root);
 
-// Orders what Tab goes through in the widget's window: every page shown
-// beside the side menu, or the whole window when it is a dialog.
+// Orders what Tab goes through in the widget's window: the whole window
+// when it is a dialog; else every page shown beside the side menu, and each
+// shown region (a page controller's view: the device list, the firmware
+// page) that holds neither such a page nor a single-stop group.
 void orderWindowOf(QWidget *widget);
+
+// Marks root as a region whose controls Tab takes in screen order.
+void setRegion(QWidget *root);
 
 // Marks root as a group that is one Tab stop (a member of it takes Tab, the
 // others only the arrow keys); screen ordering leaves its members as they

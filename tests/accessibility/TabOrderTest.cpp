@@ -11,6 +11,8 @@
 #include "menu/QOVASubTabCell.h"
 #include "menu/QOVATabCell.h"
 #include "settings/QOVAOrbrinGeneralView.h"
+#include "QOVANavigationView.h"
+#include "QOVASegmentItem.h"
 
 #include <QDialog>
 #include <QSet>
@@ -102,25 +104,30 @@ protected:
         }
     }
 
-    // Tab round a dialog from its first control back to it: at most one
-    // step may go against the screen (from the last control to the first).
-    void checkWindowOrder(QWidget *window, const QString &where)
+    // Tab round the window, looking at the stops inside frame: once round,
+    // at most one step may go against the screen (from its last control
+    // back to its first).
+    void checkCycleIn(QWidget *frame, const QString &where)
     {
-        QWidget *start = focus();
-        if (!start || start->window() != window)
-            return;
-        QList<QWidget *> cycle{start};
-        for (int i = 0; i < 100; ++i) {
-            QTest::keyClick(start->window()->focusWidget() ? start->window()->focusWidget() : start, Qt::Key_Tab);
-            QCoreApplication::processEvents();
-            QWidget *now = window->focusWidget();
-            if (!now || now == start || cycle.contains(now))
+        activateMain();
+        QList<QWidget *> cycle;
+        for (int i = 0; i < 200; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *now = focus();
+            if (!now)
                 break;
-            cycle << now;
+            if (!frame->isAncestorOf(now))
+                continue;
+            if (!cycle.isEmpty() && now == cycle.first())
+                break;
+            if (!cycle.contains(now))
+                cycle << now;
         }
+        if (cycle.isEmpty())
+            m_faults << where + QStringLiteral(": Tab never stops there");
         QStringList wrong;
-        for (qsizetype i = 0; i < cycle.size(); ++i) {
-            const QString step = wrongStep(cycle[i], cycle[(i + 1) % cycle.size()], window);
+        for (qsizetype i = 0; i < cycle.size() && cycle.size() > 1; ++i) {
+            const QString step = wrongStep(cycle[i], cycle[(i + 1) % cycle.size()], frame);
             if (!step.isEmpty())
                 wrong << step;
         }
@@ -266,8 +273,9 @@ TEST_F(TabOrderFixture, SideMenuIsOneTabStopWorkedByItsKeys)
     EXPECT_EQ(m->currentRow(), entryCell("STRING_CAMERA_CONTROL"));
 }
 
-// Every page of the device page's table, on each family's device: Tab goes
-// through its controls in screen order.
+// Every page of the device page's table, on each family's device, the
+// device list and the firmware page: Tab goes through their controls in
+// screen order.
 TEST_F(TabOrderFixture, TabFollowsTheScreenOnEveryPageOfEachFamily)
 {
     plugDevice(sim::Family::Orbrin, "ORT1", "1.3.0.5");
@@ -291,6 +299,15 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenOnEveryPageOfEachFamily)
         }
         EXPECT_GT(checked, 0);
     }
+    // The pages beside the device pages: the device list and the firmware
+    // page, each Tab goes round.
+    delegate()->showDeviceController(delegate()->deviceListController());
+    settle();
+    checkCycleIn(delegate()->deviceListController()->view(), QStringLiteral("device list"));
+    click(delegate()->navigationView()->updateItem());
+    ASSERT_TRUE(waitUntil([this] { return delegate()->currentController() == delegate()->firmwareController(); }));
+    settle();
+    checkCycleIn(delegate()->firmwareController()->view(), QStringLiteral("firmware page"));
     expectNoFaults();
 }
 
