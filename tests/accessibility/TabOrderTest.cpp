@@ -1,8 +1,9 @@
 // Tab as a keyboard user meets it, on the real application with simulated
 // devices: the side menu is one Tab stop worked with the arrows, letters,
-// Return, Right and Left, and on every page of each family and in every
-// dialog a page opens Tab goes through the controls in the order they
-// stand on screen (top to bottom, left to right along a row).
+// Return, Right and Left, and on every page of each family, the device list,
+// the firmware page and every dialog a page opens Tab goes through the
+// controls in the order they stand on screen (top to bottom, left to right
+// along a row).
 
 #include "accessibility/KeyboardSupport.h"
 #include "setup/wizard/SetupWizardTestSupport.h"
