@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "QOVATabOrder.h"
 #include "QOVAScrollBarStyle.h"
 
 #include "QOVAAboutWindow.h"
@@ -80,6 +81,8 @@ AppDelegate::AppDelegate(QObject *parent)
     waylandframeguard::installOnApplication();
     // Every scroll bar of the application, from here on.
     QOVAScrollBarStyle::installOnApplication();
+    // Tab follows the screen in every page and dialog.
+    QOVATabOrder::install();
     Q_ASSERT(!theDelegate);
     theDelegate = this;
     QOVANotificationWindow::setSubjectResolver([this](QWidget *origin) { return toastSubject(origin); });

@@ -5,6 +5,7 @@
 
 #include "QOVAColor.h"
 #include "QOVAGeometry.h"
+#include "QOVATabOrder.h"
 
 #include <QPalette>
 
@@ -22,6 +23,8 @@ QWidget *QOVABaseViewController::view()
 {
     if (!m_view) {
         m_view = loadView();
+        // Tab goes through the page as it stands on screen.
+        QOVATabOrder::setRegion(m_view);
         viewDidLoad();
     }
     return m_view;

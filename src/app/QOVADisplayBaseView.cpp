@@ -5,6 +5,7 @@
 #include "QOVAColor.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
+#include "QOVATabOrder.h"
 #include "log/log.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 QOVADisplayBaseView::QOVADisplayBaseView(QWidget *parent)
     : QWidget(parent)
 {
+    QOVATabOrder::install();
     resize(619, 544);
     if (parent)
         move(211, parent->height() - 544);
@@ -77,6 +79,12 @@ void QOVADisplayBaseView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.fillRect(event->rect(), Qt::white);
+}
+
+void QOVADisplayBaseView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QOVATabOrder::orderByGeometry(this);
 }
 
 void QOVADisplayBaseView::mousePressEvent(QMouseEvent *event)

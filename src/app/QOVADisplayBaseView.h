@@ -2,7 +2,9 @@
 // The base of every settings page shown beside the side menu (619 x 544 at
 // x 211 of the device page): a title, a divider under it, a ready-made toast
 // call, a time stamp for file names, and the two hooks the device page calls
-// when the page is shown and when it is replaced.
+// when the page is shown and when it is replaced. Tab goes through its
+// controls as they stand on screen, top to bottom and left to right
+// (QOVATabOrder), whatever order they were made in.
 
 #include <QPointer>
 #include <QWidget>
@@ -33,6 +35,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Tab goes through the page's controls in screen order from its showing on.
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

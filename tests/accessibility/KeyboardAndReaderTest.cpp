@@ -920,7 +920,8 @@ TEST_F(KeyboardFixture, HeldControlKeepsTheFocusThroughItsWrite)
 }
 
 // The rows of a folded side-menu group are not in the Tab chain, and each
-// group header says whether its list is open.
+// group header says whether its list is open; an open group's rows take the
+// keys.
 TEST_F(KeyboardFixture, FoldedMenuGroupsLeaveTheTabChainAndSayWhetherTheyAreOpen)
 {
     plugDevice(sim::Family::Orbrin, "ORF1", "1.3.0.5");
@@ -955,5 +956,5 @@ TEST_F(KeyboardFixture, FoldedMenuGroupsLeaveTheTabChainAndSayWhetherTheyAreOpen
     EXPECT_FALSE(stateOf(user).collapsed);
     const QList<QOVASubTabCell *> rows = m->currentUserSettingSubview()->cells();
     ASSERT_FALSE(rows.isEmpty());
-    EXPECT_TRUE(tabTo(rows.last()));
+    EXPECT_TRUE(reach(rows.last(), isMenuCell));
 }

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include "QOVAPageFocus.h"
+#include "QOVATabOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -203,9 +204,19 @@ inline TabWalk tabWalkOnce(QWidget *window, int limit)
                            + QLatin1Char(')');
         return walk;
     }
+    // A member of a group that is one Tab stop (the side menu) is reached
+    // when Tab stopped in its group: the arrows take it from there.
     const auto reached = [&](QWidget *control) {
-        return control == start || walk.visited.contains(control)
-            || (control->focusProxy() && walk.visited.contains(control->focusProxy()));
+        if (control == start || walk.visited.contains(control)
+            || (control->focusProxy() && walk.visited.contains(control->focusProxy())))
+            return true;
+        QWidget *group = QOVATabOrder::singleStopOf(control);
+        if (!group)
+            return false;
+        if (group->isAncestorOf(start))
+            return true;
+        return std::any_of(walk.visited.cbegin(), walk.visited.cend(),
+                           [group](const QPointer<QWidget> &w) { return w && group->isAncestorOf(w); });
     };
     for (QWidget *control : tabControls(window)) {
         if (!reached(control))

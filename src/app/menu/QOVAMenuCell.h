@@ -3,23 +3,35 @@
 // followed by a release counts as a click, also when the release happens
 // outside the cell.
 //
-// Tab reaches a cell, Return or Space clicks it, Up and Down move the focus
-// to the cell above or below (headers and the rows of an open list alike),
-// and the cell draws the kit's focus ring. Assistive technology reads a list
-// item named by the cell's title, selected while the cell shows as chosen; a
-// group header with a list also reads as expanded or collapsed.
+// The menu the cells belong to is one Tab stop: the keys a cell does not
+// take for itself (the arrows, Home, End, letters) are the menu's, which
+// moves the focus among its cells and opens and closes its groups. Return
+// or Space clicks a cell, and the cell draws the kit's focus ring.
+// Assistive technology reads a list item named by the cell's title,
+// selected while the cell shows as chosen; a group header with a list also
+// reads as expanded or collapsed, and says when that changes.
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFocus.h"
 
-#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
+class QOVAMenuCell;
+
+// The owner of a menu's cells, told the keys they leave to it.
+class QOVAMenuKeyHandler {
+public:
+    virtual ~QOVAMenuKeyHandler() = default;
+    // Whether the key was the menu's (the cell then takes it).
+    virtual bool menuKeyPressed(QOVAMenuCell *cell, QKeyEvent *event) = 0;
+};
+
 class QOVAMenuCell : public QOVAClickable {
+    Q_OBJECT
 public:
     explicit QOVAMenuCell(QWidget *parent = nullptr)
         : QOVAClickable(parent)
@@ -51,6 +63,9 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
     void addAccessibleStates(QAccessible::State &state) const override
     {
+        // Every cell takes the focus by the menu's keys, also while Tab
+        // stops at another.
+        state.focusable = true;
         state.selectable = true;
         state.selected = m_shownSelected;
         if (m_expandable) {
@@ -90,15 +105,14 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-            // The cells of one menu live in its scroll area.
-            QWidget *menu = parentWidget();
-            while (menu && !qobject_cast<QAbstractScrollArea *>(menu) && menu->parentWidget())
-                menu = menu->parentWidget();
-            QOVAFocus::moveInGroup(this, event->key(), menu,
-                                   [](const QWidget *w) { return dynamic_cast<const QOVAMenuCell *>(w) != nullptr; });
-            event->accept();
-            return;
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *menu = dynamic_cast<QOVAMenuKeyHandler *>(w)) {
+                if (menu->menuKeyPressed(this, event)) {
+                    event->accept();
+                    return;
+                }
+                break;
+            }
         }
         QOVAClickable::keyPressEvent(event);
     }

@@ -7,14 +7,18 @@
 #include "QOVALabel.h"
 #include "QOVAScrollView.h"
 #include "QOVATabCell.h"
+#include "QOVATabOrder.h"
 #include "SystemSettingsSubView.h"
 
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
+#include <QApplication>
 #include <QEasingCurve>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -71,7 +75,18 @@ QOVATabControlView::QOVATabControlView(const QString &productID, QWidget *parent
         for (auto it = m_targetHeight.cbegin(); it != m_targetHeight.cend(); ++it)
             m_shownHeight[it.key()] = it.value();
         setupTabCellLayout();
+        // A cell the keys moved to while the lists moved is on show.
+        if (auto *cell = dynamic_cast<QOVAMenuCell *>(QApplication::focusWidget()); cell && isAncestorOf(cell))
+            m_mainScrollView->ensureWidgetVisible(cell, 0, 0);
     });
+    // Tab stops at the focused cell while the focus is in the menu, and at
+    // the cell of the page on screen once it has left.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
+            updateTabStop();
+    });
+    QOVATabOrder::setSingleStop(this);
+    QOVATabOrder::install();
 
     // The picture, the name and the line belong to the header, so the header
     // comes first.
@@ -327,8 +342,8 @@ void QOVATabControlView::buildChain(const std::vector<QWidget *> &items)
     setupTabCellLayout();
 }
 
-// The rows of a list that is closed or closing leave the Tab chain (they
-// show nothing), and each group header with a list says whether it is open.
+// Each group header with a list says whether it is open; a focus on a row
+// of a list that closes goes to its header.
 void QOVATabControlView::updateFolding()
 {
     QOVATabCell *header = nullptr;
@@ -339,17 +354,168 @@ void QOVATabControlView::updateFolding()
             continue;
         }
         const bool open = m_targetHeight.value(list, 0) > 0;
-        for (QOVASubTabCell *row : list->cells()) {
-            if (!open && row->hasFocus() && header)
-                header->setFocus(Qt::OtherFocusReason);
-            row->setFocusPolicy(open ? Qt::TabFocus : Qt::NoFocus);
+        if (!open && header) {
+            for (QOVASubTabCell *row : list->cells()) {
+                if (row->hasFocus())
+                    focusCell(header);
+            }
         }
+        if (open && list == m_closedByKey)
+            m_closedByKey = nullptr;
         if (header) {
             header->setExpandable(true);
             header->setExpanded(open);
         }
         header = nullptr;
     }
+    updateTabStop();
+}
+
+QList<QOVAMenuCell *> QOVATabControlView::keyCells() const
+{
+    QList<QOVAMenuCell *> cells;
+    if (m_statusTabCell)
+        cells.append(m_statusTabCell);
+    for (QWidget *item : m_chain) {
+        if (auto *list = qobject_cast<SystemSettingsSubView *>(item)) {
+            if (m_targetHeight.value(list, 0) > 0) {
+                for (QOVASubTabCell *row : list->cells())
+                    cells.append(row);
+            }
+        } else if (auto *header = qobject_cast<QOVATabCell *>(item)) {
+            cells.append(header);
+        }
+    }
+    return cells;
+}
+
+void QOVATabControlView::updateTabStop()
+{
+    QWidget *focus = QApplication::focusWidget();
+    auto *focused = dynamic_cast<QOVAMenuCell *>(focus);
+    QWidget *stop = focused && isAncestorOf(focused) ? focused : currentRow();
+    const auto give = [stop](QOVAMenuCell *cell) {
+        const Qt::FocusPolicy policy = cell == stop ? Qt::TabFocus : Qt::NoFocus;
+        if (cell->focusPolicy() != policy)
+            cell->setFocusPolicy(policy);
+    };
+    for (QOVATabCell *header : tabCells())
+        give(header);
+    for (QWidget *item : m_chain) {
+        if (auto *list = qobject_cast<SystemSettingsSubView *>(item)) {
+            for (QOVASubTabCell *row : list->cells())
+                give(row);
+        }
+    }
+}
+
+void QOVATabControlView::focusCell(QOVAMenuCell *cell)
+{
+    if (!cell)
+        return;
+    cell->setFocusPolicy(Qt::TabFocus);
+    cell->setFocus(Qt::OtherFocusReason);
+    if (m_mainScrollView)
+        m_mainScrollView->ensureWidgetVisible(cell, 0, 0);
+    updateTabStop();
+}
+
+SystemSettingsSubView *QOVATabControlView::listOf(const QOVATabCell *header) const
+{
+    for (std::size_t i = 0; i + 1 < m_chain.size(); ++i) {
+        if (m_chain[i] == header)
+            return qobject_cast<SystemSettingsSubView *>(m_chain[i + 1]);
+    }
+    return nullptr;
+}
+
+QOVATabCell *QOVATabControlView::headerOf(const SystemSettingsSubView *list) const
+{
+    for (std::size_t i = 1; i < m_chain.size(); ++i) {
+        if (m_chain[i] == list)
+            return qobject_cast<QOVATabCell *>(m_chain[i - 1]);
+    }
+    return nullptr;
+}
+
+void QOVATabControlView::openByKey(QOVAMenuCell *cell)
+{
+    auto *header = qobject_cast<QOVATabCell *>(cell);
+    SystemSettingsSubView *list = header ? listOf(header) : nullptr;
+    if (header && header == m_selectedCell && list && m_targetHeight.value(list, 0) > 0) {
+        // Already open: Right goes on to its highlighted row.
+        if (list->selectedSubTabCell())
+            focusCell(list->selectedSubTabCell());
+        return;
+    }
+    cell->click();
+}
+
+void QOVATabControlView::closeByKey(QOVAMenuCell *cell)
+{
+    auto *header = qobject_cast<QOVATabCell *>(cell);
+    SystemSettingsSubView *list = nullptr;
+    if (header) {
+        list = listOf(header);
+    } else {
+        list = qobject_cast<SystemSettingsSubView *>(cell->parentWidget());
+        header = headerOf(list);
+    }
+    if (!header || !list || m_targetHeight.value(list, 0) <= 0)
+        return;
+    if (header == m_selectedCell)
+        m_closedByKey = list;
+    if (!header->hasFocus())
+        focusCell(header);
+    collapseSystemView(list);
+}
+
+bool QOVATabControlView::menuKeyPressed(QOVAMenuCell *cell, QKeyEvent *event)
+{
+    if (!cell || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QList<QOVAMenuCell *> cells = keyCells();
+    const qsizetype at = cells.indexOf(cell);
+    switch (event->key()) {
+    case Qt::Key_Up:
+        if (at > 0)
+            focusCell(cells[at - 1]);
+        return true;
+    case Qt::Key_Down:
+        if (at >= 0 && at + 1 < cells.size())
+            focusCell(cells[at + 1]);
+        return true;
+    case Qt::Key_Home:
+        if (!cells.isEmpty())
+            focusCell(cells.first());
+        return true;
+    case Qt::Key_End:
+        if (!cells.isEmpty())
+            focusCell(cells.last());
+        return true;
+    case Qt::Key_Right:
+        if (!event->isAutoRepeat())
+            openByKey(cell);
+        return true;
+    case Qt::Key_Left:
+        closeByKey(cell);
+        return true;
+    default:
+        break;
+    }
+    // A letter or digit: the next cell whose title starts with it, round
+    // from the one after the focused cell.
+    const QString text = event->text();
+    if (text.size() != 1 || !text.at(0).isLetterOrNumber() || cells.isEmpty())
+        return false;
+    for (qsizetype i = 1; i <= cells.size(); ++i) {
+        QOVAMenuCell *candidate = cells[(std::max<qsizetype>(at, 0) + i) % cells.size()];
+        if (candidate->accessibleText().startsWith(text, Qt::CaseInsensitive)) {
+            focusCell(candidate);
+            break;
+        }
+    }
+    return true;
 }
 
 QWidget *QOVATabControlView::currentRow() const
@@ -370,18 +536,31 @@ QWidget *QOVATabControlView::currentRow() const
 
 void QOVATabControlView::setupTabCellLayout()
 {
+    const int width = rowWidth();
     double top = 0;
-    statusTabCell()->setGeometry(0, 0, kWidth, kHeaderHeight);
+    statusTabCell()->setGeometry(0, 0, width, kHeaderHeight);
     top += kHeaderHeight;
     for (QWidget *item : m_chain) {
         double height = kHeaderHeight;
         if (auto *list = qobject_cast<SystemSettingsSubView *>(item))
             height = m_shownHeight.value(list, 0);
         const int y = int(std::lround(top));
-        item->setGeometry(0, y, kWidth, int(std::lround(top + height)) - y);
+        item->setGeometry(0, y, width, int(std::lround(top + height)) - y);
         top += height;
     }
     updateDocument();
+}
+
+// While the content is taller than the scroll area, its scroll bar takes
+// its width from the content's right edge: the cells are that much
+// narrower, so none of them (nor the focus ring it draws at its edges) lies
+// under the bar or outside the area.
+int QOVATabControlView::rowWidth() const
+{
+    if (!m_mainScrollView || std::max(kScrollHeight, contentHeight()) <= kScrollHeight)
+        return kWidth;
+    QScrollBar *bar = m_mainScrollView->verticalScrollBar();
+    return kWidth - bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
 }
 
 // The headers and lists as tall as they are or are about to be: a list
@@ -406,8 +585,13 @@ void QOVATabControlView::updateDocument()
     if (!m_contentView)
         return;
     const int height = std::max(kScrollHeight, contentHeight());
-    if (m_contentView->height() != height)
-        m_contentView->resize(kWidth, height);
+    const int width = rowWidth();
+    if (m_contentView->height() != height || m_contentView->width() != width) {
+        m_contentView->resize(width, height);
+        statusTabCell()->resize(width, kHeaderHeight);
+        for (QWidget *item : m_chain)
+            item->resize(width, item->height());
+    }
     m_mainScrollView->setScrollingEnabled(height > kScrollHeight);
 }
 
@@ -449,6 +633,7 @@ void QOVATabControlView::openList(SystemSettingsSubView *list, qint64 tag, bool 
     if (list && highlightFirst)
         list->selectFirstCell();
     updateDocument();
+    updateTabStop();
     selectedCellAnimation();
 }
 
@@ -484,6 +669,15 @@ void QOVATabControlView::didSelectedCell(QOVATabCell *cell)
         return;
     QOVATabCell *previous = m_selectedCell;
     const qint64 previousTag = previous ? previous->tag() : kStatusTag;
+    if (cell == previous && m_closedByKey && listOf(cell) == m_closedByKey) {
+        // The selected group's list, closed by Left, opens again as it was,
+        // on the page on screen; nothing is reported.
+        SystemSettingsSubView *list = m_closedByKey;
+        m_closedByKey = nullptr;
+        openList(list, cell->tag(), false);
+        return;
+    }
+    m_closedByKey = nullptr;
 
     scrollToTop();
 
@@ -529,6 +723,7 @@ void QOVATabControlView::didSelectedCell(QOVATabCell *cell)
         previous->disSelected();
     m_selectedCell = cell;
     cell->selected();
+    updateTabStop();
     reportSelection(cell->tag(), QLatin1String(cell->tag() == kAdminSettingsTag ? kPassword : kFirstView));
 }
 
@@ -552,10 +747,12 @@ void QOVATabControlView::cancelAdminSettingSelection()
         openList(m_currentUserSettingSubview, kUserSettingsTag, false);
     else if (back->tag() == kDiagnosticsTag)
         openList(m_currentDiagnosticsSubview, kDiagnosticsTag, false);
+    updateTabStop();
 }
 
 void QOVATabControlView::didSubSelectedIndexString(const QString &title)
 {
+    updateTabStop();
     reportSelection(m_selectedCell ? m_selectedCell->tag() : kStatusTag, title);
 }
 

@@ -12,6 +12,15 @@
 // click but only when the controller sends expandAdminSettingView (after it
 // has checked the device's password).
 //
+// The menu is one Tab stop, as a sidebar is: Tab stops at the cell of the
+// page on screen (the highlighted row of the open list, else the selected
+// group's header), and goes on to the page. There, Up and Down move the
+// focus among the headers and the rows of open lists, Home and End to the
+// first and the last, a letter to the next cell whose title starts with
+// it; Return, Space or Right opens a group or chooses a page, Left closes
+// the open group (the focus goes to its header). Moving the focus chooses
+// nothing. Shift+Tab from the page comes back to the cell of the page.
+//
 // Made by the controller in this order: the menu with the product id, the
 // strategy, setStategy, the strategy's validateInput with the menu,
 // setDeviceName, setTabControlDelegate.
@@ -37,7 +46,10 @@ class QOVALabel;
 class QOVAScrollView;
 class QVariantAnimation;
 
-class QOVATabControlView : public QWidget, public QOVATabCellDelegate, public QOVASystemSettingViewDelegate {
+class QOVATabControlView : public QWidget,
+                           public QOVATabCellDelegate,
+                           public QOVASystemSettingViewDelegate,
+                           public QOVAMenuKeyHandler {
     Q_OBJECT
 public:
     static constexpr int kWidth = 210;
@@ -96,6 +108,12 @@ public:
 
     // The group headers this menu has, top to bottom.
     std::vector<QOVATabCell *> tabCells() const;
+    // The cells the keys move among, top to bottom: the headers and the
+    // rows of the lists that are open or opening.
+    QList<QOVAMenuCell *> keyCells() const;
+
+    // QOVAMenuKeyHandler: the keys a focused cell leaves to the menu.
+    bool menuKeyPressed(QOVAMenuCell *cell, QKeyEvent *event) override;
 
     // Views, each made on first use.
     QWidget *deviceView();
@@ -129,6 +147,9 @@ protected:
     // Every header click starts at the top of the menu.
     void scrollToTop();
     int contentHeight() const;
+    // The width of the headers and lists: the menu's, less the scroll bar's
+    // while it shows.
+    int rowWidth() const;
     void updateDocument();
     // Places the chain of headers and lists, each under the one above, at
     // the heights they show at this moment.
@@ -144,6 +165,16 @@ private:
     void openList(SystemSettingsSubView *list, qint64 tag, bool highlightFirst);
     void buildChain(const std::vector<QWidget *> &items);
     void updateFolding();
+    // Gives Tab to one cell only: the focused one while the focus is in the
+    // menu, else the cell of the page on screen.
+    void updateTabStop();
+    void focusCell(QOVAMenuCell *cell);
+    // The list under a header; null for Status.
+    SystemSettingsSubView *listOf(const QOVATabCell *header) const;
+    QOVATabCell *headerOf(const SystemSettingsSubView *list) const;
+    // Opens (Return, Space, Right) or closes (Left) by keys.
+    void openByKey(QOVAMenuCell *cell);
+    void closeByKey(QOVAMenuCell *cell);
     void reportSelection(qint64 group, const QString &text);
 
     QString m_productID;
@@ -154,6 +185,9 @@ private:
     QPointer<QOVATabCell> m_selectedCell;
     // The header selected before the administrator header was clicked.
     QPointer<QOVATabCell> m_cellBeforeAdmin;
+    // The selected group's list when Left closed it: Return or Right on its
+    // header opens it again as it was.
+    QPointer<SystemSettingsSubView> m_closedByKey;
     QPointer<SystemSettingsSubView> m_currentUserSettingSubview;
     QPointer<SystemSettingsSubView> m_currentAdminSubview;
     QPointer<SystemSettingsSubView> m_currentDiagnosticsSubview;

@@ -28,12 +28,14 @@ void SystemSettingsSubView::setupSubViewsLayout(const QStringList &titles)
 }
 
 // Rows are framed from the list's bottom edge: row i of n at
-// y = (n - 1 - i) * 36, so the last row sits on the bottom.
+// y = (n - 1 - i) * 36, so the last row sits on the bottom. They are as wide
+// as the list (narrower than 210 while the menu's scroll bar shows).
 void SystemSettingsSubView::placeRows()
 {
     const int n = int(m_cells.size());
+    const int rowWidth = width() > 0 ? width() : kRowWidth;
     for (int i = 0; i < n; ++i)
-        qovaSetFrame(m_cells.at(i), 0, (n - 1 - i) * kRowHeight, kRowWidth, kRowHeight);
+        qovaSetFrame(m_cells.at(i), 0, (n - 1 - i) * kRowHeight, rowWidth, kRowHeight);
 }
 
 void SystemSettingsSubView::resizeEvent(QResizeEvent *event)

@@ -1,0 +1,391 @@
+// Tab as a keyboard user meets it, on the real application with simulated
+// devices: the side menu is one Tab stop worked with the arrows, letters,
+// Return, Right and Left, and on every page of each family, the device list,
+// the firmware page and every dialog a page opens Tab goes through the
+// controls in the order they stand on screen (top to bottom, left to right
+// along a row).
+
+#include "accessibility/KeyboardSupport.h"
+#include "setup/wizard/SetupWizardTestSupport.h"
+
+#include "device/QOVADevicePageFactory.h"
+#include "menu/QOVASubTabCell.h"
+#include "menu/QOVATabCell.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+#include "QOVANavigationView.h"
+#include "QOVASegmentItem.h"
+
+#include <QDialog>
+#include <QSet>
+#include <QTimer>
+
+using namespace wizardtest;
+using keyboard::describe;
+using keyboard::press;
+using keyboard::tabTo;
+
+namespace {
+
+// Vertical centres this close count as one row.
+constexpr double kRowTolerance = 10;
+
+QRectF placeIn(const QWidget *w, const QWidget *frame)
+{
+    return QRectF(QPointF(w->mapTo(frame, QPoint(0, 0))), QSizeF(w->size()));
+}
+
+// Where a step of Tab from a to b goes against the screen: up by more than
+// a row's tolerance, or to the left along the same row.
+QString wrongStep(const QWidget *a, const QWidget *b, const QWidget *frame)
+{
+    const QRectF ra = placeIn(a, frame);
+    const QRectF rb = placeIn(b, frame);
+    const double dy = rb.center().y() - ra.center().y();
+    if (dy < -kRowTolerance)
+        return QStringLiteral("goes up from ") + describe(a) + QStringLiteral(" to ") + describe(b);
+    if (std::abs(dy) <= kRowTolerance && rb.left() < ra.left())
+        return QStringLiteral("goes left from ") + describe(a) + QStringLiteral(" to ") + describe(b);
+    return QString();
+}
+
+class TabOrderFixture : public WizardFixture {
+protected:
+    void activateMain()
+    {
+        mainWindow()->activateWindow();
+        ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == mainWindow(); }));
+    }
+
+    QWidget *focus() const { return QApplication::focusWidget(); }
+
+    void settle()
+    {
+        spin(60);
+        if (QOVATabControlView *m = menu())
+            waitUntil([m] { return !m->isAnimating(); });
+    }
+
+    // Tab from the side menu into the page on screen and through it: the
+    // stops in the page, in the order Tab makes them, checked against the
+    // screen. where prefixes each fault.
+    void checkPageOrder(QOVADisplayBaseView *view, const QString &where)
+    {
+        activateMain();
+        QWidget *start = menu()->currentRow();
+        ASSERT_TRUE(start);
+        start->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops;
+        bool left = false;
+        for (int i = 0; i < 200; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *now = focus();
+            if (!now || now == start)
+                break;
+            if (view->isAncestorOf(now)) {
+                if (left) {
+                    m_faults << where + QStringLiteral(": Tab leaves the page and comes back to ") + describe(now);
+                    break;
+                }
+                if (stops.contains(now))
+                    break;
+                stops << now;
+            } else if (!stops.isEmpty()) {
+                left = true;
+            }
+        }
+        bool hasControls = false;
+        for (QWidget *control : keyboard::tabControls(mainWindow()))
+            hasControls = hasControls || view->isAncestorOf(control);
+        if (hasControls && stops.isEmpty())
+            m_faults << where + QStringLiteral(": Tab never enters the page");
+        for (qsizetype i = 1; i < stops.size(); ++i) {
+            const QString wrong = wrongStep(stops[i - 1], stops[i], view);
+            if (!wrong.isEmpty())
+                m_faults << where + QStringLiteral(": Tab ") + wrong;
+        }
+    }
+
+    // Tab round the window, looking at the stops inside frame: once round,
+    // at most one step may go against the screen (from its last control
+    // back to its first).
+    void checkCycleIn(QWidget *frame, const QString &where)
+    {
+        activateMain();
+        QList<QWidget *> cycle;
+        for (int i = 0; i < 200; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *now = focus();
+            if (!now)
+                break;
+            if (!frame->isAncestorOf(now))
+                continue;
+            if (!cycle.isEmpty() && now == cycle.first())
+                break;
+            if (!cycle.contains(now))
+                cycle << now;
+        }
+        if (cycle.isEmpty())
+            m_faults << where + QStringLiteral(": Tab never stops there");
+        QStringList wrong;
+        for (qsizetype i = 0; i < cycle.size() && cycle.size() > 1; ++i) {
+            const QString step = wrongStep(cycle[i], cycle[(i + 1) % cycle.size()], frame);
+            if (!step.isEmpty())
+                wrong << step;
+        }
+        if (wrong.size() > 1)
+            m_faults << where + QStringLiteral(": Tab ") + wrong.join(QStringLiteral("; "));
+    }
+
+    void expectNoFaults()
+    {
+        EXPECT_TRUE(m_faults.isEmpty()) << m_faults.size() << " faults:\n" << qPrintable(m_faults.join(QLatin1Char('\n')));
+        m_faults.clear();
+    }
+
+    QStringList m_faults;
+};
+
+} // namespace
+
+// The side menu, one Tab stop: from General Settings' row Tab goes to the
+// page's name field and Shift+Tab comes back to the row; the arrows, Home,
+// End and letters move in the menu without choosing; Return, Space and
+// Right choose, Left closes the group and its header reads as collapsed.
+TEST_F(TabOrderFixture, SideMenuIsOneTabStopWorkedByItsKeys)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORM1", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORM1")));
+    QOVATabControlView *m = menu();
+    ASSERT_TRUE(m);
+    settle();
+    activateMain();
+    m->statusTabCell()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    shot(m, QStringLiteral("side_menu_ring"));
+
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    settle();
+    auto *general = qobject_cast<QOVAOrbrinGeneralView *>(page()->currentView());
+    ASSERT_TRUE(general);
+    QWidget *generalRow = entryCell("STRING_GENERAL_SETTINGS");
+    ASSERT_TRUE(generalRow);
+    ASSERT_EQ(m->currentRow(), generalRow);
+    activateMain();
+    ASSERT_TRUE(tabTo(generalRow)) << "Tab never reaches General Settings' row";
+
+    // One stop: the next Tab is the page's, and Shift+Tab comes back.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focus(), general->deviceNameEditor()) << "Tab from the menu went to " << qPrintable(describe(focus()));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), generalRow) << "Shift+Tab from the page went to " << qPrintable(describe(focus()));
+    const keyboard::TabWalk walk = keyboard::tabWalk(mainWindow());
+    QStringList menuStops;
+    for (const QPointer<QWidget> &w : walk.visited)
+        if (w && w != generalRow && m->isAncestorOf(w))
+            menuStops << describe(w);
+    EXPECT_TRUE(menuStops.isEmpty()) << "Tab stops in the menu beside its row: " << qPrintable(menuStops.join(QLatin1Char('\n')));
+    ASSERT_EQ(focus(), generalRow);
+    // A screen reader still reads each cell as one that takes the focus.
+    const auto stateOf = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->state(); };
+    for (QOVAMenuCell *cell : m->keyCells())
+        EXPECT_TRUE(stateOf(cell).focusable) << qPrintable(describe(cell));
+
+    // Moving chooses nothing.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focus(), entryCell("STRING_CAMERA_TRACKING"));
+    press(Qt::Key_End);
+    EXPECT_EQ(focus(), m->diagnosticsCell());
+    shot(m, QStringLiteral("side_menu_ring_scrolled"));
+    press(Qt::Key_Home);
+    EXPECT_EQ(focus(), m->statusTabCell());
+    press(Qt::Key_Up);
+    EXPECT_EQ(focus(), m->statusTabCell());
+    EXPECT_EQ(page()->currentGetter(), QLatin1String("orbrinGeneralView")) << "moving the focus chose a page";
+
+    // Letters: the next title that starts with one, round.
+    const struct {
+        int key;
+        const char *title;
+    } letters[] = {{Qt::Key_C, "STRING_CAMERA_TRACKING"}, {Qt::Key_C, "STRING_CERTIFICATES"},
+                   {Qt::Key_C, "STRING_CONFIGURATION"},   {Qt::Key_C, "STRING_CAMERA_TRACKING"},
+                   {Qt::Key_W, "STRING_WIFI_SETTINGS"}};
+    for (const auto &letter : letters) {
+        press(letter.key);
+        EXPECT_EQ(focus(), entryCell(letter.title)) << "after " << QTest::toString(QKeySequence(letter.key));
+    }
+    EXPECT_EQ(page()->currentGetter(), QLatin1String("orbrinGeneralView")) << "a letter chose a page";
+
+    // Return, Space and Right choose; the focus stays on the row.
+    const struct {
+        int key;
+        int moveBefore;
+        const char *getter;
+    } choices[] = {{Qt::Key_Return, 0, "wifiSettignsView"},
+                   {Qt::Key_Space, Qt::Key_Up, "cameraTrackingView"},
+                   {Qt::Key_Right, Qt::Key_Down, "wifiSettignsView"}};
+    for (const auto &choice : choices) {
+        if (choice.moveBefore)
+            press(choice.moveBefore);
+        QWidget *row = focus();
+        press(choice.key);
+        EXPECT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(choice.getter); }))
+            << "key " << choice.key << " did not choose " << choice.getter;
+        EXPECT_EQ(focus(), row);
+    }
+    QWidget *wifiRow = entryCell("STRING_WIFI_SETTINGS");
+    ASSERT_EQ(m->currentRow(), wifiRow);
+
+    // Left closes the group: the header has the focus and says it closed.
+    QOVATabCell *admin = m->adminSettingsCell();
+    press(Qt::Key_Left);
+    settle();
+    EXPECT_EQ(m->targetHeight(m->currentAdminSubview()), 0) << "Left left the group open";
+    EXPECT_EQ(focus(), admin);
+    EXPECT_TRUE(stateOf(admin).collapsed);
+    EXPECT_EQ(page()->currentGetter(), QLatin1String("wifiSettignsView"));
+    // The header is now the menu's stop, both ways.
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(page()->currentView()->isAncestorOf(focus())) << "Tab went to " << qPrintable(describe(focus()));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), admin);
+
+    // Right opens it again as it was, then goes on to its row.
+    press(Qt::Key_Right);
+    settle();
+    EXPECT_GT(m->targetHeight(m->currentAdminSubview()), 0) << "Right did not open the group";
+    EXPECT_TRUE(stateOf(admin).expanded);
+    EXPECT_EQ(m->currentRow(), wifiRow);
+    press(Qt::Key_Right);
+    EXPECT_EQ(focus(), wifiRow);
+
+    // Another group by Return on its header; Tab and Shift+Tab from its page.
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    ASSERT_EQ(focus(), m->systemSettingsCell());
+    press(Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("cameraSettingsView"); }));
+    EXPECT_EQ(m->targetHeight(m->currentAdminSubview()), 0);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(page()->currentView()->isAncestorOf(focus())) << "Tab went to " << qPrintable(describe(focus()));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), m->currentRow()) << "Shift+Tab went to " << qPrintable(describe(focus()));
+    EXPECT_EQ(m->currentRow(), entryCell("STRING_CAMERA_CONTROL"));
+}
+
+// Every page of the device page's table, on each family's device, the
+// device list and the firmware page: Tab goes through their controls in
+// screen order.
+TEST_F(TabOrderFixture, TabFollowsTheScreenOnEveryPageOfEachFamily)
+{
+    plugDevice(sim::Family::Orbrin, "ORT1", "1.3.0.5");
+    plugDevice(sim::Family::Vasko, "VST1", "V1.3.0");
+    plugDevice(sim::Family::Pirok, "PKT1");
+    for (const char *serial : {"ORT1", "VST1", "PKT1"}) {
+        SCOPED_TRACE(serial);
+        ASSERT_TRUE(openDevicePage(QLatin1String(serial)));
+        settle();
+        int checked = 0;
+        for (const QString &getter : QOVADevicePageFactory::getters()) {
+            QOVADisplayBaseView *view = page()->pageForGetter(getter);
+            if (!view)
+                continue;
+            page()->addBaseView(view);
+            settle();
+            if (!view->isVisible())
+                continue;
+            checkPageOrder(view, QLatin1String(serial) + QLatin1Char('/') + getter);
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    }
+    // The pages beside the device pages: the device list and the firmware
+    // page, each Tab goes round.
+    delegate()->showDeviceController(delegate()->deviceListController());
+    settle();
+    checkCycleIn(delegate()->deviceListController()->view(), QStringLiteral("device list"));
+    click(delegate()->navigationView()->updateItem());
+    ASSERT_TRUE(waitUntil([this] { return delegate()->currentController() == delegate()->firmwareController(); }));
+    settle();
+    checkCycleIn(delegate()->firmwareController()->view(), QStringLiteral("firmware page"));
+    expectNoFaults();
+}
+
+// Every dialog a page opens, found by its window type: each button of each
+// page of the table is pressed, and whatever dialog comes up (shown at once
+// or in a loop of its own) has Tab go round it in screen order before it is
+// closed with its reject.
+TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
+{
+    plugDevice(sim::Family::Orbrin, "ORW1", "1.3.0.5");
+    plugDevice(sim::Family::Vasko, "VSW1", "V1.3.0");
+    QSet<QString> seen;
+    QString where;
+    // Answers each dialog as it shows, inside its own loop too.
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            const QString name = QLatin1String(dialog->metaObject()->className());
+            // Qt's own file chooser keeps Qt's order (its buttons after its
+            // fields).
+            if (!seen.contains(name) && !dialog->inherits("QFileDialog")) {
+                seen.insert(name);
+                QWidget *start = dialog->focusWidget() ? dialog->focusWidget() : QOVAPageFocus::firstControl(dialog);
+                if (start) {
+                    start->setFocus(Qt::TabFocusReason);
+                    QList<QWidget *> cycle{start};
+                    for (int i = 0; i < 100; ++i) {
+                        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+                        QWidget *now = dialog->focusWidget();
+                        if (!now || now == start || cycle.contains(now))
+                            break;
+                        cycle << now;
+                    }
+                    QStringList wrong;
+                    for (qsizetype i = 0; i < cycle.size() && cycle.size() > 1; ++i) {
+                        const QString step = wrongStep(cycle[i], cycle[(i + 1) % cycle.size()], dialog);
+                        if (!step.isEmpty())
+                            wrong << step;
+                    }
+                    if (wrong.size() > 1)
+                        m_faults << where + QLatin1Char('/') + name + QStringLiteral(": Tab ") + wrong.join(QStringLiteral("; "));
+                }
+            }
+            dialog->reject();
+        }
+    });
+    watch.start();
+    for (const char *serial : {"ORW1", "VSW1"}) {
+        ASSERT_TRUE(openDevicePage(QLatin1String(serial)));
+        settle();
+        for (const QString &getter : QOVADevicePageFactory::getters()) {
+            // Restart acts at once, asking nothing, and takes the device away.
+            if (getter == QLatin1String("systemRestartView"))
+                continue;
+            ASSERT_TRUE(page()) << "the device page went away before " << qPrintable(getter);
+            QOVADisplayBaseView *view = page()->pageForGetter(getter);
+            if (!view)
+                continue;
+            page()->addBaseView(view);
+            settle();
+            where = QLatin1String(serial) + QLatin1Char('/') + getter;
+            QList<QPointer<QAbstractButton>> buttons;
+            for (QAbstractButton *b : view->findChildren<QAbstractButton *>())
+                buttons << b;
+            for (const QPointer<QAbstractButton> &b : buttons) {
+                if (!b || !b->isVisible() || !b->isEnabled() || !page() || page()->currentView() != view)
+                    continue;
+                b->click();
+                spin(30);
+            }
+        }
+    }
+    watch.stop();
+    EXPECT_GE(seen.size(), 5) << "dialogs seen: " << qPrintable(QStringList(seen.cbegin(), seen.cend()).join(QStringLiteral(", ")));
+    expectNoFaults();
+}
