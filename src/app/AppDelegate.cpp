@@ -671,8 +671,14 @@ void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
         leave = m_orbrinOobVC->model()->serialNumber == serial;
     else if (current && current == m_vaskoOobVC && m_vaskoOobVC->model())
         leave = m_vaskoOobVC->model()->serialNumber == serial;
-    if (leave)
+    if (leave) {
+        // The page the user was on goes with its device: said, with the
+        // device's name (the toast's, asked of the page while it is still
+        // the current one), rather than the list coming back in silence.
+        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"),
+                                        current->isViewLoaded() ? current->view() : nullptr);
         showDeviceController(deviceListController());
+    }
     removeAllChildWindows();
 }
 

@@ -169,8 +169,17 @@ void QOVADeviceListViewController::reloadData()
         m_tiles.append(tile);
     }
     layoutGrid();
+    // Two devices of one model are told apart by their serial numbers.
+    const auto twin = [this, count](int i) {
+        for (int j = 0; j < count; ++j) {
+            if (j != i && m_deviceItemList[j]->productName == m_deviceItemList[i]->productName
+                && m_deviceItemList[j]->serialNumber != m_deviceItemList[i]->serialNumber)
+                return true;
+        }
+        return false;
+    };
     for (int i = 0; i < count; ++i) {
-        m_tiles[i]->updateWithItem(*m_deviceItemList[i]);
+        m_tiles[i]->updateWithItem(*m_deviceItemList[i], twin(i));
         m_tiles[i]->show();
     }
 }

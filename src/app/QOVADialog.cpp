@@ -102,8 +102,10 @@ QOVAButton *QOVADialog::rejectButton() const
     for (QOVAButton *button : buttons)
         if (buttonRole(button) == ButtonRole::Reject && usable(button, this))
             return button;
-    // A dialog with one way out (OK, Close) leaves by it.
-    return onlyButton(buttons, this);
+    // A dialog with one way out (OK, Close) leaves by it; a button that acts
+    // is no way out.
+    QOVAButton *only = onlyButton(buttons, this);
+    return only && buttonRole(only) != ButtonRole::Action ? only : nullptr;
 }
 
 QOVAButton *QOVADialog::defaultButton() const
@@ -179,6 +181,8 @@ void QOVADialog::dismiss(PageMask mask)
 
 void QOVADialog::takeInitialFocus()
 {
+    if (QWidget *before = QApplication::focusWidget(); before && before->window() != this)
+        m_focusBefore = before;
     QWidget *focus = focusWidget();
     if (focus && focus != this && isAncestorOf(focus) && focus->isVisibleTo(this) && !destructive(focus))
         return;
@@ -214,6 +218,49 @@ void QOVADialog::hideEvent(QHideEvent *event)
         m_filtering = false;
     }
     QDialog::hideEvent(event);
+    if (!event->spontaneous()) {
+        // Once the page below takes clicks again (its mask goes after the
+        // dialog hides).
+        QMetaObject::invokeMethod(this, &QOVADialog::giveFocusBack, Qt::QueuedConnection);
+    }
+}
+
+void QOVADialog::giveFocusBack()
+{
+    QWidget *before = m_focusBefore;
+    m_focusBefore = nullptr;
+    if (isVisible() || !before || !before->isVisible() || !before->isEnabled()
+        || !(before->focusPolicy() & Qt::TabFocus))
+        return;
+    // Only where nothing else took the focus meanwhile (another dialog, a
+    // field the page chose) or it fell on what the mask left free.
+    QWidget *now = QApplication::focusWidget();
+    if (now && now != before && now->window() != before->window() && now->window() != this)
+        return;
+    before->setFocus(Qt::OtherFocusReason);
+}
+
+void QOVADialog::repairFocus()
+{
+    m_repairQueued = false;
+    if (!isVisible())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() != this)
+        return;   // another window (a chooser opened from the dialog) has it
+    if (focus && focus != this && focus->isVisible() && focus->isEnabled())
+        return;
+    if (QOVAButton *button = defaultButton(); button && button->isVisible()) {
+        button->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || destructive(w)
+            || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 bool QOVADialog::returnChoosesDefault(const QKeyEvent *key)
@@ -252,6 +299,12 @@ void QOVADialog::keyPressEvent(QKeyEvent *event)
 
 bool QOVADialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) && watched->isWidgetType()
+        && !m_repairQueued && isAncestorOf(static_cast<QWidget *>(watched))) {
+        m_repairQueued = true;
+        QMetaObject::invokeMethod(this, &QOVADialog::repairFocus, Qt::QueuedConnection);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);

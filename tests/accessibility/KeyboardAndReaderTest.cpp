@@ -365,8 +365,11 @@ public:
     }
     void saveFile(const QString &, const QStringList &, Completion done) override
     {
+        ++asked;
         QTimer::singleShot(0, [done, path = m_path] { done(path); });
     }
+    // How many times a Save As was asked.
+    static inline int asked = 0;
 
 private:
     QString m_path;
@@ -471,6 +474,9 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             const char *url = nullptr;
             const char *key = nullptr;   // a key of the body sent
         } onReturn = {};
+        // Escape leaves the dialog; false where its one button acts (a
+        // running recording that Stop saves): Escape then does nothing.
+        bool escapeLeaves = true;
     };
     const Case cases[] = {
         {"certificate creation", "QOVACreateCertificateWindow",
@@ -507,7 +513,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
          &bar},
         {"audio test", "QOVAAudioTestWindow",
          [&] { byKeys(qobject_cast<QOVAAudioDiagnosticsView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", nullptr, "audioDiagnosticsView"))->startTestButton()); },
-         &bar},
+         &bar, true, {}, false},
         {"log download", "QOVALogWindow",
          [&] {
              auto *logs = qobject_cast<QOVALogView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", "STRING_LOGS", "logView"));
@@ -544,6 +550,14 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
              ASSERT_TRUE(waitUntil([&] { return writesTo(cam) > before; })) << "the flip wrote nothing";
          },
          &cam},
+        {"advanced camera settings", "QOVACameraSettingWindow",
+         [&] {
+             auto *camera = qobject_cast<QOVACameraSettingsView *>(
+                 adminPage("ORD1", "STRING_USER_SETTINGS", "STRING_CAMERA_CONTROL", "cameraSettingsView"));
+             camera->updateWithGroupFraming(false, false);
+             byKeys(camera->advanceButton());
+         },
+         &bar},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,6 +567,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             QWidget *window = shown(c.windowClass);
             ASSERT_TRUE(window) << c.name << " did not open and take the keys";
             const int writesBefore = writesTo(*c.device);
+            const int saveAsBefore = SavingPanel::asked;
             const bool saves = key == Qt::Key_Return && c.onReturn.url;
             const QString saveUrl = QLatin1String(c.onReturn.url);
             const int savesBefore = saves ? sent(*c.device, c.onReturn.msgId, saveUrl) : 0;
@@ -577,7 +592,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             }
             // Return closes the dialog when it has a default (an action
             // waiting for its fields has none yet).
-            const bool closes = c.controls && (key == Qt::Key_Escape || keys->defaultButton());
+            const bool closes = c.controls && (key == Qt::Key_Escape ? c.escapeLeaves : keys->defaultButton() != nullptr);
             QPointer<QWidget> open(window);
             if (saves) {
                 // Return in a field (a pop-up opens its list with it).
@@ -600,8 +615,10 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 spin(30);
                 EXPECT_EQ(writesTo(*c.device), writesBefore) << "the device was changed";
             }
+            if (key == Qt::Key_Escape)
+                EXPECT_EQ(SavingPanel::asked, saveAsBefore) << "Escape asked where to save";
             if (open && open->isVisible()) {
-                if (QOVAButton *out = keys->rejectButton())
+                if (QOVAButton *out = keys->rejectButton() ? keys->rejectButton() : keys->defaultButton())
                     out->performClick();
                 c.device->device->setFaults({});
                 EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
