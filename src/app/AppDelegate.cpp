@@ -10,6 +10,7 @@
 #include "WaylandFrameGuard.h"
 #include "QOVANavigationView.h"
 #include "QOVANotificationWindow.h"
+#include "setup/QOVAPageAccessible.h"
 #include "sfb/QOVASFBStereoFile.h"
 #include "sfb/QOVASFBWindow.h"
 
@@ -562,6 +563,11 @@ void AppDelegate::showDeviceController(QOVABaseViewController *controller)
         releaseDeviceInfoController();
 
     controller->viewWillAppear();
+    // A screen reader says whose page opened as the focus enters it (the
+    // side menu's first row alone said nothing of the device).
+    if (QOVADeviceListItemRef device = deviceOfController(controller);
+        device && qobject_cast<QOVADeviceInfoViewController *>(controller))
+        QOVAPageAccessible::setTitle(controller->view(), toastName(*device));
     m_mainWindow->setContentPage(controller->view());
     m_mainWindow->raise();
     m_mainWindow->activateWindow();

@@ -238,6 +238,10 @@ void QOVADialog::giveFocusBack()
     if (now && now != before && now->window() != before->window() && now->window() != this)
         return;
     before->setFocus(Qt::OtherFocusReason);
+    // Where no desktop hands the keys back to the window below (no window
+    // manager, or one that leaves it to the application), it takes them.
+    if (!QApplication::activeWindow() && before->window()->isVisible())
+        before->window()->activateWindow();
 }
 
 void QOVADialog::repairFocus()
