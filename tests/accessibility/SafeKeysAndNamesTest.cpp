@@ -190,3 +190,33 @@ TEST_F(SafeKeysFixture, UnplugOfTheOpenDeviceIsSaidWithItsName)
     for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts())
         EXPECT_FALSE(toast->isVisible() && toast->contentString() == qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"));
 }
+
+// The tile with the focus keeps it through a plug or an unplug elsewhere,
+// and when its own device goes the tile now in its place takes it: the keys
+// never fall to nothing.
+TEST_F(SafeKeysFixture, TheFocusedTileKeepsTheFocusThroughPlugsAndUnplugs)
+{
+    plugDevice(sim::Family::Orbrin, "ORKEEP", "1.3.0.5");
+    plugDevice(sim::Family::Vasko, "VSKEEP", "V1.3.0");
+    activateMain();
+    QOVACollectionViewItem *tile = tileOf(QStringLiteral("VSKEEP"));
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(keyboard::reach(tile, [](QWidget *w) { return qobject_cast<QOVACollectionViewItem *>(w) != nullptr; }));
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        const char *focusedSerial;
+    } const cases[] = {
+        {"a device plugged", [&] { plugDevice(sim::Family::Pirok, "PKKEEP"); }, "VSKEEP"},
+        {"another device unplugged", [&] { unplug(QStringLiteral("ORKEEP")); }, "VSKEEP"},
+        {"its own device unplugged", [&] { unplug(QStringLiteral("VSKEEP")); }, "PKKEEP"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        QOVACollectionViewItem *expected = tileOf(QLatin1String(c.focusedSerial));
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+    }
+}
