@@ -232,6 +232,10 @@ void QOVADialog::giveFocusBack()
     if (isVisible() || !before || !before->isVisible() || !before->isEnabled()
         || !(before->focusPolicy() & Qt::TabFocus))
         return;
+    // Another dialog opened meanwhile (the same one again, a chooser) keeps
+    // the keys.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this && modal->isVisible())
+        return;
     // Only where nothing else took the focus meanwhile (another dialog, a
     // field the page chose) or it fell on what the mask left free.
     QWidget *now = QApplication::focusWidget();

@@ -13,9 +13,14 @@
 #include "QOVAPopUpButton.h"
 #include "camera/QOVACameraSettingItem.h"
 #include "camera/QOVACameraSettingWindow.h"
+#include "certificates/QOVACertificateFilePanels.h"
+#include "certificates/QOVACertificatesView.h"
+#include "certificates/QOVACreateCertificateWindow.h"
 
 #include <QCheckBox>
 #include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace cameratest;
 using keyboard::press;
@@ -219,4 +224,73 @@ TEST_F(SafeKeysFixture, TheFocusedTileKeepsTheFocusThroughPlugsAndUnplugs)
         EXPECT_EQ(QApplication::focusWidget(), expected)
             << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
     }
+}
+
+namespace {
+
+// Answers every save panel with a file of the test's own, counting them.
+class CountingSavePanel : public QOVACertificateFilePanels {
+public:
+    explicit CountingSavePanel(QString path) : m_path(std::move(path)) {}
+    void chooseFile(const QStringList &, Completion done) override
+    {
+        QTimer::singleShot(0, [done] { done(std::nullopt); });
+    }
+    void saveFile(const QString &, const QStringList &, Completion done) override
+    {
+        ++asked;
+        QTimer::singleShot(0, [done, path = m_path] { done(path); });
+    }
+    int asked = 0;
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+// "Signing request created.": the form's Create went with the form, and the
+// result's own button, Download, takes the focus (not a hidden button, not
+// nothing). Escape there asks nothing; Return downloads.
+TEST_F(SafeKeysFixture, SigningRequestResultHasTheFocusOnItsButtonAndEscapeAsksNothing)
+{
+    QTemporaryDir dir;
+    auto panel = std::make_shared<CountingSavePanel>(dir.filePath(QStringLiteral("client.csr")));
+    QOVACertificateFilePanels::setShared(panel);
+    struct Restore {
+        ~Restore() { QOVACertificateFilePanels::setShared(nullptr); }
+    } restore;
+    plugDevice(sim::Family::Orbrin, "ORCSR", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORCSR")));
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return entryCell("STRING_CERTIFICATES") != nullptr; }));
+    clickEntry("STRING_CERTIFICATES");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("certificatesView"); }));
+    auto *view = qobject_cast<QOVACertificatesView *>(page()->currentView());
+    ASSERT_TRUE(view);
+    activateMain();
+    ASSERT_TRUE(waitUntil([&] { return view->createButton()->isVisible() && view->createButton()->isEnabled(); }));
+    ASSERT_TRUE(tabTo(view->createButton()));
+    press(Qt::Key_Return);
+    QOVACreateCertificateWindow *window = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        window = view->creatCAWindow();
+        return window && window->isVisible() && QApplication::activeWindow() == window;
+    }));
+    const QStringList subject = {"NO", "Viken", "Oslo", "Lab", "QA", "bar-01"};
+    for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
+        QTest::keyClicks(window->field(i), subject.value(i));
+    ASSERT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Return);   // from a field: Create
+    ASSERT_TRUE(waitUntil([&] { return window->isCreateSuccess(); }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window->downloadButton(); }))
+        << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+    shot(window, QStringLiteral("signing_request_created"));
+
+    press(Qt::Key_Escape);
+    spin(30);
+    EXPECT_EQ(panel->asked, 0) << "Escape asked where to save";
+    EXPECT_TRUE(window->isVisible());
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return panel->asked == 1; })) << "Return did not download";
 }
