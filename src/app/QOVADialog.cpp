@@ -48,6 +48,33 @@ QOVAButton *onlyButton(const QList<QOVAButton *> &buttons, const QWidget *dialog
     return buttons.first();
 }
 
+// Gives the control the focus when it is enabled again, if the focus is then
+// nowhere in its window or on one of its ancestors (where a held control
+// leaves it); goes with the control, or once it acted.
+class FocusOnceUsable : public QObject {
+public:
+    explicit FocusOnceUsable(QWidget *control)
+        : QObject(control)
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::EnabledChange || watched != parent())
+            return false;
+        auto *control = static_cast<QWidget *>(watched);
+        if (!control->isEnabled())
+            return false;
+        QWidget *focus = control->window()->focusWidget();
+        if (control->isVisible() && (!focus || focus->isAncestorOf(control)))
+            control->setFocus(Qt::OtherFocusReason);
+        deleteLater();
+        return false;
+    }
+};
+
 bool isReturn(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -229,9 +256,14 @@ void QOVADialog::giveFocusBack()
 {
     QWidget *before = m_focusBefore;
     m_focusBefore = nullptr;
-    if (isVisible() || !before || !before->isVisible() || !before->isEnabled()
-        || !(before->focusPolicy() & Qt::TabFocus))
+    if (isVisible() || !before || !before->isVisible() || !(before->focusPolicy() & Qt::TabFocus))
         return;
+    if (!before->isEnabled()) {
+        // Held while what the dialog chose is written: it gets the focus
+        // once it is usable again.
+        new FocusOnceUsable(before);
+        return;
+    }
     // Another dialog opened meanwhile (the same one again, a chooser) keeps
     // the keys.
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this && modal->isVisible())

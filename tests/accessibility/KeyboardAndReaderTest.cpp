@@ -349,6 +349,16 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
             spin(30);
             EXPECT_EQ(sent(cam, 40, "network"), writesBefore) << "Escape wrote the IPv4 settings";
         }
+        // The keys come back to a control a screen reader can name, not to
+        // a panel.
+        activateMain();
+        const auto named = [] {
+            QWidget *focus = QApplication::focusWidget();
+            QAccessibleInterface *iface = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+            return focus && focus->isVisible() && iface && !iface->text(QAccessible::Name).trimmed().isEmpty();
+        };
+        EXPECT_TRUE(waitUntil(named)) << "after the IPv4 window the focus is on "
+                                      << qPrintable(keyboard::describe(QApplication::focusWidget()));
     }
     expectNoFaults();
 }
