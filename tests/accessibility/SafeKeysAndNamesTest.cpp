@@ -249,10 +249,12 @@ private:
 
 } // namespace
 
-// "Signing request created.": the form's Create went with the form, and the
-// result's own button, Download, takes the focus (not a hidden button, not
-// nothing). Escape there asks nothing; Return downloads.
-TEST_F(SafeKeysFixture, SigningRequestResultHasTheFocusOnItsButtonAndEscapeAsksNothing)
+// A signing request's result takes the place of its form, whose Create had
+// the focus: the result's own button takes it (not a hidden button, not
+// nothing), and its keys act as that result says. After "Signing request
+// created." Escape asks nothing and Return downloads; after "The operation
+// failed." Return closes.
+TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeTheirKeys)
 {
     QTemporaryDir dir;
     auto panel = std::make_shared<CountingSavePanel>(dir.filePath(QStringLiteral("client.csr")));
@@ -260,7 +262,7 @@ TEST_F(SafeKeysFixture, SigningRequestResultHasTheFocusOnItsButtonAndEscapeAsksN
     struct Restore {
         ~Restore() { QOVACertificateFilePanels::setShared(nullptr); }
     } restore;
-    plugDevice(sim::Family::Orbrin, "ORCSR", "1.3.0.5");
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORCSR", "1.3.0.5");
     ASSERT_TRUE(openDevicePage(QStringLiteral("ORCSR")));
     clickTab("STRING_ADMIN_SETTINGS");
     ASSERT_TRUE(waitUntil([&] { return entryCell("STRING_CERTIFICATES") != nullptr; }));
@@ -268,29 +270,55 @@ TEST_F(SafeKeysFixture, SigningRequestResultHasTheFocusOnItsButtonAndEscapeAsksN
     ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("certificatesView"); }));
     auto *view = qobject_cast<QOVACertificatesView *>(page()->currentView());
     ASSERT_TRUE(view);
-    activateMain();
-    ASSERT_TRUE(waitUntil([&] { return view->createButton()->isVisible() && view->createButton()->isEnabled(); }));
-    ASSERT_TRUE(tabTo(view->createButton()));
-    press(Qt::Key_Return);
-    QOVACreateCertificateWindow *window = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        window = view->creatCAWindow();
-        return window && window->isVisible() && QApplication::activeWindow() == window;
-    }));
-    const QStringList subject = {"NO", "Viken", "Oslo", "Lab", "QA", "bar-01"};
-    for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
-        QTest::keyClicks(window->field(i), subject.value(i));
-    ASSERT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
-    press(Qt::Key_Return);   // from a field: Create
-    ASSERT_TRUE(waitUntil([&] { return window->isCreateSuccess(); }));
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window->downloadButton(); }))
-        << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
-    shot(window, QStringLiteral("signing_request_created"));
 
-    press(Qt::Key_Escape);
-    spin(30);
-    EXPECT_EQ(panel->asked, 0) << "Escape asked where to save";
-    EXPECT_TRUE(window->isVisible());
-    press(Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return panel->asked == 1; })) << "Return did not download";
+    struct Case {
+        const char *what;
+        bool fails;
+    } const cases[] = {{"created", false}, {"failed", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        activateMain();
+        QPointer<QOVACreateCertificateWindow> before = view->creatCAWindow();
+        ASSERT_TRUE(waitUntil([&] { return view->createButton()->isVisible() && view->createButton()->isEnabled(); }));
+        ASSERT_TRUE(tabTo(view->createButton()));
+        press(Qt::Key_Return);
+        QOVACreateCertificateWindow *window = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            window = view->creatCAWindow();
+            return window && window != before && window->isVisible() && QApplication::activeWindow() == window;
+        }));
+        const QStringList subject = {"NO", "Viken", "Oslo", "Lab", "QA", "bar-01"};
+        for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
+            QTest::keyClicks(window->field(i), subject.value(i));
+        ASSERT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+        if (c.fails) {
+            sim::SimFaults refused;
+            refused.statusCode = 500;
+            refused.writesOnly = true;
+            bar.device->setFaults(refused);
+        }
+        press(Qt::Key_Return);   // from a field: Create
+        QOVAButton *result = c.fails ? window->closeButton() : window->downloadButton();
+        ASSERT_TRUE(waitUntil([&] { return result->isVisible(); }));
+        bar.device->setFaults({});
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == result; }))
+            << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        shot(window, QStringLiteral("signing_request_%1").arg(QLatin1String(c.what)));
+
+        QPointer<QOVACreateCertificateWindow> open(window);
+        if (!c.fails) {
+            press(Qt::Key_Escape);
+            spin(30);
+            EXPECT_EQ(panel->asked, 0) << "Escape asked where to save";
+            EXPECT_TRUE(open && open->isVisible());
+            press(Qt::Key_Return);
+            EXPECT_TRUE(waitUntil([&] { return panel->asked == 1; })) << "Return did not download";
+            if (open && open->isVisible())
+                window->cancelCreate();
+        } else {
+            press(Qt::Key_Return);
+            EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "Return leaves the failure open";
+        }
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+    }
 }
