@@ -11,6 +11,7 @@
 #include "WaylandFrameGuard.h"
 #include "QOVANavigationView.h"
 #include "QOVANotificationWindow.h"
+#include "setup/QOVAPageAccessible.h"
 #include "sfb/QOVASFBStereoFile.h"
 #include "sfb/QOVASFBWindow.h"
 
@@ -565,6 +566,11 @@ void AppDelegate::showDeviceController(QOVABaseViewController *controller)
         releaseDeviceInfoController();
 
     controller->viewWillAppear();
+    // A screen reader says whose page opened as the focus enters it (the
+    // side menu's first row alone said nothing of the device).
+    if (QOVADeviceListItemRef device = deviceOfController(controller);
+        device && qobject_cast<QOVADeviceInfoViewController *>(controller))
+        QOVAPageAccessible::setTitle(controller->view(), toastName(*device));
     m_mainWindow->setContentPage(controller->view());
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
@@ -674,8 +680,14 @@ void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
         leave = m_orbrinOobVC->model()->serialNumber == serial;
     else if (current && current == m_vaskoOobVC && m_vaskoOobVC->model())
         leave = m_vaskoOobVC->model()->serialNumber == serial;
-    if (leave)
+    if (leave) {
+        // The page the user was on goes with its device: said, with the
+        // device's name (the toast's, asked of the page while it is still
+        // the current one), rather than the list coming back in silence.
+        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"),
+                                        current->isViewLoaded() ? current->view() : nullptr);
         showDeviceController(deviceListController());
+    }
     removeAllChildWindows();
 }
 

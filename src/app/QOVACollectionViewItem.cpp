@@ -116,7 +116,7 @@ void QOVACollectionViewItem::setCellLargeStyle(bool large)
     m_largeStyle = large;
 }
 
-void QOVACollectionViewItem::updateWithItem(QOVADeviceListItem &item)
+void QOVACollectionViewItem::updateWithItem(QOVADeviceListItem &item, bool withSerial)
 {
     const QString normal = imageNameFor(item.productId, false);
     if (!normal.isEmpty())
@@ -149,7 +149,10 @@ void QOVACollectionViewItem::updateWithItem(QOVADeviceListItem &item)
     }
 
     m_nameLabel->setStringValue(item.productName);
-    m_userLabel->setStringValue(item.isPirok() ? QString() : item.productDeviceName);
+    QString user = item.isPirok() ? QString() : item.productDeviceName;
+    if (withSerial && !item.serialNumber.isEmpty())
+        user = user.isEmpty() ? item.serialNumber : qtTrId("STRING_TOAST_DEVICE_WITH_SERIAL").arg(user, item.serialNumber);
+    m_userLabel->setStringValue(user);
     m_deviceImageView->setImageName(item.imageName);
     setToolTip(deviceToolTip(item.isPirok() || item.productDeviceName.isEmpty() ? item.productName
                                                                                 : item.productDeviceName,

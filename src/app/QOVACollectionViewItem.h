@@ -7,7 +7,9 @@
 // Tab reaches a tile, Return or Space opens it as a click does, and the
 // arrows move the focus to the nearest tile in their direction. Assistive
 // technology reads a button named by the product and the user-given name,
-// with the recovery or updating note as its description.
+// with the recovery or updating note as its description. Where another
+// device of the same model is listed, the band shows the serial number
+// after the user-given name, so both eye and ear can tell the tiles apart.
 
 #include "QOVAButton.h"
 #include "QOVADeviceListItem.h"
@@ -26,8 +28,9 @@ public:
     QString identifier() const { return QStringLiteral("cell"); }
     bool largeStyle() const { return m_largeStyle; }
     void setCellLargeStyle(bool large);
-    // Draws the tile from the item (and writes the tile image name into it).
-    void updateWithItem(QOVADeviceListItem &item);
+    // Draws the tile from the item (and writes the tile image name into it);
+    // withSerial: the serial number shows beside the user-given name.
+    void updateWithItem(QOVADeviceListItem &item, bool withSerial = false);
 
     QOVAImageView *deviceImageView() const { return m_deviceImageView; }
     QWidget *deviceView() const { return m_deviceView; }

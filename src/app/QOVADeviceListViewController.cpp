@@ -152,9 +152,23 @@ void QOVADeviceListViewController::reloadData()
 {
     if (!m_deviceCollectionView)
         return;
-    // Tiles are made anew for every redraw.
+    // Tiles are made anew for every redraw. A tile with the focus hands it
+    // to the new tile of its device (a plug or an unplug elsewhere moves
+    // nothing), or, its device gone, to the tile now in its place, so that
+    // the focus never falls to nothing.
+    int focusedIndex = -1;
+    QString focusedSerial;
+    // The window's focus widget, whether or not the window is active now.
+    const QWidget *focus = m_deviceCollectionView->window()->focusWidget();
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        if (m_tiles[i] == focus && i < m_tileSerials.size()) {
+            focusedIndex = i;
+            focusedSerial = m_tileSerials[i];
+        }
+    }
     qDeleteAll(m_tiles);
     m_tiles.clear();
+    m_tileSerials.clear();
     const int count = m_deviceItemList.size();
     // One line per redraw that makes tiles, not one per tile: with many
     // devices a plug or unplug would otherwise write a line per device.
@@ -169,10 +183,25 @@ void QOVADeviceListViewController::reloadData()
         m_tiles.append(tile);
     }
     layoutGrid();
+    // Two devices of one model are told apart by their serial numbers.
+    const auto twin = [this, count](int i) {
+        for (int j = 0; j < count; ++j) {
+            if (j != i && m_deviceItemList[j]->productName == m_deviceItemList[i]->productName
+                && m_deviceItemList[j]->serialNumber != m_deviceItemList[i]->serialNumber)
+                return true;
+        }
+        return false;
+    };
+    int focusTo = focusedIndex < 0 ? -1 : std::min(focusedIndex, count - 1);
     for (int i = 0; i < count; ++i) {
-        m_tiles[i]->updateWithItem(*m_deviceItemList[i]);
+        m_tiles[i]->updateWithItem(*m_deviceItemList[i], twin(i));
         m_tiles[i]->show();
+        m_tileSerials.append(m_deviceItemList[i]->serialNumber);
+        if (focusedIndex >= 0 && m_deviceItemList[i]->serialNumber == focusedSerial)
+            focusTo = i;
     }
+    if (focusTo >= 0)
+        m_tiles[focusTo]->setFocus(Qt::OtherFocusReason);
 }
 
 void QOVADeviceListViewController::layoutGrid()

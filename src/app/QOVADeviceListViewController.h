@@ -101,6 +101,8 @@ private:
     void placeOpeningIndicator();
 
     QList<QOVADeviceListItemRef> m_deviceItemList;
+    // The serial number each tile was drawn for, in the order of m_tiles.
+    QStringList m_tileSerials;
     QScrollArea *m_mainScrollview = nullptr;
     QObject *m_gridViewport = nullptr;
     QWidget *m_deviceCollectionView = nullptr;

@@ -48,6 +48,33 @@ QOVAButton *onlyButton(const QList<QOVAButton *> &buttons, const QWidget *dialog
     return buttons.first();
 }
 
+// Gives the control the focus when it is enabled again, if the focus is then
+// nowhere in its window or on one of its ancestors (where a held control
+// leaves it); goes with the control, or once it acted.
+class FocusOnceUsable : public QObject {
+public:
+    explicit FocusOnceUsable(QWidget *control)
+        : QObject(control)
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::EnabledChange || watched != parent())
+            return false;
+        auto *control = static_cast<QWidget *>(watched);
+        if (!control->isEnabled())
+            return false;
+        QWidget *focus = control->window()->focusWidget();
+        if (control->isVisible() && (!focus || focus->isAncestorOf(control)))
+            control->setFocus(Qt::OtherFocusReason);
+        deleteLater();
+        return false;
+    }
+};
+
 bool isReturn(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -102,8 +129,10 @@ QOVAButton *QOVADialog::rejectButton() const
     for (QOVAButton *button : buttons)
         if (buttonRole(button) == ButtonRole::Reject && usable(button, this))
             return button;
-    // A dialog with one way out (OK, Close) leaves by it.
-    return onlyButton(buttons, this);
+    // A dialog with one way out (OK, Close) leaves by it; a button that acts
+    // is no way out.
+    QOVAButton *only = onlyButton(buttons, this);
+    return only && buttonRole(only) != ButtonRole::Action ? only : nullptr;
 }
 
 QOVAButton *QOVADialog::defaultButton() const
@@ -179,6 +208,8 @@ void QOVADialog::dismiss(PageMask mask)
 
 void QOVADialog::takeInitialFocus()
 {
+    if (QWidget *before = QApplication::focusWidget(); before && before->window() != this)
+        m_focusBefore = before;
     QWidget *focus = focusWidget();
     if (focus && focus != this && isAncestorOf(focus) && focus->isVisibleTo(this) && !destructive(focus))
         return;
@@ -214,6 +245,62 @@ void QOVADialog::hideEvent(QHideEvent *event)
         m_filtering = false;
     }
     QDialog::hideEvent(event);
+    if (!event->spontaneous()) {
+        // Once the page below takes clicks again (its mask goes after the
+        // dialog hides).
+        QMetaObject::invokeMethod(this, &QOVADialog::giveFocusBack, Qt::QueuedConnection);
+    }
+}
+
+void QOVADialog::giveFocusBack()
+{
+    QWidget *before = m_focusBefore;
+    m_focusBefore = nullptr;
+    if (isVisible() || !before || !before->isVisible() || !(before->focusPolicy() & Qt::TabFocus))
+        return;
+    if (!before->isEnabled()) {
+        // Held while what the dialog chose is written: it gets the focus
+        // once it is usable again.
+        new FocusOnceUsable(before);
+        return;
+    }
+    // Another dialog opened meanwhile (the same one again, a chooser) keeps
+    // the keys.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this && modal->isVisible())
+        return;
+    // Only where nothing else took the focus meanwhile (another dialog, a
+    // field the page chose) or it fell on what the mask left free.
+    QWidget *now = QApplication::focusWidget();
+    if (now && now != before && now->window() != before->window() && now->window() != this)
+        return;
+    before->setFocus(Qt::OtherFocusReason);
+    // Where no desktop hands the keys back to the window below (no window
+    // manager, or one that leaves it to the application), it takes them.
+    if (!QApplication::activeWindow() && before->window()->isVisible())
+        before->window()->activateWindow();
+}
+
+void QOVADialog::repairFocus()
+{
+    m_repairQueued = false;
+    if (!isVisible())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() != this)
+        return;   // another window (a chooser opened from the dialog) has it
+    if (focus && focus != this && focus->isVisible() && focus->isEnabled())
+        return;
+    if (QOVAButton *button = defaultButton(); button && button->isVisible()) {
+        button->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || destructive(w)
+            || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 bool QOVADialog::returnChoosesDefault(const QKeyEvent *key)
@@ -252,6 +339,12 @@ void QOVADialog::keyPressEvent(QKeyEvent *event)
 
 bool QOVADialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) && watched->isWidgetType()
+        && !m_repairQueued && isAncestorOf(static_cast<QWidget *>(watched))) {
+        m_repairQueued = true;
+        QMetaObject::invokeMethod(this, &QOVADialog::repairFocus, Qt::QueuedConnection);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);

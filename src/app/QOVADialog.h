@@ -11,13 +11,20 @@
 //   QOVADialog::setButtonRole(cancel, QOVADialog::ButtonRole::Reject);
 //   QOVADialog::setButtonRole(save, QOVADialog::ButtonRole::Accept);
 //   QOVADialog::setButtonRole(erase, QOVADialog::ButtonRole::Destructive);
+//   QOVADialog::setButtonRole(download, QOVADialog::ButtonRole::Action);
 // Escape clicks the reject button (without one, and with more than one
 // button, Escape does nothing); Return, from any field, clicks the default
 // button: the usable accept button (a highlighted dialog button is the
 // accept button), or the only button. A destructive button is never the
 // default and never has the focus when the dialog opens. A dialog with one
-// button leaves by it on either key. The application's Quit shortcut still
-// quits while a dialog has the keys.
+// button leaves by it on either key, unless that button acts (an Action:
+// a download, a stop that saves), which Escape never clicks. The
+// application's Quit shortcut still quits while a dialog has the keys.
+//
+// Focus: when what had the focus in the dialog goes away (a form replaced
+// by its result), the default button takes it, else the first control;
+// when the dialog closes, the control that had the focus before it opened
+// gets it back.
 
 #include <QDialog>
 #include <QList>
@@ -34,7 +41,7 @@ public:
         Titled,   // the desktop's title bar, with a close button only
     };
     enum class PageMask { None, Dimming, Invisible };
-    enum class ButtonRole { None, Accept, Reject, Destructive };
+    enum class ButtonRole { None, Accept, Reject, Destructive, Action };
 
     // parent: the main window when none is given.
     explicit QOVADialog(QWidget *parent = nullptr, Frame frame = Frame::None);
@@ -86,11 +93,18 @@ protected:
 private:
     void addQuitShortcut();
     void takeInitialFocus();
+    // After a control of the dialog was hidden or shown: a focus that went
+    // with it, or went nowhere, moves to the default button or the first
+    // control.
+    void repairFocus();
+    void giveFocusBack();
     // Clicks the default button for a Return; false when there is none.
     bool returnChoosesDefault(const QKeyEvent *key);
 
     QPointer<QWidget> m_parentView;
     QPointer<QOVAButton> m_default;
     bool m_filtering = false;
+    bool m_repairQueued = false;
+    QPointer<QWidget> m_focusBefore;
     QList<QPointer<QAction>> m_quitActions;
 };

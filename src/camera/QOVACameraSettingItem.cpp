@@ -1,11 +1,14 @@
 #include "QOVACameraSettingItem.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAColor.h"
+#include "QOVAFocus.h"
 #include "QOVAFont.h"
 #include "QOVAGeometry.h"
 #include "QOVALabel.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -24,6 +27,23 @@ QColor itemColor(bool supported, const char *color)
     return colorWithString(QLatin1String(supported ? color : "9b9b9b"), 1.0);
 }
 
+// A slider that shows the kit's focus ring while the keyboard is in use.
+class RingedSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QSlider::paintEvent(event);
+        if (!QOVAFocus::showsFocus(this))
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QOVAFocus::drawRing(p, QRectF(rect()), 4, {QColor(Qt::white)});
+    }
+};
+
 } // namespace
 
 QOVACameraSettingItem::QOVACameraSettingItem(QOVACameraSettingModelRef model, QWidget *parent)
@@ -39,7 +59,7 @@ QOVACameraSettingItem::QOVACameraSettingItem(QOVACameraSettingModelRef model, QW
     m_titleLabel->setStringValue(QStringLiteral("%1:").arg(m_model->displayName()));
     qovaSetFrame(m_titleLabel, 0, 0, 140, kHeight);
 
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new RingedSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("slider"));
     m_slider->setTracking(true);
     m_slider->setFocusPolicy(Qt::StrongFocus);
@@ -52,6 +72,8 @@ QOVACameraSettingItem::QOVACameraSettingItem(QOVACameraSettingModelRef model, QW
 
     m_checkButton = new QCheckBox(this);
     m_checkButton->setObjectName(QStringLiteral("checkButton"));
+    // Read as the control it makes automatic, beside the column's "Auto".
+    m_checkButton->setAccessibleName(QStringLiteral("%1 %2").arg(m_model->displayName(), qtTrId("STRING_AUTO")));
     qovaSetFrame(m_checkButton, 140 + 24 + 140 + 16 + 26 + 16, (kHeight - 14) / 2.0, 14, 14);
 
     {
@@ -60,6 +82,7 @@ QOVACameraSettingItem::QOVACameraSettingItem(QOVACameraSettingModelRef model, QW
         m_slider->setSingleStep(int(std::clamp<qint64>(m_model->stepValue(), 1, std::numeric_limits<int>::max())));
         m_slider->setPageStep(m_slider->singleStep());
     }
+    QOVAAccessibility::setLabel(m_slider, m_titleLabel);
     reloadData();
     connect(m_slider, &QSlider::valueChanged, this, &QOVACameraSettingItem::sliderValueChanged);
     connect(m_checkButton, &QCheckBox::clicked, this, &QOVACameraSettingItem::selectAuto);

@@ -1,6 +1,7 @@
 #include "QOVACameraSettingWindow.h"
 
 #include "AppDelegate.h"
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -10,9 +11,11 @@
 #include "QOVAWindow.h"
 #include "log/log.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSlider>
 
 namespace {
 
@@ -122,8 +125,12 @@ void QOVACameraSettingWindow::layoutFixedControls()
     qovaSetFrame(m_resetButton, resetX, kButtonBottom, width, kButtonHeight);
     connect(m_resetButton, &QOVAButton::clicked, this, [this] { resetSettings(); });
     connect(m_cancelButton, &QOVAButton::clicked, this, [this] { cancelSettings(); });
-    setButtonRole(m_cancelButton, ButtonRole::Reject);
     connect(m_okButton, &QOVAButton::clicked, this, [this] { saveSettings(); });
+    // Reset writes the camera's defaults over the user's picture: never the
+    // focus on arrival, never Return's. Return, from a slider too, saves.
+    setButtonRole(m_resetButton, ButtonRole::Destructive);
+    setButtonRole(m_cancelButton, ButtonRole::Reject);
+    setButtonRole(m_okButton, ButtonRole::Accept);
 
     const double labelBottom = kButtonBottom + kButtonHeight + 32;
     m_powerLineTitleLabel = new QOVALabel(this);
@@ -139,6 +146,7 @@ void QOVACameraSettingWindow::layoutFixedControls()
     m_powerLinePopupButton->setFontWithString(QStringLiteral("2e2e2e"), 1, 11, 1);
     qovaSetFrame(m_powerLinePopupButton, 140 + 24, labelBottom + 2, 140, 20);
     connect(m_powerLinePopupButton, &QOVAPopUpButton::activated, this, [this] { handlePopBtn(); });
+    QOVAAccessibility::setLabel(m_powerLinePopupButton, m_powerLineTitleLabel);
 }
 
 void QOVACameraSettingWindow::setSettingModelArray(const QList<QOVACameraSettingModelRef> &models)
@@ -305,6 +313,14 @@ void QOVACameraSettingWindow::saveSettings()
 void QOVACameraSettingWindow::show()
 {
     m_open = true;
+    // The keys start on the top row's control, the first the window offers.
+    for (QOVACameraSettingItem *item : std::as_const(m_settingItemList)) {
+        QWidget *first = item->slider()->isEnabled() ? static_cast<QWidget *>(item->slider()) : item->checkButton();
+        if (first->isEnabled() && !first->isHidden()) {
+            first->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
     presentOverContent(QSize(kWidth, kHeight), PageMask::Invisible);
 }
 

@@ -121,6 +121,8 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
     m_fileNameLabel = resultText(QStringLiteral("client.csr"), "2e2e2e");
     m_failedLabel = resultText(qtTrId("STRING_MANUAL_UPDATE_FAILED"), "252525");
     m_downloadButton = dialogButton("STRING_DOWNLOAD", true);
+    // Download asks where to save: Escape never opens that.
+    setButtonRole(m_downloadButton, ButtonRole::Action);
     m_downloadButton->hide();
     connect(m_downloadButton, &QOVAButton::clicked, this, [this] { downloadCertificate(); });
     m_closeButton = dialogButton("STRING_CLOSE", true);

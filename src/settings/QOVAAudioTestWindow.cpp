@@ -66,6 +66,8 @@ void QOVAAudioTestWindow::setupAudioTestWindowUI()
     const int stopWidth = std::max(67, qCeil(m_stopButton->textLength()));
     m_stopButton->setGeometry(width() - 46 - stopWidth, height() - 18 - 20, stopWidth, 20);
     connect(m_stopButton, &QOVAButton::clicked, this, [this] { clickStopButton(); });
+    // Stop saves the recording: Escape never stops it.
+    setButtonRole(m_stopButton, ButtonRole::Action);
 
     m_remainingTimeLabel = rowLabel(this, QString(), black, 12, QOVAFontRegular);
     placeStatusRow();

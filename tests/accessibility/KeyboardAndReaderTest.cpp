@@ -349,6 +349,16 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
             spin(30);
             EXPECT_EQ(sent(cam, 40, "network"), writesBefore) << "Escape wrote the IPv4 settings";
         }
+        // The keys come back to a control a screen reader can name, not to
+        // a panel.
+        activateMain();
+        const auto named = [] {
+            QWidget *focus = QApplication::focusWidget();
+            QAccessibleInterface *iface = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+            return focus && focus->isVisible() && iface && !iface->text(QAccessible::Name).trimmed().isEmpty();
+        };
+        EXPECT_TRUE(waitUntil(named)) << "after the IPv4 window the focus is on "
+                                      << qPrintable(keyboard::describe(QApplication::focusWidget()));
     }
     expectNoFaults();
 }
@@ -365,8 +375,11 @@ public:
     }
     void saveFile(const QString &, const QStringList &, Completion done) override
     {
+        ++asked;
         QTimer::singleShot(0, [done, path = m_path] { done(path); });
     }
+    // How many times a Save As was asked.
+    static inline int asked = 0;
 
 private:
     QString m_path;
@@ -471,6 +484,9 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             const char *url = nullptr;
             const char *key = nullptr;   // a key of the body sent
         } onReturn = {};
+        // Escape leaves the dialog; false where its one button acts (a
+        // running recording that Stop saves): Escape then does nothing.
+        bool escapeLeaves = true;
     };
     const Case cases[] = {
         {"certificate creation", "QOVACreateCertificateWindow",
@@ -507,7 +523,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
          &bar},
         {"audio test", "QOVAAudioTestWindow",
          [&] { byKeys(qobject_cast<QOVAAudioDiagnosticsView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", nullptr, "audioDiagnosticsView"))->startTestButton()); },
-         &bar},
+         &bar, true, {}, false},
         {"log download", "QOVALogWindow",
          [&] {
              auto *logs = qobject_cast<QOVALogView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", "STRING_LOGS", "logView"));
@@ -544,6 +560,14 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
              ASSERT_TRUE(waitUntil([&] { return writesTo(cam) > before; })) << "the flip wrote nothing";
          },
          &cam},
+        {"advanced camera settings", "QOVACameraSettingWindow",
+         [&] {
+             auto *camera = qobject_cast<QOVACameraSettingsView *>(
+                 adminPage("ORD1", "STRING_USER_SETTINGS", "STRING_CAMERA_CONTROL", "cameraSettingsView"));
+             camera->updateWithGroupFraming(false, false);
+             byKeys(camera->advanceButton());
+         },
+         &bar},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,6 +577,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             QWidget *window = shown(c.windowClass);
             ASSERT_TRUE(window) << c.name << " did not open and take the keys";
             const int writesBefore = writesTo(*c.device);
+            const int saveAsBefore = SavingPanel::asked;
             const bool saves = key == Qt::Key_Return && c.onReturn.url;
             const QString saveUrl = QLatin1String(c.onReturn.url);
             const int savesBefore = saves ? sent(*c.device, c.onReturn.msgId, saveUrl) : 0;
@@ -577,7 +602,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             }
             // Return closes the dialog when it has a default (an action
             // waiting for its fields has none yet).
-            const bool closes = c.controls && (key == Qt::Key_Escape || keys->defaultButton());
+            const bool closes = c.controls && (key == Qt::Key_Escape ? c.escapeLeaves : keys->defaultButton() != nullptr);
             QPointer<QWidget> open(window);
             if (saves) {
                 // Return in a field (a pop-up opens its list with it).
@@ -600,8 +625,10 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 spin(30);
                 EXPECT_EQ(writesTo(*c.device), writesBefore) << "the device was changed";
             }
+            if (key == Qt::Key_Escape)
+                EXPECT_EQ(SavingPanel::asked, saveAsBefore) << "Escape asked where to save";
             if (open && open->isVisible()) {
-                if (QOVAButton *out = keys->rejectButton())
+                if (QOVAButton *out = keys->rejectButton() ? keys->rejectButton() : keys->defaultButton())
                     out->performClick();
                 c.device->device->setFaults({});
                 EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));

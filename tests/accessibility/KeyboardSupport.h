@@ -415,7 +415,8 @@ inline QStringList accessibilityFaults(QWidget *window)
             faults << QStringLiteral("no name: ") + what;
         if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->accessibleName().isEmpty())
             faults << QStringLiteral("drop-down named by its value: ") + what;
-        if (clickable && w->isEnabled() && !iface->state().disabled) {
+        // A slider is worked by its value (the arrows), not by a press.
+        if (clickable && w->isEnabled() && !iface->state().disabled && !iface->valueInterface()) {
             const QStringList actions = iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
             if (!actions.contains(QAccessibleActionInterface::pressAction())
                 && !actions.contains(QAccessibleActionInterface::toggleAction())

@@ -9,7 +9,10 @@ opened through the menu's action (that dialog's window alone).
 Fails on any shown object that takes the focus or offers an action and has
 no name, on an object with an action whose role says nothing, on a press
 whose key binding is Return or Space (read after every button), on a scroll
-bar without a name, on a camera pad button or preset tile that cannot be
+bar without a name, on controls of one window that share a name (ten
+sliders read as "slider"), on a drop-down whose value a screen reader cannot
+find (the selected item of its list), on a switch whose flip sends no
+state-changed event (nothing is spoken), on a camera pad button or preset tile that cannot be
 found by its name with a press action, on fewer objects read on a screen
 than that screen holds at the least (a tree that stopped short), and on any
 error while reading the tree: nothing read is taken for nothing wrong.
@@ -28,6 +31,7 @@ import traceback
 
 try:
     import pyatspi
+    from gi.repository import GLib
 except ImportError:
     print("FAIL: python3-pyatspi is not installed for /usr/bin/python3; the screen reader check cannot run")
     sys.exit(1)
@@ -48,7 +52,8 @@ VAGUE_ROLES = {pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_INVALID, 
                pyatspi.ROLE_REDUNDANT_OBJECT}
 # The fewest objects each screen holds (its controls, texts and panels): a
 # walk that reads fewer stopped short.
-FLOORS = {"device list": 12, "device page": 50, "camera page": 50, "About dialog": 4}
+FLOORS = {"device list": 12, "device page": 50, "camera page": 50, "About dialog": 4,
+          "camera settings window": 30, "audio settings page": 50}
 
 # Every error met while reading the tree; each is a fault.
 ERRORS = []
@@ -230,6 +235,36 @@ def press(node):
     action.doAction(action_names(node).index("press"))
 
 
+def distinct_names(root, where, roles):
+    """Faults for controls of those roles that share their name."""
+    seen = {}
+    for node in walk(root):
+        try:
+            if node.getRole() in roles:
+                seen.setdefault(((node.name or "").strip(), node.getRole()), []).append(node)
+        except Exception:
+            record_error("%s: reading a control" % where)
+    return ["%s: %d controls read alike: %s" % (where, len(nodes), describe(nodes[0]))
+            for nodes in seen.values() if len(nodes) > 1]
+
+
+def combo_value(combo):
+    """A drop-down's value as a screen reader finds it: the selected item
+    of the combo box or of its list, else the combo box's text."""
+    for holder in [combo] + ([combo.getChildAtIndex(0)] if combo.childCount else []):
+        try:
+            selection = holder.querySelection()
+        except NotImplementedError:
+            continue
+        if selection.nSelectedChildren == 1:
+            return (selection.getSelectedChild(0).name or "").strip()
+    try:
+        text = combo.queryText()
+    except NotImplementedError:
+        return ""
+    return text.getText(0, text.characterCount).strip()
+
+
 def read_screen(root, where):
     """The faults of one screen, read from root (one window)."""
     nodes = walk(root)
@@ -297,6 +332,70 @@ def read_screens(app_process):
                 faults.append("camera page: \"%s\" does not take the focus" % name)
         except Exception:
             record_error("camera page: reading \"%s\"" % name)
+
+    # The advanced camera settings: every slider, "Auto" box and the
+    # drop-down by a name of its own, the drop-down with its value.
+    advanced = shown(app, named("Advanced Camera Settings", "press"))
+    if advanced is None:
+        return faults + ["camera page: no \"Advanced Camera Settings\" button with a press action"]
+    press(advanced)
+    dialog = wait_for(lambda: windows(app, (pyatspi.ROLE_DIALOG,)), PAGE_LIMIT_S)
+    if not dialog:
+        return faults + ["the \"Advanced Camera Settings\" press opened no dialog window"]
+    wait_for(lambda: len(walk(dialog[0])) >= FLOORS["camera settings window"], PAGE_LIMIT_S)
+    faults += read_screen(dialog[0], "camera settings window")
+    faults += distinct_names(dialog[0], "camera settings window",
+                             (pyatspi.ROLE_SLIDER, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_COMBO_BOX))
+    for combo in [n for n in walk(dialog[0]) if n.getRole() == pyatspi.ROLE_COMBO_BOX]:
+        if not combo_value(combo):
+            faults.append("camera settings window: the drop-down %s has no value a screen reader finds" % describe(combo))
+    cancel = find_anywhere(dialog[0], named("Cancel", "press"))
+    if cancel is None:
+        return faults + ["camera settings window: no Cancel with a press action"]
+    press(cancel)
+    if wait_for(lambda: not windows(app, (pyatspi.ROLE_DIALOG,)), PAGE_LIMIT_S) is None:
+        return faults + ["camera settings window: Cancel did not close it"]
+
+    # A switch flipped through its action says so: the state-changed event a
+    # screen reader speaks comes with the new state.
+    row = shown(app, named("Audio Settings", "press"))
+    if row is None:
+        return faults + ["device page: no Audio Settings row with a press action"]
+    press(row)
+    wait_for(lambda: len(walk(main_window(app))) >= FLOORS["audio settings page"], PAGE_LIMIT_S)
+
+    def stereo():
+        node = shown(app, lambda n: (n.name or "").startswith("Stereo") and n.getRole() == pyatspi.ROLE_CHECK_BOX
+                     and n.getState().contains(pyatspi.STATE_ENABLED))
+        return node
+    switch = wait_for(stereo, PAGE_LIMIT_S)
+    if switch is None:
+        return faults + ["audio settings page: no usable switch named \"Stereo\""]
+    faults += read_screen(main_window(app), "audio settings page")
+    before = switch.getState().contains(pyatspi.STATE_CHECKED)
+    told = []
+    def listener(event):
+        try:
+            if (event.source.name or "").startswith("Stereo") and event.source.getRole() == pyatspi.ROLE_CHECK_BOX:
+                told.append(event)
+        except Exception:
+            record_error("audio settings page: reading an event")
+    pyatspi.Registry.registerEventListener(listener, "object:state-changed:checked")
+    try:
+        press(switch)
+        context = GLib.MainContext.default()
+
+        def heard():
+            while context.iteration(False):
+                pass
+            return told
+        wait_for(heard, PAGE_LIMIT_S)
+    finally:
+        pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:checked")
+    if not told:
+        faults.append("audio settings page: flipping \"Stereo\" sent no state-changed event (nothing is spoken)")
+    elif bool(told[-1].detail1) == before:
+        faults.append("audio settings page: the flip of \"Stereo\" was told with its old state")
 
     # A dialog: About, through the application menu's own action.
     about = find_anywhere(main_window(app), lambda n: (n.name or "").startswith("About ")

@@ -36,7 +36,8 @@ QColor mix(const QColor &a, const QColor &b, double t)
 }
 
 // The switch as assistive technology sees it: a check box whose value is 0
-// or 1, settable, with a press action that flips it.
+// or 1, settable, with a press action that flips it. Its changes are told by
+// QAbstractButton::setChecked.
 class AccessibleSwitch : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit AccessibleSwitch(QWidget *w)
@@ -55,7 +56,7 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.checkable = true;
-        s.checked = control()->checked();
+        s.checked = control()->isChecked();
         return s;
     }
     QStringList actionNames() const override
@@ -75,7 +76,7 @@ public:
         }
         QAccessibleWidget::doAction(name);
     }
-    QVariant currentValue() const override { return control()->checked() ? 1 : 0; }
+    QVariant currentValue() const override { return control()->isChecked() ? 1 : 0; }
     void setCurrentValue(const QVariant &value) override
     {
         if (control()->isEnabled())
@@ -96,7 +97,7 @@ QAccessibleInterface *switchAccessibleFactory(const QString &className, QObject 
 } // namespace
 
 ITSwitch::ITSwitch(QWidget *parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
 {
     static std::once_flag factoryInstalled;
     std::call_once(factoryInstalled, [] {
@@ -104,8 +105,10 @@ ITSwitch::ITSwitch(QWidget *parent)
         QOVAFocus::trackInput();
     });
 
+    setCheckable(true);
     // Reached by keyboard navigation only; a click does not take the focus.
     setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::toggled, this, &ITSwitch::checkedChanged);
     m_animation = new QVariantAnimation(this);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
@@ -129,7 +132,7 @@ QColor ITSwitch::tintColor() const
 void ITSwitch::setTintColor(const QColor &color)
 {
     m_tintColor = color;
-    reloadLayer();
+    reloadLayer(false);
 }
 
 QColor ITSwitch::disabledBorderColor() const
@@ -140,7 +143,7 @@ QColor ITSwitch::disabledBorderColor() const
 void ITSwitch::setDisabledBorderColor(const QColor &color)
 {
     m_disabledBorderColor = color;
-    reloadLayer();
+    reloadLayer(false);
 }
 
 QColor ITSwitch::disabledBackgroundColor() const
@@ -151,30 +154,48 @@ QColor ITSwitch::disabledBackgroundColor() const
 void ITSwitch::setDisabledBackgroundColor(const QColor &color)
 {
     m_disabledBackgroundColor = color;
-    reloadLayer();
+    reloadLayer(false);
 }
 
 void ITSwitch::setChecked(bool checked)
 {
-    if (checked != m_checked) {
-        m_checked = checked;
-        emit checkedChanged(checked);
-    }
-    reloadLayer();
+    // A value from the device: whatever is drawn now (a user's slide half
+    // way included) gives way to it at once.
+    m_userFlip = false;
+    QAbstractButton::setChecked(checked);
+}
+
+void ITSwitch::flipByUser(bool checked)
+{
+    const bool before = isChecked();
+    m_userFlip = true;
+    QAbstractButton::setChecked(checked);
+    if (m_userFlip)
+        reloadLayer(true);   // unchanged: a knob dragged away slides back
+    m_userFlip = false;
+    if (isChecked() != before)
+        invokeTargetAction();
 }
 
 void ITSwitch::setCheckedByUser(bool checked)
 {
-    const bool before = m_checked;
-    setChecked(checked);
-    if (m_checked != before)
-        invokeTargetAction();
+    flipByUser(checked);
 }
 
 void ITSwitch::toggleByUser()
 {
-    setChecked(!m_checked);
-    invokeTargetAction();
+    flipByUser(!isChecked());
+}
+
+void ITSwitch::nextCheckState()
+{
+    flipByUser(!isChecked());
+}
+
+void ITSwitch::checkStateSet()
+{
+    reloadLayer(m_userFlip);
+    m_userFlip = false;
 }
 
 void ITSwitch::invokeTargetAction()
@@ -184,7 +205,7 @@ void ITSwitch::invokeTargetAction()
 
 bool ITSwitch::knobIsOn() const
 {
-    return m_dragged ? m_draggingTowardsOn : m_checked;
+    return m_dragged ? m_draggingTowardsOn : isChecked();
 }
 
 QRectF ITSwitch::rectForKnob() const
@@ -211,10 +232,14 @@ ITSwitch::Look ITSwitch::targetLook() const
     return look;
 }
 
-void ITSwitch::reloadLayer()
+void ITSwitch::reloadLayer(bool animate)
 {
     // From wherever the drawing is now to the new look, in 0.4 s; outside a
     // drag the curve carries the knob a little past its end before it settles.
+    if (!animate) {
+        reloadLayerSize();
+        return;
+    }
     Look now;
     now.knobX = currentKnobRect().x();
     now.track = currentTrackColor();
@@ -313,7 +338,7 @@ void ITSwitch::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (!isEnabled() || event->button() != Qt::LeftButton)
         return;
-    reloadLayer();
+    reloadLayer(true);
 }
 
 void ITSwitch::mouseMoveEvent(QMouseEvent *event)
@@ -323,7 +348,7 @@ void ITSwitch::mouseMoveEvent(QMouseEvent *event)
         return;
     m_dragged = true;
     m_draggingTowardsOn = event->position().x() >= width() / 2.0;
-    reloadLayer();
+    reloadLayer(true);
 }
 
 void ITSwitch::mouseReleaseEvent(QMouseEvent *event)
@@ -331,58 +356,65 @@ void ITSwitch::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (!isEnabled() || event->button() != Qt::LeftButton)
         return;
-    const bool before = m_checked;
-    const bool state = m_dragged ? m_draggingTowardsOn : !m_checked;
+    const bool state = m_dragged ? m_draggingTowardsOn : !isChecked();
     // Dragging ends before the new state is drawn, so the knob settles from
     // where it was dragged to.
     m_dragged = false;
     m_draggingTowardsOn = false;
-    setChecked(state);
-    if (m_checked != before)
-        invokeTargetAction();
+    flipByUser(state);
 }
 
 void ITSwitch::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Left:
-        if (m_checked) {
-            setChecked(false);
-            invokeTargetAction();
-        }
+        if (isChecked())
+            flipByUser(false);
         event->accept();
         return;
     case Qt::Key_Right:
-        if (!m_checked) {
-            setChecked(true);
-            invokeTargetAction();
-        }
+        if (!isChecked())
+            flipByUser(true);
         event->accept();
         return;
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (event->isAutoRepeat() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            QWidget::keyPressEvent(event);
+            event->ignore();
             return;
         }
         toggleByUser();
         event->accept();
         return;
     default:
-        QWidget::keyPressEvent(event);
+        // Not QAbstractButton's: its Space press would flip a second time on
+        // release, and its arrows move the focus.
+        event->ignore();
     }
 }
 
 void ITSwitch::changeEvent(QEvent *event)
 {
-    QWidget::changeEvent(event);
+    QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
-        reloadLayer();
+        reloadLayer(false);
 }
 
 void ITSwitch::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    QAbstractButton::resizeEvent(event);
     reloadLayerSize();
+}
+
+void ITSwitch::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void ITSwitch::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
 }

@@ -1,30 +1,37 @@
 #pragma once
 // The on/off switch of the settings pages: a rounded track with a round knob
-// that moves from left (off) to right (on), animated with a slight overshoot.
+// that moves from left (off) to right (on). A checkable button like every
+// other clickable of the kit, so its state and every change of it reach
+// assistive technology from Qt itself (read as a check box).
+//
 // The user flips it by clicking, by dragging the knob (the side of the
 // control's middle the pointer is on when released decides), with the arrow
-// keys or the space bar, or through accessibility (a check box); each user
-// change emits triggered(). setChecked() never does.
+// keys or the space bar, or through accessibility; each user change emits
+// triggered() and the knob slides there with a slight overshoot.
+// setChecked() (a value read from the device) never emits triggered() and
+// puts the knob in its place at once: only the user's own flip moves.
 //
 // While disabled the switch is drawn at half opacity with the disabled fill
-// and ignores clicks, drags, keys and accessibility changes alike.
+// and ignores clicks, drags, keys and accessibility changes alike; the look
+// changes at once, so a switch held while its page reads again does not
+// fade out and back.
 
+#include <QAbstractButton>
 #include <QColor>
-#include <QWidget>
 
 #include <optional>
 
 class QVariantAnimation;
 
-class ITSwitch : public QWidget {
+class ITSwitch : public QAbstractButton {
     Q_OBJECT
-    Q_PROPERTY(bool checked READ checked WRITE setChecked NOTIFY checkedChanged)
 public:
     explicit ITSwitch(QWidget *parent = nullptr);
 
-    bool checked() const { return m_checked; }
-    // Redraws always; reports a different value through checkedChanged()
-    // (for whatever the state is bound to), never through triggered().
+    bool checked() const { return isChecked(); }
+    // Shows the state at once; reports a different value through
+    // checkedChanged() (for whatever the state is bound to), never through
+    // triggered().
     void setChecked(bool checked);
 
     // Track fill when on; rgb(0.27, 0.86, 0.36) until set.
@@ -71,6 +78,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    // A click through QAbstractButton (click(), animateClick()) is a user flip.
+    void nextCheckState() override;
+    // Any change of the state, by whatever path, redraws.
+    void checkStateSet() override;
 
 private:
     struct Look {
@@ -82,11 +95,16 @@ private:
     };
     bool knobIsOn() const;
     Look targetLook() const;
-    void reloadLayer();
+    // Draws the current state: sliding there from what is drawn now when
+    // animate, else at once.
+    void reloadLayer(bool animate);
     void reloadLayerSize();
     void invokeTargetAction();
+    // Sets the state as the user's own flip: the knob slides, triggered()
+    // is emitted when the state changed.
+    void flipByUser(bool checked);
 
-    bool m_checked = false;
+    bool m_userFlip = false;
     bool m_dragged = false;
     bool m_draggingTowardsOn = false;
     std::optional<QColor> m_tintColor;

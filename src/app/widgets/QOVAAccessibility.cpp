@@ -168,13 +168,47 @@ public:
     }
 };
 
-class AccessiblePopUp : public QAccessibleWidget {
+// Its value is also its text (read only): a screen reader that finds no
+// selected item in a combo box reads the value from its text.
+class AccessiblePopUp : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AccessiblePopUp(QOVAPopUpButton *button)
         : QAccessibleWidget(button, QAccessible::ComboBox)
     {
     }
     QOVAPopUpButton *button() const { return static_cast<QOVAPopUpButton *>(widget()); }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // QAccessibleTextInterface: the chosen item's title, without a caret
+    // or a selection.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString value = button()->currentText();
+        startOffset = std::clamp(startOffset, 0, int(value.size()));
+        endOffset = std::clamp(endOffset < 0 ? int(value.size()) : endOffset, startOffset, int(value.size()));
+        return value.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(button()->currentText().size()); }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        return QString();
+    }
     QString text(QAccessible::Text t) const override
     {
         switch (t) {

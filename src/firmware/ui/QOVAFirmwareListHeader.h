@@ -3,6 +3,8 @@
 // and device count, an Update All button and a refresh button that makes
 // one turn each time it is pressed.
 
+#include "QOVARefreshButton.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
@@ -19,23 +21,6 @@ public:
     virtual void refreshStatus(QOVAFirmwareListHeader *header) = 0;
 };
 
-// The refresh button: an image that turns about its centre.
-class QOVARefreshButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit QOVARefreshButton(QWidget *parent = nullptr);
-    // One whole turn in a second (two half turns).
-    void spin();
-    bool isSpinning() const;
-    double angle() const { return m_angle; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_angle = 0;
-    QVariantAnimation *m_animation = nullptr;
-};
 
 class QOVAFirmwareListHeader : public QWidget {
     Q_OBJECT

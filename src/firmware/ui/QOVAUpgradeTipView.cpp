@@ -1,5 +1,6 @@
 #include "QOVAUpgradeTipView.h"
 
+#include "CloseTipButton.h"
 #include "HyperlinkTextField.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -8,29 +9,12 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextDocument>
-#include <QToolButton>
 
 // The text stops short of the close button rather than running under it.
 constexpr int kTextWidth = 820 - 18 - 10 - 16 - 8;
 
 const char *const QOVAUpgradeTipView::kSupportUrl = "https://support.zentaro.example/orvalinde/update";
 
-namespace {
-
-class CloseTipButton : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QSvgRenderer renderer(QOVAImageView::imagePath(QStringLiteral("icon_close_tip")));
-        renderer.render(&painter, QRectF(rect()));
-    }
-};
-
-} // namespace
 
 QOVAUpgradeTipView::QOVAUpgradeTipView(QWidget *parent)
     : QWidget(parent)
@@ -49,7 +33,6 @@ QOVAUpgradeTipView::QOVAUpgradeTipView(QWidget *parent)
             .arg(tip.toHtmlEscaped(), QString::fromLatin1(kSupportUrl), site.toHtmlEscaped()));
 
     m_closeButton = new CloseTipButton(this);
-    m_closeButton->setCursor(Qt::PointingHandCursor);
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeTipView(); });
     resize(820, preferredHeight());
 }

@@ -344,7 +344,8 @@ TEST_F(DeviceListTest, TileLineOncePerRedrawNotPerTile)
     for (int i = 0; i < 3; ++i)
         list()->deviceName(QStringLiteral("Lobby"), QStringLiteral("PK82"));
     EXPECT_EQ(logged() - polled, 1);
-    EXPECT_EQ(list()->tiles()[1]->userLabel()->stringValue(), QString());   // a Pirok shows no name
+    // A Pirok shows no name; among others of its model, its serial.
+    EXPECT_EQ(list()->tiles()[1]->userLabel()->stringValue(), QStringLiteral("PK82"));
     EXPECT_EQ(list()->getDeviceList()[1]->productDeviceName, QStringLiteral("Lobby"));
 }
 

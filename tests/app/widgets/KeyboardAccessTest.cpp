@@ -7,10 +7,12 @@
 
 #include "WidgetTestSupport.h"
 
+#include "CloseTipButton.h"
 #include "ITSwitch.h"
 #include "QOVAAboutWindow.h"
 #include "QOVAAccessibility.h"
 #include "QOVAButton.h"
+#include "QOVARefreshButton.h"
 #include "QOVACollectionViewItem.h"
 #include "QOVADialog.h"
 #include "QOVAFocus.h"
@@ -183,6 +185,23 @@ const QList<KitCase> &kitCases()
              return s;
          },
          QAccessible::CheckBox, QStringLiteral("Echo cancellation")},
+        {"refresh button",
+         [](QWidget *parent, int *count) {
+             auto *b = new QOVARefreshButton(parent);
+             b->setGeometry(10, 10, 12, 12);
+             b->setAccessibleName(QStringLiteral("Check again"));
+             QObject::connect(b, &QAbstractButton::clicked, [count] { ++*count; });
+             return b;
+         },
+         QAccessible::Button, QStringLiteral("Check again")},
+        {"close-tip button",
+         [](QWidget *parent, int *count) {
+             auto *b = new CloseTipButton(parent);
+             b->setGeometry(10, 10, 16, 16);
+             QObject::connect(b, &QAbstractButton::clicked, [count] { ++*count; });
+             return b;
+         },
+         QAccessible::Button, qtTrId("STRING_CLOSE")},
     };
     return cases;
 }
@@ -202,10 +221,9 @@ TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
         window.show();
 
         EXPECT_EQ(widget->focusPolicy(), Qt::TabFocus);
-        // Focus, keys, enabled state and press come from Qt's button.
-        if (c.role != QAccessible::CheckBox) {
-            EXPECT_TRUE(qobject_cast<QAbstractButton *>(widget)) << "not a QAbstractButton";
-        }
+        // Focus, keys, enabled and checked states, press and the events
+        // that tell of their changes come from Qt's button.
+        EXPECT_TRUE(qobject_cast<QAbstractButton *>(widget)) << "not a QAbstractButton";
         EXPECT_TRUE(keyboardCanReach(widget));
         widget->clearFocus();
         const QImage unfocused = widget->grab().toImage();

@@ -7,6 +7,8 @@
 #include <QAccessibleActionInterface>
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace {
 
 struct SwitchFixture : ::testing::Test {
@@ -171,6 +173,43 @@ TEST_F(SwitchFixture, AccessibleAsACheckBox)
     EXPECT_FALSE(control->checked());
     EXPECT_EQ(actions.count(), 2);
     EXPECT_EQ(value->currentValue().toInt(), 0);
+}
+
+// A value read from the device is drawn in its place at once, and a switch
+// held (disabled) while its page reads again keeps its look without a fade;
+// only the user's own flip slides.
+TEST_F(SwitchFixture, OnlyTheUsersFlipAnimates)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool animates;
+    } const cases[] = {
+        {"a read turns it on", [&] { control->setChecked(true); }, false},
+        {"a read turns it off", [&] { control->setChecked(false); }, false},
+        {"held for a read", [&] { control->setEnabled(false); }, false},
+        {"freed by the read", [&] { control->setEnabled(true); }, false},
+        {"the user clicks", [&] { host.click(control, QPoint(5, 9)); }, true},
+        {"the user presses Space", [&] {
+             control->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(control, Qt::Key_Space);
+         }, true},
+        {"a read while the knob slides", [&] {
+             host.click(control, QPoint(5, 9));
+             control->setChecked(false);
+         }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(control->isAnimating(), c.animates);
+        if (!c.animates) {
+            const double knobX = control->checked() ? 25 : 1;
+            EXPECT_EQ(control->currentKnobRect(), QRectF(knobX, 3, 12, 12));
+            EXPECT_DOUBLE_EQ(control->currentOpacity(), control->isEnabled() ? 1.0 : 0.5);
+        }
+        settle();
+    }
 }
 
 TEST(ITSwitchLook, DefaultsBeforeAnythingIsSet)
