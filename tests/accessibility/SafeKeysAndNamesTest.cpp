@@ -252,8 +252,8 @@ private:
 // A signing request's result takes the place of its form, whose Create had
 // the focus: the result's own button takes it (not a hidden button, not
 // nothing), and its keys act as that result says. After "Signing request
-// created." Escape asks nothing and Return downloads; after "The operation
-// failed." Return closes.
+// created." Escape asks nothing and Return downloads. A refused form stays
+// as typed with the focus where it was, and Escape closes it.
 TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeTheirKeys)
 {
     QTemporaryDir dir;
@@ -293,20 +293,34 @@ TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeThe
         ASSERT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
         if (c.fails) {
             sim::SimFaults refused;
-            refused.statusCode = 500;
+            refused.statusCode = 400;
             refused.writesOnly = true;
             bar.device->setFaults(refused);
         }
+        QWidget *typedLast = QApplication::focusWidget();
         press(Qt::Key_Return);   // from a field: Create
-        QOVAButton *result = c.fails ? window->closeButton() : window->downloadButton();
+        QPointer<QOVACreateCertificateWindow> open(window);
+        if (c.fails) {
+            // A refused form stays as typed, its reason under it, and the
+            // focus stays on the field it was on.
+            ASSERT_TRUE(waitUntil([&] { return window->errorLabel()->isVisible(); }));
+            bar.device->setFaults({});
+            EXPECT_EQ(QApplication::focusWidget(), typedLast)
+                << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+            EXPECT_EQ(window->field(0)->text(), subject.value(0));
+            shot(window, QStringLiteral("signing_request_%1").arg(QLatin1String(c.what)));
+            press(Qt::Key_Escape);
+            EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "Escape leaves the form open";
+            EXPECT_EQ(panel->asked, 0) << "Escape asked where to save";
+            continue;
+        }
+        QOVAButton *result = window->downloadButton();
         ASSERT_TRUE(waitUntil([&] { return result->isVisible(); }));
-        bar.device->setFaults({});
         EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == result; }))
             << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
         shot(window, QStringLiteral("signing_request_%1").arg(QLatin1String(c.what)));
 
-        QPointer<QOVACreateCertificateWindow> open(window);
-        if (!c.fails) {
+        {
             press(Qt::Key_Escape);
             spin(30);
             EXPECT_EQ(panel->asked, 0) << "Escape asked where to save";
@@ -315,9 +329,6 @@ TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeThe
             EXPECT_TRUE(waitUntil([&] { return panel->asked == 1; })) << "Return did not download";
             if (open && open->isVisible())
                 window->cancelCreate();
-        } else {
-            press(Qt::Key_Return);
-            EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "Return leaves the failure open";
         }
         ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
     }
