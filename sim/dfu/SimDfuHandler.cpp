@@ -1,10 +1,12 @@
 #include "sim/dfu/SimDfuHandler.h"
 
+#include "sim/SimChaos.h"
 #include "sim/SimDevice.h"
 
 #include "platform/TimeScale.h"
 
 #include <cstring>
+#include <thread>
 
 namespace sim {
 
@@ -288,6 +290,15 @@ std::optional<platform::UsbError> SimDfuHandler::handleControl(SimDeviceHost &ho
     const bool in = setup.bmRequestType == 0xA1;
     if ((!out && !in) || setup.bRequest > kAbort)
         return std::nullopt;
+    if (SimChaos::enabled() && (setup.bRequest == kGetStatus || setup.bRequest == kDnload)) {
+        // A seeded world: the device takes a drawn moment to answer a status
+        // request or to take a block, on the host's thread as a control
+        // transfer does (the firmware job's worker in the application).
+        const int delay = SimChaos::delayMs(QStringLiteral("dfu:") + host.serialNumber(),
+                                            SimChaos::kDfuRequestBoundMs);
+        if (delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    }
 
     std::lock_guard lock(m_mutex);
     if (!m_mode)
