@@ -52,8 +52,12 @@ ctest_env=()
 while IFS= read -r word; do
   case "$word" in
     QT_QPA_PLATFORM=*) ;;
-    # Leaks are looked for in the offscreen run; here the Wayland plugin's
-    # and the graphics libraries' own allocations at exit would be found.
+    # Leaks are looked for in the offscreen run. Here Qt's Wayland platform
+    # would be found keeping, to the exit, the compositor's global objects
+    # it binds at start and the EGL display of its window buffers; their
+    # stacks pass through libraries without frame pointers, which only the
+    # slow unwinder reads (three times this stage's processor time), so
+    # they are not suppressed by their frames but not looked for here.
     ASAN_OPTIONS=*) ctest_env+=("${word/detect_leaks=1/detect_leaks=0}") ;;
     *=*) ctest_env+=("$word") ;;
   esac
