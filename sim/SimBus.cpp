@@ -259,8 +259,8 @@ void SimBus::emitEvent(const SimBusEvent &event)
     // comes first.
     const SimDevice *device = event.connection->device.get();
     const auto now = std::chrono::steady_clock::now();
-    auto due = now + std::chrono::milliseconds(
-        SimChaos::delayMs(QStringLiteral("bus:") + event.connection->usb.serialNumber.value_or(QString()), SimChaos::kEventBoundMs));
+    const QString stream = QStringLiteral("bus:") + event.connection->usb.serialNumber.value_or(QString());
+    auto due = now + std::chrono::milliseconds(SimChaos::delayMs(stream, SimChaos::kEventBoundMs));
     auto &last = m_lastEventDue[device];
     if (last > due)
         due = last;

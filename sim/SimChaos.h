@@ -11,11 +11,12 @@
 // of another interleave. The same seed gives the same draws, stream by
 // stream.
 //
-// The bounds stay inside every time limit the application has, also the
-// limits tests scale down (ORVALINDE_TIME_SCALE=0.01): the shortest of
-// them a simulated device is expected to meet is 20 ms (a restarting
-// device's look at the bus, 2 s scaled; then the 3 s poll, 30 ms scaled,
-// the DFU request's 50 ms, a read's 100 ms); no drawn delay comes near it.
+// The bounds stay inside every time limit the application has, also as
+// the tests scale them down (ORVALINDE_TIME_SCALE=0.01): a DFU request
+// waits 5 s (50 ms scaled), a read 10 s (100 ms; the tests give ordinary
+// requests 3 s), a network exchange never less than 4 s. A delay of a few
+// milliseconds is still long beside the 3 s poll (30 ms scaled), so a
+// reply and a poll come in either order.
 
 #include <QString>
 
