@@ -267,12 +267,11 @@ void SimBus::emitEvent(const SimBusEvent &event)
     last = due;
     if (m_lastEventDue.size() > 64)
         std::erase_if(m_lastEventDue, [now](const auto &entry) { return entry.second < now; });
-    std::weak_ptr<SimBus> weak = weak_from_this();
-    m_scheduler.postAt(due, [weak, sequence, event] {
-        if (auto bus = weak.lock()) {
-            std::lock_guard<std::recursive_mutex> lock(bus->m_mutex);
-            bus->deliverEvent(sequence, event);
-        }
+    // The bus's own worker runs it: the bus outlives it (its destruction
+    // drops what the worker has not started and waits for what it runs).
+    m_scheduler.postAt(due, [this, sequence, event] {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        deliverEvent(sequence, event);
     });
 }
 
