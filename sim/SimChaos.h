@@ -29,7 +29,8 @@ namespace SimChaos {
 
 // The bus's events (arrivals, departures, input reports, the replies they
 // announce): each waits 0 to this many milliseconds (real time, not
-// scaled), in order per device.
+// scaled), in order per device. A DFU device's re-enumeration keeps it off
+// the bus as much longer.
 constexpr int kEventBoundMs = 8;
 // A DFU status request or download block takes 0 to this many
 // milliseconds longer (a large image has a few hundred of them).
