@@ -51,20 +51,6 @@ function(orvalinde_test_environment var)
   set(${var} ${env} PARENT_SCOPE)
 endfunction()
 
-# orvalinde_exact_pch(<target> <header> <list file>): the header precompiled
-# for the target, except for the files the list names, one path a line
-# (scripts/pch-exact.py writes it: the files whose own includes do not bring
-# all of the header before a declaration of ours, where the precompiled
-# header could hide a missing include).
-function(orvalinde_exact_pch target header list)
-  target_precompile_headers(${target} PRIVATE ${header})
-  target_compile_options(${target} PRIVATE -Winvalid-pch)
-  file(STRINGS ${list} excluded)
-  if(excluded)
-    set_source_files_properties(${excluded} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
-endfunction()
-
 # orvalinde_test_main(core|gui <var>): the object library of the tests'
 # entry point of that kind (tests/support/main_<kind>.cpp), compiled once for
 # every test executable that links it; its name goes into var.
@@ -78,13 +64,7 @@ function(orvalinde_test_main kind var)
     else()
       target_link_libraries(${library} PUBLIC Qt6::Core GTest::gtest)
     endif()
-    orvalinde_test_pch(${kind} header exclude)
-    if(exclude)
-      # It makes the precompiled header the tests of its kind use (see
-      # orvalinde_add_gtest). (Its one file is compiled without it, on its
-      # own headers, in the other builds.)
-      target_precompile_headers(${library} PRIVATE ${header})
-    elseif(ORVALINDE_TESTS_PCH)
+    if(ORVALINDE_TESTS_PCH AND NOT ORVALINDE_TESTS_SYNTAX_ONLY)
       # The headers every test of the kind parses, precompiled once for all
       # of them (see orvalinde_add_gtest). Qt Test and Google Mock come with
       # them, so that each test sees the same definitions as the header.
@@ -102,19 +82,6 @@ function(orvalinde_test_main kind var)
     endif()
   endif()
   set(${var} ${library} PARENT_SCOPE)
-endfunction()
-
-# orvalinde_test_pch(core|gui <header var> <list var>): the header the tests
-# of that kind precompile in a syntax-only build, and the file of those of
-# their files that must do without it (empty: none is precompiled).
-function(orvalinde_test_pch kind header_var exclude_var)
-  if(kind STREQUAL "gui")
-    set(${header_var} <QWidget> PARENT_SCOPE)
-    set(${exclude_var} "${ORVALINDE_TESTS_PCH_EXCLUDE}" PARENT_SCOPE)
-  else()
-    set(${header_var} <QString> PARENT_SCOPE)
-    set(${exclude_var} "${ORVALINDE_CORE_TESTS_PCH_EXCLUDE}" PARENT_SCOPE)
-  endif()
 endfunction()
 
 # orvalinde_add_gtest(<name> SOURCES ... LIBS ... [MAIN core|gui|none]
@@ -144,26 +111,6 @@ function(orvalinde_add_gtest name)
     # by itself, on its own headers, for the compiler's errors and warnings
     # only. Nothing is linked or run in that build.
     target_compile_options(${name} PRIVATE -fsyntax-only)
-    if(ARG_MAIN STREQUAL "gui" OR ARG_MAIN STREQUAL "core")
-      orvalinde_test_pch(${ARG_MAIN} header exclude)
-    else()
-      set(exclude "")
-    endif()
-    if(exclude)
-      # <QWidget> (widget tests) or <QString> (core tests), parsed once for
-      # all the tests of the kind, for the files whose own includes bring
-      # all of it first (scripts/pch-exact.py lists the others): it hides no
-      # missing include.
-      target_precompile_headers(${name} REUSE_FROM ${main})
-      target_compile_options(${name} PRIVATE -Winvalid-pch)
-      file(STRINGS ${exclude} excluded)
-      foreach(source IN LISTS ARG_SOURCES)
-        get_filename_component(path ${source} ABSOLUTE)
-        if(path IN_LIST excluded)
-          set_property(SOURCE ${source} TARGET_DIRECTORY ${name} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-        endif()
-      endforeach()
-    endif()
   endif()
   if(ORVALINDE_TESTS_PCH AND NOT ORVALINDE_TESTS_SYNTAX_ONLY
      AND (ARG_MAIN STREQUAL "gui" OR ARG_MAIN STREQUAL "core"))
@@ -173,10 +120,9 @@ function(orvalinde_add_gtest name)
     target_precompile_headers(${name} REUSE_FROM ${main})
     target_compile_options(${name} PRIVATE -Winvalid-pch)
   endif()
-  # The code moc generates for the test goes without the precompiled header
-  # in every build: it is made during the build, so no list can say whether
-  # its includes bring the header, and for most tests it is empty, which GCC
-  # compiles in a hundredth of the time it takes to read the header.
+  # The code moc generates for the test goes without the precompiled header:
+  # for most tests it is empty, which GCC compiles in a hundredth of the
+  # time it takes to read the header.
   set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
                TARGET_DIRECTORY ${name} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -10,8 +10,8 @@ jobs="$(nproc)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-  -DORVALINDE_BUILD_FUZZ=ON -DORVALINDE_BUILD_UI=OFF -DORVALINDE_BUILD_TESTS=OFF -DORVALINDE_COMPILER_HUGE_PAGES=ON >/dev/null
-stage "build: fuzzers (clang)" with_huge_pages cmake --build build/fuzz --target fuzzers -j "$jobs"
+  -DORVALINDE_BUILD_FUZZ=ON -DORVALINDE_BUILD_UI=OFF -DORVALINDE_BUILD_TESTS=OFF >/dev/null
+stage "build: fuzzers (clang)" cmake --build build/fuzz --target fuzzers -j "$jobs"
 
 mapfile -t targets < <(find build/fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz_*' | sort)
 if [ "${#targets[@]}" -eq 0 ]; then

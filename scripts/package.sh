@@ -24,17 +24,12 @@ out="$(realpath -m "${1:-$build/deb}")"
 if [ -n "$no_build" ]; then
   [ -f "$build/CMakeCache.txt" ] || { echo "package.sh: $build has not been built" >&2; exit 1; }
 else
-  # The distribution's flags, hardening included. The binaries are stripped,
-  # so they are built without debug information, which halves the build time.
-  # Every file is compiled on its own headers (no unity build), so a missing
-  # include fails here. Qt's <QWidget> is precompiled for the widget library
-  # and <QString> for the core libraries, but only for the files whose own
-  # includes bring all of it before any declaration of ours
-  # (scripts/pch-exact.py finds them in a first configuration without it),
-  # where it changes nothing but the time.
+  # A plain CMake release build, as a distribution would run it: the
+  # distribution's flags, hardening included; the binaries are stripped, so
+  # they are built without debug information, which halves the build time.
+  # Every file is compiled on its own headers (no unity build, no
+  # precompiled header), so a missing include fails here.
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
-  # The compilers run with their memory on huge pages
-  # (ORVALINDE_COMPILER_HUGE_PAGES): the same output, fewer page faults.
   # ORVALINDE_WERROR=ON in the environment makes warnings errors (the test
   # command's build: the one place GCC compiles the window code).
   # ORVALINDE_COMPILE_ALL=1 (the test command's build too) also compiles the
@@ -42,39 +37,17 @@ else
   # each on its own headers. The tests are compiled for GCC's errors and
   # warnings only (no object files: nothing here links or runs them).
   compile_all="${ORVALINDE_COMPILE_ALL:+ON}"
-  configure() {
-    cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DORVALINDE_PRECOMPILED_HEADERS=OFF \
-      -DCMAKE_UNITY_BUILD=OFF -DORVALINDE_BUILD_TESTS="${compile_all:-OFF}" -DORVALINDE_COMPILER_HUGE_PAGES=ON \
-      -DORVALINDE_TESTS_SYNTAX_ONLY="${compile_all:-OFF}" \
-      -DORVALINDE_WERROR="${ORVALINDE_WERROR:-OFF}" \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
-      -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-      -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-      -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-      -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
-  }
-  configure -DORVALINDE_UI_PCH_EXCLUDE= -DORVALINDE_TESTS_PCH_EXCLUDE= \
-    -DORVALINDE_CORE_PCH_EXCLUDE= -DORVALINDE_CORE_TESTS_PCH_EXCLUDE=
-  # exact_pch HEADER NAME TARGETS: the files of the targets that do without
-  # the precompiled header, in $build/NAME-pch-exclude.txt, given to the
-  # configuration as ORVALINDE_<NAME>_PCH_EXCLUDE. (It runs the compiler on
-  # every file of them: with malloc's huge pages, as the build does.)
-  pch=()
-  exact_pch() {
-    local list="$build/$2-pch-exclude.txt"
-    # shellcheck disable=SC2086
-    with_huge_pages python3 scripts/pch-exact.py "$build" "$1" "$list" $3
-    pch+=(-DORVALINDE_$(echo "$2" | tr 'a-z-' 'A-Z_')_PCH_EXCLUDE="$(realpath "$list")")
-  }
-  exact_pch "<QWidget>" ui qova_ui
-  exact_pch "<QString>" core "$(tr ';' ' ' < "$build/core-libraries.txt")"
-  if [ -n "$compile_all" ]; then
-    exact_pch "<QWidget>" tests "$(tr ';' ' ' < "$build/gui-tests.txt")"
-    exact_pch "<QString>" core-tests "$(tr ';' ' ' < "$build/core-tests.txt")"
-  fi
-  configure "${pch[@]}"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_UNITY_BUILD=OFF -DORVALINDE_PRECOMPILED_HEADERS=OFF \
+    -DORVALINDE_BUILD_TESTS="${compile_all:-OFF}" -DORVALINDE_TESTS_SYNTAX_ONLY="${compile_all:-OFF}" \
+    -DORVALINDE_WERROR="${ORVALINDE_WERROR:-OFF}" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
+    -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
   # What the package installs, and nothing else (not the simulator's tools).
-  stage "build: release (package)" with_huge_pages cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
+  stage "build: release (package)" cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
     --target orvalinde orvalinde_media orvalinde_icons orvalinde_manual
   if [ -n "${ORVALINDE_COMPILE_ALL:-}" ]; then
     compile_all() {
@@ -83,7 +56,7 @@ else
       [ -n "$objects" ] || { echo "package.sh: no object files to compile in $build" >&2; return 1; }
       # shellcheck disable=SC2086
       # -k 0: every file that fails is named, not only the first.
-      with_huge_pages ninja -C "$build" -k 0 -j "${ORVALINDE_JOBS:-$(nproc)}" $objects
+      ninja -C "$build" -k 0 -j "${ORVALINDE_JOBS:-$(nproc)}" $objects
     }
     stage "compile: everything (release, GCC)" compile_all
   fi

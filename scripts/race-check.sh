@@ -18,7 +18,7 @@ reports=build/tsan/tsan-reports
 rm -rf "$reports"
 mkdir -p "$reports"
 
-build() { cmake --preset tsan >/dev/null && with_huge_pages cmake --build --preset tsan -j "$jobs"; }
+build() { cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$jobs"; }
 stage "build: race check (tsan)" build
 
 status=0

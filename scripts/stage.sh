@@ -58,17 +58,3 @@ stage() {
   fi
   return "$status"
 }
-
-# `with_huge_pages COMMAND...` runs the command with glibc's malloc asking the
-# kernel for transparent huge pages (where the kernel hands them out on
-# request): measured on a virtual machine, a clang compile took 12 to 15 %
-# less processor time so, spent in page faults and TLB misses. The compilers
-# and linkers of the builds CI makes get this, and the same for the memory
-# GCC maps itself, from ORVALINDE_COMPILER_HUGE_PAGES; this is for the rest
-# of a build (moc, rcc). The heap grows 64 MiB at a time (top_pad) rather
-# than by the 128 KiB it needs: only a region that large holds whole huge
-# pages from the start. moc's memory is nearly all heap: the moc runs of the
-# widget library took 25 rather than 42 s of processor time so.
-with_huge_pages() {
-  GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864" "$@"
-}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with clang, warnings as errors
 # and with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test on
-# that build, then builds the core and its tests without the UI under
+# that build and the end-to-end tests again under the seeds of
+# tests/chaos-seeds.txt, then builds the core and its tests without the UI under
 # ThreadSanitizer with GCC (again with warnings as errors: this build proves
 # the core builds without the UI) and runs them again, then makes the Debian
 # package from the release build (GCC, warnings as errors) and checks it and
@@ -34,7 +35,7 @@ stage "dependencies" scripts/install-deps.sh
 jobs="$(nproc)"
 # configure_and_build PRESET [build options]
 configure_and_build() {
-  cmake --preset "$1" >/dev/null && with_huge_pages cmake --build --preset "$1" -j "$jobs" "${@:2}"
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" "${@:2}"
 }
 
 stage "build: sanitizers (ci)" configure_and_build ci
@@ -69,6 +70,16 @@ join_release_build() {
 # too (the preset sets ORVALINDE_SKIPS_FAIL), unless ORVALINDE_SKIP_ALLOWED
 # says why this run may skip; no stage sets it. An empty test list fails.
 stage "tests: sanitizers (ci)" ctest --preset ci -j "$((2 * jobs))"
+
+# The end-to-end suites (settings, firmware, device pages, set-up wizard,
+# keyboard, the application on simulated devices) once more in a seeded
+# world, once under each seed tests/chaos-seeds.txt keeps: the simulated
+# devices', the bus's and the test servers' timing drawn from the seed
+# (scripts/race-hunt.sh, which names the seed of any failure). The whole
+# suite a second time would not fit the run's bound; the other suites have
+# no simulated timing to draw, or little. Skips fail here as above.
+stage "tests: seeded world (ci)" env ORVALINDE_SKIPS_FAIL=1 \
+  scripts/race-hunt.sh --seeds tests/chaos-seeds.txt --no-build -j "$((2 * jobs))"
 
 # The shell's tests (main window, dialogs, toasts) and the dialogs' keyboard
 # tests once more on Qt's Wayland platform, under one headless mutter: what

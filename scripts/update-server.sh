@@ -86,11 +86,21 @@ http {
         server_name localhost;
         ssl_certificate $dir/server.crt;
         ssl_certificate_key $dir/server.key;
-        location / { root $dir/www; }
+        location / { root $dir/www;$chaos_rate }
     }
 }
 CONF
 }
+
+# In a seeded world (ORVALINDE_SIM_CHAOS, as the simulated devices take
+# their timing from it) the packages go out at a rate drawn from the seed,
+# 2 to 16 MiB/s, so that a download's chunks come later by it; nginx holds
+# no reply back otherwise (the tests' own servers, in C++, draw a delay for
+# each answer).
+chaos_rate=""
+if [ -n "${ORVALINDE_SIM_CHAOS:-}" ]; then
+  chaos_rate=" limit_rate $((2 + $(printf '%s' "$ORVALINDE_SIM_CHAOS" | cksum | cut -d' ' -f1) % 15))m;"
+fi
 
 port=""
 for candidate in $(seq 47443 47499); do

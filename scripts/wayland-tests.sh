@@ -3,8 +3,9 @@
 # and the dialogs' keyboard tests on Qt's Wayland platform, under one
 # headless mutter (the compositor of GNOME) in a D-Bus session of its own.
 # Usage: scripts/wayland-tests.sh [BUILD_DIR]   (default build/ci)
-# Fails when the compositor cannot start: a Wayland stage that runs nothing
-# must not pass.
+# Fails when the compositor cannot start or a filter matches no test: a
+# Wayland stage that runs nothing must not pass. A skipped test fails too,
+# unless ORVALINDE_SKIP_ALLOWED says why this run may skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/ci}"
@@ -51,23 +52,42 @@ ctest_env=()
 while IFS= read -r word; do
   case "$word" in
     QT_QPA_PLATFORM=*) ;;
-    # Leaks are looked for in the offscreen run; here the Wayland plugin's
-    # and the graphics libraries' own allocations at exit would be found.
+    # Leaks are looked for in the offscreen run. Here Qt's Wayland platform
+    # would be found keeping, to the exit, the compositor's global objects
+    # it binds at start and the EGL display of its window buffers; their
+    # stacks pass through libraries without frame pointers, which only the
+    # slow unwinder reads (three times this stage's processor time), so
+    # they are not suppressed by their frames but not looked for here.
     ASAN_OPTIONS=*) ctest_env+=("${word/detect_leaks=1/detect_leaks=0}") ;;
     *=*) ctest_env+=("$word") ;;
   esac
 done < <(grep -m1 -o '\[==\[[A-Z_]*=[^]]*\]==\]' "$build/tests/app/shell/test_shell_suites.cmake" \
            | sed 's/^\[==\[//; s/\]==\]$//')
 
+# The skip rule of the CI presets: a skipped test fails, unless
+# ORVALINDE_SKIP_ALLOWED says why this run may skip.
+ctest_env+=(ORVALINDE_SKIPS_FAIL=1)
+
 status=0
+# run NAME EXECUTABLE [--gtest_filter=...]: fails when the filter matches no
+# test (a renamed test must not leave the stage running nothing).
 run() {
   local name="$1"; shift
   echo "== $name on Wayland"
+  local listed
+  listed="$(env "${ctest_env[@]}" "$@" --gtest_list_tests 2>/dev/null | grep -c '^  ' || true)"
+  if [ "${listed:-0}" -eq 0 ]; then
+    echo "$name: no test matches ($*)" >&2
+    status=1
+    return
+  fi
   if ! env "${ctest_env[@]}" "$@"; then
     status=1
   fi
 }
-run "shell" "$build/tests/app/shell/test_shell"
+# (Less the test of a dialog that follows its moved main window: under
+# Wayland the compositor places the windows, and the test skips.)
+run "shell" "$build/tests/app/shell/test_shell" --gtest_filter='-WindowsTest.DialogFollowsAMovedMainWindow'
 run "dialogs by keys" "$build/tests/accessibility/accessibility_test" \
   --gtest_filter='KeyboardFixture.EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn:KeyboardFixture.Quit*'
 # The compositor must still be there: tests that ran without it proved

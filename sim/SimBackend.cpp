@@ -1,9 +1,12 @@
 #include "sim/SimBackend.h"
 
 #include "sim/SimBus.h"
+#include "sim/SimChaos.h"
 #include "sim/SimControlServer.h"
 #include "sim/SimHidManager.h"
 #include "sim/SimUsbBus.h"
+
+#include "log/log.h"
 
 namespace sim {
 
@@ -11,6 +14,10 @@ SimBackend::SimBackend(std::shared_ptr<SimBus> bus)
     : m_bus(std::move(bus))
     , m_usb(std::make_unique<SimUsbBus>(m_bus))
 {
+    // The seed of a seeded world goes into the log, so that a run that went
+    // wrong can be run again with the same timing.
+    if (SimChaos::enabled())
+        QOVA_LOG(INFO, OTHERS, "%s", qUtf8Printable(SimChaos::describe()));
 }
 
 SimBackend::~SimBackend() = default;

@@ -1,5 +1,6 @@
 #include "sim/SimBus.h"
 
+#include "sim/SimChaos.h"
 #include "sim/SimFamily.h"
 
 #include "log/log.h"
@@ -214,7 +215,7 @@ int SimBus::subscribe(Listener listener, std::vector<SimConnectionRef> *present)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const int token = m_nextToken++;
-    m_listeners.emplace(token, std::move(listener));
+    m_listeners.emplace(token, Subscription{std::move(listener), m_lastEvent});
     if (present) {
         present->clear();
         for (const auto &[id, connection] : m_connections)
@@ -247,8 +248,39 @@ bool SimBus::isPlugged(const std::shared_ptr<SimDevice> &device) const
 
 void SimBus::emitEvent(const SimBusEvent &event)
 {
-    for (const auto &[token, listener] : m_listeners)
-        listener(event);
+    const uint64_t sequence = ++m_lastEvent;
+    if (!SimChaos::enabled()) {
+        deliverEvent(sequence, event);
+        return;
+    }
+    // Each device's events come in their order, each 0 to the bound later
+    // than it was raised (a later draw shorter than an earlier one's rest
+    // waits for it): the draws, per device, decide which device's event
+    // comes first.
+    const SimDevice *device = event.connection->device.get();
+    const auto now = std::chrono::steady_clock::now();
+    const QString stream = QStringLiteral("bus:") + event.connection->usb.serialNumber.value_or(QString());
+    auto due = now + std::chrono::milliseconds(SimChaos::delayMs(stream, SimChaos::kEventBoundMs));
+    auto &last = m_lastEventDue[device];
+    if (last > due)
+        due = last;
+    last = due;
+    if (m_lastEventDue.size() > 64)
+        std::erase_if(m_lastEventDue, [now](const auto &entry) { return entry.second < now; });
+    // The bus's own worker runs it: the bus outlives it (its destruction
+    // drops what the worker has not started and waits for what it runs).
+    m_scheduler.postAt(due, [this, sequence, event] {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        deliverEvent(sequence, event);
+    });
+}
+
+void SimBus::deliverEvent(uint64_t sequence, const SimBusEvent &event)
+{
+    for (const auto &[token, subscription] : m_listeners) {
+        if (subscription.since < sequence)
+            subscription.listener(event);
+    }
 }
 
 SimConnectionRef SimBus::describe(const std::shared_ptr<SimDevice> &device, uint64_t id)

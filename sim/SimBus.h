@@ -13,6 +13,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,7 +75,11 @@ public:
     // Events run synchronously on the thread that caused them, in bus order,
     // with the bus locked: a listener only hands them on (it must not call
     // back into the bus). present receives the connections that exist when
-    // the listener is added.
+    // the listener is added. In a seeded world (SimChaos) each event comes
+    // a drawn moment later, on the scheduler's thread, still with the bus
+    // locked: in order for each device, while two devices' events may come
+    // in either order; a listener hears only of events raised after it was
+    // added (those before are in what present gave it).
     using Listener = std::function<void(const SimBusEvent &)>;
     int subscribe(Listener listener, std::vector<SimConnectionRef> *present = nullptr);
     // The same, handing the present connections to present while the bus is
@@ -101,12 +107,22 @@ private:
     SimBus();
     SimConnectionRef describe(const std::shared_ptr<SimDevice> &device, uint64_t id);
     void emitEvent(const SimBusEvent &event);
+    // Hands the event to the listeners added before it was raised.
+    void deliverEvent(uint64_t sequence, const SimBusEvent &event);
     std::shared_ptr<SimDevice> findLocked(const QString &serial) const;
 
     mutable std::recursive_mutex m_mutex;
     std::vector<std::shared_ptr<SimDevice>> m_devices;
     std::map<uint64_t, SimConnectionRef> m_connections;
-    std::map<int, Listener> m_listeners;
+    struct Subscription {
+        Listener listener;
+        uint64_t since = 0;   // the last event raised before it was added
+    };
+    std::map<int, Subscription> m_listeners;
+    uint64_t m_lastEvent = 0;
+    // When each device's last delayed event is due (seeded world only): a
+    // later one never overtakes it.
+    std::map<const SimDevice *, std::chrono::steady_clock::time_point> m_lastEventDue;
     std::vector<DeviceSetup> m_setups;
     std::map<const SimDevice *, uint32_t> m_locations;
     uint64_t m_nextConnection = 1;

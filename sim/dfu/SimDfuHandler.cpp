@@ -1,10 +1,12 @@
 #include "sim/dfu/SimDfuHandler.h"
 
+#include "sim/SimChaos.h"
 #include "sim/SimDevice.h"
 
 #include "platform/TimeScale.h"
 
 #include <cstring>
+#include <thread>
 
 namespace sim {
 
@@ -193,7 +195,7 @@ bool SimDfuHandler::handleReset(SimDeviceHost &host)
     }
     if (*m_mode == Mode::Dfu && m_status == kErrFirmware) {
         // No firmware to run: back in DFU mode, still reporting it.
-        host.reenumerate(Mode::Dfu, m_config.reenumerateDelayMs);
+        host.reenumerate(Mode::Dfu, reenumerateDelay(host));
         m_state = kDfuError;
         return true;
     }
@@ -251,6 +253,14 @@ QString simFirmwareVersionOf(const QByteArray &image)
     return QString::fromUtf8(image.mid(marker.size(), end - marker.size())).trimmed();
 }
 
+int SimDfuHandler::reenumerateDelay(SimDeviceHost &host) const
+{
+    // A seeded world keeps the device off the bus a drawn moment longer (in
+    // real milliseconds, so unscaled here).
+    const int extra = SimChaos::delayMs(QStringLiteral("dfu-return:") + host.serialNumber(), SimChaos::kEventBoundMs);
+    return m_config.reenumerateDelayMs + (extra > 0 ? int(extra / platform::timeScale()) : 0);
+}
+
 void SimDfuHandler::leaveForDfu(SimDeviceHost &host)
 {
     if (m_config.neverReenumerate) {
@@ -258,14 +268,14 @@ void SimDfuHandler::leaveForDfu(SimDeviceHost &host)
         host.disconnect();
         return;
     }
-    host.reenumerate(Mode::Dfu, m_config.reenumerateDelayMs);
+    host.reenumerate(Mode::Dfu, reenumerateDelay(host));
 }
 
 void SimDfuHandler::finishManifestation(SimDeviceHost &host, int extraDelayMs)
 {
     if (m_config.keepOldFirmware) {
         // The image was not taken: back in run mode with what ran before.
-        host.reenumerate(Mode::Run, extraDelayMs + m_config.reenumerateDelayMs);
+        host.reenumerate(Mode::Run, extraDelayMs + reenumerateDelay(host));
         return;
     }
     QByteArray image;
@@ -277,7 +287,7 @@ void SimDfuHandler::finishManifestation(SimDeviceHost &host, int extraDelayMs)
         host.setFirmwareVersion(m_config.versionAfterUpdate);
     else if (const QString carried = simFirmwareVersionOf(image); !carried.isEmpty())
         host.setFirmwareVersion(carried);
-    host.reenumerate(Mode::Run, extraDelayMs + m_config.reenumerateDelayMs);
+    host.reenumerate(Mode::Run, extraDelayMs + reenumerateDelay(host));
 }
 
 std::optional<platform::UsbError> SimDfuHandler::handleControl(SimDeviceHost &host,
@@ -288,6 +298,15 @@ std::optional<platform::UsbError> SimDfuHandler::handleControl(SimDeviceHost &ho
     const bool in = setup.bmRequestType == 0xA1;
     if ((!out && !in) || setup.bRequest > kAbort)
         return std::nullopt;
+    if (SimChaos::enabled() && (setup.bRequest == kGetStatus || setup.bRequest == kDnload)) {
+        // A seeded world: the device takes a drawn moment to answer a status
+        // request or to take a block, on the host's thread as a control
+        // transfer does (the firmware job's worker in the application).
+        const int delay = SimChaos::delayMs(QStringLiteral("dfu:") + host.serialNumber(),
+                                            SimChaos::kDfuRequestBoundMs);
+        if (delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    }
 
     std::lock_guard lock(m_mutex);
     if (!m_mode)

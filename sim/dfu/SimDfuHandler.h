@@ -154,6 +154,8 @@ private:
                                 const uint8_t *data);
     void finishManifestation(SimDeviceHost &host, int extraDelayMs);
     void leaveForDfu(SimDeviceHost &host);
+    // The time off the bus of a re-enumeration, unscaled.
+    int reenumerateDelay(SimDeviceHost &host) const;
     void enterMode(Mode mode);
 
     mutable std::recursive_mutex m_mutex;

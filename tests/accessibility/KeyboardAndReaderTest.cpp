@@ -32,6 +32,7 @@
 #include "settings/QOVAAudioDiagnosticsView.h"
 #include "settings/QOVALogView.h"
 #include "settings/QOVAMiscellaneousView.h"
+#include "platform/TimeScale.h"
 
 #include <QMenuBar>
 #include <QMessageBox>
@@ -527,9 +528,14 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
         {"log download", "QOVALogWindow",
          [&] {
              auto *logs = qobject_cast<QOVALogView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", "STRING_LOGS", "logView"));
-             sim::SimFaults silent;
-             silent.noReply = true;
-             bar.device->setFaults(silent);
+             // The fetch stays under way until the test lets its reply go
+             // (at the case's end): its bound (a minute, real time here)
+             // does not end it while the test looks at the window.
+             platform::setTimeScale(1.0);
+             sim::SimFaults held;
+             held.holdMethod = QStringLiteral("GET");
+             held.holdUrl = QStringLiteral("system_log");
+             bar.device->setFaults(held);
              byKeys(logs->sysLogDownloadButton());
          },
          &bar, false},
@@ -569,6 +575,13 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
          },
          &bar},
     };
+    // The tests' time scale again after each case, and after one that
+    // failed on its way.
+    const double scale = platform::timeScale();
+    struct Rescale {
+        double scale;
+        ~Rescale() { platform::setTimeScale(scale); }
+    } rescale{scale};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
@@ -631,9 +644,12 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 if (QOVAButton *out = keys->rejectButton() ? keys->rejectButton() : keys->defaultButton())
                     out->performClick();
                 c.device->device->setFaults({});
+                // A reply held back goes now, and the window ends with it.
+                c.device->device->releaseDelayedReplies();
                 EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
             }
             c.device->device->setFaults({});
+            platform::setTimeScale(scale);
         }
     }
     expectNoFaults();

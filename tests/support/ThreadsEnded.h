@@ -66,13 +66,21 @@ inline bool anotherThreadIsEnding()
 // until they are gone and no other thread runs: on a loaded machine a thread
 // on its way out may wait long for a processor or a lock, so the bound
 // (10 s) is only there so that a thread that never stops cannot hold the
-// process.
-inline void waitForThreadsToEnd()
+// process, and it says so when it stops waiting there.
+inline void waitForThreadsToEnd(int boundMs = 10000)
 {
     QThreadPool::globalInstance()->waitForDone();
-    const QDeadlineTimer deadline(10000);
-    while (anotherThreadIsEnding() && !deadline.hasExpired())
+    const QDeadlineTimer deadline(boundMs);
+    while (anotherThreadIsEnding()) {
+        if (deadline.hasExpired()) {
+            // Said, so that a leak reported next is read knowing a thread
+            // was still on its way out (or never stops).
+            std::fprintf(stderr, "ThreadsEnded: a thread was still running or ending after %d ms; the process "
+                                 "exits without waiting longer\n", boundMs);
+            return;
+        }
         QThread::usleep(200);
+    }
 }
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #include "NginxServer.h"
 
+#include "sim/SimChaos.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -101,6 +103,20 @@ bool NginxServer::makeCertificates()
                    dir, &m_why);
 }
 
+namespace {
+// A seeded world (sim/SimChaos.h) sends the files at a drawn rate, 2 to
+// 16 MiB/s, so that each chunk of a download comes a drawn moment later
+// (the application's network bounds are 4 s at the least); nothing
+// otherwise.
+QString chaosRate()
+{
+    if (!sim::SimChaos::enabled())
+        return QString();
+    const int mib = 2 + sim::SimChaos::draw(QStringLiteral("nginx"), 14);
+    return QStringLiteral(" limit_rate %1m;").arg(mib);
+}
+} // namespace
+
 bool NginxServer::writeConfiguration()
 {
     const QString p = m_dir.path();
@@ -129,11 +145,11 @@ http {
         server_name localhost;
         ssl_certificate %1/server.crt;
         ssl_certificate_key %1/server.key;
-        location /files/ { alias %3/; }
-        location /norange/ { alias %3/; max_ranges 0; }
+        location /files/ { alias %3/;%5 }
+        location /norange/ { alias %3/; max_ranges 0;%5 }
         location /slow/ { alias %3/; limit_rate_after 256k; limit_rate %4; }
         location /chunked/ {
-            alias %3/;
+            alias %3/;%5
             sub_filter_types *;
             sub_filter 'no such text in any package' '';
         }
@@ -151,7 +167,8 @@ http {
                        .arg(p)
                        .arg(m_port)
                        .arg(w)
-                       .arg(m_slowRate);
+                       .arg(m_slowRate)
+                       .arg(chaosRate());
     QFile f(m_dir.filePath(QStringLiteral("nginx.conf")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

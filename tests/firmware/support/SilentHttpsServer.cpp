@@ -1,5 +1,7 @@
 #include "SilentHttpsServer.h"
 
+#include "sim/SimChaos.h"
+
 #include <QFile>
 #include <QSslSocket>
 #include <QTimer>
@@ -117,7 +119,16 @@ void SilentHttpsServer::readRequest(QSslSocket *socket)
     const QString path = requestLine.size() >= 2 ? QString::fromLatin1(requestLine.at(1)) : QString();
     m_requested.append(path);
     m_heads.append(seen.left(end));
-    answer(socket, path);
+    // A seeded world holds each answer a drawn moment (sim/SimChaos.h).
+    const int delay = sim::SimChaos::delayMs(QStringLiteral("server:") + path, sim::SimChaos::kServerReplyBoundMs);
+    if (delay <= 0) {
+        answer(socket, path);
+        return;
+    }
+    QTimer::singleShot(delay, socket, [this, socket, path] {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            answer(socket, path);
+    });
 }
 
 } // namespace testsupport

@@ -4,7 +4,9 @@
 // success is said, and no file (not even an empty one) is left behind.
 //
 // The disks are small tmpfs mounts made by the test itself, so it needs to
-// run as root (CI does). Where it cannot mount, it fails; a run that knows
+// run as root (CI does). Run by another user it skips, saying so (a run that
+// does not allow skips, the CI presets', then fails: CI runs it). Where root
+// cannot mount (a container without the right), it fails; a run that knows
 // it has no such rights may set ORVALINDE_TEST_NO_MOUNT=1, and the test then
 // skips, saying why.
 
@@ -26,6 +28,7 @@
 #include <QTimer>
 
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -118,6 +121,9 @@ protected:
 
 TEST_F(FileSaveTest, FileNotSavedIsToldWithItsNameAndLeavesNoFile)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount its full and read-only disks (CI runs it as root); this run is user "
+                     << geteuid();
     if (qEnvironmentVariableIntValue("ORVALINDE_TEST_NO_MOUNT") == 1)
         GTEST_SKIP() << "ORVALINDE_TEST_NO_MOUNT=1: no tmpfs can be mounted here";
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORFILES", "1.3.0.5");

@@ -81,8 +81,11 @@ TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
     second.device->setFaults(held);
     QTest::keyClicks(general->deviceNameEditor(), "y");
     click(general->saveButton());
-    delegate()->showDeviceController(delegate()->deviceListController());
+    // The save reads the record first and then writes: the page is left
+    // once the write is out (left during the read, the change is not sent,
+    // and the user is told so; a slower device makes that order).
     ASSERT_TRUE(waitUntil([&] { return second.device->repliesOnTheirWay() > 0; }));
+    delegate()->showDeviceController(delegate()->deviceListController());
     EXPECT_TRUE(named.shown.isEmpty());
     second.device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return !named.shown.isEmpty(); }));
