@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kBarWidth = 820;
 constexpr int kBarHeight = 56;
+constexpr int kSegmentTop = 2;
+constexpr int kSegmentBottom = 6;
 constexpr int kSegmentGap = 54;
 
 // The white line under the selected segment, with rounded ends.
@@ -77,8 +79,12 @@ void QOVANavigationView::layoutSegmentView()
     const int w1 = m_updateItem->contentWidth();
     const int total = w0 + kSegmentGap + w1;
     m_segmentView->setGeometry((kBarWidth - total) / 2, 0, total, kBarHeight);
-    m_settingItem->setGeometry(0, 0, w0, kBarHeight);
-    m_updateItem->setGeometry(w0 + kSegmentGap, 0, w1, kBarHeight);
+    // The items leave the bar's top edge and the indicator line below them
+    // to the bar, so that a focus ring drawn at an item's edge lies on the
+    // bar's colour.
+    const int itemHeight = kBarHeight - kSegmentTop - kSegmentBottom;
+    m_settingItem->setGeometry(0, kSegmentTop, w0, itemHeight);
+    m_updateItem->setGeometry(w0 + kSegmentGap, kSegmentTop, w1, itemHeight);
 
     // Back button 8 from the left, its bottom 6 above the bar's bottom.
     m_backButton->setGeometry(8, kBarHeight - 6 - 24, 24, 24);

@@ -255,8 +255,11 @@ void QOVAButton::drawFocus(QPainter &painter)
     // them, so that it does not read as a thicker border.
     const double inset = m_borderWidth > 0 ? m_borderWidth + 1 : 0;
     const double radius = std::min(m_cornerRadius, height() / 2.0);
+    // The ring lies between the fill and what is around the button (or the
+    // button's own border): it stands out against both.
+    const QColor around = m_borderWidth > 0 ? fill : m_focusBackdrop;
     QOVAFocus::drawRing(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset),
-                        {behind});
+                        {behind, around.alpha() == 255 ? around : behind});
 }
 
 void QOVAButton::performClick()
