@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 namespace {
 
@@ -187,12 +188,35 @@ void QOVANavigationView::paintEvent(QPaintEvent *event)
     p.fillRect(event->rect(), m_backgroundColor);
 }
 
-// Window drag: the window follows the pointer by exactly its movement until
+namespace {
+
+std::function<bool(QWindow *)> &systemMove()
+{
+    static std::function<bool(QWindow *)> move = [](QWindow *window) { return window->startSystemMove(); };
+    return move;
+}
+
+} // namespace
+
+void QOVANavigationView::setSystemMove(std::function<bool(QWindow *)> move)
+{
+    systemMove() = move ? std::move(move) : [](QWindow *window) { return window->startSystemMove(); };
+}
+
+// Window drag: the window system moves the window (under Wayland a client
+// cannot place its window; under X11 the window manager then keeps its
+// edges and snapping). Where it cannot (no window manager, the offscreen
+// platform), the window follows the pointer by exactly its movement until
 // the button is released.
 void QOVANavigationView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !window()) {
         QWidget::mousePressEvent(event);
+        return;
+    }
+    if (QWindow *handle = window()->windowHandle(); handle && systemMove()(handle)) {
+        m_dragging = false;
+        event->accept();
         return;
     }
     m_dragging = true;
