@@ -152,8 +152,10 @@ TEST_F(CameraPageFixture, MissingPermissionShowsTheAlertAtEveryShowing)
         EXPECT_EQ(alert->buttons().size(), 1);
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
         EXPECT_EQ(alert->parentWidget(), mainWindow());
-        if (alerts == 1)
+        if (alerts == 1) {
+            shot(alert, QStringLiteral("camera_permission_alert"));
             alert->buttons().value(0)->click();
+        }
         else
             QTest::keyClick(alert, Qt::Key_Escape);
     });

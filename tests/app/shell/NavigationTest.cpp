@@ -82,6 +82,13 @@ TEST(NavigationView, DotsAndIndicator)
     bar.removeNotificationType(0);
     EXPECT_FALSE(settings->tipView()->isVisible());
     shot(&bar, QStringLiteral("navigation_bar"));
+    // The focus ring of a segment taken by the keyboard lies on the bar.
+    bar.selectNavigateItem(0);
+    bar.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&bar));
+    settings->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(settings, Qt::Key_Shift);
+    shot(&bar, QStringLiteral("navigation_bar_focus"));
 }
 
 TEST(NavigationView, DraggingTheBarMovesTheWindowByThePointersMovement)
