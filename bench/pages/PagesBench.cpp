@@ -109,7 +109,7 @@ public:
     }
 
     // The time answers to requests that arrived in [from, to] were on their
-    // way, overlaps counted once; and how many requests that was.
+    // way up to to, overlaps counted once; and how many requests that was.
     std::pair<double, int> deviceTime(Clock::time_point from, Clock::time_point to)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -121,11 +121,14 @@ public:
         std::sort(spans.begin(), spans.end());
         double total = 0;
         Clock::time_point end = from;
+        // An answer still on its way when the page was shown is not waited
+        // for: only its part up to then counts.
         for (const auto &[start, due] : spans) {
             const Clock::time_point s = std::max(start, end);
-            if (due > s) {
-                total += msBetween(s, due);
-                end = due;
+            const Clock::time_point e = std::min(due, to);
+            if (e > s) {
+                total += msBetween(s, e);
+                end = e;
             }
         }
         return {total, int(spans.size())};
