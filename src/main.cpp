@@ -54,6 +54,8 @@ int main(int argc, char *argv[])
         return command.answer();
     }
 
+    // The launcher's tokens as it gave them, before the platform takes any.
+    const SingleInstance::Tokens launcherTokens = SingleInstance::peekTokens();
     QApplication app(argc, argv);
     nameTheApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Orvalinde"));
@@ -63,7 +65,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QOVAAboutWindow::applicationIcon());
 
     SingleInstance instance;
-    instance.setTokens(SingleInstance::tokensFromEnvironment());
+    instance.setTokens(SingleInstance::tokensFromEnvironment(launcherTokens));
     switch (instance.claim()) {
     case SingleInstance::Primary:
         break;

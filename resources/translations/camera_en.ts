@@ -80,8 +80,8 @@
         <translation>Hard Cut</translation>
     </message>
     <message id="STRING_SAVE">
-        <source>Save</source>
-        <translation>Save</translation>
+        <source>&amp;Save</source>
+        <translation>&amp;Save</translation>
     </message>
     <message id="NOTIFICATION_TIP_SAVE_SUCCESSED">
         <source>Saved successfully.</source>
@@ -212,8 +212,8 @@
         <translation>Reset</translation>
     </message>
     <message id="STRING_CANCEL">
-        <source>Cancel</source>
-        <translation>Cancel</translation>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Cancel</translation>
     </message>
     <message id="Zentaro Orvalinde doesn't have permission to use the camera, please change privacy settings">
         <source>Zentaro Orvalinde doesn't have permission to use the camera. Please change the privacy settings.</source>

@@ -20,16 +20,16 @@
         <translation>Certificate Signing Request</translation>
     </message>
     <message id="STRING_CREATE">
-        <source>Create</source>
-        <translation>Create</translation>
+        <source>C&amp;reate</source>
+        <translation>C&amp;reate</translation>
     </message>
     <message id="STRING_INSTALLED_CERTIFICATES">
         <source>Installed Certificates</source>
         <translation>Installed Certificates</translation>
     </message>
     <message id="STRING_INSTALL">
-        <source>Install</source>
-        <translation>Install</translation>
+        <source>&amp;Install</source>
+        <translation>&amp;Install</translation>
     </message>
     <message id="STRING_NO_RECORDS_FOUND">
         <source>No records found</source>

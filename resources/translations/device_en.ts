@@ -116,8 +116,8 @@
         <translation>2. Or power the camera through its power injector.</translation>
     </message>
     <message id="STRING_CLOSE">
-        <source>Close</source>
-        <translation>Close</translation>
+        <source>C&amp;lose</source>
+        <translation>C&amp;lose</translation>
     </message>
     <message id="STRING_SIGN_IN">
         <source>Sign In</source>

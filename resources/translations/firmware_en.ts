@@ -12,8 +12,8 @@
         <translation>Sign-in failed. Check the password and try again.</translation>
     </message>
     <message id="STRING_CANCEL">
-        <source>Cancel</source>
-        <translation>Cancel</translation>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Cancel</translation>
     </message>
     <message id="STRING_CHECKING">
         <source>Checking…</source>
@@ -28,8 +28,8 @@
         <translation>Could not check for updates.</translation>
     </message>
     <message id="STRING_CLOSE">
-        <source>Close</source>
-        <translation>Close</translation>
+        <source>C&amp;lose</source>
+        <translation>C&amp;lose</translation>
     </message>
     <message id="STRING_CURRENT_VERSION">
         <source>Current version</source>

@@ -52,16 +52,16 @@
         <translation>Search Domain</translation>
     </message>
     <message id="STRING_CANCEL">
-        <source>Cancel</source>
-        <translation>Cancel</translation>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Cancel</translation>
     </message>
     <message id="STRING_JOIN">
-        <source>Join</source>
-        <translation>Join</translation>
+        <source>&amp;Join</source>
+        <translation>&amp;Join</translation>
     </message>
     <message id="STRING_SAVE">
-        <source>Save</source>
-        <translation>Save</translation>
+        <source>&amp;Save</source>
+        <translation>&amp;Save</translation>
     </message>
     <message id="STRING_INVALIDDATA_INPUT">
         <source>Invalid input</source>
@@ -72,8 +72,8 @@
         <translation>IP Settings</translation>
     </message>
     <message id="STRING_CHOOSE_FILE">
-        <source>Choose File</source>
-        <translation>Choose File</translation>
+        <source>Choose &amp;File</source>
+        <translation>Choose &amp;File</translation>
     </message>
     <message id="STRING_NO_FILE_CHOSEN">
         <source>No file chosen</source>

@@ -92,12 +92,12 @@
         <translation>Camera Vivid Mode:</translation>
     </message>
     <message id="STRING_CANCEL">
-        <source>Cancel</source>
-        <translation>Cancel</translation>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Cancel</translation>
     </message>
     <message id="STRING_CHOOSE_FILE">
-        <source>Choose File</source>
-        <translation>Choose File</translation>
+        <source>Choose &amp;File</source>
+        <translation>Choose &amp;File</translation>
     </message>
     <message id="STRING_CLICK_TO_RESET">
         <source>Reset the device to its factory settings. All settings, saved networks and certificates are erased and the device restarts.</source>
@@ -204,8 +204,8 @@
         <translation>Restart Now</translation>
     </message>
     <message id="STRING_SAVE">
-        <source>Save</source>
-        <translation>Save</translation>
+        <source>&amp;Save</source>
+        <translation>&amp;Save</translation>
     </message>
     <message id="STRING_SENDING_LOGS">
         <source>Receiving the file</source>

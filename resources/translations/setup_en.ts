@@ -152,8 +152,8 @@
         <translation>5. Other characters, such as . _ / @ or #, are not allowed.</translation>
     </message>
     <message id="STRING_CLOSE">
-        <source>Close</source>
-        <translation>Close</translation>
+        <source>C&amp;lose</source>
+        <translation>C&amp;lose</translation>
     </message>
     <message id="OOB_PROVISIONING_SETTINGS">
         <source>Provisioning Settings</source>
@@ -208,8 +208,8 @@
         <translation>Disable</translation>
     </message>
     <message id="STRING_SAVE">
-        <source>Save</source>
-        <translation>Save</translation>
+        <source>&amp;Save</source>
+        <translation>&amp;Save</translation>
     </message>
     <message id="NOTIFICATION_TIP_SAVE_SUCCESSED">
         <source>Saved successfully.</source>

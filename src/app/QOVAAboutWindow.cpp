@@ -84,7 +84,7 @@ QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
                              13, QOVAFontRegular, "252525", 142);
     m_copyright = centredLabel(this, CommandLine::copyrightText(), 12, QOVAFontRegular, "252525", 170);
     m_qtVersion = centredLabel(this, qtTrId("STRING_ABOUT_QT_VERSION").arg(QLatin1String(qVersion())), 12,
-                               QOVAFontRegular, "7f7f7f", 192);
+                               QOVAFontRegular, QOVATextColor::secondary, 192);
 
     // The home page, opened in the desktop's browser.
     m_homePage = new HyperlinkTextField(this);

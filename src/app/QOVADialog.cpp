@@ -110,6 +110,15 @@ void QOVADialog::takeDialogFlags(QDialog *dialog, Frame frame)
     dialog->setWindowFlags(flags);
 }
 
+void QOVADialog::openModal(QDialog *dialog, Frame frame)
+{
+    if (!dialog->parentWidget())
+        dialog->setParent(AppDelegate::mainWindowWidget());
+    takeDialogFlags(dialog, frame);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
 void QOVADialog::setButtonRole(QOVAButton *button, ButtonRole role)
 {
     if (!button)

@@ -66,6 +66,12 @@ public:
     // for its parent, with a close button and no maximize button. For the
     // platform's own alerts (QMessageBox) too.
     static void takeDialogFlags(QDialog *dialog, Frame frame);
+    // Opens one of the platform's own dialogs (an alert, a file chooser) as
+    // the application's: a child of the main window when it has no parent,
+    // with the flags above, modal for its window only, and without an event
+    // loop of its own (the caller goes on; the dialog's finished signal
+    // ends it).
+    static void openModal(QDialog *dialog, Frame frame);
 
     // Escape, or the desktop closing the dialog: the reject button, when
     // the dialog has one.

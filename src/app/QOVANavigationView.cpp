@@ -10,11 +10,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 namespace {
 
 constexpr int kBarWidth = 820;
 constexpr int kBarHeight = 56;
+constexpr int kSegmentTop = 2;
+constexpr int kSegmentBottom = 6;
 constexpr int kSegmentGap = 54;
 
 // The white line under the selected segment, with rounded ends.
@@ -77,8 +80,12 @@ void QOVANavigationView::layoutSegmentView()
     const int w1 = m_updateItem->contentWidth();
     const int total = w0 + kSegmentGap + w1;
     m_segmentView->setGeometry((kBarWidth - total) / 2, 0, total, kBarHeight);
-    m_settingItem->setGeometry(0, 0, w0, kBarHeight);
-    m_updateItem->setGeometry(w0 + kSegmentGap, 0, w1, kBarHeight);
+    // The items leave the bar's top edge and the indicator line below them
+    // to the bar, so that a focus ring drawn at an item's edge lies on the
+    // bar's colour.
+    const int itemHeight = kBarHeight - kSegmentTop - kSegmentBottom;
+    m_settingItem->setGeometry(0, kSegmentTop, w0, itemHeight);
+    m_updateItem->setGeometry(w0 + kSegmentGap, kSegmentTop, w1, itemHeight);
 
     // Back button 8 from the left, its bottom 6 above the bar's bottom.
     m_backButton->setGeometry(8, kBarHeight - 6 - 24, 24, 24);
@@ -181,12 +188,35 @@ void QOVANavigationView::paintEvent(QPaintEvent *event)
     p.fillRect(event->rect(), m_backgroundColor);
 }
 
-// Window drag: the window follows the pointer by exactly its movement until
+namespace {
+
+std::function<bool(QWindow *)> &systemMove()
+{
+    static std::function<bool(QWindow *)> move = [](QWindow *window) { return window->startSystemMove(); };
+    return move;
+}
+
+} // namespace
+
+void QOVANavigationView::setSystemMove(std::function<bool(QWindow *)> move)
+{
+    systemMove() = move ? std::move(move) : [](QWindow *window) { return window->startSystemMove(); };
+}
+
+// Window drag: the window system moves the window (under Wayland a client
+// cannot place its window; under X11 the window manager then keeps its
+// edges and snapping). Where it cannot (no window manager, the offscreen
+// platform), the window follows the pointer by exactly its movement until
 // the button is released.
 void QOVANavigationView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !window()) {
         QWidget::mousePressEvent(event);
+        return;
+    }
+    if (QWindow *handle = window()->windowHandle(); handle && systemMove()(handle)) {
+        m_dragging = false;
+        event->accept();
         return;
     }
     m_dragging = true;

@@ -10,6 +10,10 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+
+class QWindow;
+
 class QOVAButton;
 class QOVAImageView;
 class QOVASegmentItem;
@@ -40,6 +44,11 @@ public:
     QOVASegmentItem *settingItem() const { return m_settingItem; }
     QOVASegmentItem *updateItem() const { return m_updateItem; }
     QWidget *indicateLine() const { return m_indicateLine; }
+
+    // How a press on the bar hands the window to the window system to move
+    // (QWindow::startSystemMove; false: it cannot, and the bar moves the
+    // window itself). Tests put another in; none restores the default.
+    static void setSystemMove(std::function<bool(QWindow *)> move);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

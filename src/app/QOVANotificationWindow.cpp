@@ -172,7 +172,7 @@ void QOVANotificationWindow::setNotificationType(int type)
     };
     static const Kind kinds[] = {
         {"147217", "eafee9", "icon_caution_success", "icon_close_green"},
-        {"c2322e", "ffe0e0", "icon_caution_failed", "icon_close_red"},
+        {QOVATextColor::failure, "ffe0e0", "icon_caution_failed", "icon_close_red"},
     };
     if (type != 0 && type != 1)
         return;

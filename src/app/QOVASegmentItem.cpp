@@ -68,13 +68,15 @@ int QOVASegmentItem::contentWidth() const
 
 void QOVASegmentItem::layoutContent()
 {
-    // Icon 28 x 28, 6 from the top, centred; caption across the item with its
-    // bottom 8 above the item's bottom; the dot on the icon's top-right corner.
+    // Icon 28 x 28, 6 from the bar's top, centred; caption across the item
+    // with its bottom 8 above the bar's bottom; the dot on the icon's
+    // top-right corner. The item stands 2 inside the bar at the top and 6 at
+    // the bottom.
     const int iconX = (width() - 28) / 2;
-    m_itemImageView->setGeometry(iconX, 6, 28, 28);
+    m_itemImageView->setGeometry(iconX, 4, 28, 28);
     const int captionHeight = std::max(m_titleLabel->sizeHint().height(), 10);
-    m_titleLabel->setGeometry(0, height() - 8 - captionHeight, width(), captionHeight);
-    m_tipView->setGeometry(iconX + 28 - 10, 6, 10, 10);
+    m_titleLabel->setGeometry(0, height() - 2 - captionHeight, width(), captionHeight);
+    m_tipView->setGeometry(iconX + 28 - 10, 4, 10, 10);
 }
 
 void QOVASegmentItem::resizeEvent(QResizeEvent *event)

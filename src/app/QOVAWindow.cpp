@@ -4,6 +4,7 @@
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVAFocus.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -37,6 +38,11 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
+        // The focus ring takes the outline's place where the outline would
+        // blur it (a grey line next to a blue ring).
+        if (QOVAFocus::showsFocus(m_button)
+            && QOVAFocus::contrastRatio(color, QOVAFocus::ringColor({m_button->effectBackgroundColor()})) < 3.0)
+            return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(m_button->alphaValue());

@@ -70,11 +70,21 @@ SingleInstance::SingleInstance(const QString &folder, const QString &name, QObje
     m_lock.setStaleLockTime(0);
 }
 
-SingleInstance::Tokens SingleInstance::tokensFromEnvironment()
+SingleInstance::Tokens SingleInstance::peekTokens()
 {
     Tokens tokens;
     tokens.xdgActivation = qgetenv("XDG_ACTIVATION_TOKEN");
     tokens.startupId = qgetenv("DESKTOP_STARTUP_ID");
+    return tokens;
+}
+
+SingleInstance::Tokens SingleInstance::tokensFromEnvironment(const Tokens &early)
+{
+    Tokens tokens = peekTokens();
+    if (tokens.xdgActivation.isEmpty())
+        tokens.xdgActivation = early.xdgActivation;
+    if (tokens.startupId.isEmpty())
+        tokens.startupId = early.startupId;
     // A token is for one activation: the process it was given to passes it
     // on and keeps none for itself (or for the programs it starts).
     qunsetenv("XDG_ACTIVATION_TOKEN");

@@ -47,7 +47,14 @@ public:
         QByteArray startupId;       // DESKTOP_STARTUP_ID
         bool isEmpty() const { return xdgActivation.isEmpty() && startupId.isEmpty(); }
     };
-    static Tokens tokensFromEnvironment();
+    // Read before the application object is made: Qt's X11 platform takes
+    // DESKTOP_STARTUP_ID out of the environment as it connects to the
+    // display (to end the launcher's start-up notice itself), so a later
+    // start that looked only afterwards found none.
+    static Tokens peekTokens();
+    // The tokens in the environment, taken out of it; a token that was
+    // there earlier (early) and is gone now is kept.
+    static Tokens tokensFromEnvironment(const Tokens &early = {});
     void setTokens(const Tokens &tokens) { m_tokens = tokens; }
     Tokens tokens() const { return m_tokens; }
 

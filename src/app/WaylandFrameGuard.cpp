@@ -10,11 +10,33 @@
 #include <QThread>
 #include <QWindow>
 
+#include <QVersionNumber>
+
 #include <atomic>
 #include <cerrno>
 #include <mutex>
 
 #include <dlfcn.h>
+
+namespace waylandframeguard {
+
+bool neededFor(const char *qtVersion)
+{
+    const QVersionNumber version = QVersionNumber::fromString(QLatin1String(qtVersion));
+    return version.majorVersion() == 6 && version < QVersionNumber(6, 5);
+}
+
+bool active()
+{
+#ifdef ORVALINDE_WAYLAND_FRAME_GUARD
+    static const bool needed = neededFor(qVersion());
+    return needed;
+#else
+    return false;
+#endif
+}
+
+} // namespace waylandframeguard
 
 namespace {
 
@@ -100,6 +122,7 @@ private:
 
 } // namespace
 
+#ifdef ORVALINDE_WAYLAND_FRAME_GUARD
 // The frame thread's dispatch, as Qt's Wayland plugin calls it.
 extern "C" __attribute__((visibility("default"))) int wl_display_dispatch_queue_pending(wl_display *display,
                                                                                          wl_event_queue *queue)
@@ -109,17 +132,20 @@ extern "C" __attribute__((visibility("default"))) int wl_display_dispatch_queue_
         errno = ENOSYS;
         return -1;
     }
+    if (!waylandframeguard::active())
+        return dispatch(display, queue);
     std::lock_guard<std::recursive_mutex> lock(frameLock());
     dispatches.fetch_add(1, std::memory_order_relaxed);
     return dispatch(display, queue);
 }
+#endif
 
 namespace waylandframeguard {
 
 void installOnApplication()
 {
     auto *app = qGuiApp;
-    if (!app || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!app || !active() || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     static QPointer<HideBracket> installed;
     if (installed && installed->parent() == app)

@@ -16,14 +16,32 @@
 // about to hide (QWindow::visibleChanged(false), sent before the platform
 // window hides) to the hide event that follows it. Destroying a shown
 // window hides it first, so that is covered too.
+//
+// Qt 6.5 takes the frame thread's callback and the window's hiding apart
+// itself. The guard is built only against the Qt versions before it: built
+// against a later Qt the executable exports nothing and replaces no
+// function. Built against an earlier Qt and run on a later one, the
+// replacement goes straight on to the client library's function and the
+// main thread takes no lock.
+
+#include <QtGlobal>
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#define ORVALINDE_WAYLAND_FRAME_GUARD 1
 struct wl_display;
 struct wl_event_queue;
 
 // The guarded dispatch (defined in WaylandFrameGuard.cpp, exported from the
 // executable).
 extern "C" int wl_display_dispatch_queue_pending(wl_display *display, wl_event_queue *queue);
+#endif
 
 namespace waylandframeguard {
+
+// Whether a Qt of that version ("6.4.2") needs the guard.
+bool neededFor(const char *qtVersion);
+// Whether the guard is built in and the running Qt needs it.
+bool active();
 
 // Installs the main thread's half on the application when it runs on
 // Wayland; elsewhere it does nothing. Safe to call more than once.

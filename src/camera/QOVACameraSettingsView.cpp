@@ -290,28 +290,26 @@ void QOVACameraSettingsView::startPreview()
 
 void QOVACameraSettingsView::showPermissionAlert()
 {
-    QMessageBox alert(window());
-    m_permissionAlert = &alert;
-    QOVADialog::takeDialogFlags(&alert, QOVADialog::Frame::Titled);
-    alert.setIcon(QMessageBox::Critical);
-    alert.setText(qtTrId("Zentaro Orvalinde doesn't have permission to use the camera, please change privacy settings"));
-    QPushButton *cancel = alert.addButton(qtTrId("STRING_CANCEL"), QMessageBox::RejectRole);
-    QPushButton *settings = alert.addButton(qtTrId("Settings"), QMessageBox::AcceptRole);
-    alert.setEscapeButton(cancel);
-    alert.adjustSize();
+    // One button: on Linux no settings panel of the desktop gives a program
+    // a camera's video node. The rule that gives the logged-in user the
+    // device's nodes does, and the log says which.
+    QOVA_LOG(WARNING, UI,
+             "The camera's video node cannot be opened: install the udev rule "
+             "\"70-orvalinde.rules\" and plug the camera again.");
+    auto *alert = new QMessageBox(window());
+    connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
+    m_permissionAlert = alert;
+    alert->setIcon(QMessageBox::Critical);
+    alert->setText(qtTrId("Zentaro Orvalinde doesn't have permission to use the camera, please change privacy settings"));
+    QPushButton *cancel = alert->addButton(qtTrId("STRING_CANCEL"), QMessageBox::RejectRole);
+    alert->setEscapeButton(cancel);
+    alert->setDefaultButton(cancel);
+    alert->adjustSize();
     if (QWidget *main = window(); main && !QOVADialog::compositorPlacesWindows()) {
         const QRect frame = main->frameGeometry();
-        alert.move(frame.x() + (820 - alert.width()) / 2, frame.y() + height() / 2);
+        alert->move(frame.x() + (820 - alert->width()) / 2, frame.y() + height() / 2);
     }
-    alert.exec();
-    m_permissionAlert = nullptr;
-    if (alert.clickedButton() == settings) {
-        // Access to a camera is granted by the rule that gives the logged-in
-        // user the device's nodes.
-        QOVA_LOG(WARNING, UI,
-                 "The camera's video node cannot be opened: install the udev rule "
-                 "\"70-orvalinde.rules\" and plug the camera again.");
-    }
+    QOVADialog::openModal(alert, QOVADialog::Frame::Titled);
 }
 
 void QOVACameraSettingsView::showNoPreview()

@@ -14,7 +14,7 @@
 #include <QPointer>
 
 class ITSwitch;
-class QMessageBox;
+#include <QMessageBox>
 class QOVAButton;
 class QOVACameraControlQueue;
 class QOVACameraDelegate;
@@ -136,7 +136,7 @@ private:
     QOVACameraControlQueue *m_controlQueue = nullptr;
     bool m_openingAdvanceSetting = false;
     bool m_alertPending = false;
-    QMessageBox *m_permissionAlert = nullptr;
+    QPointer<QMessageBox> m_permissionAlert;
     QOVACameraDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateGuard;
     bool m_delegateGuarded = false;

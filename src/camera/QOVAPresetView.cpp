@@ -41,6 +41,12 @@ void QOVAPresetTile::setAlphaValue(double alpha)
     update();
 }
 
+QColor QOVAPresetTile::textColor() const
+{
+    // An enabled title is the accent darkened for the tile's tint.
+    return colorWithString(QLatin1String(isEnabled() ? QOVATextColor::accentOnTint : "b4b4b4"), 1.0);
+}
+
 void QOVAPresetTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -58,7 +64,7 @@ void QOVAPresetTile::paintEvent(QPaintEvent *)
     const double b = m_borderWidth;
     inner.addRoundedRect(QRectF(rect()).adjusted(b, b, -b, -b), qMax(0.0, 8 - b), qMax(0.0, 8 - b));
     painter.fillPath(inner, colorWithString(QLatin1String(on ? "e9f7fe" : "f2f2f2"), 1.0));
-    painter.setPen(accent);
+    painter.setPen(textColor());
     painter.setFont(fontWithSFProDisplay(13, 1));
     painter.drawText(rect(), Qt::AlignCenter, m_title);
     painter.setClipping(false);

@@ -26,6 +26,7 @@ using QOVAPresetsViewDelegate = QOVAPresetViewDelegate;
 // and a screen reader reads it as "Preset 1" (or "Home").
 class QOVAPresetTile : public QOVAClickable {
     Q_OBJECT
+    Q_PROPERTY(QColor textColor READ textColor)
 public:
     QOVAPresetTile(int tag, const QString &title, QWidget *parent = nullptr);
     int tag() const { return m_tag; }
@@ -35,6 +36,8 @@ public:
     void setBorderWidth(int width);
     double alphaValue() const { return m_alpha; }
     void setAlphaValue(double alpha);
+    // The colour the title is drawn in now.
+    QColor textColor() const;
 
     // QOVAAccessibleItem: the preset's number, or Home.
     QString accessibleText() const override;

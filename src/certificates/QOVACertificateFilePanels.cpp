@@ -3,6 +3,8 @@
 #include "AppDelegate.h"
 #include "QOVAFileDialogFolders.h"
 
+#include "QOVADialog.h"
+
 #include <QFileDialog>
 #include <QList>
 #include <QPointer>
@@ -76,7 +78,7 @@ private:
             else
                 callback(std::nullopt);
         });
-        dialog->open();
+        QOVADialog::openModal(dialog, QOVADialog::Frame::Titled);
     }
 
     QList<QPointer<QFileDialog>> m_open;

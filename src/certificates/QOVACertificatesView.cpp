@@ -115,11 +115,11 @@ QOVACaCell::QOVACaCell(QWidget *parent)
     : QWidget(parent)
 {
     const QColor text = colorWithString(QStringLiteral("212121"), 0.85);
-    m_issuedToLabel = columnLabel(this, 11, colorWithString(QStringLiteral("0277bd"), 0.85));
+    m_issuedToLabel = columnLabel(this, 11, colorWithString(QStringLiteral("0277bd"), 1.0));
     m_issuedByLabel = columnLabel(this, 11, text);
     m_expirationLabel = columnLabel(this, 11, text);
     m_typeLabel = columnLabel(this, 11, text);
-    m_noneLabel = columnLabel(this, 11, colorWithString(QStringLiteral("cccccc"), 0.85));
+    m_noneLabel = columnLabel(this, 11, colorWithString(QLatin1String(QOVATextColor::secondary), 1.0));
     m_noneLabel->setAlignment(QOVALabel::AlignCenter);
     m_noneLabel->setStringValue(qtTrId("STRING_NO_RECORDS_FOUND"));
     m_noneLabel->hide();

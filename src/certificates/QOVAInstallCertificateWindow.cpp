@@ -133,7 +133,7 @@ void QOVAInstallCertificateWindow::layoutInstallCertificateView()
     m_chooseButton->setBorder(colorWithString(QStringLiteral("979797"), 1.0), 1);
     m_chooseButton->setCornerRadius(2);
     connect(m_chooseButton, &QOVAButton::clicked, this, [this] { openFileSelector(); });
-    m_fileLabel = installLabel(this, qtTrId("STRING_NO_FILE_CHOSEN"), colorWithString(QStringLiteral("9b9b9b"), 1.0), false);
+    m_fileLabel = installLabel(this, qtTrId("STRING_NO_FILE_CHOSEN"), colorWithString(QLatin1String(QOVATextColor::secondary), 1.0), false);
     m_fileLabel->setLineBreakMode(QOVALabel::ByTruncatingMiddle);
     m_fileLabel->setMaximumNumberOfLines(1);
 
@@ -198,7 +198,7 @@ void QOVAInstallCertificateWindow::fileChosen(const QString &path)
     m_filePath = path;
     m_fileLabel->setStringValue(path.isEmpty() ? qtTrId("STRING_NO_FILE_CHOSEN") : QFileInfo(path).fileName());
     // Grey while it stands in for a file; a chosen file's name is text.
-    m_fileLabel->setTextColor(colorWithString(QLatin1String(path.isEmpty() ? "9b9b9b" : "2e2e2e"), 1.0));
+    m_fileLabel->setTextColor(colorWithString(QLatin1String(path.isEmpty() ? QOVATextColor::secondary : "2e2e2e"), 1.0));
     const QRect certificate = m_certificateLabel->geometry();
     // The title and four points more on either side, inside the outline;
     // centred on its label.

@@ -34,6 +34,10 @@
 #include "platform/TimeScale.h"
 
 #include <QApplication>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <iterator>
 #include <QEvent>
 #include <QTimer>
 
@@ -409,6 +413,12 @@ void QOVADeviceInfoViewController::startShowing(QOVADisplayBaseView *page)
     // Only the page on screen says a failed read, so a new showing of any
     // page starts with nothing said.
     m_readFailureSaid.clear();
+    // A page whose read went out ahead of it (with the sign-in) reads once;
+    // another page shown first makes that read an old one.
+    const bool readAlready = page == m_readAhead;
+    m_readAhead = nullptr;
+    if (readAlready)
+        return;
     showProgressWhileWaiting([page] { page->handleDisplayViewEvent(); });
 }
 
@@ -563,6 +573,21 @@ void QOVADeviceInfoViewController::adminCheckFailed(const QString &reason)
 void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
+    // The admin list opens on its first page once the sign-in succeeds. That
+    // page's read does not need the sign-in's answer, so it goes out with
+    // the sign-in (the page stays hidden until then) rather than after it.
+    const auto readAhead = qScopeGuard([self] {
+        if (!self || self->m_readAhead)
+            return;
+        const auto admin = std::find_if(std::begin(kIndexChoices), std::end(kIndexChoices),
+                                        [](const IndexChoice &c) { return c.tab == kAdminTab; });
+        if (admin == std::end(kIndexChoices) || admin->entries.size() == 0)
+            return;
+        if (QOVADisplayBaseView *first = self->pageForGetter(QLatin1String(*admin->entries.begin()))) {
+            self->m_readAhead = first;
+            first->handleDisplayViewEvent();
+        }
+    });
     QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(
         password, serialNumber(),
         [self](const QString &) {
@@ -577,6 +602,8 @@ void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
             QOVA_LOG(ERROR, UI, "Login failure, reason is %s", qUtf8Printable(reason));
             if (!self)
                 return;
+            // The next sign-in reads again.
+            self->m_readAhead = nullptr;
             QOVADisplayBaseView *page = self->builtPage(QLatin1String(kAdminSigninView));
             if (!page)
                 page = self->m_currentView;

@@ -457,6 +457,8 @@ private:
     quint64 m_progressWait = 0;
     // The getters of the pages whose failed read this showing has said.
     QSet<QString> m_readFailureSaid;
+    // The page whose read went out with the sign-in, before it is shown.
+    QPointer<QOVADisplayBaseView> m_readAhead;
     // The last failed-change toast of each page, while it exists.
     QHash<QString, QPointer<QOVANotificationWindow>> m_saveFailureToasts;
     // The getters of the pages whose change has been said not saved while

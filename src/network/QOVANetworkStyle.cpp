@@ -56,7 +56,7 @@ QOVALabel *fileNameLabel(QWidget *parent)
 {
     auto *label = new QOVALabel(parent);
     label->setStringValue(qtTrId("STRING_NO_FILE_CHOSEN"));
-    label->setTextColor(colorWithString(QStringLiteral("9b9b9b"), 1.0));
+    label->setTextColor(colorWithString(QLatin1String(QOVATextColor::secondary), 1.0));
     label->setFont(fontWithSFProDisplay(12, QOVAFontRegular));
     label->setMaximumNumberOfLines(1);
     return label;

@@ -1,5 +1,6 @@
 #include "QOVAOpenPanel.h"
 
+#include "QOVADialog.h"
 #include "QOVAFileDialogFolders.h"
 
 #include <QFileDialog>
@@ -11,7 +12,7 @@ class DesktopOpenPanel : public QOVAOpenPanel {
 public:
     void chooseFile(Completion done) override
     {
-        // A panel of its own, not attached to a window.
+        // A dialog of the main window, modal for it.
         auto *dialog = new QFileDialog(nullptr);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
@@ -25,7 +26,7 @@ public:
             else
                 done(std::nullopt);
         });
-        dialog->open();
+        QOVADialog::openModal(dialog, QOVADialog::Frame::Titled);
     }
 };
 

@@ -86,7 +86,7 @@ void QOVAAudioIndicatorView::setupUI()
     for (int i = 0; i < count; ++i) {
         auto *label = new QOVALabel(this);
         label->setFont(scaleFont);
-        label->setTextColor(colorWithString(QStringLiteral("9b9b9b"), 1.0));
+        label->setTextColor(colorWithString(QLatin1String(QOVATextColor::secondary), 1.0));
         label->setStringValue(m_scaleArray[i]);
         const int width = int(std::ceil(label->textSize(1000).width())) + 2;
         int x = kMeterCaptionWidth + i * spacing - width / 2;

@@ -31,18 +31,28 @@ std::function<QString(QWidget *)> &fileChooserOverride()
     return chooser;
 }
 
-QString chooseFile(QWidget *parent)
+// Asks for a rescue image; chosen runs with its path once one is chosen
+// (not at all when the chooser is cancelled).
+void chooseFile(QWidget *parent, const std::function<void(const QString &)> &chosen)
 {
-    if (fileChooserOverride())
-        return fileChooserOverride()(parent);
-    QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("*.dfu"));
-    QOVAFileDialogFolders::prepare(&dialog, QOVAFileDialogFolders::Kind::Firmware);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
+    if (fileChooserOverride()) {
+        const QString path = fileChooserOverride()(parent);
+        if (!path.isEmpty())
+            chosen(path);
+        return;
+    }
+    auto *dialog = new QFileDialog(parent);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(QStringLiteral("*.dfu"));
+    QOVAFileDialogFolders::prepare(dialog, QOVAFileDialogFolders::Kind::Firmware);
+    QObject::connect(dialog, &QDialog::finished, parent, [dialog, chosen](int result) {
+        dialog->deleteLater();
+        const QString path = dialog->selectedFiles().value(0);
+        if (result == QDialog::Accepted && !path.isEmpty())
+            chosen(path);
+    });
+    QOVADialog::openModal(dialog, QOVADialog::Frame::Titled);
 }
 
 // The rescue image's update-mode product id.
@@ -76,38 +86,40 @@ QPoint QOVAFactoryResetView::alertOrigin(const QRect &mainWindowFrame, const QSi
 
 void QOVAFactoryResetView::clickResetButton()
 {
-    QMessageBox alert(window());
-    m_alert = &alert;
-    // A dialog of the application: transient for its window, no maximize.
-    QOVADialog::takeDialogFlags(&alert, QOVADialog::Frame::Titled);
-    alert.setIcon(QMessageBox::Critical);
-    alert.setText(qtTrId("STRING_FACTORY_RESET"));
-    alert.setInformativeText(qtTrId("STRING_RESET_TIP_DESCRIPTION"));
-    QPushButton *reset = alert.addButton(qtTrId("STRING_RESET"), QMessageBox::AcceptRole);
-    QPushButton *cancel = alert.addButton(qtTrId("STRING_CANCEL"), QMessageBox::RejectRole);
+    if (m_alert)
+        return;
+    auto *alert = new QMessageBox(window());
+    m_alert = alert;
+    alert->setIcon(QMessageBox::Critical);
+    alert->setText(qtTrId("STRING_FACTORY_RESET"));
+    alert->setInformativeText(qtTrId("STRING_RESET_TIP_DESCRIPTION"));
+    QPushButton *reset = alert->addButton(qtTrId("STRING_RESET"), QMessageBox::AcceptRole);
+    QPushButton *cancel = alert->addButton(qtTrId("STRING_CANCEL"), QMessageBox::RejectRole);
     // Return must not wipe the device: Cancel is the default, and Reset is
     // chosen only by itself (a click, or Space or Return on its focus).
-    alert.setDefaultButton(cancel);
-    alert.setEscapeButton(cancel);
-    alert.adjustSize();
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    alert->adjustSize();
     // Under Wayland the compositor places it over the window.
     if (QWidget *main = AppDelegate::mainWindowWidget(); main && !QOVADialog::compositorPlacesWindows())
-        alert.move(alertOrigin(main->frameGeometry(), alert.size(), height()));
-    AppDelegate *app = AppDelegate::sharedDelegate();
+        alert->move(alertOrigin(main->frameGeometry(), alert->size(), height()));
+    QPointer<AppDelegate> app = AppDelegate::sharedDelegate();
     if (app)
         app->showWindowMask(true);
-    alert.exec();
-    m_alert = nullptr;
-    const bool confirmed = alert.clickedButton() == reset;
-    QOVA_LOG(INFO, UI, confirmed ? "Click Reset Button." : "Reset was canceled.");
-    // The dimming goes before the reset is asked for: the device page puts
-    // its own progress mask up for the reset, and it must stay.
-    if (app)
-        app->showWindowMask(false);
-    if (confirmed) {
-        if (QOVAFactoryResetDelegate *d = m_delegate.get())
-            d->sendFactoryReset();
-    }
+    connect(alert, &QDialog::finished, this, [this, alert, reset, app] {
+        alert->deleteLater();
+        const bool confirmed = alert->clickedButton() == reset;
+        QOVA_LOG(INFO, UI, confirmed ? "Click Reset Button." : "Reset was canceled.");
+        // The dimming goes before the reset is asked for: the device page
+        // puts its own progress mask up for the reset, and it must stay.
+        if (app)
+            app->showWindowMask(false);
+        if (confirmed) {
+            if (QOVAFactoryResetDelegate *d = m_delegate.get())
+                d->sendFactoryReset();
+        }
+    });
+    QOVADialog::openModal(alert, QOVADialog::Frame::Titled);
 }
 
 // ------------------------------------------------------------ rescue section
@@ -146,15 +158,14 @@ void QOVAFactoryResetView::addManualUpdateForVasko()
 
 void QOVAFactoryResetView::openFileSelector()
 {
-    const QString path = chooseFile(this);
-    if (path.isEmpty())
-        return;
-    m_chosenFilePath = path;
-    m_fileNameLabel->setStringValue(QFileInfo(path).fileName());
-    if (isStandardVaskoDFUFile(path))
-        layoutCheckSuccessed();
-    else
-        layoutCheckFailed();
+    chooseFile(this, [this](const QString &path) {
+        m_chosenFilePath = path;
+        m_fileNameLabel->setStringValue(QFileInfo(path).fileName());
+        if (isStandardVaskoDFUFile(path))
+            layoutCheckSuccessed();
+        else
+            layoutCheckFailed();
+    });
 }
 
 void QOVAFactoryResetView::layoutCheckFailed()

@@ -7,10 +7,13 @@
 #include "QOVAColor.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
+#include "QOVASecureTextView.h"
+#include "QOVATextField.h"
 
 #include "log/log.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -124,6 +127,15 @@ void QOVAHalvexSignInView::setupSignInView()
     formatButton(m_signInButton);
     m_signInButton->setDisabled(true);
     connect(m_signInButton, &QOVAButton::clicked, this, [this] { signIn(); });
+    // Return in the password field (shown or hidden) is Sign In, once the
+    // page lets it be pressed.
+    for (QLineEdit *field : std::initializer_list<QLineEdit *>{m_passwordTextField->securePwdTextField(),
+                                                               m_passwordTextField->pwdTextField()}) {
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (!m_signInButton->disabled())
+                signIn();
+        });
+    }
 
     // Layout, from the page's top left.
     const int left = 260;

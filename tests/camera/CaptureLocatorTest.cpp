@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 
@@ -131,9 +133,13 @@ TEST_F(CameraPageFixture, MissingPermissionShowsTheAlertAtEveryShowing)
         return new DeniedCaptureSource(parent);
     });
 
-    // Whoever answers the alert: Cancel the first time, Settings after.
+    // Whoever answers the alert: its one button (no desktop settings panel
+    // gives a program a camera's node on Linux), Escape the second time. The
+    // alert runs no event loop of its own and is a dialog of the window.
     int alerts = 0;
     QStringList texts;
+    QList<int> loopLevels;
+    const int base = QThread::currentThread()->loopLevel();
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -142,11 +148,16 @@ TEST_F(CameraPageFixture, MissingPermissionShowsTheAlertAtEveryShowing)
             return;
         ++alerts;
         texts << alert->text();
-        const QString choice = qtTrId(alerts == 1 ? "STRING_CANCEL" : "Settings");
-        for (QAbstractButton *button : alert->buttons()) {
-            if (button->text() == choice)
-                button->click();
+        loopLevels << QThread::currentThread()->loopLevel();
+        EXPECT_EQ(alert->buttons().size(), 1);
+        EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(alert->parentWidget(), mainWindow());
+        if (alerts == 1) {
+            shot(alert, QStringLiteral("camera_permission_alert"));
+            alert->buttons().value(0)->click();
         }
+        else
+            QTest::keyClick(alert, Qt::Key_Escape);
     });
     answer.start();
 
@@ -166,4 +177,5 @@ TEST_F(CameraPageFixture, MissingPermissionShowsTheAlertAtEveryShowing)
     ASSERT_TRUE(waitUntil([&] { return alerts == 2; }));
     EXPECT_TRUE(waitUntil([&] { return logText().contains("70-orvalinde.rules"); }));
     answer.stop();
+    EXPECT_EQ(loopLevels, QList<int>({base, base})) << "the alert ran an event loop of its own";
 }

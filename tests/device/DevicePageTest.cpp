@@ -227,9 +227,30 @@ TEST_F(DevicePageFixture, AdministratorGate)
     EXPECT_EQ(menu()->currentAdminSubview()->height(), 0);
 
     // The right one: the entries open on the general page; the sign-in page
-    // is dropped.
+    // is dropped. The general page's read does not wait for the sign-in's
+    // answer: it goes out with it, and once (not again as the page shows).
+    const auto generalReads = [&] {
+        int n = 0;
+        for (const sim::SimReceivedRequest &r : bar.device->receivedRequests()) {
+            const QJsonObject head = QJsonDocument::fromJson(r.head).object();
+            n += head.value("url").toString() == QLatin1String("general") && head.value("type").toString() == "GET";
+        }
+        return n;
+    };
+    const int readsBefore = generalReads();
+    sim::SimFaults held;
+    held.holdMethod = QStringLiteral("PUT");
+    held.holdUrl = QStringLiteral("login");
+    bar.device->setFaults(held);
     signIn("opensesame");
+    EXPECT_TRUE(waitUntil([&] { return generalReads() > readsBefore; }))
+        << "the general page's read waited for the sign-in's answer";
+    EXPECT_EQ(page()->currentGetter(), QStringLiteral("adminSigninView"));
+    bar.device->releaseDelayedReplies();
+    bar.device->clearFaults();
     ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    spin(50);
+    EXPECT_EQ(generalReads(), readsBefore + 1);
     EXPECT_TRUE(waitUntil([&] { return !menu()->isAnimating() && menu()->currentAdminSubview()->height() > 0; }));
     EXPECT_FALSE(page()->builtPage("adminSigninView"));
 

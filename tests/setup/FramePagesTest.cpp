@@ -123,7 +123,14 @@ TEST(SetupSignIn, SignInNeedsAPasswordAndTheTickAndSendsOnlyThePassword)
         else
             QTest::keyClick(field, Qt::Key_Backspace);
         EXPECT_EQ(page->signInButton()->disabled(), !c.enabled) << c.password << c.ticked;
+        // Return in the field is Sign In, when Sign In can be pressed.
+        const qsizetype before = wizard.calls.size();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(wizard.calls.size() - before, c.enabled ? 1 : 0) << c.password << c.ticked;
+        if (c.enabled)
+            EXPECT_EQ(wizard.calls.last(), QStringLiteral("signIn:") + QLatin1String(c.password));
     }
+    wizard.calls.clear();
     QTest::keyClicks(page->passwordTextField()->securePwdTextField(), QStringLiteral("admin"));
     saveShot(&host, QStringLiteral("setup_sign_in"));
     click(page->signInButton());

@@ -69,7 +69,8 @@ inline ::testing::AssertionResult labelShowsWhole(const QOVALabel *label, bool o
 inline ::testing::AssertionResult titleClearOfEnds(const QOVAButton *button, double clearance)
 {
     const QRectF title = button->titleRect();
-    const QRectF ink = inkRect(button->textFont(), button->textString(),
+    // The title as drawn: a mnemonic's marker is not drawn.
+    const QRectF ink = inkRect(button->textFont(), button->accessibleText(),
                                QPointF(title.x(), title.y() + QFontMetricsF(button->textFont()).ascent()));
     const double w = button->width(), h = button->height();
     const double r = std::min(button->cornerRadius(), h / 2.0);

@@ -92,7 +92,7 @@ QString QOVASubTabCell::accessibleText() const
 void QOVASubTabCell::selected()
 {
     setShownSelected(true);
-    applyLook(QStringLiteral("0277bd"), true, QStringLiteral("f1f1f1"));
+    applyLook(QLatin1String(QOVATextColor::accentOnTint), true, QStringLiteral("f1f1f1"));
 }
 
 void QOVASubTabCell::disSelected()

@@ -106,7 +106,7 @@ void QOVATabCell::selected()
     // it by their icon alone.
     setShownSelected(true);
     if (m_tag == 0)
-        applyLook(QStringLiteral("0277bd"), QStringLiteral("F1F1F1"), image);
+        applyLook(QLatin1String(QOVATextColor::accentOnTint), QStringLiteral("F1F1F1"), image);
     else
         applyLook(QStringLiteral("666668"), QStringLiteral("fbfbfb"), image);
 }

@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QKeySequence>
 #include <QVariantAnimation>
 
 namespace {
@@ -114,7 +115,21 @@ void QOVAButton::setBackgroundColor(const QColor &color)
 void QOVAButton::setTextString(const QString &text)
 {
     m_textString = text;
+    // A title with a mnemonic ("&Save") is drawn with the letter underlined
+    // and Alt and the letter click the button while its window is active.
+    setShortcut(QKeySequence::mnemonic(text));
     update();
+}
+
+QString QOVAButton::accessibleText() const
+{
+    QString plain;
+    for (qsizetype i = 0; i < m_textString.size(); ++i) {
+        if (m_textString.at(i) == QLatin1Char('&') && i + 1 < m_textString.size())
+            ++i;
+        plain += m_textString.at(i);
+    }
+    return plain.trimmed();
 }
 
 void QOVAButton::setTextColor(const QColor &color)
@@ -182,7 +197,7 @@ void QOVAButton::hiddenImage(bool hidden)
 
 double QOVAButton::textLength() const
 {
-    return QFontMetricsF(m_textFont).size(0, m_textString).width() + 10.0;
+    return QFontMetricsF(m_textFont).size(Qt::TextShowMnemonic, m_textString).width() + 10.0;
 }
 
 void QOVAButton::setAlphaValue(double alpha)
@@ -195,7 +210,7 @@ void QOVAButton::setAlphaValue(double alpha)
 
 QRectF QOVAButton::titleRect() const
 {
-    const QSizeF text = QFontMetricsF(m_textFont).size(0, m_textString);
+    const QSizeF text = QFontMetricsF(m_textFont).size(Qt::TextShowMnemonic, m_textString);
     const double w = width(), h = height();
     // The title sits 2 below the middle, as far as the height leaves room
     // inside the border.
@@ -227,7 +242,9 @@ void QOVAButton::paintEvent(QPaintEvent *)
         p.setFont(m_textFont);
         p.setPen(m_textColor);
         const QRectF r = titleRect();
-        p.drawText(QPointF(r.x(), r.y() + QFontMetricsF(m_textFont).ascent()), m_textString);
+        p.drawText(r.adjusted(0, 0, 1, 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic
+                                               | Qt::TextDontClip,
+                   m_textString);
     }
     if (m_borderWidth > 0) {
         p.setPen(QPen(m_borderColor, m_borderWidth));
@@ -255,8 +272,11 @@ void QOVAButton::drawFocus(QPainter &painter)
     // them, so that it does not read as a thicker border.
     const double inset = m_borderWidth > 0 ? m_borderWidth + 1 : 0;
     const double radius = std::min(m_cornerRadius, height() / 2.0);
+    // The ring lies between the fill and what is around the button (or the
+    // button's own border): it stands out against both.
+    const QColor around = m_borderWidth > 0 ? fill : m_focusBackdrop;
     QOVAFocus::drawRing(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset),
-                        {behind});
+                        {behind, around.alpha() == 255 ? around : behind});
 }
 
 void QOVAButton::performClick()

@@ -112,7 +112,8 @@ public:
 
     // QOVAAccessibleItem
     QAccessible::Role accessibleRole() const override { return m_isLink ? QAccessible::Link : QAccessible::Button; }
-    QString accessibleText() const override { return m_textString.trimmed(); }
+    // The title without its mnemonic marker ("&Save" is read "Save").
+    QString accessibleText() const override;
 
     // The width the title needs: its width in the title font plus 10.
     double textLength() const;

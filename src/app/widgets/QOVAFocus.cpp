@@ -102,7 +102,7 @@ double contrastRatio(const QColor &a, const QColor &b)
 
 QColor ringColor(std::initializer_list<QColor> neighbours)
 {
-    const QColor candidates[] = {colorWithString(QStringLiteral("0277bd"), 1.0), QColor(Qt::white),
+    const QColor candidates[] = {colorWithString(QLatin1String(QOVATextColor::accentOnTint), 1.0), QColor(Qt::white),
                                  colorWithString(QStringLiteral("1b1b1b"), 1.0)};
     for (const QColor &candidate : candidates) {
         bool enough = true;

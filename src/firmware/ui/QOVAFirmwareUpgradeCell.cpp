@@ -358,7 +358,7 @@ void QOVAFirmwareUpgradeCell::describeForReaders()
     setAccessibleName(device);
     setAccessibleDescription(description);
     for (QOVAButton *button : {m_updateButton, m_localUpdateButton, m_cancelButton}) {
-        button->setAccessibleName(qtTrId("STRING_ACTION_FOR_DEVICE").arg(button->textString().trimmed(), device));
+        button->setAccessibleName(qtTrId("STRING_ACTION_FOR_DEVICE").arg(button->accessibleText(), device));
         button->setAccessibleDescription(description);
     }
 }

@@ -319,7 +319,7 @@ TEST(MenuTest, HeaderAndRowLooks)
     QOVATabCell *user = menu->systemSettingsCell();
 
     EXPECT_EQ(status->imageView()->imageName(), QStringLiteral("status_focus"));
-    EXPECT_EQ(textColour(status->titleView()), colorWithString("0277bd", 1));
+    EXPECT_EQ(textColour(status->titleView()), colorWithString(QOVATextColor::accentOnTint, 1));
     EXPECT_EQ(status->effectBackgroundColor(), colorWithString("F1F1F1", 1));
     EXPECT_EQ(user->imageView()->imageName(), QStringLiteral("settings"));
     EXPECT_EQ(user->titleView()->text(), QStringLiteral("User Settings"));
@@ -336,7 +336,7 @@ TEST(MenuTest, HeaderAndRowLooks)
     SystemSettingsSubView *list = menu->currentUserSettingSubview();
     QOVASubTabCell *first = list->cells().at(0);
     QOVASubTabCell *second = list->cells().at(1);
-    EXPECT_EQ(textColour(first->titleView()), colorWithString("0277bd", 1));
+    EXPECT_EQ(textColour(first->titleView()), colorWithString(QOVATextColor::accentOnTint, 1));
     EXPECT_FALSE(second->hasLook());   // no background of its own yet
     ASSERT_TRUE(w.settle());
     w.click(second);

@@ -82,6 +82,13 @@ TEST(NavigationView, DotsAndIndicator)
     bar.removeNotificationType(0);
     EXPECT_FALSE(settings->tipView()->isVisible());
     shot(&bar, QStringLiteral("navigation_bar"));
+    // The focus ring of a segment taken by the keyboard lies on the bar.
+    bar.selectNavigateItem(0);
+    bar.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&bar));
+    settings->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(settings, Qt::Key_Shift);
+    shot(&bar, QStringLiteral("navigation_bar_focus"));
 }
 
 TEST(NavigationView, DraggingTheBarMovesTheWindowByThePointersMovement)
@@ -99,4 +106,31 @@ TEST(NavigationView, DraggingTheBarMovesTheWindowByThePointersMovement)
     QCoreApplication::sendEvent(bar, &move);
     EXPECT_EQ(window.pos(), start + QPoint(40, 30));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(0, 0));
+}
+
+// Where the window system moves windows (X11 with a window manager,
+// Wayland), a press on the bar hands the window to it, and the bar moves
+// nothing itself.
+TEST(NavigationView, DraggingTheBarHandsTheWindowToTheWindowSystem)
+{
+    QWidget window;
+    window.resize(820, 600);
+    auto *bar = new QOVANavigationView(&window);
+    bar->setNavigationStyle(0);
+    window.move(100, 100);
+    window.show();
+    QList<QWindow *> moved;
+    QOVANavigationView::setSystemMove([&](QWindow *w) {
+        moved << w;
+        return true;
+    });
+    const QPoint start = window.pos();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(700, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(740, 50), bar->mapToGlobal(QPointF(740, 50)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(0, 0));
+    QOVANavigationView::setSystemMove(nullptr);
+    EXPECT_EQ(moved, QList<QWindow *>{window.windowHandle()});
+    EXPECT_EQ(window.pos(), start);
 }

@@ -368,10 +368,17 @@ TEST_F(WindowsTest, SettingsPageBase)
 // Under Wayland, Qt takes the compositor's frame callbacks on a thread of its
 // own. While a window hides (closed, or destroyed while shown) that thread
 // cannot dispatch, so no frame callback runs against a surface being freed;
-// once the window is hidden it can again. The executable hands Qt's plugin
-// the guarded dispatch on every platform.
+// once the window is hidden it can again. Built against a Qt before 6.5,
+// the executable hands Qt's plugin the guarded dispatch on every platform.
 TEST_F(WindowsTest, FrameCallbacksWaitWhileAWindowHides)
 {
+    // Only the Qt versions whose frame thread races with a hiding window.
+    const std::pair<const char *, bool> versions[] = {{"6.3.2", true}, {"6.4.2", true}, {"6.4.3", true},
+                                                      {"6.5.0", false}, {"6.8.2", false}, {"6.10.1", false},
+                                                      {"5.15.8", false}};
+    for (const auto &[version, needed] : versions)
+        EXPECT_EQ(waylandframeguard::neededFor(version), needed) << version;
+#ifdef ORVALINDE_WAYLAND_FRAME_GUARD
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "wl_display_dispatch_queue_pending"),
               reinterpret_cast<void *>(&wl_display_dispatch_queue_pending))
         << "Qt's Wayland plugin would not reach the guarded dispatch";
@@ -411,4 +418,5 @@ TEST_F(WindowsTest, FrameCallbacksWaitWhileAWindowHides)
     ASSERT_TRUE(waitUntil([&] { return shown->windowHandle()->isExposed(); }));
     EXPECT_EQ(freeWhileHiding(shown, [&] { delete shown; }), std::optional<bool>(false));
     EXPECT_TRUE(fromOtherThread()) << "the dispatch stays held after the dialog went";
+#endif
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -106,23 +107,46 @@ TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds)
     // The launcher's activation token goes to the running instance, which
     // asks for the front with it; without one the second start says the
     // window may stay behind instead of claiming it came to the front.
+    // The later start on a real X server too: Qt's X11 platform takes the
+    // startup id out of the environment as it starts.
+    QProcess xserver;
+    QString display;
+    if (!QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        xserver.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        if (xserver.waitForStarted(10000) && xserver.waitForReadyRead(20000))
+            display = QLatin1Char(':') + QString::fromLatin1(xserver.readLine().trimmed());
+    }
     struct Case {
         const char *name;
         const char *xdgToken;
         const char *startupId;
+        bool onX11;
         const char *said;
         const char *logged;
     };
     const Case cases[] = {
-        {"Wayland token", "wl-token-1", nullptr, "with the desktop's activation token",
+        {"Wayland token", "wl-token-1", nullptr, false, "with the desktop's activation token",
          "another start with the desktop's activation token (Wayland)"},
-        {"X11 startup id", nullptr, "launcher-42_TIME1234", "with the desktop's activation token",
+        {"X11 startup id", nullptr, "launcher-42_TIME1234", false, "with the desktop's activation token",
          "another start with the desktop's activation token (X11 startup id)"},
-        {"no token", nullptr, nullptr, "gave this start no activation token",
+        {"X11 startup id, on an X server", nullptr, "launcher-43_TIME1235", true,
+         "with the desktop's activation token", "another start with the desktop's activation token (X11 startup id)"},
+        {"no token", nullptr, nullptr, false, "gave this start no activation token",
          "another start without an activation token from the desktop"},
     };
+    const QProcessEnvironment plain = env;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        env = plain;
+        if (c.onX11) {
+            if (display.isEmpty()) {
+                ADD_FAILURE() << "no X server (Xvfb) for the X11 case";
+                continue;
+            }
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", display);
+            env.remove("WAYLAND_DISPLAY");
+        }
         env.remove("XDG_ACTIVATION_TOKEN");
         env.remove("DESKTOP_STARTUP_ID");
         if (c.xdgToken)
@@ -142,6 +166,12 @@ TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds)
         while (log().count(QLatin1String(c.logged)) <= before && !deadline.hasExpired())
             QThread::msleep(20);
         EXPECT_GT(log().count(QLatin1String(c.logged)), before) << "the running instance did not get the token";
+    }
+    env = plain;
+    if (xserver.state() != QProcess::NotRunning) {
+        xserver.terminate();
+        if (!xserver.waitForFinished(10000))
+            xserver.kill();
     }
     // A token is not written to the log.
     EXPECT_FALSE(log().contains("wl-token-1"));

@@ -22,7 +22,11 @@
 #include "QOVAWiFiSimpleWindow.h"
 #include "QOVAWifiManageWindow.h"
 
+#include "QOVAOpenPanel.h"
+
 #include <QAbstractItemView>
+#include <QFileDialog>
+#include <QWindow>
 #include <QChildEvent>
 #include <QHash>
 #include <QIcon>
@@ -583,3 +587,25 @@ TEST_F(NetworkPagesTest, LeavingTheDeviceEndsThePollAndTheListRefresh)
 }
 
 } // namespace
+
+// The certificate chooser of the network windows is the main window's dialog,
+// modal for it only, like every other dialog of the application.
+TEST_F(NetworkPagesTest, TheCertificateChooserIsADialogOfTheMainWindow)
+{
+    QOVAOpenPanel::setShared(nullptr);
+    std::optional<std::optional<QString>> answer;
+    QOVAOpenPanel::shared().chooseFile([&](std::optional<QString> path) { answer = path; });
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            dialog = qobject_cast<QFileDialog *>(w) && w->isVisible() ? qobject_cast<QFileDialog *>(w) : dialog;
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->parentWidget(), mainWindow());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(dialog->windowHandle());
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), mainWindow()->windowHandle());
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt);
+}

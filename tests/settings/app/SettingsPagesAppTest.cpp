@@ -257,8 +257,8 @@ TEST_F(SettingsAppFixture, FactoryResetAsksThenMasksTheDeviceUntilItRestarted)
     cam.state->clearRequestFailures();
     answerResetAlert(reset, qtTrId("STRING_RESET"));
     click(reset->restartButton());
-    EXPECT_TRUE(page()->maskView()->isVisible());
     ASSERT_TRUE(waitUntil([&] { return count(cam, "ops", "PUT") == 2; }));
+    EXPECT_TRUE(page()->maskView()->isVisible());
     EXPECT_EQ(bodies(cam, "ops").last().value("action").toString(), QStringLiteral("reset"));
     ASSERT_TRUE(waitUntil([&] { return !page() || page()->isResetTimerPending(); }));
     // The device restarts; the test ends once it is back.

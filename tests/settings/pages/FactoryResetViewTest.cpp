@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 using namespace settingstest;
@@ -35,20 +36,6 @@ void whenAlertShows(QOVAFactoryResetView *page, const std::function<void(QMessag
         answer(alert);
     });
     poll->start(5);
-}
-
-// Presses the alert's button with that text once the alert runs.
-void answerAlert(QOVAFactoryResetView *page, const QString &button)
-{
-    whenAlertShows(page, [button](QMessageBox *alert) {
-        for (QAbstractButton *b : alert->buttons()) {
-            if (b->text() == button) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << qPrintable(button);
-    });
 }
 
 QByteArray withSuffix(QByteArray data, uint16_t vendor, uint16_t product)
@@ -88,17 +75,32 @@ TEST(FactoryResetView, ResetAsksFirstAndCancelSendsNothing)
     reset.grab(QStringLiteral("settings_factory_reset.png"));
     EXPECT_GE(reset.page->restartButton()->width(), 88);
 
-    answerAlert(reset.page, qtTrId("STRING_CANCEL"));
-    click(reset.page->restartButton());
+    // The alert runs no event loop of its own: the click returns with the
+    // alert open, and its answer comes later.
+    const auto answered = [&](const QString &button) {
+        const int base = QThread::currentThread()->loopLevel();
+        int loopLevel = -1;
+        whenAlertShows(reset.page, [&](QMessageBox *alert) {
+            loopLevel = QThread::currentThread()->loopLevel();
+            EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+            EXPECT_EQ(alert->parentWidget(), reset.page->window());
+            for (QAbstractButton *b : alert->buttons()) {
+                if (b->text() == button)
+                    QTest::mouseClick(b, Qt::LeftButton);
+            }
+        });
+        click(reset.page->restartButton());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loopLevel >= 0 && !reset.page->alert(); }));
+        EXPECT_EQ(loopLevel, base) << "the alert ran an event loop of its own";
+    };
+    answered(qtTrId("STRING_CANCEL"));
     EXPECT_EQ(delegate.resets, 0);
-    answerAlert(reset.page, qtTrId("STRING_RESET"));
-    click(reset.page->restartButton());
+    answered(qtTrId("STRING_RESET"));
     EXPECT_EQ(delegate.resets, 1);
 
     // Without a delegate, Reset does nothing beyond closing the alert.
     reset.page->setDelegate(nullptr);
-    answerAlert(reset.page, qtTrId("STRING_RESET"));
-    click(reset.page->restartButton());
+    answered(qtTrId("STRING_RESET"));
     EXPECT_EQ(delegate.resets, 1);
 }
 
@@ -115,6 +117,7 @@ TEST(FactoryResetView, ReturnAndEscapeInTheAlertCancel)
             QTest::keyClick(alert, key);
         });
         click(reset.page->restartButton());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !reset.page->alert(); }));
         EXPECT_EQ(delegate.resets, 0) << key;
     }
 }

@@ -1,0 +1,445 @@
+// Contrast of what the application draws: every page of each family's
+// device, the device list, the firmware page, toasts and every child window
+// type, walked widget by widget. Each widget that draws text is measured with
+// the colour it draws its text in against the background actually drawn
+// behind it (sampled from a grab of its window), and the kit's focus ring
+// against the colours on both of its sides.
+
+#include "accessibility/KeyboardSupport.h"
+#include "setup/wizard/SetupWizardTestSupport.h"
+
+#include "HyperlinkTextField.h"
+#include "QOVAAboutWindow.h"
+#include "QOVAButton.h"
+#include "QOVAFocus.h"
+#include "QOVALabel.h"
+#include "QOVANotificationWindow.h"
+#include "QOVAPopUpButton.h"
+#include "QOVASegmentItem.h"
+#include "QOVANavigationView.h"
+#include "QOVATextField.h"
+#include "camera/QOVACameraSettingWindow.h"
+#include "camera/QOVACameraSettingsView.h"
+#include "certificates/QOVACertificateDetailWindow.h"
+#include "certificates/QOVACreateCertificateWindow.h"
+#include "certificates/QOVAInstallCertificateWindow.h"
+#include "device/QOVAPowerWarningWindow.h"
+#include "firmware/ui/QOVAFirmwareStatusView.h"
+#include "firmware/ui/QOVAFirmwareUpgradeCell.h"
+#include "menu/QOVATabCell.h"
+#include "network/QOVA8021xEthernetWindow.h"
+#include "network/QOVAIPV4Window.h"
+#include "network/QOVAVaskoAdvancedWindow.h"
+#include "network/QOVAWiFiEAPWindow.h"
+#include "network/QOVAWiFiSimpleWindow.h"
+#include "network/QOVAWifiAdvancedConnectWindow.h"
+#include "network/QOVAWifiManageWindow.h"
+#include "settings/QOVAAudioDownloadWindow.h"
+#include "settings/QOVAAudioTestWindow.h"
+#include "settings/QOVALogWindow.h"
+#include "settings/QOVAPlainWindow.h"
+#include "settings/QOVAPowerConfirmationWindow.h"
+#include "settings/QOVARestartWindow.h"
+#include "setup/QOVANameRuleWindow.h"
+#include "sfb/QOVASFBWindow.h"
+#include "models/Ethernet802_1_xModel.h"
+#include "models/IPV4SettingModel.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <functional>
+#include <map>
+
+using namespace wizardtest;
+
+namespace {
+
+// A colour drawn with its alpha over an opaque background.
+QColor over(const QColor &top, const QColor &background)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + background.redF() * (1 - a)),
+                            float(top.greenF() * a + background.greenF() * (1 - a)),
+                            float(top.blueF() * a + background.blueF() * (1 - a)));
+}
+
+// The colour that covers most of the area: what a text drawn there is read
+// against (text strokes cover far less than their box).
+QColor mostDrawn(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return most < 0 ? QColor() : QColor::fromRgb(best);
+}
+
+// The anchors' colours of a rich text and the colour of its other text.
+QList<QColor> documentColours(QTextDocument *document, const QColor &plain)
+{
+    QList<QColor> colours;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (it.fragment().text().trimmed().isEmpty())
+                continue;
+            colours << (format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : plain);
+        }
+    }
+    return colours;
+}
+
+// A widget that draws text, the text's colours and where it is drawn. A
+// control that paints its text itself leaves the colours empty: its text is
+// then the colour drawn in it that stands out most from its background
+// (found on at least a few pixels, not one edge pixel).
+struct TextDrawn {
+    QString text;
+    QList<QColor> colours;
+    QRect area;   // in the widget
+};
+
+QColor mostContrasting(const QImage &image, const QRect &area, const QColor &background)
+{
+    QHash<QRgb, int> counts;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    }
+    QColor best = background;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const QColor c = QColor::fromRgb(it.key());
+        if (it.value() >= 4 && QOVAFocus::contrastRatio(c, background) > QOVAFocus::contrastRatio(best, background))
+            best = c;
+    }
+    return best;
+}
+
+std::optional<TextDrawn> textOf(QWidget *w)
+{
+    if (auto *label = qobject_cast<QOVALabel *>(w)) {
+        if (label->textString().trimmed().isEmpty())
+            return std::nullopt;
+        QRectF area;
+        for (const QRectF &r : label->textRects())
+            area = area.united(r);
+        return TextDrawn{label->textString(), {label->displayColor()},
+                         area.isEmpty() ? w->rect() : area.toAlignedRect().intersected(w->rect())};
+    }
+    if (auto *button = qobject_cast<QOVAButton *>(w)) {
+        if (button->textString().trimmed().isEmpty())
+            return std::nullopt;
+        return TextDrawn{button->textString(), {button->textColor()}, w->rect()};
+    }
+    if (auto *link = qobject_cast<HyperlinkTextField *>(w)) {
+        const QString text = link->document()->toPlainText();
+        if (text.trimmed().isEmpty())
+            return std::nullopt;
+        return TextDrawn{text, documentColours(link->document(), w->palette().color(QPalette::Text)), w->rect()};
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        if (!edit->text().isEmpty() && edit->echoMode() == QLineEdit::Normal)
+            return TextDrawn{edit->text(), {edit->palette().color(QPalette::Text)}, w->rect()};
+        if (edit->text().isEmpty() && !edit->placeholderText().isEmpty())
+            return TextDrawn{edit->placeholderText(), {edit->palette().color(QPalette::PlaceholderText)}, w->rect()};
+        return std::nullopt;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        if (combo->currentText().trimmed().isEmpty())
+            return std::nullopt;
+        return TextDrawn{combo->currentText(), {combo->palette().color(QPalette::ButtonText)}, w->rect()};
+    }
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (label->text().trimmed().isEmpty() || !label->pixmap().isNull())
+            return std::nullopt;
+        return TextDrawn{label->text(), {label->palette().color(label->foregroundRole())}, w->rect()};
+    }
+    if (auto *clickable = qobject_cast<QOVAClickable *>(w)) {
+        // Painted by itself, without labels or pictures of its own.
+        const QString name = clickable->accessibleText();
+        if (name.trimmed().isEmpty() || !w->findChildren<QWidget *>().isEmpty())
+            return std::nullopt;
+        const QColor declared = w->property("textColor").value<QColor>();
+        return TextDrawn{name, declared.isValid() ? QList<QColor>{declared} : QList<QColor>{}, w->rect()};
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        if (button->text().trimmed().isEmpty())
+            return std::nullopt;
+        return TextDrawn{button->text(), {button->palette().color(button->foregroundRole())}, w->rect()};
+    }
+    return std::nullopt;
+}
+
+// Shown now, not only "not hidden": inside its window's visible part.
+bool drawnNow(QWidget *w)
+{
+    return w->isVisible() && !w->visibleRegion().isEmpty();
+}
+
+double ratio(const QColor &a, const QColor &b) { return QOVAFocus::contrastRatio(a, b); }
+
+class ContrastFixture : public WizardFixture {
+protected:
+    // Every text drawn in the window now under 4.5:1 against what is
+    // behind it, each line prefixed with where. Disabled controls are left
+    // out, as they are for readers of the contrast rule.
+    void checkText(QWidget *window, const QString &where)
+    {
+        const QImage image = window->grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!drawnNow(w) || !w->isEnabled() || (w->window() != window))
+                continue;
+            const std::optional<TextDrawn> drawn = textOf(w);
+            if (!drawn)
+                continue;
+            ++m_measured;
+            const QRect area = drawn->area.intersected(w->visibleRegion().boundingRect());
+            const QRect inWindow(w->mapTo(window, area.topLeft()) * dpr, area.size() * dpr);
+            const QColor background = mostDrawn(image, inWindow);
+            const QList<QColor> colours =
+                drawn->colours.isEmpty() ? QList<QColor>{mostContrasting(image, inWindow, background)} : drawn->colours;
+            for (const QColor &colour : colours) {
+                const double r = ratio(over(colour, background), background);
+                if (r < 4.5) {
+                    m_faults << QStringLiteral("%1: \"%2\" (%3) %4 on %5: %6:1")
+                                    .arg(where, drawn->text.left(40), keyboard::describe(w),
+                                         colour.name(QColor::HexArgb), background.name())
+                                    .arg(r, 0, 'f', 2);
+                }
+            }
+        }
+    }
+
+    // The kit's focus ring of each control that takes Tab, against the
+    // colours on both of its sides: the ring is what a grab with the focus
+    // shows and one without it does not, looked for from the middle of the
+    // top edge downwards and from the middle of the left edge rightwards.
+    void checkRings(QWidget *window, const QString &where)
+    {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!drawnNow(w) || !w->isEnabled() || w->window() != window || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (!qobject_cast<QOVAClickable *>(w) && !qobject_cast<QOVATextField *>(w))
+                continue;
+            if (w->width() < 12 || w->height() < 12 || w->visibleRegion().boundingRect() != w->rect())
+                continue;
+            const QRect around(w->mapTo(window, QPoint(0, 0)) - QPoint(1, 1), w->size() + QSize(2, 2));
+            w->clearFocus();
+            const QImage plain = window->grab(around).toImage();
+            w->setFocus(Qt::TabFocusReason);
+            if (!w->hasFocus())
+                continue;
+            QTest::keyClick(w, Qt::Key_Shift);   // the keyboard is in use
+            const QImage focused = window->grab(around).toImage();
+            w->clearFocus();
+            const int dpr = int(focused.devicePixelRatio());
+            const auto at = [dpr](const QImage &image, QPoint p) { return QColor::fromRgb(image.pixel(p * dpr)); };
+            const int midX = around.width() / 2;
+            for (const auto &[from, step] : {std::pair{QPoint(midX, 1), QPoint(0, 1)},
+                                             std::pair{QPoint(midX, around.height() - 2), QPoint(0, -1)}}) {
+                ++m_rings;
+                QPoint p = from;
+                const int depth = std::min(around.width(), around.height()) / 2;
+                for (int i = 0; i < depth && at(plain, p) == at(focused, p); ++i)
+                    p += step;
+                if (at(plain, p) == at(focused, p)) {
+                    m_faults << QStringLiteral("%1: %2 draws no focus ring").arg(where, keyboard::describe(w));
+                    break;
+                }
+                // The ring (at most two points of its colour) against the
+                // pixels just outside and just inside it.
+                const QColor ring = at(focused, p), outside = at(focused, p - step);
+                QPoint q = p + step;
+                if (at(focused, q) == ring)
+                    q += step;
+                const QColor inside = at(focused, q);
+                const double worst = std::min(ratio(ring, outside), ratio(ring, inside));
+                if (worst < 3.0) {
+                    m_faults << QStringLiteral("%1: focus ring of %2: %3 between %4 and %5: %6:1")
+                                    .arg(where, keyboard::describe(w), ring.name(), outside.name(), inside.name())
+                                    .arg(worst, 0, 'f', 2);
+                }
+            }
+        }
+    }
+
+    void checkShown(const QString &where, bool rings = true)
+    {
+        checkText(mainWindow(), where);
+        if (rings)
+            checkRings(mainWindow(), where);
+    }
+
+    // Every row of every group of the open device's side menu (the pages
+    // the device page controller's table gives this device).
+    void checkEveryRow(const QString &family)
+    {
+        QOVATabControlView *m = menu();
+        ASSERT_TRUE(m);
+        for (QOVATabCell *group : m->tabCells()) {
+            if (!group->isVisible())
+                continue;
+            click(group);
+            ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+            settle();
+            checkPage(family);
+            for (SystemSettingsSubView *list :
+                 {m->currentUserSettingSubview(), m->currentAdminSubview(), m->currentDiagnosticsSubview()}) {
+                if (!list || list->height() == 0)
+                    continue;
+                const auto cells = list->cells();
+                for (qsizetype i = 1; i < cells.size(); ++i) {
+                    click(cells[i]);
+                    settle();
+                    checkPage(family);
+                }
+            }
+        }
+    }
+
+    void checkPage(const QString &family)
+    {
+        const QString getter = page()->currentGetter();
+        m_visited << getter;
+        checkShown(family + QLatin1Char('/') + getter);
+        // The camera pad and its presets, on as the camera says it stopped
+        // framing the group.
+        if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page()->currentView())) {
+            camera->updateWithGroupFraming(false, false);
+            settle();
+            checkShown(family + QLatin1Char('/') + getter + QStringLiteral(" (pad on)"));
+            shot(mainWindow(), QStringLiteral("contrast_%1_camera_pad").arg(family));
+        }
+    }
+
+    void settle() { spin(60); }
+
+    void expectNoFaults()
+    {
+        EXPECT_TRUE(m_faults.isEmpty()) << m_faults.size() << " faults:\n" << qPrintable(m_faults.join(QLatin1Char('\n')));
+        m_faults.clear();
+    }
+
+    QStringList m_faults;
+    QSet<QString> m_visited;
+    int m_measured = 0;
+    int m_rings = 0;
+};
+
+} // namespace
+
+// The device list, every page of each family (the certificate list empty
+// and filled), the firmware page with an installed row, and both toasts.
+TEST_F(ContrastFixture, TextOnEveryPageReachesFourAndAHalfToOneAndRingsThreeToOne)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORC1", "1.3.0.5");
+    bar.state->setCertificates({{"wifiCaCert", "Wifi Issuer", "wifi-ca", "2032-02-02", {}}});
+    plugDevice(sim::Family::Vasko, "VSC1", "V1.3.0");
+    plugDevice(sim::Family::Pirok, "PKC1");
+    settle();
+    checkShown(QStringLiteral("device list"));
+
+    for (const char *serial : {"ORC1", "VSC1", "PKC1"}) {
+        SCOPED_TRACE(serial);
+        ASSERT_TRUE(openDevicePage(QLatin1String(serial)));
+        settle();
+        checkEveryRow(QLatin1String(serial));
+    }
+    EXPECT_TRUE(m_visited.contains(QStringLiteral("certificatesView")));
+
+    click(delegate()->navigationView()->updateItem());
+    ASSERT_TRUE(waitUntil([this] { return delegate()->currentController() == delegate()->firmwareController(); }));
+    settle();
+    checkShown(QStringLiteral("firmware page"));
+    const auto rows = mainWindow()->findChildren<QOVAFirmwareUpgradeCell *>();
+    ASSERT_FALSE(rows.isEmpty());
+    rows.first()->statusView()->setViewStatus(1, QStringLiteral("2026-01-02"));
+    checkShown(QStringLiteral("firmware page, installed row"), false);
+    shot(mainWindow(), QStringLiteral("contrast_firmware_page"));
+
+    for (bool success : {true, false}) {
+        QPointer<QOVANotificationWindow> toast =
+            QOVANotificationWindow::showNew(success, QStringLiteral("The operation failed."));
+        ASSERT_TRUE(toast);
+        ASSERT_TRUE(waitUntil([toast] { return toast->opacity() >= 1.0; }));
+        checkShown(success ? QStringLiteral("success toast") : QStringLiteral("failure toast"), false);
+        shot(mainWindow(), success ? QStringLiteral("contrast_toast_success") : QStringLiteral("contrast_toast_failure"));
+        toast->removeNotificationWindow();
+        ASSERT_TRUE(waitUntil([toast] { return !toast || !toast->isVisible(); }));
+    }
+    EXPECT_GT(m_measured, 200);
+    EXPECT_GT(m_rings, 50);
+    expectNoFaults();
+}
+
+// Every type of child window, shown over the main window as its page shows
+// it: its texts and its controls' rings.
+TEST_F(ContrastFixture, TextInEveryWindowReachesFourAndAHalfToOneAndRingsThreeToOne)
+{
+    using Make = std::function<QDialog *()>;
+    const std::map<QString, Make> windows = {
+        {"About", [] { return new QOVAAboutWindow(); }},
+        {"certificate detail", [] { return new QOVACertificateDetailWindow(420, 360); }},
+        {"create certificate", [] { return new QOVACreateCertificateWindow(420, 360); }},
+        {"install certificate", [] { return new QOVAInstallCertificateWindow(420, 240); }},
+        {"power warning", [] { return new QOVAPowerWarningWindow(420, 300); }},
+        {"IPv4", [] { return new QOVAIPV4Window(420, 408, std::make_shared<IPV4SettingModel>()); }},
+        {"802.1X", [] { return new QOVA8021xEthernetWindow(420, 442, std::make_shared<Ethernet802_1_xModel>()); }},
+        {"Wi-Fi EAP", [] { return new QOVAWiFiEAPWindow(420, 490, QStringLiteral("Lobby")); }},
+        {"Wi-Fi simple", [] { return new QOVAWiFiSimpleWindow(440, 280, QStringLiteral("Lobby"), QStringLiteral("WPA2")); }},
+        {"Wi-Fi other network", [] { return new QOVAWifiAdvancedConnectWindow(420, 310); }},
+        {"Wi-Fi manage", [] { return new QOVAWifiManageWindow(420, 300); }},
+        {"camera advanced", [] { return new QOVAVaskoAdvancedWindow(420, 300); }},
+        {"audio download", [] { return new QOVAAudioDownloadWindow(420, 170); }},
+        {"audio test", [] { return new QOVAAudioTestWindow(400, 170); }},
+        {"log", [] { return new QOVALogWindow(420, 200); }},
+        {"restart", [] { return new QOVARestartWindow(420, 186); }},
+        {"power confirmation", [] { return new QOVAPowerConfirmationWindow(); }},
+        {"name rule", [] { return new QOVANameRuleWindow(420, 210); }},
+        {"conferencing client", [] { return new QOVASFBWindow(420, 280); }},
+        {"camera settings", [] { return new QOVACameraSettingWindow(); }},
+    };
+    for (const auto &[name, make] : windows) {
+        SCOPED_TRACE(qPrintable(name));
+        QPointer<QDialog> window = make();
+        ASSERT_TRUE(window);
+        if (auto *w = qobject_cast<QOVAWindow *>(window.data()))
+            w->show();
+        else if (auto *w = qobject_cast<QOVAPlainWindow *>(window.data()))
+            w->showWindow();
+        else if (auto *w = qobject_cast<QOVACameraSettingWindow *>(window.data()))
+            w->show();
+        else if (auto *w = qobject_cast<QOVASFBWindow *>(window.data()))
+            w->show();
+        else
+            window->show();
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+        spin(20);
+        checkText(window, name);
+        checkRings(window, name);
+        shot(window, QStringLiteral("contrast_window_%1").arg(QString(name).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        window->hide();
+        delete window;
+        spin(10);
+    }
+    EXPECT_GT(m_measured, 60);
+    expectNoFaults();
+}
