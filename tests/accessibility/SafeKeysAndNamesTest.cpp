@@ -309,9 +309,10 @@ TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeThe
                 << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
             EXPECT_EQ(window->field(0)->text(), subject.value(0));
             shot(window, QStringLiteral("signing_request_%1").arg(QLatin1String(c.what)));
+            const int askedBefore = panel->asked;
             press(Qt::Key_Escape);
             EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "Escape leaves the form open";
-            EXPECT_EQ(panel->asked, 0) << "Escape asked where to save";
+            EXPECT_EQ(panel->asked, askedBefore) << "Escape asked where to save";
             continue;
         }
         QOVAButton *result = window->downloadButton();
