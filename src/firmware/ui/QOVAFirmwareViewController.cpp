@@ -361,27 +361,31 @@ void QOVAFirmwareViewController::removeObjectWithUserInfo(const QVariantMap &use
 void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QString &serialNumber)
 {
     for (const QOVAFirmwareSectionRef &section : std::as_const(m_sectionList)) {
-        for (const QOVAFirmwareModelRef &row : std::as_const(section->deviceList)) {
-            if (row->serialNumber != serialNumber)
+        for (const QOVAFirmwareModelRef &listed : std::as_const(section->deviceList)) {
+            if (listed->serialNumber != serialNumber)
                 continue;
+            // A copy: the list the loop walks loses the row below.
+            const QOVAFirmwareModelRef row = listed;
             // A device that leaves the bus while it is being flashed comes
             // back in DFU mode and again in run mode: its row stays and
             // shows the outcome.
             if (row->upgradeState == 6 && row->type != 3)
                 return;
-            if (row->upgradeState == 4) {
-                QOVA_LOG(INFO, DFU, "Device is removed.");
-                m_updatingList.removeAll(row);
-                if (isTheOnlyDownloadingModel(row)) {
-                    QOVA_LOG(INFO, DFU, "Device is disconnected, and it is downloading from server,so cancel it.");
-                    QOVAClientNetwork::sharedClientNetwork()->cancelDownloader(row->sourcePath);
-                }
-            }
             const QOVAFirmwareModelRef remote = row->remoteControl.lock();
             section->deviceList.removeAll(row);
             abandonCheck(row);
+            // A download goes on only for other rows waiting for it.
+            for (const QOVAFirmwareModelRef &gone : {row, remote}) {
+                if (!gone)
+                    continue;
+                const bool downloading = gone->upgradeState == 4 && gone->updateAction.isRunning();
+                endUpdate(gone);
+                if (downloading) {
+                    QOVA_LOG(INFO, DFU, "Device %s is removed while downloading", qUtf8Printable(gone->serialNumber));
+                    stopUnwantedTransfer(gone->updatePackage.address);
+                }
+            }
             if (remote) {
-                m_updatingList.removeAll(remote);
                 section->deviceList.removeAll(remote);
                 abandonCheck(remote);
             }
@@ -391,15 +395,6 @@ void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QStrin
             return;
         }
     }
-}
-
-bool QOVAFirmwareViewController::isTheOnlyDownloadingModel(const QOVAFirmwareModelRef &model) const
-{
-    for (const QOVAFirmwareModelRef &row : m_updatingList) {
-        if (row != model && row->sourcePath == model->sourcePath && row->upgradeState == 4)
-            return false;
-    }
-    return true;
 }
 
 void QOVAFirmwareViewController::checkDeviceNotification()
@@ -721,7 +716,7 @@ void QOVAFirmwareViewController::checkSingleRemoteControl(const QOVAFirmwareMode
                 if (const QOVAFirmwareModelRef remote = model->remoteControl.lock()) {
                     if (const QOVAFirmwareSectionRef section = self->getFirmwareSection(2))
                         section->deviceList.removeAll(remote);
-                    self->m_updatingList.removeAll(remote);
+                    self->endUpdate(remote);
                     self->abandonCheck(remote);
                 }
                 self->reloadTableView();
@@ -802,7 +797,7 @@ void QOVAFirmwareViewController::remoteUnpaired(const QVariantMap &userInfo)
         return;
     if (const QOVAFirmwareModelRef remote = rowFor(serial, 3)) {
         section->deviceList.removeAll(remote);
-        m_updatingList.removeAll(remote);
+        endUpdate(remote);
         abandonCheck(remote);
     }
     if (const QOVAFirmwareModelRef bar = rowFor(serial, 2))
@@ -874,7 +869,7 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
             if (remote && (remote->upgradeState == 4 || remote->upgradeState == 6)) {
                 QOVA_LOG(ERROR, UI, "The video bar %s is flashed while its remote control was upgraded",
                          qUtf8Printable(row->serialNumber));
-                m_updatingList.removeAll(remote);
+                endUpdate(remote);
                 remote->upgradeState = 8;
                 remote->progress = 0;
                 redrawRow(remote);

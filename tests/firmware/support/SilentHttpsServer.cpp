@@ -26,7 +26,7 @@ QString SilentHttpsServer::url(const QString &path) const
 
 void SilentHttpsServer::setReply(const QString &path, const QByteArray &bytes, bool close)
 {
-    m_replies.insert(path, Reply{bytes, close, QByteArray(), 0});
+    m_replies.insert(path, Reply{bytes, close, QByteArray(), 0, 0});
     const QList<QSslSocket *> waiting = m_waiting.keys(path);
     for (QSslSocket *socket : waiting)
         answer(socket, path);
@@ -34,10 +34,30 @@ void SilentHttpsServer::setReply(const QString &path, const QByteArray &bytes, b
 
 void SilentHttpsServer::setDrip(const QString &path, const QByteArray &head, const QByteArray &body, int intervalMs)
 {
-    m_replies.insert(path, Reply{head, false, body, intervalMs});
+    m_replies.insert(path, Reply{head, false, body, intervalMs, 0});
     const QList<QSslSocket *> waiting = m_waiting.keys(path);
     for (QSslSocket *socket : waiting)
         answer(socket, path);
+}
+
+void SilentHttpsServer::setHeldTail(const QString &path, const QByteArray &bytes, qsizetype tailBytes)
+{
+    m_replies.insert(path, Reply{bytes, true, QByteArray(), 0, qBound<qsizetype>(0, tailBytes, bytes.size())});
+    const QList<QSslSocket *> waiting = m_waiting.keys(path);
+    for (QSslSocket *socket : waiting)
+        answer(socket, path);
+}
+
+void SilentHttpsServer::releaseTail(const QString &path)
+{
+    const auto reply = m_replies.constFind(path);
+    const QList<QSslSocket *> holding = m_holding.keys(path);
+    for (QSslSocket *socket : holding) {
+        m_holding.remove(socket);
+        if (reply != m_replies.constEnd())
+            socket->write(reply->bytes.right(reply->heldTail));
+        socket->disconnectFromHost();
+    }
 }
 
 void SilentHttpsServer::answer(QSslSocket *socket, const QString &path)
@@ -48,6 +68,11 @@ void SilentHttpsServer::answer(QSslSocket *socket, const QString &path)
         return;
     }
     m_waiting.remove(socket);
+    if (reply->heldTail > 0) {
+        socket->write(reply->bytes.left(reply->bytes.size() - reply->heldTail));
+        m_holding.insert(socket, path);
+        return;
+    }
     socket->write(reply->bytes);
     if (reply->close)
         socket->disconnectFromHost();
@@ -89,6 +114,8 @@ void SilentHttpsServer::incomingConnection(qintptr descriptor)
     connect(socket, &QSslSocket::disconnected, this, [this, socket] {
         --m_open;
         m_waiting.remove(socket);
+        if (m_holding.contains(socket))
+            ++m_cutShort[m_holding.take(socket)];
         socket->deleteLater();
     });
     if (m_stallHandshakes > 0) {

@@ -29,6 +29,7 @@
 #include "support/SilentHttpsServer.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSettings>
@@ -332,6 +333,58 @@ TEST_F(FirmwareUpdate, CancelDownloadFailureAndFlashFailure)
     shot(delegate()->mainWindow(), QStringLiteral("firmware_failed"));
 }
 
+// A cancelled download is over: its transfer is stopped, and its end, should
+// it come while the row waits for a newer offer, flashes nothing. The row is
+// flashed with the package of the offer its Update was for.
+TEST_F(FirmwareUpdate, ACancelledDownloadFlashesNothingAndTheNewerOfferIsInstalled)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer silent;
+    ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));
+    const auto serve = [&](const QString &path, const QString &version) {
+        const QByteArray bytes = package(sim::Family::Pirok, version);
+        // Every byte but the last few at once; those when the test says.
+        silent.setHeldTail(path,
+                           "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes.size())
+                               + "\r\nConnection: close\r\n\r\n" + bytes,
+                           512);
+        answerCheck(1, {{"version", version},
+                        {"URL", silent.url(path)},
+                        {"md5", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())}});
+    };
+    const QString older = QStringLiteral("/pirok_12.0.4.dfu");
+    const QString newer = QStringLiteral("/pirok_12.0.5.dfu");
+    serve(older, QStringLiteral("12.0.4"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PK300"));
+    openPage();
+    const QOVAFirmwareModelRef r = row(QStringLiteral("PK300"));
+    ASSERT_TRUE(waitState(r, 1));
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(older) == 1; }));
+    click(cell(r)->cancelButton());
+    EXPECT_EQ(r->upgradeState, 1);
+
+    serve(newer, QStringLiteral("12.0.5"));
+    click(page()->headerForSection(0)->refreshButton());
+    ASSERT_TRUE(waitUntil([&] { return r->targetVersion == QLatin1String("12.0.5") && r->upgradeState == 1; }));
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(newer) == 1; }));
+    // The cancelled transfer ends (were it still under way) while the row
+    // waits for the newer package; then the newer one ends.
+    silent.releaseTail(older);
+    EXPECT_TRUE(waitUntil([&] { return silent.openConnections() == 1; }));
+    EXPECT_EQ(bus()->device(QStringLiteral("PK300"))->firmwareVersion(), QStringLiteral("12.0.3"));
+    silent.releaseTail(newer);
+    ASSERT_TRUE(waitState(r, 7));
+    EXPECT_EQ(r->version, QStringLiteral("12.0.5"));
+    EXPECT_EQ(bus()->device(QStringLiteral("PK300"))->firmwareVersion(), QStringLiteral("12.0.5"));
+    // Nobody else waited for the cancelled package: its transfer was
+    // stopped before its tail, the newer one got all of it.
+    EXPECT_TRUE(waitUntil([&] { return silent.cutShort(older) == 1; }));
+    EXPECT_EQ(silent.cutShort(newer), 0);
+}
+
 // Two rows wait on one download; the one whose device leaves drops out and
 // the other still gets the package and is flashed.
 TEST_F(FirmwareUpdate, ARowLeavingASharedDownloadLeavesItToTheOtherRow)
@@ -495,8 +548,8 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     }
 }
 
-// A remote control's download cancelled: the transfer that still ends
-// upgrades nothing, and the row stays offered.
+// A remote control's download cancelled: its transfer is stopped, nothing
+// is upgraded, and the row stays offered.
 TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
 {
     if (m_skip)
@@ -518,7 +571,6 @@ TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
         }
         return false;
     };
-    ASSERT_TRUE(transferring());
     ASSERT_TRUE(waitUntil([&] { return !transferring(); }, 20000));
     // The video bar answers in the order it is asked: once a request sent
     // now is answered, any the ended transfer led to has been answered too.
