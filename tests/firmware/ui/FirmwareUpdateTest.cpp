@@ -1188,16 +1188,21 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
     RunModeArrivalsHeld returns(delegate());
     const auto succeeded = [&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; };
     click(window->updateButton());
-    // (A busy machine may report the device only once it has left DFU mode
-    // again: then the page never knows it there.)
-    ASSERT_TRUE(waitUntil([&] { return r->isDFU() || succeeded(); }, 20000));
-    if (r->isDFU()) {
-        EXPECT_EQ(r->upgradeState, 6);
-        EXPECT_TRUE(cell(r)->updateButton()->disabled());
-        EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
-        EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
-    }
-    ASSERT_TRUE(waitUntil(succeeded, 20000));
+    // Each moment the page knows the device in DFU mode while the flash is
+    // still under way, the row shows the installation. (The flash may end
+    // before the page hears of the DFU mode, or a busy machine may report
+    // the device only once it has left DFU mode again: then there is no
+    // such moment.)
+    int installingSeen = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        if (r->isDFU() && window->stage() == QOVAManualUpdateWindow::Stage::Progress && installingSeen++ == 0) {
+            EXPECT_EQ(r->upgradeState, 6);
+            EXPECT_TRUE(cell(r)->updateButton()->disabled());
+            EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
+            EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
+        }
+        return succeeded();
+    }, 20000));
     // The version the flash reports is judged at once, DFU mode or not: the
     // older offer is no update.
     for (bool returned : {false, true}) {
