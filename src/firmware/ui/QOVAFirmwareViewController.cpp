@@ -12,6 +12,7 @@
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
 #include "QOVARequestFailureText.h"
+#include "QOVAUpgradeFailedTipView.h"
 #include "log/log.h"
 #include "models/DeviceInfoModel.h"
 #include "models/OOBModel.h"
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 #include <limits>
 
@@ -71,6 +73,20 @@ bool flag(const std::optional<QString> &value)
         return false;
     const QString v = value->trimmed().toLower();
     return v == QLatin1String("true") || v == QLatin1String("yes") || integerValue(v) != 0;
+}
+
+// A view of the pool that no row uses, or a new one (added to the pool).
+template <typename View, typename Make>
+View *takeSpare(QList<QPointer<View>> &pool, const QSet<QWidget *> &used, Make make)
+{
+    pool.removeIf([](const QPointer<View> &v) { return v.isNull(); });
+    for (const QPointer<View> &v : std::as_const(pool)) {
+        if (!used.contains(v.data()))
+            return v.data();
+    }
+    View *made = make();
+    pool.append(made);
+    return made;
 }
 
 } // namespace
@@ -487,19 +503,36 @@ qint64 QOVAFirmwareViewController::getCanUpdateDeviceNumber(qint64 type) const
     return n;
 }
 
-// The table: one view per row, stacked. Cells and headers are reused in
-// order; separators are the views of the separator list.
+// The table: one view per row, stacked. A row keeps its cell and a section
+// its header from one layout to the next (a control with the focus stays
+// with its device when rows come or go); views no row uses any more are
+// hidden and used again. Separators are the views of the separator list.
 void QOVAFirmwareViewController::layoutTable()
 {
     if (!m_table)
         return;
     m_rowViews.clear();
-    int nextCell = 0;
-    int nextHeader = 0;
+    const QHash<const void *, QPointer<QWidget>> before = std::exchange(m_viewOf, {});
+    QSet<QWidget *> used;
+    // Views stay with their rows first; rows new to the table take the rest.
+    const auto keyOf = [this](const QOVAFirmwareModelRef &row) -> const void * {
+        if (row->type == 5)
+            return m_sectionList.value(int(row->index)).get();
+        return row->type == 6 ? nullptr : row.get();
+    };
+    for (const QOVAFirmwareModelRef &row : std::as_const(m_deviceModelList)) {
+        const void *key = keyOf(row);
+        if (QWidget *v = key ? before.value(key).data() : nullptr) {
+            m_viewOf.insert(key, v);
+            used.insert(v);
+        }
+    }
+    const auto take = [&used](auto &pool, auto make) { return takeSpare(pool, used, make); };
     int y = 0;
     const int width = 820;
     for (const QOVAFirmwareModelRef &row : std::as_const(m_deviceModelList)) {
         QWidget *v = nullptr;
+        const void *key = keyOf(row);
         if (row->type == 6) {
             v = m_separateViewList.value(int(row->index));
             if (v)
@@ -510,38 +543,32 @@ void QOVAFirmwareViewController::layoutTable()
                 m_rowViews.append(nullptr);
                 continue;
             }
-            while (nextHeader < m_headerPool.size() && !m_headerPool.at(nextHeader))
-                m_headerPool.removeAt(nextHeader);
-            if (nextHeader == m_headerPool.size()) {
-                auto *header = new QOVAFirmwareListHeader(m_table);
-                header->setObjectName(QStringLiteral("cellHeader"));
-                header->setDelegate(this);
-                m_headerPool.append(header);
+            auto *header = qobject_cast<QOVAFirmwareListHeader *>(m_viewOf.value(key).data());
+            if (!header) {
+                header = take(m_headerPool, [this] {
+                    auto *made = new QOVAFirmwareListHeader(m_table);
+                    made->setObjectName(QStringLiteral("cellHeader"));
+                    made->setDelegate(this);
+                    return made;
+                });
+                m_viewOf.insert(key, header);
+                used.insert(header);
             }
-            QOVAFirmwareListHeader *header = m_headerPool.at(nextHeader++);
             header->setIndex(row->index);
-            header->setUpdateDisabled(section->updateDisabled);
-            const QOVAFirmwareModelRef first = section->deviceList.first();
-            header->setDeviceCount(section->deviceList.size(), first->productName);
-            if (first->type == 2 || first->type == 4) {
-                const auto sameType = std::count_if(section->deviceList.begin(), section->deviceList.end(),
-                                                    [&](const QOVAFirmwareModelRef &r) { return r->type == first->type; });
-                header->setDeviceCount(sameType, first->productName);
-                header->setUpdateButtonHidden(true);
-            } else if (first->type == 1) {
-                header->setUpdateButtonHidden(getCanUpdateDeviceNumber(1) < 2);
-            }
+            configureHeader(header, section);
             v = header;
         } else {
-            while (nextCell < m_cellPool.size() && !m_cellPool.at(nextCell))
-                m_cellPool.removeAt(nextCell);
-            if (nextCell == m_cellPool.size()) {
-                auto *cell = new QOVAFirmwareUpgradeCell(m_table);
-                cell->setObjectName(QStringLiteral("cell"));
-                cell->setDelegate(this);
-                m_cellPool.append(cell);
+            auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(m_viewOf.value(key).data());
+            if (!cell) {
+                cell = take(m_cellPool, [this] {
+                    auto *made = new QOVAFirmwareUpgradeCell(m_table);
+                    made->setObjectName(QStringLiteral("cell"));
+                    made->setDelegate(this);
+                    return made;
+                });
+                m_viewOf.insert(key, cell);
+                used.insert(cell);
             }
-            QOVAFirmwareUpgradeCell *cell = m_cellPool.at(nextCell++);
             cell->resize(width, 110);
             cell->updateWithModel(row);
             v = cell;
@@ -554,15 +581,87 @@ void QOVAFirmwareViewController::layoutTable()
         m_rowViews.append(v);
         y += h;
     }
-    for (int i = nextCell; i < m_cellPool.size(); ++i) {
-        if (m_cellPool.at(i))
-            m_cellPool.at(i)->hide();
+    for (const QPointer<QOVAFirmwareUpgradeCell> &cell : std::as_const(m_cellPool)) {
+        if (cell && !used.contains(cell.data()))
+            cell->hide();
     }
-    for (int i = nextHeader; i < m_headerPool.size(); ++i) {
-        if (m_headerPool.at(i))
-            m_headerPool.at(i)->hide();
+    for (const QPointer<QOVAFirmwareListHeader> &header : std::as_const(m_headerPool)) {
+        if (header && !used.contains(header.data()))
+            header->hide();
     }
     m_table->resize(width, std::max(y, 544));
+    // Tab goes down the table as it shows, whichever row was made first.
+    QWidget *previous = nullptr;
+    for (QWidget *v : std::as_const(m_rowViews)) {
+        if (!v)
+            continue;
+        for (QWidget *control : tabStopsOf(v)) {
+            if (previous)
+                QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+}
+
+QList<QWidget *> QOVAFirmwareViewController::tabStopsOf(QWidget *view)
+{
+    QList<QWidget *> stops;
+    if (auto *header = qobject_cast<QOVAFirmwareListHeader *>(view)) {
+        stops = {header->updateButton(), header->refreshButton()};
+    } else if (auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(view)) {
+        // As the row reads: the local update beside the versions, the
+        // failure's reason, then Update (or Cancel).
+        stops = {cell->localUpdateButton()};
+        for (QWidget *w : cell->failedView()->findChildren<QWidget *>()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                stops.append(w);
+        }
+        stops << cell->updateButton() << cell->cancelButton();
+    }
+    stops.removeIf([](QWidget *w) { return !w || !(w->focusPolicy() & Qt::TabFocus); });
+    return stops;
+}
+
+void QOVAFirmwareViewController::configureHeader(QOVAFirmwareListHeader *header, const QOVAFirmwareSectionRef &section)
+{
+    header->setUpdateDisabled(section->updateDisabled);
+    const QOVAFirmwareModelRef first = section->deviceList.first();
+    header->setDeviceCount(section->deviceList.size(), first->productName);
+    if (first->type == 2 || first->type == 4) {
+        const auto sameType = std::count_if(section->deviceList.begin(), section->deviceList.end(),
+                                            [&](const QOVAFirmwareModelRef &r) { return r->type == first->type; });
+        header->setDeviceCount(sameType, first->productName);
+        header->setUpdateButtonHidden(true);
+    } else if (first->type == 1) {
+        header->setUpdateButtonHidden(getCanUpdateDeviceNumber(1) < 2);
+    }
+}
+
+void QOVAFirmwareViewController::refreshHeaders()
+{
+    for (qsizetype i = 0; i < m_sectionList.size(); ++i) {
+        const QOVAFirmwareSectionRef &section = m_sectionList.at(i);
+        if (section->deviceList.isEmpty())
+            continue;
+        if (QOVAFirmwareListHeader *header = headerForSection(int(i)))
+            configureHeader(header, section);
+    }
+}
+
+QWidget *QOVAFirmwareViewController::arrivalControl() const
+{
+    // The first row's action, never the small refresh button of a header.
+    for (QWidget *v : m_rowViews) {
+        auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(v);
+        if (!cell)
+            continue;
+        for (QWidget *control : {static_cast<QWidget *>(cell->updateButton()), static_cast<QWidget *>(cell->cancelButton()),
+                                 static_cast<QWidget *>(cell->localUpdateButton())}) {
+            if (QOVAPageFocus::takesFocus(control))
+                return control;
+        }
+    }
+    return nullptr;
 }
 
 QWidget *QOVAFirmwareViewController::viewAtRow(int row) const
@@ -657,7 +756,7 @@ void QOVAFirmwareViewController::viewDidAppear()
         if (row->upgradeState != 6)
             checkSingleRemoteControl(row);
     }
-    QOVAPageFocus::keepOrArrive(view());
+    QOVAPageFocus::keepOrArrive(view(), arrivalControl());
 }
 
 void QOVAFirmwareViewController::autoCheckAll()

@@ -129,6 +129,13 @@ private:
     QOVAFirmwareModelRef rowForView(QWidget *view) const;
     int indexOfRow(const QOVAFirmwareModelRef &model) const;
     void layoutTable();
+    // The header's title, count and Update All as its section now stands.
+    void configureHeader(QOVAFirmwareListHeader *header, const QOVAFirmwareSectionRef &section);
+    void refreshHeaders();
+    // The controls of a row's view that Tab stops at, as they read.
+    static QList<QWidget *> tabStopsOf(QWidget *view);
+    // Where the focus goes when the page arrives: the first row's action.
+    QWidget *arrivalControl() const;
     // The scroll view under the banner, or under the navigation bar while
     // the banner is hidden.
     void layoutScrollView();
@@ -207,6 +214,9 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_table = nullptr;
     QList<QPointer<QWidget>> m_rowViews;
+    // The view of each device row (by its model) and of each section's
+    // header (by its section).
+    QHash<const void *, QPointer<QWidget>> m_viewOf;
     QList<QPointer<QOVAFirmwareUpgradeCell>> m_cellPool;
     QList<QPointer<QOVAFirmwareListHeader>> m_headerPool;
     bool m_observersRegistered = false;

@@ -89,7 +89,8 @@ void QOVAFirmwareViewController::checkUpgrade(qint64 kind, const QOVAFirmwareMod
                 model->hasNewVersion = false;
             }
         }
-        self->reloadTableView();
+        // Only the row and its section's header change.
+        self->redrawRow(model);
         self->upgrade_checkUpdateGroup(model);
         if (startAfter && model->upgradeState == 1)
             self->startUpdateModel(model);
@@ -158,7 +159,7 @@ void QOVAFirmwareViewController::upgrade_checkUpdateGroup(const QOVAFirmwareMode
                                                return r->upgradeState == 1 || r->upgradeState == 8;
                                            });
         section->updateDisabled = !canUpdate;
-        reloadTableView();
+        refreshHeaders();
         return;
     }
 }

@@ -6,6 +6,8 @@
 #include "accessibility/KeyboardSupport.h"
 
 #include "QOVAButton.h"
+#include "QOVADeviceListViewController.h"
+#include "QOVAPageFocus.h"
 #include "QOVALabel.h"
 #include "QOVAMainWindow.h"
 #include "QOVANavigationView.h"
@@ -163,4 +165,49 @@ TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
     keyboard::press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Return did not sign in";
     ASSERT_TRUE(waitState(r, 7));
+}
+
+// The focus on the firmware page: on arrival it is on the first row's
+// action, not on a header's small refresh button; it stays with its device
+// when a device arriving meanwhile adds a row above it; and Tab goes down the
+// rows as they show.
+TEST_F(FirmwarePageFixture, FocusArrivesOnARowAndStaysWithItsDevice)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    offer(4, QStringLiteral("1.3.2-7"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PKF1"));
+    plugRow(sim::Family::Vasko, QStringLiteral("VSF1"));
+    QWidget *main = delegate()->mainWindow();
+    main->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
+    // The focus on the device list, which the page replaces.
+    QWidget *before = QOVAPageFocus::firstControl(delegate()->deviceListController()->view());
+    ASSERT_TRUE(before);
+    before->setFocus(Qt::TabFocusReason);
+    openPage();
+    const QOVAFirmwareModelRef pirok = row(QStringLiteral("PKF1"));
+    const QOVAFirmwareModelRef vasko = row(QStringLiteral("VSF1"));
+    ASSERT_TRUE(waitState(pirok, 1));
+    ASSERT_TRUE(waitState(vasko, 1));
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && cell(pirok)->isAncestorOf(focus)) << "the focus arrives on " << qPrintable(keyboard::describe(focus));
+
+    // A second small camera arrives: its row comes before the network
+    // camera's, whose control keeps the focus.
+    ASSERT_TRUE(keyboard::tabTo(cell(vasko)->updateButton())) << "Tab never reaches the network camera's Update";
+    QWidget *held = QApplication::focusWidget();
+    plugRow(sim::Family::Pirok, QStringLiteral("PKF2"));
+    const QOVAFirmwareModelRef second = row(QStringLiteral("PKF2"));
+    ASSERT_TRUE(waitState(second, 1));
+    EXPECT_EQ(QApplication::focusWidget(), held);
+    EXPECT_EQ(held, cell(vasko)->updateButton()) << "the focus went with the cell to " << qPrintable(second->serialNumber);
+
+    // Tab from the first camera's row reaches the second's before the
+    // network camera's.
+    ASSERT_TRUE(keyboard::tabTo(cell(pirok)->updateButton()));
+    ASSERT_TRUE(keyboard::tabTo([&](QWidget *w) { return cell(second)->isAncestorOf(w) || cell(vasko)->isAncestorOf(w); }, 12));
+    EXPECT_TRUE(cell(second)->isAncestorOf(QApplication::focusWidget()))
+        << "Tab went to " << qPrintable(keyboard::describe(QApplication::focusWidget()));
 }
