@@ -211,3 +211,55 @@ TEST_F(FirmwarePageFixture, FocusArrivesOnARowAndStaysWithItsDevice)
     EXPECT_TRUE(cell(second)->isAncestorOf(QApplication::focusWidget()))
         << "Tab went to " << qPrintable(keyboard::describe(QApplication::focusWidget()));
 }
+
+// The local-file window's result by keys, success and failure alike: the
+// focus is on its one button, Return closes it, and the user is back on the
+// firmware page with the focus on a control that shows and has a name.
+TEST_F(FirmwarePageFixture, TheLocalFileResultTakesReturnAndLeavesTheUserOnThePage)
+{
+    if (m_skip)
+        return;
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.dfu"));
+    const QString bad = dir.filePath(QStringLiteral("bad.dfu"));
+    testsupport::writeFile(good, package(sim::Family::Orbrin, QStringLiteral("1.1.9")));
+    testsupport::writeFile(bad, QByteArray("not firmware at all"));
+    plugRow(sim::Family::Orbrin, QStringLiteral("ORK50"), sim::Mode::Dfu);
+    openPage();
+    const QOVAFirmwareModelRef bar = row(QStringLiteral("ORK50"));
+    QWidget *main = delegate()->mainWindow();
+    const struct {
+        const char *name;
+        QString file;
+        QOVAManualUpdateWindow::Stage stage;
+    } cases[] = {{"refused file", bad, QOVAManualUpdateWindow::Stage::Failed},
+                 {"installed file", good, QOVAManualUpdateWindow::Stage::Succeeded}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) { done(1, {c.file}); });
+        main->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
+        ASSERT_TRUE(keyboard::tabTo(cell(bar)->localUpdateButton()));
+        keyboard::press(Qt::Key_Return);
+        QOVAManualUpdateWindow *window = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            window = manualUpdateWindow();
+            return window && QApplication::activeWindow() == window;
+        }));
+        QPointer<QOVAManualUpdateWindow> open(window);
+        keyboard::press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return window->stage() == c.stage; }, 20000));
+        EXPECT_EQ(QApplication::focusWidget(), window->closeButton())
+            << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        keyboard::press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "Return leaves the result open";
+        EXPECT_EQ(delegate()->currentController(), page());
+        // (The window it goes back to is the main window's; the offscreen
+        // platform activates no window by itself.)
+        QWidget *focus = main->focusWidget();
+        ASSERT_TRUE(focus) << "nothing has the focus";
+        EXPECT_TRUE(focus->isVisible() && !QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).isEmpty())
+            << "the focus is on " << qPrintable(keyboard::describe(focus));
+    }
+    QOVAOpenPanel::setChooser(nullptr);
+}

@@ -628,7 +628,7 @@ TEST_F(FirmwareUpdate, LocalFileFlashesADeviceLeftInDfuMode)
     EXPECT_EQ(window->resultLabel()->stringValue(), qtTrId("STRING_UPDATE_FILE_FAILED_CHECK"));
     shot(delegate()->mainWindow(), QStringLiteral("local_update_failed"));
     click(window->closeButton());
-    EXPECT_EQ(delegate()->currentController(), delegate()->deviceListController());
+    EXPECT_EQ(delegate()->currentController(), page());
 
     // A file for another device says so.
     openPage();
