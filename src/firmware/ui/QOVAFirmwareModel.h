@@ -98,6 +98,9 @@ public:
     bool isRemoteUpdating = false;
     bool hasNewVersion = false;
     bool uncheckedViewModel = false;
+    // Another row of the page shows the same name (two devices of one
+    // model): the row shows its serial number with it.
+    bool nameShared = false;
     bool gotWarning = false;
     qint64 index = 0;
 

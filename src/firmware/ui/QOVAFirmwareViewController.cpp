@@ -490,6 +490,15 @@ void QOVAFirmwareViewController::reloadTableView()
         rows.append(m_sectionList.at(i)->deviceList);
     }
     m_deviceModelList = rows;
+    // Devices of one model listed under the same name are told apart by
+    // their serial numbers.
+    QHash<QString, int> names;
+    for (const QOVAFirmwareModelRef &row : std::as_const(rows)) {
+        if (row->type <= 4)
+            ++names[QOVAFirmwareUpgradeCell::shownName(*row)];
+    }
+    for (const QOVAFirmwareModelRef &row : std::as_const(rows))
+        row->nameShared = row->type <= 4 && names.value(QOVAFirmwareUpgradeCell::shownName(*row)) > 1;
     layoutTable();
 }
 

@@ -263,3 +263,35 @@ TEST_F(FirmwarePageFixture, TheLocalFileResultTakesReturnAndLeavesTheUserOnThePa
     }
     QOVAOpenPanel::setChooser(nullptr);
 }
+
+// Every control of the page has a name of its own: the groups' buttons name
+// their group, and two devices of one model are told apart by their serial
+// numbers, on screen and for a screen reader.
+TEST_F(FirmwarePageFixture, RepeatedControlsAreNamedByTheirDevice)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PKN1"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PKN2"));
+    plugRow(sim::Family::Vasko, QStringLiteral("VSN1"));
+    plugRow(sim::Family::Orbrin, QStringLiteral("ORN1"));
+    openPage();
+    for (const char *serial : {"PKN1", "PKN2", "VSN1", "ORN1"})
+        ASSERT_TRUE(waitUntil([&] { return !row(QLatin1String(serial))->checking; })) << serial;
+    for (const char *serial : {"PKN1", "PKN2"})
+        EXPECT_TRUE(cell(row(QLatin1String(serial)))->deviceNameLabel()->stringValue().contains(QLatin1String(serial)));
+    EXPECT_FALSE(cell(row(QStringLiteral("VSN1")))->deviceNameLabel()->stringValue().contains(QStringLiteral("VSN1")));
+    QHash<QString, QString> named;  // name, the control's description
+    for (QWidget *w : page()->view()->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        const QString name = iface ? iface->text(QAccessible::Name) : QString();
+        EXPECT_FALSE(name.isEmpty()) << qPrintable(keyboard::describe(w));
+        EXPECT_FALSE(named.contains(name)) << "\"" << qPrintable(name) << "\" names both "
+                                           << qPrintable(named.value(name)) << " and " << qPrintable(keyboard::describe(w));
+        named.insert(name, keyboard::describe(w));
+    }
+    EXPECT_GE(named.size(), 10);
+}
