@@ -48,7 +48,8 @@ void QOVARefreshButton::paintEvent(QPaintEvent *)
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(m_angle);
     painter.translate(-width() / 2.0, -height() / 2.0);
-    QSvgRenderer renderer(QOVAImageView::imagePath(QStringLiteral("refresh_normal")));
+    // Read once for every header, not at each frame of the turn.
+    static QSvgRenderer renderer(QOVAImageView::imagePath(QStringLiteral("refresh_normal")));
     renderer.render(&painter, QRectF(0, 0, width(), height()));
 }
 

@@ -925,6 +925,7 @@ void QOVAFirmwareViewController::remoteUpgraded(const QVariantMap &userInfo)
         confirmRemoteUpgrade(remote);
         return;
     }
+    endUpdate(remote);
     remote->upgradeState = 8;
     reloadTableView();
 }

@@ -173,6 +173,12 @@ private:
     QList<QOVAFirmwareModelRef> rowsWaitingFor(const QOVAFirmwarePackage &package) const;
     // Ends the row's update: later ends of it are dropped.
     void endUpdate(const QOVAFirmwareModelRef &model);
+    // Whether a row's update reads the file of the address for another
+    // package than this one (a download of this one would write over it).
+    bool fileInUse(const QOVAFirmwarePackage &package) const;
+    // Fetches what rows still wait for from the address, once nothing
+    // fetches from it or reads its file.
+    void fetchFollowing(const QString &address);
     void reloadDownloadingCells(qint64 received, qint64 total, const QOVAFirmwarePackage &package);
     // Flashes each row with the file of the package it waited for.
     void flashRows(const QList<QOVAFirmwareModelRef> &rows, const QString &path);

@@ -222,6 +222,7 @@ void QOVAFirmwareViewController::startUpdateModel(const QOVAFirmwareModelRef &mo
     // The update is for the offer the row has now: a later offer does not
     // change what this update downloads and flashes.
     model->updatePackage = QOVAFirmwarePackage{model->sourcePath, model->targetVersion, model->checksum};
+    model->localFilePath.clear();  // set when its package is in
     model->updateAction.start();
     redrawRow(model);
     m_updatingList.append(model);
@@ -234,7 +235,10 @@ QList<QOVAFirmwareModelRef> QOVAFirmwareViewController::rowsWaitingFor(const QOV
 {
     QList<QOVAFirmwareModelRef> rows;
     for (const QOVAFirmwareModelRef &r : m_updatingList) {
-        if (r->upgradeState == 4 && r->updateAction.isRunning() && r->updatePackage == package)
+        // (A remote control handed its file stays in 4 while its video bar
+        // is asked whether it is there: it waits no more.)
+        if (r->upgradeState == 4 && r->updateAction.isRunning() && r->updatePackage == package
+            && r->localFilePath.isEmpty())
             rows.append(r);
     }
     return rows;
@@ -244,6 +248,29 @@ void QOVAFirmwareViewController::endUpdate(const QOVAFirmwareModelRef &model)
 {
     model->updateAction.stop();
     m_updatingList.removeAll(model);
+    fetchFollowing(model->updatePackage.address);
+}
+
+bool QOVAFirmwareViewController::fileInUse(const QOVAFirmwarePackage &package) const
+{
+    for (const QOVAFirmwareModelRef &r : m_updatingList) {
+        if (r->updateAction.isRunning() && !r->localFilePath.isEmpty() && r->updatePackage.address == package.address
+            && !(r->updatePackage == package))
+            return true;
+    }
+    return false;
+}
+
+void QOVAFirmwareViewController::fetchFollowing(const QString &address)
+{
+    if (address.isEmpty() || m_transfers.contains(address))
+        return;
+    const QList<QOVAFirmwareModelRef> rows = m_updatingList;
+    for (const QOVAFirmwareModelRef &r : rows) {
+        if (r->upgradeState == 4 && r->updateAction.isRunning() && r->localFilePath.isEmpty()
+            && r->updatePackage.address == address && !m_transfers.contains(address))
+            fetchPackage(r->updatePackage);
+    }
 }
 
 void QOVAFirmwareViewController::fetchPackage(const QOVAFirmwarePackage &package)
@@ -258,6 +285,13 @@ void QOVAFirmwareViewController::fetchPackage(const QOVAFirmwarePackage &package
                  qUtf8Printable(package.address), qUtf8Printable(under->package.version),
                  qUtf8Printable(package.version));
         stopUnwantedTransfer(package.address);
+        return;
+    }
+    // Another package of the address is being flashed from its file, which
+    // this download would write over: it follows once those flashes end.
+    if (fileInUse(package)) {
+        QOVA_LOG(INFO, DFU, "%s is being flashed from another package; version %s follows it",
+                 qUtf8Printable(package.address), qUtf8Printable(package.version));
         return;
     }
     auto transfer = std::make_shared<Transfer>();
@@ -347,13 +381,9 @@ void QOVAFirmwareViewController::transferEnded(const std::shared_ptr<Transfer> &
         }
     }
     // Rows that wait for another package of the same address (an offer
-    // that changed while this one was fetched) have it fetched now.
-    const QList<QOVAFirmwareModelRef> rows = m_updatingList;
-    for (const QOVAFirmwareModelRef &r : rows) {
-        if (r->upgradeState == 4 && r->updateAction.isRunning() && r->updatePackage.address == package.address
-            && !(r->updatePackage == package))
-            fetchPackage(r->updatePackage);
-    }
+    // that changed while this one was fetched) have it fetched now, or once
+    // the flashes of this one's file have ended.
+    fetchFollowing(package.address);
 }
 
 void QOVAFirmwareViewController::reloadDownloadingCells(qint64 received, qint64 total,

@@ -50,14 +50,21 @@ void SilentHttpsServer::setHeldTail(const QString &path, const QByteArray &bytes
 
 void SilentHttpsServer::releaseTail(const QString &path)
 {
-    const auto reply = m_replies.constFind(path);
-    const QList<QSslSocket *> holding = m_holding.keys(path);
-    for (QSslSocket *socket : holding) {
-        m_holding.remove(socket);
-        if (reply != m_replies.constEnd())
-            socket->write(reply->bytes.right(reply->heldTail));
+    const QList<QSslSocket *> sockets = m_holding.keys();
+    for (QSslSocket *socket : sockets) {
+        if (m_holding.value(socket).path != path)
+            continue;
+        socket->write(m_holding.take(socket).tail);
         socket->disconnectFromHost();
     }
+}
+
+int SilentHttpsServer::holdingTail(const QString &path) const
+{
+    int n = 0;
+    for (const Held &held : m_holding)
+        n += held.path == path ? 1 : 0;
+    return n;
 }
 
 void SilentHttpsServer::answer(QSslSocket *socket, const QString &path)
@@ -70,7 +77,7 @@ void SilentHttpsServer::answer(QSslSocket *socket, const QString &path)
     m_waiting.remove(socket);
     if (reply->heldTail > 0) {
         socket->write(reply->bytes.left(reply->bytes.size() - reply->heldTail));
-        m_holding.insert(socket, path);
+        m_holding.insert(socket, Held{path, reply->bytes.right(reply->heldTail)});
         return;
     }
     socket->write(reply->bytes);
@@ -115,7 +122,7 @@ void SilentHttpsServer::incomingConnection(qintptr descriptor)
         --m_open;
         m_waiting.remove(socket);
         if (m_holding.contains(socket))
-            ++m_cutShort[m_holding.take(socket)];
+            ++m_cutShort[m_holding.take(socket).path];
         socket->deleteLater();
     });
     if (m_stallHandshakes > 0) {

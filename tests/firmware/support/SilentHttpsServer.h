@@ -41,7 +41,7 @@ public:
     void releaseTail(const QString &path);
     // Connections of the path that still wait for their held tail, and those
     // the client closed before their tail was sent.
-    int holdingTail(const QString &path) const { return int(m_holding.keys(path).size()); }
+    int holdingTail(const QString &path) const;
     int cutShort(const QString &path) const { return m_cutShort.value(path); }
     // A whole 200 reply with that body (Content-Length set), then close.
     static QByteArray okReply(const QByteArray &body);
@@ -74,7 +74,11 @@ private:
     };
     QHash<QString, Reply> m_replies;
     QHash<QSslSocket *, QString> m_waiting;  // requests not answered yet
-    QHash<QSslSocket *, QString> m_holding;  // replies whose tail is held
+    struct Held {
+        QString path;
+        QByteArray tail;
+    };
+    QHash<QSslSocket *, Held> m_holding;  // replies whose tail is held
     QHash<QString, int> m_cutShort;
     int m_open = 0;
     int m_stallHandshakes = 0;

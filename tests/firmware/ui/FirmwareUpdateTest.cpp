@@ -385,6 +385,56 @@ TEST_F(FirmwareUpdate, ACancelledDownloadFlashesNothingAndTheNewerOfferIsInstall
     EXPECT_EQ(silent.cutShort(newer), 0);
 }
 
+// The server puts a newer package at the address of the one being
+// fetched: a row that takes the newer offer meanwhile is not flashed with the
+// file of the older one. The older transfer serves its own row; the newer
+// package is fetched after it, once nothing is flashed from that file, and
+// installed on the row that asked for it.
+TEST_F(FirmwareUpdate, ANewerPackageAtTheSameAddressIsFetchedForItsOwnRow)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer silent;
+    ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));
+    const QString path = QStringLiteral("/pirok_latest.dfu");
+    const auto reply = [](const QByteArray &bytes) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes.size())
+               + "\r\nConnection: close\r\n\r\n" + bytes;
+    };
+    const auto offerAt = [&](const QString &version, const QByteArray &bytes) {
+        answerCheck(1, {{"version", version},
+                        {"URL", silent.url(path)},
+                        {"md5", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())}});
+    };
+    const QByteArray older = package(sim::Family::Pirok, QStringLiteral("12.0.4"));
+    const QByteArray newer = package(sim::Family::Pirok, QStringLiteral("12.0.5"));
+    silent.setHeldTail(path, reply(older), 512);
+    offerAt(QStringLiteral("12.0.4"), older);
+    plugRow(sim::Family::Pirok, QStringLiteral("PK320"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PK321"));
+    openPage();
+    const QOVAFirmwareModelRef first = row(QStringLiteral("PK320"));
+    const QOVAFirmwareModelRef second = row(QStringLiteral("PK321"));
+    ASSERT_TRUE(waitState(first, 1));
+    ASSERT_TRUE(waitState(second, 1));
+    click(cell(first)->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(path) == 1; }));
+
+    // The same address now holds 12.0.5; only the second row is still at
+    // rest to be asked again.
+    silent.setReply(path, reply(newer), true);
+    offerAt(QStringLiteral("12.0.5"), newer);
+    click(page()->headerForSection(0)->refreshButton());
+    ASSERT_TRUE(waitUntil([&] { return second->targetVersion == QLatin1String("12.0.5") && second->upgradeState == 1; }));
+    click(cell(second)->updateButton());
+    silent.releaseTail(path);
+    ASSERT_TRUE(waitState(first, 7));
+    ASSERT_TRUE(waitState(second, 7));
+    EXPECT_EQ(bus()->device(QStringLiteral("PK320"))->firmwareVersion(), QStringLiteral("12.0.4"));
+    EXPECT_EQ(bus()->device(QStringLiteral("PK321"))->firmwareVersion(), QStringLiteral("12.0.5"));
+    EXPECT_EQ(silent.requestedPaths().size(), 2);
+}
+
 // Two rows wait on one download; the one whose device leaves drops out and
 // the other still gets the package and is flashed.
 TEST_F(FirmwareUpdate, ARowLeavingASharedDownloadLeavesItToTheOtherRow)
