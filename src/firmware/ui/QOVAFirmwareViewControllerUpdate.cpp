@@ -419,9 +419,10 @@ void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &ro
         redrawRow(row);
         // Flashing reports from the flashing queue's threads; every report
         // acts on the main thread, and only while the update is the row's.
-        auto onMain = [self, ticket](std::function<void()> fn) {
-            platform::postToMain([self, ticket, fn = std::move(fn)] {
-                if (self && ticket.isCurrentOrLog("a flash"))
+        // (Only the flash's end is logged when dropped, not each report.)
+        auto onMain = [self, ticket](std::function<void()> fn, bool end = true) {
+            platform::postToMain([self, ticket, end, fn = std::move(fn)] {
+                if (self && (end ? ticket.isCurrentOrLog("a flash") : ticket.isCurrent()))
                     fn();
             });
         };
@@ -433,7 +434,7 @@ void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &ro
                         return;
                     row->progress = value;
                     self->redrawRow(row);
-                });
+                }, false);
             },
             [self, row, onMain](const QString &reportedVersion) {
                 onMain([self, row, reportedVersion] {
