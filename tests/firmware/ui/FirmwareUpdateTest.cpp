@@ -23,6 +23,7 @@
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
 #include "firmware/ui/QOVAUpgradeFailedTipView.h"
+#include "platform/TimeScale.h"
 #include "sim/SimCommands.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
@@ -158,6 +159,17 @@ private:
     QObject m_holder;
     QList<QVariantMap> m_held;
 };
+
+// Clicks a row's Update whose download the test server holds: the download's
+// low-speed window is taken unscaled, so that the transfer waits for the
+// test, however busy the machine, and not for the scaled window.
+void clickHeldDownload(QWidget *update)
+{
+    const double scale = platform::timeScale();
+    platform::setTimeScale(1.0);
+    click(update);
+    platform::setTimeScale(scale);
+}
 
 } // namespace
 
@@ -360,7 +372,7 @@ TEST_F(FirmwareUpdate, ACancelledDownloadFlashesNothingAndTheNewerOfferIsInstall
     openPage();
     const QOVAFirmwareModelRef r = row(QStringLiteral("PK300"));
     ASSERT_TRUE(waitState(r, 1));
-    click(cell(r)->updateButton());
+    clickHeldDownload(cell(r)->updateButton());
     ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(older) == 1; }));
     click(cell(r)->cancelButton());
     EXPECT_EQ(r->upgradeState, 1);
@@ -368,7 +380,7 @@ TEST_F(FirmwareUpdate, ACancelledDownloadFlashesNothingAndTheNewerOfferIsInstall
     serve(newer, QStringLiteral("12.0.5"));
     click(page()->headerForSection(0)->refreshButton());
     ASSERT_TRUE(waitUntil([&] { return r->targetVersion == QLatin1String("12.0.5") && r->upgradeState == 1; }));
-    click(cell(r)->updateButton());
+    clickHeldDownload(cell(r)->updateButton());
     ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(newer) == 1; }));
     // The cancelled transfer ends (were it still under way) while the row
     // waits for the newer package; then the newer one ends.
@@ -417,7 +429,7 @@ TEST_F(FirmwareUpdate, ANewerPackageAtTheSameAddressIsFetchedForItsOwnRow)
     const QOVAFirmwareModelRef second = row(QStringLiteral("PK321"));
     ASSERT_TRUE(waitState(first, 1));
     ASSERT_TRUE(waitState(second, 1));
-    click(cell(first)->updateButton());
+    clickHeldDownload(cell(first)->updateButton());
     ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(path) == 1; }));
 
     // The same address now holds 12.0.5; only the second row is still at
