@@ -119,6 +119,10 @@
         <source>Total</source>
         <translation>Total</translation>
     </message>
+    <message id="STRING_DEVICE_WITH_SERIAL">
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
     <message id="STRING_ACTION_FOR_DEVICE">
         <source>%1 %2</source>
         <translation>%1 %2</translation>

@@ -43,7 +43,8 @@ void QOVARefreshButton::paintEvent(QPaintEvent *)
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(m_angle);
     painter.translate(-width() / 2.0, -height() / 2.0);
-    QSvgRenderer renderer(QOVAImageView::imagePath(QStringLiteral("refresh_normal")));
+    // Read once for every button, not at each frame of the turn.
+    static QSvgRenderer renderer(QOVAImageView::imagePath(QStringLiteral("refresh_normal")));
     renderer.render(&painter, QRectF(0, 0, width(), height()));
     painter.restore();
     drawFocusRing(painter, QRectF(rect()), 3, {QColor(Qt::white)});

@@ -54,6 +54,9 @@ void QOVAFirmwareListHeader::setDeviceCount(qint64 count, const QString &product
         m_titleLabel->setStringValue(QStringLiteral("%1(%2)").arg(productName).arg(count));
         m_updateButton->setHidden(false);
     }
+    // Each group has these two: a screen reader hears whose they are.
+    m_refreshButton->setAccessibleName(qtTrId("STRING_ACTION_FOR_DEVICE").arg(qtTrId("STRING_CHECK_AGAIN"), productName));
+    m_updateButton->setAccessibleName(qtTrId("STRING_ACTION_FOR_DEVICE").arg(qtTrId("STRING_UPDATE_ALL"), productName));
     layoutViews();
 }
 

@@ -10,6 +10,7 @@
 // (a new row) or the last one failed, 4 downloading, 6 installing,
 // 7 installed, 8 update failed (5 is never set).
 
+#include "QOVAActionTicket.h"
 #include "QOVAError.h"
 
 #include <QDateTime>
@@ -18,6 +19,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+// The package an update is for, taken from the row's offer when the user
+// starts the update: the download's end serves, and the flash installs, that
+// package only, whatever the row is offered by then.
+struct QOVAFirmwarePackage {
+    QString address;
+    QString version;
+    QString digest;  // MD5 from the update check, empty when none
+    bool operator==(const QOVAFirmwarePackage &) const = default;
+};
 
 class QOVAFirmwareModel;
 using QOVAFirmwareModelRef = std::shared_ptr<QOVAFirmwareModel>;
@@ -36,7 +47,7 @@ public:
     QString productId;
     QString vendorId;
     QString sourcePath;      // package address from the update server
-    QString localFilePath;   // the downloaded package
+    QString localFilePath;   // the downloaded package of updatePackage
     QString targetVersion;
     QString checksum;        // the package's MD5 from the update check
     double totalSize = 0;
@@ -52,12 +63,17 @@ public:
         failureText.clear();
         failureDetail.clear();
     }
+    // The row's update (download, then flash) and the package it is for.
+    // Cancel, the device's removal and the update's own end stop it: an end
+    // that comes later is dropped.
+    QOVAActionLine updateAction;
+    QOVAFirmwarePackage updatePackage;
     // The newest update check of the row, and whether it has not answered
-    // yet (a new row is checking from the start). Each check takes the next
-    // generation; the answer of an older one is dropped, so only the newest
-    // ends the checking. cancelCheck gives up the one under way (its
-    // request is aborted and its answer never comes).
-    quint64 checkGeneration = 0;
+    // yet (a new row is checking from the start). Each check supersedes the
+    // one before it, whose answer is dropped, so only the newest ends the
+    // checking. cancelCheck gives up the one under way (its request is
+    // aborted and its answer never comes).
+    QOVAActionLine checkAction;
     bool checking = false;
     std::function<void()> cancelCheck;
     // The device is being flashed from a local file (state 6): the row
@@ -82,6 +98,9 @@ public:
     bool isRemoteUpdating = false;
     bool hasNewVersion = false;
     bool uncheckedViewModel = false;
+    // Another row of the page shows the same name (two devices of one
+    // model): the row shows its serial number with it.
+    bool nameShared = false;
     bool gotWarning = false;
     qint64 index = 0;
 

@@ -12,15 +12,52 @@
 #include "QOVAUpgradeFailedTipView.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int kPictureRight = 48 + 76;
+constexpr int kPictureSide = 76;
+constexpr int kPictureRight = 48 + kPictureSide;
+
+// A device's picture as a row shows it, read and drawn once for every row
+// of the page (a page of twenty cameras of one model reads its picture
+// once). Empty for a name without an image.
+QPixmap devicePicture(const QString &name, qreal pixelRatio)
+{
+    static QHash<QString, QPixmap> pictures;  // by name and pixel ratio; the main thread's
+    const QString key = name + QLatin1Char('@') + QString::number(pixelRatio);
+    if (const auto found = pictures.constFind(key); found != pictures.constEnd())
+        return *found;
+    QPixmap picture;
+    const QString path = QOVAImageView::imagePath(name);
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(path);
+        if (renderer.isValid()) {
+            const QSize side = QSize(kPictureSide, kPictureSide) * pixelRatio;
+            const QSize size = renderer.defaultSize().isEmpty()
+                                   ? side
+                                   : renderer.defaultSize().scaled(side, Qt::KeepAspectRatio);
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            renderer.render(&painter);
+            painter.end();
+            picture = QPixmap::fromImage(image);
+            picture.setDevicePixelRatio(pixelRatio);
+        }
+    } else if (!path.isEmpty()) {
+        picture.load(path);
+    }
+    pictures.insert(key, picture);
+    return picture;
+}
 constexpr int kTextLeft = kPictureRight + 28;
 constexpr int kBarLeft = 424;
 constexpr int kBarTop = 46;
@@ -162,23 +199,33 @@ void QOVAFirmwareUpgradeCell::setProgressValue(double value)
     m_progress->setValue(int(std::lround(std::clamp(value, 0.0, 1.0) * 1000)));
 }
 
+QString QOVAFirmwareUpgradeCell::shownName(const QOVAFirmwareModel &row)
+{
+    const bool runMode = ((row.type == 2 || row.type == 4) && !row.isDFU()) || row.type == 3;
+    return runMode && !row.deviceName.isEmpty() ? row.deviceName : row.productName;
+}
+
 void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
 {
     if (!model)
         return;
     QOVAFirmwareModel &row = *model;
     m_updateModel = model;
-    m_deviceImageView->setImageName(row.deviceImage);
+    if (row.deviceImage != m_shownImage) {
+        m_shownImage = row.deviceImage;
+        m_deviceImageView->setImage(devicePicture(row.deviceImage, devicePixelRatioF()));
+    }
 
     const bool typeBarOrCamera = row.type == 2 || row.type == 4;
     const bool runMode = (typeBarOrCamera && !row.isDFU()) || row.type == 3;
-    if (runMode) {
-        m_updateButton->setImage(QStringLiteral("upgrade_lock"));
-        m_deviceNameLabel->setStringValue(row.deviceName.isEmpty() ? row.productName : row.deviceName);
-    } else {
-        m_updateButton->setImage(QString());
-        m_deviceNameLabel->setStringValue(row.productName);
+    // Each change of the lock reads its picture: only a change sets it.
+    if (runMode != m_lockShown) {
+        m_lockShown = runMode;
+        m_updateButton->setImage(runMode ? QStringLiteral("upgrade_lock") : QString());
     }
+    m_deviceNameLabel->setStringValue(row.nameShared && !row.serialNumber.isEmpty()
+                                          ? qtTrId("STRING_DEVICE_WITH_SERIAL").arg(shownName(row), row.serialNumber)
+                                          : shownName(row));
     setProgressValue(row.progress);
     m_updateButton->hiddenImage(true);
 
@@ -361,6 +408,9 @@ void QOVAFirmwareUpgradeCell::describeForReaders()
         button->setAccessibleName(qtTrId("STRING_ACTION_FOR_DEVICE").arg(button->accessibleText(), device));
         button->setAccessibleDescription(description);
     }
+    // The failure's reason, which rows of several devices may share.
+    m_failedView->tipButton()->setAccessibleName(
+        qtTrId("STRING_ACTION_FOR_DEVICE").arg(m_failedView->textLabel()->stringValue().trimmed(), device));
 }
 
 void QOVAFirmwareUpgradeCell::updateProgress(double progress)

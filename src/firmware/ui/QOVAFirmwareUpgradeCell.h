@@ -11,6 +11,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QOVAButton;
 class QOVAFirmwareStatusView;
 class QOVAFirmwareUpgradeCell;
@@ -61,6 +63,8 @@ public:
     QOVAUpgradeFailedTipView *failedView() const { return m_failedView; }
 
     static QString downloadText(double progress, double totalSize);
+    // The name the row shows for its device (without the serial number).
+    static QString shownName(const QOVAFirmwareModel &row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -82,4 +86,7 @@ private:
     QOVALabel *m_remainingSizeLabel = nullptr;
     QOVAFirmwareStatusView *m_statusView = nullptr;
     QOVAUpgradeFailedTipView *m_failedView = nullptr;
+    // The pictures set now: each is read again only when it changes.
+    QString m_shownImage;
+    std::optional<bool> m_lockShown;
 };

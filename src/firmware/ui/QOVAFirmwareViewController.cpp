@@ -12,6 +12,7 @@
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
 #include "QOVARequestFailureText.h"
+#include "QOVAUpgradeFailedTipView.h"
 #include "log/log.h"
 #include "models/DeviceInfoModel.h"
 #include "models/OOBModel.h"
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 #include <limits>
 
@@ -71,6 +73,20 @@ bool flag(const std::optional<QString> &value)
         return false;
     const QString v = value->trimmed().toLower();
     return v == QLatin1String("true") || v == QLatin1String("yes") || integerValue(v) != 0;
+}
+
+// A view of the pool that no row uses, or a new one (added to the pool).
+template <typename View, typename Make>
+View *takeSpare(QList<QPointer<View>> &pool, const QSet<QWidget *> &used, Make make)
+{
+    pool.removeIf([](const QPointer<View> &v) { return v.isNull(); });
+    for (const QPointer<View> &v : std::as_const(pool)) {
+        if (!used.contains(v.data()))
+            return v.data();
+    }
+    View *made = make();
+    pool.append(made);
+    return made;
 }
 
 } // namespace
@@ -361,27 +377,31 @@ void QOVAFirmwareViewController::removeObjectWithUserInfo(const QVariantMap &use
 void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QString &serialNumber)
 {
     for (const QOVAFirmwareSectionRef &section : std::as_const(m_sectionList)) {
-        for (const QOVAFirmwareModelRef &row : std::as_const(section->deviceList)) {
-            if (row->serialNumber != serialNumber)
+        for (const QOVAFirmwareModelRef &listed : std::as_const(section->deviceList)) {
+            if (listed->serialNumber != serialNumber)
                 continue;
+            // A copy: the list the loop walks loses the row below.
+            const QOVAFirmwareModelRef row = listed;
             // A device that leaves the bus while it is being flashed comes
             // back in DFU mode and again in run mode: its row stays and
             // shows the outcome.
             if (row->upgradeState == 6 && row->type != 3)
                 return;
-            if (row->upgradeState == 4) {
-                QOVA_LOG(INFO, DFU, "Device is removed.");
-                m_updatingList.removeAll(row);
-                if (isTheOnlyDownloadingModel(row)) {
-                    QOVA_LOG(INFO, DFU, "Device is disconnected, and it is downloading from server,so cancel it.");
-                    QOVAClientNetwork::sharedClientNetwork()->cancelDownloader(row->sourcePath);
-                }
-            }
             const QOVAFirmwareModelRef remote = row->remoteControl.lock();
             section->deviceList.removeAll(row);
             abandonCheck(row);
+            // A download goes on only for other rows waiting for it.
+            for (const QOVAFirmwareModelRef &gone : {row, remote}) {
+                if (!gone)
+                    continue;
+                const bool downloading = gone->upgradeState == 4 && gone->updateAction.isRunning();
+                endUpdate(gone);
+                if (downloading) {
+                    QOVA_LOG(INFO, DFU, "Device %s is removed while downloading", qUtf8Printable(gone->serialNumber));
+                    stopUnwantedTransfer(gone->updatePackage.address);
+                }
+            }
             if (remote) {
-                m_updatingList.removeAll(remote);
                 section->deviceList.removeAll(remote);
                 abandonCheck(remote);
             }
@@ -391,15 +411,6 @@ void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QStrin
             return;
         }
     }
-}
-
-bool QOVAFirmwareViewController::isTheOnlyDownloadingModel(const QOVAFirmwareModelRef &model) const
-{
-    for (const QOVAFirmwareModelRef &row : m_updatingList) {
-        if (row != model && row->sourcePath == model->sourcePath && row->upgradeState == 4)
-            return false;
-    }
-    return true;
 }
 
 void QOVAFirmwareViewController::checkDeviceNotification()
@@ -479,6 +490,15 @@ void QOVAFirmwareViewController::reloadTableView()
         rows.append(m_sectionList.at(i)->deviceList);
     }
     m_deviceModelList = rows;
+    // Devices of one model listed under the same name are told apart by
+    // their serial numbers.
+    QHash<QString, int> names;
+    for (const QOVAFirmwareModelRef &row : std::as_const(rows)) {
+        if (row->type <= 4)
+            ++names[QOVAFirmwareUpgradeCell::shownName(*row)];
+    }
+    for (const QOVAFirmwareModelRef &row : std::as_const(rows))
+        row->nameShared = row->type <= 4 && names.value(QOVAFirmwareUpgradeCell::shownName(*row)) > 1;
     layoutTable();
 }
 
@@ -492,19 +512,36 @@ qint64 QOVAFirmwareViewController::getCanUpdateDeviceNumber(qint64 type) const
     return n;
 }
 
-// The table: one view per row, stacked. Cells and headers are reused in
-// order; separators are the views of the separator list.
+// The table: one view per row, stacked. A row keeps its cell and a section
+// its header from one layout to the next (a control with the focus stays
+// with its device when rows come or go); views no row uses any more are
+// hidden and used again. Separators are the views of the separator list.
 void QOVAFirmwareViewController::layoutTable()
 {
     if (!m_table)
         return;
     m_rowViews.clear();
-    int nextCell = 0;
-    int nextHeader = 0;
+    const QHash<const void *, QPointer<QWidget>> before = std::exchange(m_viewOf, {});
+    QSet<QWidget *> used;
+    // Views stay with their rows first; rows new to the table take the rest.
+    const auto keyOf = [this](const QOVAFirmwareModelRef &row) -> const void * {
+        if (row->type == 5)
+            return m_sectionList.value(int(row->index)).get();
+        return row->type == 6 ? nullptr : row.get();
+    };
+    for (const QOVAFirmwareModelRef &row : std::as_const(m_deviceModelList)) {
+        const void *key = keyOf(row);
+        if (QWidget *v = key ? before.value(key).data() : nullptr) {
+            m_viewOf.insert(key, v);
+            used.insert(v);
+        }
+    }
+    const auto take = [&used](auto &pool, auto make) { return takeSpare(pool, used, make); };
     int y = 0;
     const int width = 820;
     for (const QOVAFirmwareModelRef &row : std::as_const(m_deviceModelList)) {
         QWidget *v = nullptr;
+        const void *key = keyOf(row);
         if (row->type == 6) {
             v = m_separateViewList.value(int(row->index));
             if (v)
@@ -515,38 +552,32 @@ void QOVAFirmwareViewController::layoutTable()
                 m_rowViews.append(nullptr);
                 continue;
             }
-            while (nextHeader < m_headerPool.size() && !m_headerPool.at(nextHeader))
-                m_headerPool.removeAt(nextHeader);
-            if (nextHeader == m_headerPool.size()) {
-                auto *header = new QOVAFirmwareListHeader(m_table);
-                header->setObjectName(QStringLiteral("cellHeader"));
-                header->setDelegate(this);
-                m_headerPool.append(header);
+            auto *header = qobject_cast<QOVAFirmwareListHeader *>(m_viewOf.value(key).data());
+            if (!header) {
+                header = take(m_headerPool, [this] {
+                    auto *made = new QOVAFirmwareListHeader(m_table);
+                    made->setObjectName(QStringLiteral("cellHeader"));
+                    made->setDelegate(this);
+                    return made;
+                });
+                m_viewOf.insert(key, header);
+                used.insert(header);
             }
-            QOVAFirmwareListHeader *header = m_headerPool.at(nextHeader++);
             header->setIndex(row->index);
-            header->setUpdateDisabled(section->updateDisabled);
-            const QOVAFirmwareModelRef first = section->deviceList.first();
-            header->setDeviceCount(section->deviceList.size(), first->productName);
-            if (first->type == 2 || first->type == 4) {
-                const auto sameType = std::count_if(section->deviceList.begin(), section->deviceList.end(),
-                                                    [&](const QOVAFirmwareModelRef &r) { return r->type == first->type; });
-                header->setDeviceCount(sameType, first->productName);
-                header->setUpdateButtonHidden(true);
-            } else if (first->type == 1) {
-                header->setUpdateButtonHidden(getCanUpdateDeviceNumber(1) < 2);
-            }
+            configureHeader(header, section);
             v = header;
         } else {
-            while (nextCell < m_cellPool.size() && !m_cellPool.at(nextCell))
-                m_cellPool.removeAt(nextCell);
-            if (nextCell == m_cellPool.size()) {
-                auto *cell = new QOVAFirmwareUpgradeCell(m_table);
-                cell->setObjectName(QStringLiteral("cell"));
-                cell->setDelegate(this);
-                m_cellPool.append(cell);
+            auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(m_viewOf.value(key).data());
+            if (!cell) {
+                cell = take(m_cellPool, [this] {
+                    auto *made = new QOVAFirmwareUpgradeCell(m_table);
+                    made->setObjectName(QStringLiteral("cell"));
+                    made->setDelegate(this);
+                    return made;
+                });
+                m_viewOf.insert(key, cell);
+                used.insert(cell);
             }
-            QOVAFirmwareUpgradeCell *cell = m_cellPool.at(nextCell++);
             cell->resize(width, 110);
             cell->updateWithModel(row);
             v = cell;
@@ -559,15 +590,87 @@ void QOVAFirmwareViewController::layoutTable()
         m_rowViews.append(v);
         y += h;
     }
-    for (int i = nextCell; i < m_cellPool.size(); ++i) {
-        if (m_cellPool.at(i))
-            m_cellPool.at(i)->hide();
+    for (const QPointer<QOVAFirmwareUpgradeCell> &cell : std::as_const(m_cellPool)) {
+        if (cell && !used.contains(cell.data()))
+            cell->hide();
     }
-    for (int i = nextHeader; i < m_headerPool.size(); ++i) {
-        if (m_headerPool.at(i))
-            m_headerPool.at(i)->hide();
+    for (const QPointer<QOVAFirmwareListHeader> &header : std::as_const(m_headerPool)) {
+        if (header && !used.contains(header.data()))
+            header->hide();
     }
     m_table->resize(width, std::max(y, 544));
+    // Tab goes down the table as it shows, whichever row was made first.
+    QWidget *previous = nullptr;
+    for (QWidget *v : std::as_const(m_rowViews)) {
+        if (!v)
+            continue;
+        for (QWidget *control : tabStopsOf(v)) {
+            if (previous)
+                QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+}
+
+QList<QWidget *> QOVAFirmwareViewController::tabStopsOf(QWidget *view)
+{
+    QList<QWidget *> stops;
+    if (auto *header = qobject_cast<QOVAFirmwareListHeader *>(view)) {
+        stops = {header->updateButton(), header->refreshButton()};
+    } else if (auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(view)) {
+        // As the row reads: the local update beside the versions, the
+        // failure's reason, then Update (or Cancel).
+        stops = {cell->localUpdateButton()};
+        for (QWidget *w : cell->failedView()->findChildren<QWidget *>()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                stops.append(w);
+        }
+        stops << cell->updateButton() << cell->cancelButton();
+    }
+    stops.removeIf([](QWidget *w) { return !w || !(w->focusPolicy() & Qt::TabFocus); });
+    return stops;
+}
+
+void QOVAFirmwareViewController::configureHeader(QOVAFirmwareListHeader *header, const QOVAFirmwareSectionRef &section)
+{
+    header->setUpdateDisabled(section->updateDisabled);
+    const QOVAFirmwareModelRef first = section->deviceList.first();
+    header->setDeviceCount(section->deviceList.size(), first->productName);
+    if (first->type == 2 || first->type == 4) {
+        const auto sameType = std::count_if(section->deviceList.begin(), section->deviceList.end(),
+                                            [&](const QOVAFirmwareModelRef &r) { return r->type == first->type; });
+        header->setDeviceCount(sameType, first->productName);
+        header->setUpdateButtonHidden(true);
+    } else if (first->type == 1) {
+        header->setUpdateButtonHidden(getCanUpdateDeviceNumber(1) < 2);
+    }
+}
+
+void QOVAFirmwareViewController::refreshHeaders()
+{
+    for (qsizetype i = 0; i < m_sectionList.size(); ++i) {
+        const QOVAFirmwareSectionRef &section = m_sectionList.at(i);
+        if (section->deviceList.isEmpty())
+            continue;
+        if (QOVAFirmwareListHeader *header = headerForSection(int(i)))
+            configureHeader(header, section);
+    }
+}
+
+QWidget *QOVAFirmwareViewController::arrivalControl() const
+{
+    // The first row's action, never the small refresh button of a header.
+    for (QWidget *v : m_rowViews) {
+        auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(v);
+        if (!cell)
+            continue;
+        for (QWidget *control : {static_cast<QWidget *>(cell->updateButton()), static_cast<QWidget *>(cell->cancelButton()),
+                                 static_cast<QWidget *>(cell->localUpdateButton())}) {
+            if (QOVAPageFocus::takesFocus(control))
+                return control;
+        }
+    }
+    return nullptr;
 }
 
 QWidget *QOVAFirmwareViewController::viewAtRow(int row) const
@@ -662,7 +765,7 @@ void QOVAFirmwareViewController::viewDidAppear()
         if (row->upgradeState != 6)
             checkSingleRemoteControl(row);
     }
-    QOVAPageFocus::keepOrArrive(view());
+    QOVAPageFocus::keepOrArrive(view(), arrivalControl());
 }
 
 void QOVAFirmwareViewController::autoCheckAll()
@@ -721,7 +824,7 @@ void QOVAFirmwareViewController::checkSingleRemoteControl(const QOVAFirmwareMode
                 if (const QOVAFirmwareModelRef remote = model->remoteControl.lock()) {
                     if (const QOVAFirmwareSectionRef section = self->getFirmwareSection(2))
                         section->deviceList.removeAll(remote);
-                    self->m_updatingList.removeAll(remote);
+                    self->endUpdate(remote);
                     self->abandonCheck(remote);
                 }
                 self->reloadTableView();
@@ -802,7 +905,7 @@ void QOVAFirmwareViewController::remoteUnpaired(const QVariantMap &userInfo)
         return;
     if (const QOVAFirmwareModelRef remote = rowFor(serial, 3)) {
         section->deviceList.removeAll(remote);
-        m_updatingList.removeAll(remote);
+        endUpdate(remote);
         abandonCheck(remote);
     }
     if (const QOVAFirmwareModelRef bar = rowFor(serial, 2))
@@ -822,6 +925,7 @@ void QOVAFirmwareViewController::remoteUpgraded(const QVariantMap &userInfo)
         confirmRemoteUpgrade(remote);
         return;
     }
+    endUpdate(remote);
     remote->upgradeState = 8;
     reloadTableView();
 }
@@ -874,7 +978,7 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
             if (remote && (remote->upgradeState == 4 || remote->upgradeState == 6)) {
                 QOVA_LOG(ERROR, UI, "The video bar %s is flashed while its remote control was upgraded",
                          qUtf8Printable(row->serialNumber));
-                m_updatingList.removeAll(remote);
+                endUpdate(remote);
                 remote->upgradeState = 8;
                 remote->progress = 0;
                 redrawRow(remote);

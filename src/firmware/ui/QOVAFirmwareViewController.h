@@ -29,6 +29,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DeviceInfoModel;
@@ -123,12 +124,18 @@ private:
     void getDeviceOOBStatus(const QString &serialNumber, std::function<void(bool pending)> complete);
     void addDeviceObjectWithUserInfo(const QVariantMap &userInfo);
     void removeDeviceObjectWithSerialNumber(const QString &serialNumber);
-    bool isTheOnlyDownloadingModel(const QOVAFirmwareModelRef &model) const;
     void checkDeviceNotification();
     void addRemoteControl(const QOVAFirmwareModelRef &remote, const QOVAFirmwareModelRef &bar);
     QOVAFirmwareModelRef rowForView(QWidget *view) const;
     int indexOfRow(const QOVAFirmwareModelRef &model) const;
     void layoutTable();
+    // The header's title, count and Update All as its section now stands.
+    void configureHeader(QOVAFirmwareListHeader *header, const QOVAFirmwareSectionRef &section);
+    void refreshHeaders();
+    // The controls of a row's view that Tab stops at, as they read.
+    static QList<QWidget *> tabStopsOf(QWidget *view);
+    // Where the focus goes when the page arrives: the first row's action.
+    QWidget *arrivalControl() const;
     // The scroll view under the banner, or under the navigation bar while
     // the banner is hidden.
     void layoutScrollView();
@@ -148,12 +155,33 @@ private:
     // row still shows it in DFU mode (a flash that succeeded, told before the
     // device's return).
     void rejudgeOffer(const QOVAFirmwareModelRef &model, bool versionKnown = false);
-    // complete gets the download's error when it failed.
-    void downloadFirmwareForDevice(
-        const QOVAFirmwareModelRef &model,
-        std::function<void(const std::optional<QOVANetworkError> &, const QOVAFirmwareModelRef &)> complete);
-    void reloadDownloadingCells(qint64 received, qint64 total, const QString &sourcePath);
-    void upgradeAllForModels(const QOVAFirmwareModelRef &model);
+    // One transfer per package address, shared by every row waiting for
+    // the package it fetches.
+    struct Transfer {
+        QOVAFirmwarePackage package;
+        bool stopped = false;  // stopped by the page: nobody waited for it
+    };
+    // Starts the transfer of the package, unless one of it is under way.
+    // While another package of the same address is fetched, the package is
+    // fetched when that transfer ends (at once, when nobody waits for that).
+    void fetchPackage(const QOVAFirmwarePackage &package);
+    void transferEnded(const std::shared_ptr<Transfer> &transfer, const std::optional<QOVANetworkError> &error,
+                       const QString &path);
+    // Stops the transfer of the package's address when no row waits for it.
+    void stopUnwantedTransfer(const QString &address);
+    // The rows whose update under way waits for that package.
+    QList<QOVAFirmwareModelRef> rowsWaitingFor(const QOVAFirmwarePackage &package) const;
+    // Ends the row's update: later ends of it are dropped.
+    void endUpdate(const QOVAFirmwareModelRef &model);
+    // Whether a row's update reads the file of the address for another
+    // package than this one (a download of this one would write over it).
+    bool fileInUse(const QOVAFirmwarePackage &package) const;
+    // Fetches what rows still wait for from the address, once nothing
+    // fetches from it or reads its file.
+    void fetchFollowing(const QString &address);
+    void reloadDownloadingCells(qint64 received, qint64 total, const QOVAFirmwarePackage &package);
+    // Flashes each row with the file of the package it waited for.
+    void flashRows(const QList<QOVAFirmwareModelRef> &rows, const QString &path);
     void updateDeviceRemoteControl(const QOVAFirmwareModelRef &model);
     void upgradeRemoteControl(const QOVAFirmwareModelRef &model);
     // The remote control took its upgrade; reportedVersion is the version
@@ -179,6 +207,7 @@ private:
     QList<QOVAFirmwareModelRef> m_deviceModelList;
     QList<QPointer<QWidget>> m_separateViewList;
     QList<QOVAFirmwareModelRef> m_updatingList;
+    QHash<QString, std::shared_ptr<Transfer>> m_transfers;  // by address
     QStringList m_checkingOOBDevices;
     // The repeating set-up question of each device in m_checkingOOBDevices;
     // a timer holds its block until it is invalidated, so each one is
@@ -191,6 +220,9 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_table = nullptr;
     QList<QPointer<QWidget>> m_rowViews;
+    // The view of each device row (by its model) and of each section's
+    // header (by its section).
+    QHash<const void *, QPointer<QWidget>> m_viewOf;
     QList<QPointer<QOVAFirmwareUpgradeCell>> m_cellPool;
     QList<QPointer<QOVAFirmwareListHeader>> m_headerPool;
     bool m_observersRegistered = false;

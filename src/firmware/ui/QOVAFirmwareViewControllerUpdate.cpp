@@ -35,17 +35,19 @@ void QOVAFirmwareViewController::checkUpgrade(qint64 kind, const QOVAFirmwareMod
     const bool startWhenChecked = startAfter || (model->checking && model->startWhenChecked);
     abandonCheck(model);
     model->startWhenChecked = startWhenChecked;
-    const quint64 generation = ++model->checkGeneration;
+    const QOVAActionTicket ticket = model->checkAction.start();
     model->checking = true;
     if (model->upgradeState == 3 || model->upgradeState == 8)
         redrawRow(model);  // the button waits for the answer
-    model->cancelCheck = QOVAClientNetwork::sharedClientNetwork()->checkUpgrade(int(kind), [self, model, generation](
+    model->cancelCheck = QOVAClientNetwork::sharedClientNetwork()->checkUpgrade(int(kind), [self, model, ticket](
                                                                             const std::optional<QOVANetworkError> &error,
                                                                             const QString &version, const QString &url,
                                                                             const QString &md5) {
-        // A newer check of the row is under way: its answer decides.
-        if (generation != model->checkGeneration)
+        // A newer check of the row is under way (its answer decides), or
+        // the row gave this one up.
+        if (!ticket.isCurrentOrLog("an update check"))
             return;
+        model->checkAction.stop();
         model->checking = false;
         model->cancelCheck = nullptr;
         const bool startAfter = std::exchange(model->startWhenChecked, false);
@@ -87,7 +89,8 @@ void QOVAFirmwareViewController::checkUpgrade(qint64 kind, const QOVAFirmwareMod
                 model->hasNewVersion = false;
             }
         }
-        self->reloadTableView();
+        // Only the row and its section's header change.
+        self->redrawRow(model);
         self->upgrade_checkUpdateGroup(model);
         if (startAfter && model->upgradeState == 1)
             self->startUpdateModel(model);
@@ -99,6 +102,7 @@ void QOVAFirmwareViewController::abandonCheck(const QOVAFirmwareModelRef &model)
     if (!model)
         return;
     model->startWhenChecked = false;
+    model->checkAction.stop();
     if (!model->cancelCheck)
         return;
     const auto cancel = std::move(model->cancelCheck);
@@ -155,7 +159,7 @@ void QOVAFirmwareViewController::upgrade_checkUpdateGroup(const QOVAFirmwareMode
                                                return r->upgradeState == 1 || r->upgradeState == 8;
                                            });
         section->updateDisabled = !canUpdate;
-        reloadTableView();
+        refreshHeaders();
         return;
     }
 }
@@ -215,91 +219,177 @@ void QOVAFirmwareViewController::startUpdateModel(const QOVAFirmwareModelRef &mo
     model->progress = 0;
     model->upgradeState = 4;
     model->clearFailure();
+    // The update is for the offer the row has now: a later offer does not
+    // change what this update downloads and flashes.
+    model->updatePackage = QOVAFirmwarePackage{model->sourcePath, model->targetVersion, model->checksum};
+    model->localFilePath.clear();  // set when its package is in
+    model->updateAction.start();
     redrawRow(model);
     m_updatingList.append(model);
     setDeviceListStatus(2, model->serialNumber);
-
-    QPointer<QOVAFirmwareViewController> self(this);
-    downloadFirmwareForDevice(model, [self](const std::optional<QOVANetworkError> &error,
-                                            const QOVAFirmwareModelRef &row) {
-        if (!self)
-            return;
-        const QString source = row->sourcePath;
-        // Every row of that address that still waits.
-        QList<QOVAFirmwareModelRef> waiting;
-        for (const QOVAFirmwareModelRef &r : std::as_const(self->m_updatingList)) {
-            if (r->sourcePath == source)
-                waiting.append(r);
-        }
-        if (!error) {
-            // Only rows still waiting are updated: a remote control whose
-            // download was cancelled is not upgraded when the transfer ends.
-            if (row->type != 3 || waiting.contains(row))
-                self->upgradeAllForModels(row);
-        } else {
-            // Every row that waited for the package says that the download
-            // failed and offers Update again. A cancelled transfer has no
-            // rows left waiting; should one remain, it is offered again.
-            for (const QOVAFirmwareModelRef &r : std::as_const(waiting)) {
-                self->updateDeviceListModel(r);
-                if (error->isCancelled()) {
-                    r->upgradeState = r->isDFU() ? 2 : 1;
-                } else {
-                    r->upgradeState = 8;
-                    if (error->code == QOVANetworkError::Md5Mismatch)
-                        r->offerIsStale = true;
-                    r->updateError.reset();
-                    r->failureText = qtTrId("STRING_DOWNLOAD_FAILED");
-                    r->failureDetail = error->localizedDescription;
-                }
-                self->redrawRow(r);
-            }
-        }
-        for (const QOVAFirmwareModelRef &r : std::as_const(waiting))
-            self->m_updatingList.removeAll(r);
-        self->upgrade_checkUpdateGroup(row);
-    });
-}
-
-void QOVAFirmwareViewController::downloadFirmwareForDevice(
-    const QOVAFirmwareModelRef &model,
-    std::function<void(const std::optional<QOVANetworkError> &, const QOVAFirmwareModelRef &)> complete)
-{
     upgrade_checkUpdateGroup(model);
-    QPointer<QOVAFirmwareViewController> self(this);
-    const QString source = model->sourcePath;
-    QOVAClientNetwork::sharedClientNetwork()->downloadFileFromPath(
-        source, model->targetVersion, model->checksum,
-        [self, source](qint64 received, qint64 total) {
-            if (self)
-                self->reloadDownloadingCells(received, total, source);
-        },
-        [self, model, complete](const QString &path) {
-            if (!self)
-                return;
-            model->localFilePath = path;
-            // Every row waiting for this package flashes the same file.
-            for (const QOVAFirmwareModelRef &r : std::as_const(self->m_updatingList)) {
-                if (r->sourcePath == model->sourcePath)
-                    r->localFilePath = path;
-            }
-            complete(std::nullopt, model);
-        },
-        [self, model, complete](const QOVANetworkError &error) {
-            if (!self)
-                return;
-            QOVA_LOG(ERROR, DFU, "Download of %s failed: %s", qUtf8Printable(model->sourcePath),
-                     qUtf8Printable(error.localizedDescription));
-            self->upgrade_checkUpdateGroup(model);
-            complete(error, model);
-        });
+    fetchPackage(model->updatePackage);
 }
 
-void QOVAFirmwareViewController::reloadDownloadingCells(qint64 received, qint64 total, const QString &sourcePath)
+QList<QOVAFirmwareModelRef> QOVAFirmwareViewController::rowsWaitingFor(const QOVAFirmwarePackage &package) const
 {
-    for (const QOVAFirmwareModelRef &row : std::as_const(m_updatingList)) {
-        if (row->sourcePath != sourcePath || row->upgradeState != 4)
-            continue;
+    QList<QOVAFirmwareModelRef> rows;
+    for (const QOVAFirmwareModelRef &r : m_updatingList) {
+        // (A remote control handed its file stays in 4 while its video bar
+        // is asked whether it is there: it waits no more.)
+        if (r->upgradeState == 4 && r->updateAction.isRunning() && r->updatePackage == package
+            && r->localFilePath.isEmpty())
+            rows.append(r);
+    }
+    return rows;
+}
+
+void QOVAFirmwareViewController::endUpdate(const QOVAFirmwareModelRef &model)
+{
+    model->updateAction.stop();
+    m_updatingList.removeAll(model);
+    fetchFollowing(model->updatePackage.address);
+}
+
+bool QOVAFirmwareViewController::fileInUse(const QOVAFirmwarePackage &package) const
+{
+    for (const QOVAFirmwareModelRef &r : m_updatingList) {
+        if (r->updateAction.isRunning() && !r->localFilePath.isEmpty() && r->updatePackage.address == package.address
+            && !(r->updatePackage == package))
+            return true;
+    }
+    return false;
+}
+
+void QOVAFirmwareViewController::fetchFollowing(const QString &address)
+{
+    if (address.isEmpty() || m_transfers.contains(address))
+        return;
+    const QList<QOVAFirmwareModelRef> rows = m_updatingList;
+    for (const QOVAFirmwareModelRef &r : rows) {
+        if (r->upgradeState == 4 && r->updateAction.isRunning() && r->localFilePath.isEmpty()
+            && r->updatePackage.address == address && !m_transfers.contains(address))
+            fetchPackage(r->updatePackage);
+    }
+}
+
+void QOVAFirmwareViewController::fetchPackage(const QOVAFirmwarePackage &package)
+{
+    if (const std::shared_ptr<Transfer> under = m_transfers.value(package.address)) {
+        if (under->package == package)
+            return;  // the row joins the transfer under way
+        // The address now carries another package (another version or
+        // digest): that one is fetched once the transfer ends, at once
+        // when nobody waits for it.
+        QOVA_LOG(INFO, DFU, "%s is being fetched for version %s; version %s follows it",
+                 qUtf8Printable(package.address), qUtf8Printable(under->package.version),
+                 qUtf8Printable(package.version));
+        stopUnwantedTransfer(package.address);
+        return;
+    }
+    // Another package of the address is being flashed from its file, which
+    // this download would write over: it follows once those flashes end.
+    if (fileInUse(package)) {
+        QOVA_LOG(INFO, DFU, "%s is being flashed from another package; version %s follows it",
+                 qUtf8Printable(package.address), qUtf8Printable(package.version));
+        return;
+    }
+    auto transfer = std::make_shared<Transfer>();
+    transfer->package = package;
+    m_transfers.insert(package.address, transfer);
+    QPointer<QOVAFirmwareViewController> self(this);
+    const auto start = [&] {
+        return QOVAClientNetwork::sharedClientNetwork()->downloadFileFromPath(
+            package.address, package.version, package.digest,
+            [self, transfer](qint64 received, qint64 total) {
+                if (self)
+                    self->reloadDownloadingCells(received, total, transfer->package);
+            },
+            [self, transfer](const QString &path) {
+                if (self)
+                    self->transferEnded(transfer, std::nullopt, path);
+            },
+            [self, transfer](const QOVANetworkError &error) {
+                if (self)
+                    self->transferEnded(transfer, error, QString());
+            });
+    };
+    if (!start())
+        return;
+    // A transfer of the address that is not this page's (one a page before
+    // it left running): it is stopped, and this page's takes its place.
+    QOVA_LOG(INFO, DFU, "A download of %s not started by this page is under way; it is stopped",
+             qUtf8Printable(package.address));
+    QOVAClientNetwork::sharedClientNetwork()->cancelDownloader(package.address);
+    if (!start())
+        return;
+    QOVANetworkError error;
+    error.code = QNetworkReply::UnknownNetworkError;
+    error.localizedDescription = QStringLiteral("Another download of the package could not be stopped");
+    transferEnded(transfer, error, QString());
+}
+
+void QOVAFirmwareViewController::stopUnwantedTransfer(const QString &address)
+{
+    const std::shared_ptr<Transfer> transfer = m_transfers.value(address);
+    if (!transfer || transfer->stopped || !rowsWaitingFor(transfer->package).isEmpty())
+        return;
+    QOVA_LOG(INFO, DFU, "No row waits for version %s from %s any more: its download is stopped",
+             qUtf8Printable(transfer->package.version), qUtf8Printable(address));
+    transfer->stopped = true;
+    QOVAClientNetwork::sharedClientNetwork()->cancelDownloader(address);
+}
+
+void QOVAFirmwareViewController::transferEnded(const std::shared_ptr<Transfer> &transfer,
+                                               const std::optional<QOVANetworkError> &error, const QString &path)
+{
+    const QOVAFirmwarePackage &package = transfer->package;
+    if (m_transfers.value(package.address) == transfer)
+        m_transfers.remove(package.address);
+    if (error)
+        QOVA_LOG(ERROR, DFU, "Download of %s failed: %s", qUtf8Printable(package.address),
+                 qUtf8Printable(error->localizedDescription));
+    const QList<QOVAFirmwareModelRef> waiting = rowsWaitingFor(package);
+    if (waiting.isEmpty()) {
+        QOVA_LOG(INFO, DFU, "The download of version %s from %s ended with no row waiting for it; nothing is flashed",
+                 qUtf8Printable(package.version), qUtf8Printable(package.address));
+    } else if (!error) {
+        flashRows(waiting, path);
+    } else if (error->isCancelled() && transfer->stopped) {
+        // Stopped when nobody waited for it, and waited for again before
+        // its end came: fetched anew.
+        fetchPackage(package);
+    } else {
+        // Every row that waited for the package says that the download
+        // failed and offers Update again; one whose transfer was cut short
+        // by another is simply offered again.
+        for (const QOVAFirmwareModelRef &r : waiting) {
+            endUpdate(r);
+            updateDeviceListModel(r);
+            if (error->isCancelled()) {
+                r->upgradeState = r->isDFU() ? 2 : 1;
+            } else {
+                r->upgradeState = 8;
+                if (error->code == QOVANetworkError::Md5Mismatch)
+                    r->offerIsStale = true;
+                r->updateError.reset();
+                r->failureText = qtTrId("STRING_DOWNLOAD_FAILED");
+                r->failureDetail = error->localizedDescription;
+            }
+            redrawRow(r);
+            upgrade_checkUpdateGroup(r);
+        }
+    }
+    // Rows that wait for another package of the same address (an offer
+    // that changed while this one was fetched) have it fetched now, or once
+    // the flashes of this one's file have ended.
+    fetchFollowing(package.address);
+}
+
+void QOVAFirmwareViewController::reloadDownloadingCells(qint64 received, qint64 total,
+                                                        const QOVAFirmwarePackage &package)
+{
+    for (const QOVAFirmwareModelRef &row : rowsWaitingFor(package)) {
         row->progress = total > 0 ? double(received) / double(total) : 0;
         row->totalSize = double(total);
         const int index = indexOfRow(row);
@@ -312,42 +402,43 @@ void QOVAFirmwareViewController::reloadDownloadingCells(qint64 received, qint64 
     }
 }
 
-void QOVAFirmwareViewController::upgradeAllForModels(const QOVAFirmwareModelRef &model)
+void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &rows, const QString &path)
 {
-    if (model->type == 3) {
-        updateDeviceRemoteControl(model);
-        return;
-    }
-    const double size = double(fileSizeForPath(model->localFilePath));
-    const QList<QOVAFirmwareModelRef> waiting = m_updatingList;
+    const double size = double(fileSizeForPath(path));
     QPointer<QOVAFirmwareViewController> self(this);
-    for (const QOVAFirmwareModelRef &row : waiting) {
-        if (row->sourcePath != model->sourcePath || row->type == 3)
+    for (const QOVAFirmwareModelRef &row : rows) {
+        row->localFilePath = path;
+        if (row->type == 3) {
+            updateDeviceRemoteControl(row);
             continue;
+        }
+        const QOVAActionTicket ticket = row->updateAction.current();
         row->upgradeState = 6;
         row->progress = 0;
         row->totalSize = size;
         redrawRow(row);
         // Flashing reports from the flashing queue's threads; every report
-        // acts on the main thread.
-        auto onMain = [self](std::function<void()> fn) {
-            platform::postToMain([self, fn = std::move(fn)] {
-                if (self)
+        // acts on the main thread, and only while the update is the row's.
+        // (Only the flash's end is logged when dropped, not each report.)
+        auto onMain = [self, ticket](std::function<void()> fn, bool end = true) {
+            platform::postToMain([self, ticket, end, fn = std::move(fn)] {
+                if (self && (end ? ticket.isCurrentOrLog("a flash") : ticket.isCurrent()))
                     fn();
             });
         };
         QOVAIOManager::usbManagerShared()->usbDeviceUpdate(
-            row->serialNumber, model->localFilePath, true,
+            row->serialNumber, path, true,
             [self, row, onMain](double value) {
                 onMain([self, row, value] {
                     if (row->upgradeState != 6)
                         return;
                     row->progress = value;
                     self->redrawRow(row);
-                });
+                }, false);
             },
             [self, row, onMain](const QString &reportedVersion) {
                 onMain([self, row, reportedVersion] {
+                    self->endUpdate(row);
                     row->upgradeState = 7;
                     // What the device reports back in run mode, never the
                     // version it was asked to install.
@@ -355,7 +446,6 @@ void QOVAFirmwareViewController::upgradeAllForModels(const QOVAFirmwareModelRef 
                         row->version = reportedVersion;
                     row->updateDate = QDateTime::currentDateTime();
                     row->hasNewVersion = false;
-                    self->m_updatingList.removeAll(row);
                     self->reloadTableView();
                     self->upgrade_checkUpdateGroup(row);
                     self->updateDeviceListModel(row, true);
@@ -363,34 +453,32 @@ void QOVAFirmwareViewController::upgradeAllForModels(const QOVAFirmwareModelRef 
             },
             [self, row, onMain](const QOVAError &error) {
                 onMain([self, row, error] {
+                    self->endUpdate(row);
                     row->upgradeState = 8;
                     row->updateError = error;
                     self->reloadTableView();
                     self->updateDeviceListModel(row);
-                    self->m_updatingList.removeAll(row);
                     self->upgrade_checkUpdateGroup(row);
                     if (error.code() == 2)
                         self->showDisconnectedAlert();
                 });
             },
-            row->targetVersion);
+            row->updatePackage.version);
     }
 }
 
 void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareModelRef &model)
 {
     const double size = double(fileSizeForPath(model->localFilePath));
-    for (const QOVAFirmwareModelRef &row : std::as_const(m_updatingList)) {
-        if (row->sourcePath == model->sourcePath)
-            row->localFilePath = model->localFilePath;
-    }
+    const QOVAActionTicket ticket = model->updateAction.current();
     QPointer<QOVAFirmwareViewController> self(this);
-    const auto failed = [self, model](const QString &reason) {
+    const auto failed = [self, model, ticket](const QString &reason) {
         QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
-        if (!self)
+        if (!self || !ticket.isCurrentOrLog("a remote control's upgrade"))
             return;
         // The upgrade never started: the row is offered again, the video
         // bar is no longer shown as updating, and the user is told why.
+        self->endUpdate(model);
         model->upgradeState = 1;
         self->setDeviceListStatus(0, model->serialNumber);
         self->reloadTableView();
@@ -399,8 +487,8 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
         model->serialNumber,
-        [self, model, size, failed](const QOVAReplyObject &reply) {
-            if (!self)
+        [self, model, size, failed, ticket](const QOVAReplyObject &reply) {
+            if (!self || !ticket.isCurrentOrLog("a remote control's upgrade"))
                 return;
             const auto *ref = std::get_if<QOVAModelRef>(&reply);
             const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
@@ -418,12 +506,12 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
                 return;
             }
             QOVA_LOG(INFO, UI, "Get device information successfully,but no remote control");
-            if (const QOVAFirmwareModelRef remote = self->rowFor(model->serialNumber, 3)) {
-                remote->active = false;
-                remote->upgradeState = 1;
-            }
+            self->endUpdate(model);
+            model->active = false;
+            model->upgradeState = 1;
             self->setDeviceListStatus(0, model->serialNumber);
             self->reloadTableView();
+            self->upgrade_checkUpdateGroup(model);
         },
         failed);
 }
@@ -431,26 +519,27 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
 void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef &model)
 {
     QPointer<QOVAFirmwareViewController> self(this);
+    const QOVAActionTicket ticket = model->updateAction.current();
     QOVAIOManager::usbManagerShared()->usbRemoteControlUpdate(
         model->serialNumber, model->localFilePath,
         // An upgrade the page has ended (its video bar went to be flashed)
         // takes no later report.
-        [self, model](double value) {
-            if (!self || model->upgradeState != 6)
+        [self, model, ticket](double value) {
+            if (!self || model->upgradeState != 6 || !ticket.isCurrent())
                 return;
             model->progress = value;
             self->redrawRow(model);
         },
-        [self, model](const QString &) {
-            if (self && model->upgradeState == 6)
+        [self, model, ticket](const QString &) {
+            if (self && model->upgradeState == 6 && ticket.isCurrentOrLog("a remote control's upgrade"))
                 self->confirmRemoteUpgrade(model);
         },
-        [self, model](const QString &) {
-            if (!self || model->upgradeState != 6)
+        [self, model, ticket](const QString &) {
+            if (!self || model->upgradeState != 6 || !ticket.isCurrentOrLog("a remote control's upgrade"))
                 return;
+            self->endUpdate(model);
             model->upgradeState = 8;
             self->reloadTableView();
-            self->m_updatingList.removeAll(model);
             self->upgrade_checkUpdateGroup(model);
             self->setDeviceListStatus(0, model->serialNumber);
             QOVA_LOG(INFO, UI, "Upgrade remote control failed.");
@@ -516,7 +605,7 @@ void QOVAFirmwareViewController::remoteUpgradeSucceeded(const QOVAFirmwareModelR
     // the one offered and the one it ran before.
     const upgrader::FirmwareVerdict verdict =
         upgrader::judgeFirmware(reportedVersion, model->targetVersion, model->version, model->type, false);
-    m_updatingList.removeAll(model);
+    endUpdate(model);
     if (verdict == upgrader::FirmwareVerdict::Installed) {
         model->upgradeState = 7;
         model->version = boundedShownText(reportedVersion.trimmed());
@@ -548,11 +637,15 @@ void QOVAFirmwareViewController::cancelDownload(QOVAFirmwareUpgradeCell *cell)
     const QOVAFirmwareModelRef row = rowForView(cell);
     if (!row)
         return;
-    m_updatingList.removeAll(row);
+    QOVA_LOG(INFO, DFU, "The download of version %s for %s is cancelled", qUtf8Printable(row->updatePackage.version),
+             qUtf8Printable(row->serialNumber));
+    endUpdate(row);
     updateDeviceListModel(row);
     row->upgradeState = row->isDFU() ? 2 : 1;
     redrawRow(row);
     upgrade_checkUpdateGroup(row);
+    // The transfer goes on only for other rows waiting for it.
+    stopUnwantedTransfer(row->updatePackage.address);
 }
 
 void QOVAFirmwareViewController::checkAgain(QOVAFirmwareUpgradeCell *cell)

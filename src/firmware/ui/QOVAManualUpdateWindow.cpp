@@ -112,7 +112,8 @@ QOVAManualUpdateWindow::QOVAManualUpdateWindow(const QSizeF &size, const QString
     m_closeButton = new QOVAButton(this);
     m_closeButton->setTextString(qtTrId("STRING_CLOSE"));
     setButtonRole(m_closeButton, ButtonRole::Reject);
-    formatButton(m_closeButton, true, false);
+    // The one button of the result: Return and Escape both close it.
+    formatButton(m_closeButton, true, true);
     connect(m_closeButton, &QOVAButton::clicked, this, [this] { clickCloseButton(); });
     m_closeButton->hide();
 }
@@ -261,6 +262,10 @@ void QOVAManualUpdateWindow::showResult(bool success, const QString &reportedVer
     const int closeWidth = buttonWidth(m_closeButton);
     m_closeButton->setGeometry(width() - 20 - closeWidth, height() - 20 - 20, closeWidth, 20);
     m_closeButton->show();
+    // The focus was on Update, hidden now: it goes to the one button there
+    // is, which a screen reader reads with the result.
+    m_closeButton->setAccessibleDescription(m_resultLabel->stringValue());
+    m_closeButton->setFocus(Qt::OtherFocusReason);
     if (m_flashObserver)
         m_flashObserver(m_stage, success ? 1.0 : 0.0, reportedVersion);
 }
@@ -303,13 +308,7 @@ void QOVAManualUpdateWindow::clickCloseButton()
 {
     if (m_stage != Stage::Succeeded && m_stage != Stage::Failed)
         return;
-    const bool succeeded = m_stage == Stage::Succeeded;
+    // The user stays where the update was started: the firmware page, whose
+    // row shows where the device stands, after a failure too.
     finish();
-    // After a success the user stays where the update was started (the
-    // firmware page, whose row now shows the new version); after a failure
-    // the device list shows where the device stands.
-    if (succeeded)
-        return;
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
-        delegate->showDeviceController(delegate->deviceListController());
 }

@@ -28,7 +28,7 @@ QString SilentHttpsServer::url(const QString &path) const
 
 void SilentHttpsServer::setReply(const QString &path, const QByteArray &bytes, bool close)
 {
-    m_replies.insert(path, Reply{bytes, close, QByteArray(), 0});
+    m_replies.insert(path, Reply{bytes, close, QByteArray(), 0, 0});
     const QList<QSslSocket *> waiting = m_waiting.keys(path);
     for (QSslSocket *socket : waiting)
         answer(socket, path);
@@ -36,10 +36,37 @@ void SilentHttpsServer::setReply(const QString &path, const QByteArray &bytes, b
 
 void SilentHttpsServer::setDrip(const QString &path, const QByteArray &head, const QByteArray &body, int intervalMs)
 {
-    m_replies.insert(path, Reply{head, false, body, intervalMs});
+    m_replies.insert(path, Reply{head, false, body, intervalMs, 0});
     const QList<QSslSocket *> waiting = m_waiting.keys(path);
     for (QSslSocket *socket : waiting)
         answer(socket, path);
+}
+
+void SilentHttpsServer::setHeldTail(const QString &path, const QByteArray &bytes, qsizetype tailBytes)
+{
+    m_replies.insert(path, Reply{bytes, true, QByteArray(), 0, qBound<qsizetype>(0, tailBytes, bytes.size())});
+    const QList<QSslSocket *> waiting = m_waiting.keys(path);
+    for (QSslSocket *socket : waiting)
+        answer(socket, path);
+}
+
+void SilentHttpsServer::releaseTail(const QString &path)
+{
+    const QList<QSslSocket *> sockets = m_holding.keys();
+    for (QSslSocket *socket : sockets) {
+        if (m_holding.value(socket).path != path)
+            continue;
+        socket->write(m_holding.take(socket).tail);
+        socket->disconnectFromHost();
+    }
+}
+
+int SilentHttpsServer::holdingTail(const QString &path) const
+{
+    int n = 0;
+    for (const Held &held : m_holding)
+        n += held.path == path ? 1 : 0;
+    return n;
 }
 
 void SilentHttpsServer::answer(QSslSocket *socket, const QString &path)
@@ -50,6 +77,11 @@ void SilentHttpsServer::answer(QSslSocket *socket, const QString &path)
         return;
     }
     m_waiting.remove(socket);
+    if (reply->heldTail > 0) {
+        socket->write(reply->bytes.left(reply->bytes.size() - reply->heldTail));
+        m_holding.insert(socket, Held{path, reply->bytes.right(reply->heldTail)});
+        return;
+    }
     socket->write(reply->bytes);
     if (reply->close)
         socket->disconnectFromHost();
@@ -91,6 +123,8 @@ void SilentHttpsServer::incomingConnection(qintptr descriptor)
     connect(socket, &QSslSocket::disconnected, this, [this, socket] {
         --m_open;
         m_waiting.remove(socket);
+        if (m_holding.contains(socket))
+            ++m_cutShort[m_holding.take(socket).path];
         socket->deleteLater();
     });
     if (m_stallHandshakes > 0) {

@@ -1,8 +1,9 @@
 #pragma once
 // An HTTPS server for tests that misbehaves on purpose: it accepts the TCP
 // connection and the TLS handshake and then, per request path, either never
-// answers, sends a given prefix of a reply and falls silent, or sends a whole
-// reply and closes. Paths without a reply set never get an answer. It runs on
+// answers, sends a given prefix of a reply and falls silent, sends a whole
+// reply and closes, or sends all of a reply but its tail, which it holds
+// until the test releases it. Paths without a reply set never get an answer. It runs on
 // the thread that starts it (the test's), so its connections live while the
 // test turns the event loop.
 
@@ -34,6 +35,14 @@ public:
     // intervalMs (real time), and then silence.
     void setDrip(const QString &path, const QByteArray &head, const QByteArray &body, int intervalMs);
     void clearReply(const QString &path);
+    // A reply whose last tailBytes are held back: everything before them at
+    // once, the tail (then the close) only when releaseTail(path) is called.
+    void setHeldTail(const QString &path, const QByteArray &bytes, qsizetype tailBytes);
+    void releaseTail(const QString &path);
+    // Connections of the path that still wait for their held tail, and those
+    // the client closed before their tail was sent.
+    int holdingTail(const QString &path) const;
+    int cutShort(const QString &path) const { return m_cutShort.value(path); }
     // A whole 200 reply with that body (Content-Length set), then close.
     static QByteArray okReply(const QByteArray &body);
 
@@ -61,9 +70,16 @@ private:
         bool close = false;
         QByteArray drip;      // sent byte by byte after bytes
         int dripIntervalMs = 0;
+        qsizetype heldTail = 0;
     };
     QHash<QString, Reply> m_replies;
     QHash<QSslSocket *, QString> m_waiting;  // requests not answered yet
+    struct Held {
+        QString path;
+        QByteArray tail;
+    };
+    QHash<QSslSocket *, Held> m_holding;  // replies whose tail is held
+    QHash<QString, int> m_cutShort;
     int m_open = 0;
     int m_stallHandshakes = 0;
     QStringList m_requested;

@@ -6,6 +6,8 @@
 #include "accessibility/KeyboardSupport.h"
 
 #include "QOVAButton.h"
+#include "QOVADeviceListViewController.h"
+#include "QOVAPageFocus.h"
 #include "QOVALabel.h"
 #include "QOVAMainWindow.h"
 #include "QOVANavigationView.h"
@@ -163,4 +165,133 @@ TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
     keyboard::press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Return did not sign in";
     ASSERT_TRUE(waitState(r, 7));
+}
+
+// The focus on the firmware page: on arrival it is on the first row's
+// action, not on a header's small refresh button; it stays with its device
+// when a device arriving meanwhile adds a row above it; and Tab goes down the
+// rows as they show.
+TEST_F(FirmwarePageFixture, FocusArrivesOnARowAndStaysWithItsDevice)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    offer(4, QStringLiteral("1.3.2-7"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PKF1"));
+    plugRow(sim::Family::Vasko, QStringLiteral("VSF1"));
+    QWidget *main = delegate()->mainWindow();
+    main->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
+    // The focus on the device list, which the page replaces.
+    QWidget *before = QOVAPageFocus::firstControl(delegate()->deviceListController()->view());
+    ASSERT_TRUE(before);
+    before->setFocus(Qt::TabFocusReason);
+    openPage();
+    const QOVAFirmwareModelRef pirok = row(QStringLiteral("PKF1"));
+    const QOVAFirmwareModelRef vasko = row(QStringLiteral("VSF1"));
+    ASSERT_TRUE(waitState(pirok, 1));
+    ASSERT_TRUE(waitState(vasko, 1));
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && cell(pirok)->isAncestorOf(focus)) << "the focus arrives on " << qPrintable(keyboard::describe(focus));
+
+    // A second small camera arrives: its row comes before the network
+    // camera's, whose control keeps the focus.
+    ASSERT_TRUE(keyboard::tabTo(cell(vasko)->updateButton())) << "Tab never reaches the network camera's Update";
+    QWidget *held = QApplication::focusWidget();
+    plugRow(sim::Family::Pirok, QStringLiteral("PKF2"));
+    const QOVAFirmwareModelRef second = row(QStringLiteral("PKF2"));
+    ASSERT_TRUE(waitState(second, 1));
+    EXPECT_EQ(QApplication::focusWidget(), held);
+    EXPECT_EQ(held, cell(vasko)->updateButton()) << "the focus went with the cell to " << qPrintable(second->serialNumber);
+
+    // Tab from the first camera's row reaches the second's before the
+    // network camera's.
+    ASSERT_TRUE(keyboard::tabTo(cell(pirok)->updateButton()));
+    ASSERT_TRUE(keyboard::tabTo([&](QWidget *w) { return cell(second)->isAncestorOf(w) || cell(vasko)->isAncestorOf(w); }, 12));
+    EXPECT_TRUE(cell(second)->isAncestorOf(QApplication::focusWidget()))
+        << "Tab went to " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+}
+
+// The local-file window's result by keys, success and failure alike: the
+// focus is on its one button, Return closes it, and the user is back on the
+// firmware page with the focus on a control that shows and has a name.
+TEST_F(FirmwarePageFixture, TheLocalFileResultTakesReturnAndLeavesTheUserOnThePage)
+{
+    if (m_skip)
+        return;
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.dfu"));
+    const QString bad = dir.filePath(QStringLiteral("bad.dfu"));
+    testsupport::writeFile(good, package(sim::Family::Orbrin, QStringLiteral("1.1.9")));
+    testsupport::writeFile(bad, QByteArray("not firmware at all"));
+    plugRow(sim::Family::Orbrin, QStringLiteral("ORK50"), sim::Mode::Dfu);
+    openPage();
+    const QOVAFirmwareModelRef bar = row(QStringLiteral("ORK50"));
+    QWidget *main = delegate()->mainWindow();
+    const struct {
+        const char *name;
+        QString file;
+        QOVAManualUpdateWindow::Stage stage;
+    } cases[] = {{"refused file", bad, QOVAManualUpdateWindow::Stage::Failed},
+                 {"installed file", good, QOVAManualUpdateWindow::Stage::Succeeded}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) { done(1, {c.file}); });
+        main->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
+        ASSERT_TRUE(keyboard::tabTo(cell(bar)->localUpdateButton()));
+        keyboard::press(Qt::Key_Return);
+        QOVAManualUpdateWindow *window = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            window = manualUpdateWindow();
+            return window && QApplication::activeWindow() == window;
+        }));
+        QPointer<QOVAManualUpdateWindow> open(window);
+        keyboard::press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return window->stage() == c.stage; }, 20000));
+        EXPECT_EQ(QApplication::focusWidget(), window->closeButton())
+            << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        keyboard::press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "Return leaves the result open";
+        EXPECT_EQ(delegate()->currentController(), page());
+        // (The window it goes back to is the main window's; the offscreen
+        // platform activates no window by itself.)
+        QWidget *focus = main->focusWidget();
+        ASSERT_TRUE(focus) << "nothing has the focus";
+        EXPECT_TRUE(focus->isVisible() && !QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).isEmpty())
+            << "the focus is on " << qPrintable(keyboard::describe(focus));
+    }
+    QOVAOpenPanel::setChooser(nullptr);
+}
+
+// Every control of the page has a name of its own: the groups' buttons name
+// their group, and two devices of one model are told apart by their serial
+// numbers, on screen and for a screen reader.
+TEST_F(FirmwarePageFixture, RepeatedControlsAreNamedByTheirDevice)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PKN1"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PKN2"));
+    plugRow(sim::Family::Vasko, QStringLiteral("VSN1"));
+    plugRow(sim::Family::Orbrin, QStringLiteral("ORN1"));
+    openPage();
+    for (const char *serial : {"PKN1", "PKN2", "VSN1", "ORN1"})
+        ASSERT_TRUE(waitUntil([&] { return !row(QLatin1String(serial))->checking; })) << serial;
+    for (const char *serial : {"PKN1", "PKN2"})
+        EXPECT_TRUE(cell(row(QLatin1String(serial)))->deviceNameLabel()->stringValue().contains(QLatin1String(serial)));
+    EXPECT_FALSE(cell(row(QStringLiteral("VSN1")))->deviceNameLabel()->stringValue().contains(QStringLiteral("VSN1")));
+    QHash<QString, QString> named;  // name, the control's description
+    for (QWidget *w : page()->view()->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        const QString name = iface ? iface->text(QAccessible::Name) : QString();
+        EXPECT_FALSE(name.isEmpty()) << qPrintable(keyboard::describe(w));
+        EXPECT_FALSE(named.contains(name)) << "\"" << qPrintable(name) << "\" names both "
+                                           << qPrintable(named.value(name)) << " and " << qPrintable(keyboard::describe(w));
+        named.insert(name, keyboard::describe(w));
+    }
+    EXPECT_GE(named.size(), 10);
 }

@@ -23,12 +23,14 @@
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
 #include "firmware/ui/QOVAUpgradeFailedTipView.h"
+#include "platform/TimeScale.h"
 #include "sim/SimCommands.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
 #include "support/SilentHttpsServer.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSettings>
@@ -157,6 +159,17 @@ private:
     QObject m_holder;
     QList<QVariantMap> m_held;
 };
+
+// Clicks a row's Update whose download the test server holds: the download's
+// low-speed window is taken unscaled, so that the transfer waits for the
+// test, however busy the machine, and not for the scaled window.
+void clickHeldDownload(QWidget *update)
+{
+    const double scale = platform::timeScale();
+    platform::setTimeScale(1.0);
+    click(update);
+    platform::setTimeScale(scale);
+}
 
 } // namespace
 
@@ -332,6 +345,108 @@ TEST_F(FirmwareUpdate, CancelDownloadFailureAndFlashFailure)
     shot(delegate()->mainWindow(), QStringLiteral("firmware_failed"));
 }
 
+// A cancelled download is over: its transfer is stopped, and its end, should
+// it come while the row waits for a newer offer, flashes nothing. The row is
+// flashed with the package of the offer its Update was for.
+TEST_F(FirmwareUpdate, ACancelledDownloadFlashesNothingAndTheNewerOfferIsInstalled)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer silent;
+    ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));
+    const auto serve = [&](const QString &path, const QString &version) {
+        const QByteArray bytes = package(sim::Family::Pirok, version);
+        // Every byte but the last few at once; those when the test says.
+        silent.setHeldTail(path,
+                           "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes.size())
+                               + "\r\nConnection: close\r\n\r\n" + bytes,
+                           512);
+        answerCheck(1, {{"version", version},
+                        {"URL", silent.url(path)},
+                        {"md5", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())}});
+    };
+    const QString older = QStringLiteral("/pirok_12.0.4.dfu");
+    const QString newer = QStringLiteral("/pirok_12.0.5.dfu");
+    serve(older, QStringLiteral("12.0.4"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PK300"));
+    openPage();
+    const QOVAFirmwareModelRef r = row(QStringLiteral("PK300"));
+    ASSERT_TRUE(waitState(r, 1));
+    clickHeldDownload(cell(r)->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(older) == 1; }));
+    click(cell(r)->cancelButton());
+    EXPECT_EQ(r->upgradeState, 1);
+
+    serve(newer, QStringLiteral("12.0.5"));
+    click(page()->headerForSection(0)->refreshButton());
+    ASSERT_TRUE(waitUntil([&] { return r->targetVersion == QLatin1String("12.0.5") && r->upgradeState == 1; }));
+    clickHeldDownload(cell(r)->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(newer) == 1; }));
+    // The cancelled transfer ends (were it still under way) while the row
+    // waits for the newer package; then the newer one ends.
+    silent.releaseTail(older);
+    EXPECT_TRUE(waitUntil([&] { return silent.openConnections() == 1; }));
+    EXPECT_EQ(bus()->device(QStringLiteral("PK300"))->firmwareVersion(), QStringLiteral("12.0.3"));
+    silent.releaseTail(newer);
+    ASSERT_TRUE(waitState(r, 7));
+    EXPECT_EQ(r->version, QStringLiteral("12.0.5"));
+    EXPECT_EQ(bus()->device(QStringLiteral("PK300"))->firmwareVersion(), QStringLiteral("12.0.5"));
+    // Nobody else waited for the cancelled package: its transfer was
+    // stopped before its tail, the newer one got all of it.
+    EXPECT_TRUE(waitUntil([&] { return silent.cutShort(older) == 1; }));
+    EXPECT_EQ(silent.cutShort(newer), 0);
+}
+
+// The server puts a newer package at the address of the one being
+// fetched: a row that takes the newer offer meanwhile is not flashed with the
+// file of the older one. The older transfer serves its own row; the newer
+// package is fetched after it, once nothing is flashed from that file, and
+// installed on the row that asked for it.
+TEST_F(FirmwareUpdate, ANewerPackageAtTheSameAddressIsFetchedForItsOwnRow)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer silent;
+    ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));
+    const QString path = QStringLiteral("/pirok_latest.dfu");
+    const auto reply = [](const QByteArray &bytes) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes.size())
+               + "\r\nConnection: close\r\n\r\n" + bytes;
+    };
+    const auto offerAt = [&](const QString &version, const QByteArray &bytes) {
+        answerCheck(1, {{"version", version},
+                        {"URL", silent.url(path)},
+                        {"md5", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())}});
+    };
+    const QByteArray older = package(sim::Family::Pirok, QStringLiteral("12.0.4"));
+    const QByteArray newer = package(sim::Family::Pirok, QStringLiteral("12.0.5"));
+    silent.setHeldTail(path, reply(older), 512);
+    offerAt(QStringLiteral("12.0.4"), older);
+    plugRow(sim::Family::Pirok, QStringLiteral("PK320"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PK321"));
+    openPage();
+    const QOVAFirmwareModelRef first = row(QStringLiteral("PK320"));
+    const QOVAFirmwareModelRef second = row(QStringLiteral("PK321"));
+    ASSERT_TRUE(waitState(first, 1));
+    ASSERT_TRUE(waitState(second, 1));
+    clickHeldDownload(cell(first)->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(path) == 1; }));
+
+    // The same address now holds 12.0.5; only the second row is still at
+    // rest to be asked again.
+    silent.setReply(path, reply(newer), true);
+    offerAt(QStringLiteral("12.0.5"), newer);
+    click(page()->headerForSection(0)->refreshButton());
+    ASSERT_TRUE(waitUntil([&] { return second->targetVersion == QLatin1String("12.0.5") && second->upgradeState == 1; }));
+    click(cell(second)->updateButton());
+    silent.releaseTail(path);
+    ASSERT_TRUE(waitState(first, 7));
+    ASSERT_TRUE(waitState(second, 7));
+    EXPECT_EQ(bus()->device(QStringLiteral("PK320"))->firmwareVersion(), QStringLiteral("12.0.4"));
+    EXPECT_EQ(bus()->device(QStringLiteral("PK321"))->firmwareVersion(), QStringLiteral("12.0.5"));
+    EXPECT_EQ(silent.requestedPaths().size(), 2);
+}
+
 // Two rows wait on one download; the one whose device leaves drops out and
 // the other still gets the package and is flashed.
 TEST_F(FirmwareUpdate, ARowLeavingASharedDownloadLeavesItToTheOtherRow)
@@ -495,8 +610,8 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     }
 }
 
-// A remote control's download cancelled: the transfer that still ends
-// upgrades nothing, and the row stays offered.
+// A remote control's download cancelled: its transfer is stopped, nothing
+// is upgraded, and the row stays offered.
 TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
 {
     if (m_skip)
@@ -518,7 +633,6 @@ TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
         }
         return false;
     };
-    ASSERT_TRUE(transferring());
     ASSERT_TRUE(waitUntil([&] { return !transferring(); }, 20000));
     // The video bar answers in the order it is asked: once a request sent
     // now is answered, any the ended transfer led to has been answered too.
@@ -576,7 +690,7 @@ TEST_F(FirmwareUpdate, LocalFileFlashesADeviceLeftInDfuMode)
     EXPECT_EQ(window->resultLabel()->stringValue(), qtTrId("STRING_UPDATE_FILE_FAILED_CHECK"));
     shot(delegate()->mainWindow(), QStringLiteral("local_update_failed"));
     click(window->closeButton());
-    EXPECT_EQ(delegate()->currentController(), delegate()->deviceListController());
+    EXPECT_EQ(delegate()->currentController(), page());
 
     // A file for another device says so.
     openPage();
@@ -1136,16 +1250,21 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
     RunModeArrivalsHeld returns(delegate());
     const auto succeeded = [&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; };
     click(window->updateButton());
-    // (A busy machine may report the device only once it has left DFU mode
-    // again: then the page never knows it there.)
-    ASSERT_TRUE(waitUntil([&] { return r->isDFU() || succeeded(); }, 20000));
-    if (r->isDFU()) {
-        EXPECT_EQ(r->upgradeState, 6);
-        EXPECT_TRUE(cell(r)->updateButton()->disabled());
-        EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
-        EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
-    }
-    ASSERT_TRUE(waitUntil(succeeded, 20000));
+    // Each moment the page knows the device in DFU mode while the flash is
+    // still under way, the row shows the installation. (The flash may end
+    // before the page hears of the DFU mode, or a busy machine may report
+    // the device only once it has left DFU mode again: then there is no
+    // such moment.)
+    int installingSeen = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        if (r->isDFU() && window->stage() == QOVAManualUpdateWindow::Stage::Progress && installingSeen++ == 0) {
+            EXPECT_EQ(r->upgradeState, 6);
+            EXPECT_TRUE(cell(r)->updateButton()->disabled());
+            EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
+            EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
+        }
+        return succeeded();
+    }, 20000));
     // The version the flash reports is judged at once, DFU mode or not: the
     // older offer is no update.
     for (bool returned : {false, true}) {

@@ -1,0 +1,114 @@
+#pragma once
+// An end belongs to the action that started it.
+//
+// A QOVAActionLine stands for one kind of asynchronous action of one owner:
+// a row's update, a row's update check, a page's Save, a window's import.
+// start() begins an action of the line and gives its ticket; the action's
+// callbacks carry that ticket to their end. The ticket is current until the
+// line starts its next action (the earlier one is superseded), is stopped
+// (the action is cancelled or given up), or is destroyed with its owner.
+//
+// An end looks at its own ticket, never at what the owner happens to be
+// doing when the end comes: a ticket that is no longer current means the
+// end belongs to an action that is over, and it is logged and dropped.
+//
+//     QOVAActionLine m_save;                         // member of the owner
+//
+//     const QOVAActionTicket ticket = m_save.start(); // supersedes the last
+//     write(..., [this, ticket](const Reply &reply) {
+//         if (!ticket.isCurrentOrLog("Save"))
+//             return;                                // cancelled or superseded
+//         ...                                        // the end of this Save
+//     });
+//
+//     m_save.stop();                                 // Cancel: no end acts
+//
+// What an action was started for (an address, a version, a digest) is kept
+// beside its ticket, captured when it starts; the end uses those, not the
+// owner's values of the moment.
+//
+// Tickets are cheap to copy and may outlive their line (a callback that
+// comes after its page has gone holds a ticket that is no longer current).
+// A line belongs to one thread; its tickets may be read from any thread.
+
+#include "log/log.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+class QOVAActionTicket {
+public:
+    // The ticket of no action: never current.
+    QOVAActionTicket() = default;
+
+    // The action is still the one its line runs.
+    bool isCurrent() const
+    {
+        const auto line = m_line.lock();
+        return line && m_id != 0 && line->load() == m_id;
+    }
+
+    // isCurrent(), and when not, a line in the log that the end of that
+    // action came after it was over and is dropped.
+    bool isCurrentOrLog(const char *action) const
+    {
+        if (isCurrent())
+            return true;
+        QOVA_LOG(INFO, UI, "The end of %s (action %llu) came after it was cancelled or superseded; dropped",
+                 action, static_cast<unsigned long long>(m_id));
+        return false;
+    }
+
+    // The action's number within its line (0 for no action).
+    quint64 id() const { return m_id; }
+
+    // The same action of the same line.
+    bool operator==(const QOVAActionTicket &other) const
+    {
+        return m_id == other.m_id && !m_line.owner_before(other.m_line) && !other.m_line.owner_before(m_line);
+    }
+
+private:
+    friend class QOVAActionLine;
+    QOVAActionTicket(std::weak_ptr<const std::atomic<quint64>> line, quint64 id) : m_line(std::move(line)), m_id(id) {}
+
+    std::weak_ptr<const std::atomic<quint64>> m_line;
+    quint64 m_id = 0;
+};
+
+class QOVAActionLine {
+public:
+    QOVAActionLine() = default;
+    // A line is its owner's own: a copy would share its tickets.
+    QOVAActionLine(const QOVAActionLine &) = delete;
+    QOVAActionLine &operator=(const QOVAActionLine &) = delete;
+
+    // Begins the next action; the one before it, if any, is superseded.
+    QOVAActionTicket start()
+    {
+        m_running = true;
+        return QOVAActionTicket(m_state, m_state->fetch_add(1) + 1);
+    }
+
+    // Ends the action under way, if any: its ticket is no longer current.
+    void stop()
+    {
+        if (std::exchange(m_running, false))
+            m_state->fetch_add(1);
+    }
+
+    // The ticket of the action under way (one of no action when none).
+    QOVAActionTicket current() const
+    {
+        return m_running ? QOVAActionTicket(m_state, m_state->load()) : QOVAActionTicket();
+    }
+
+    bool isRunning() const { return m_running; }
+
+private:
+    std::shared_ptr<std::atomic<quint64>> m_state = std::make_shared<std::atomic<quint64>>(0);
+    bool m_running = false;
+};
