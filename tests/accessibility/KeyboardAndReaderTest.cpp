@@ -33,6 +33,8 @@
 #include "settings/QOVALogView.h"
 #include "settings/QOVAMiscellaneousView.h"
 
+#include "platform/TimeScale.h"
+
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -511,10 +513,24 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
         {"log download", "QOVALogWindow",
          [&] {
              auto *logs = qobject_cast<QOVALogView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", "STRING_LOGS", "logView"));
-             sim::SimFaults silent;
-             silent.noReply = true;
-             bar.device->setFaults(silent);
-             byKeys(logs->sysLogDownloadButton());
+             // The window is up for as long as the fetch runs: the device
+             // keeps the log back until the test lets it go (the case's end
+             // below), and the fetch is given its real bound, so that the
+             // window cannot close by its own time-out while the test looks
+             // at it.
+             sim::SimFaults held;
+             held.holdMethod = QStringLiteral("GET");
+             held.holdUrl = QStringLiteral("system_log");
+             bar.device->setFaults(held);
+             QOVAButton *download = logs->sysLogDownloadButton();
+             activateMain();
+             EXPECT_TRUE(tabTo(download)) << "Tab never reaches " << qPrintable(keyboard::describe(download));
+             const double scale = platform::timeScale();
+             platform::setTimeScale(1.0);
+             press(Qt::Key_Return);
+             // The fetch is asked for (and its bound set) as the window shows.
+             EXPECT_TRUE(waitUntil([&] { return logs->logWindow() && logs->logWindow()->isVisible(); }));
+             platform::setTimeScale(scale);
          },
          &bar, false},
         {"name rule", "QOVANameRuleWindow",
@@ -603,8 +619,12 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             if (open && open->isVisible()) {
                 if (QOVAButton *out = keys->rejectButton())
                     out->performClick();
+                // A window that waits for the device closes once the device
+                // answers.
                 c.device->device->setFaults({});
-                EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+                c.device->device->releaseDelayedReplies();
+                EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }))
+                    << "the dialog stays open after what it waited for ended";
             }
             c.device->device->setFaults({});
         }
