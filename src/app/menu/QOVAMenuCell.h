@@ -9,6 +9,7 @@
 // item named by the cell's title, selected while the cell shows as chosen; a
 // group header with a list also reads as expanded or collapsed.
 
+#include "QOVAAtspiStates.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFocus.h"
@@ -45,6 +46,8 @@ public:
         changed.collapsed = true;
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
+        // Qt's AT-SPI bridge does not pass this change on.
+        QOVAAtspiStates::expandedChanged(this, expanded);
     }
 
     // QOVAAccessibleItem
