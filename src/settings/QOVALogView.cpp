@@ -95,22 +95,32 @@ void QOVALogView::setButtonEnabled(QOVAButton *button, bool enabled)
 
 void QOVALogView::startDownload(QOVAButton *button)
 {
+    // One download at a time, from the press to the fetch's end: the page is
+    // told of an end without being told whose, and the buttons only look
+    // disabled while a download runs (they keep the focus, and assistive
+    // technology can still press them).
+    if (m_download.isBusy())
+        return;
+    const QOVAActionTicket ticket = m_download.begin();
     const int tag = button ? button->tag() : 0;
     QPointer<QOVALogView> self(this);
     QOVACertificateFilePanels::shared().saveFile(
         proposedFileName(m_productName, tag, getSystemTimestamp()), {QStringLiteral("zip")},
-        [self, tag](std::optional<QString> path) {
-            if (!self || !path)
+        [self, tag, ticket](std::optional<QString> path) {
+            if (!self || !self->m_download.owns(ticket))
                 return;
+            QOVALogViewDelegate *d = self->logDelegate();
+            if (!path || !d || (tag != 1 && tag != 2)) {
+                // Nothing is fetched, so nothing would end the download.
+                self->m_download.end(ticket);
+                return;
+            }
             self->startDownloadingAnimation();
             self->m_logWindow = std::make_unique<QOVALogWindow>(420, 150);
             self->m_logWindow->showWindow();
-            QOVALogViewDelegate *d = self->logDelegate();
-            if (!d)
-                return;
             if (tag == 1)
                 d->logView(self, *path);
-            else if (tag == 2)
+            else
                 d->downloadCoredumpLogToPath(*path);
         });
 }
@@ -130,6 +140,7 @@ void QOVALogView::startDownloadingAnimation()
 
 void QOVALogView::stopDownloadingAnimation()
 {
+    m_download.cancel();
     setButtonEnabled(m_sysLogDownloadButton, true);
     setButtonEnabled(m_coreLogDownloadButton, true);
     hideLogWindow();

@@ -10,6 +10,7 @@
 #include "QOVALogWindow.h"
 
 #include "menu/QOVAWeakDelegate.h"
+#include "util/QOVAAction.h"
 
 #include <memory>
 
@@ -55,6 +56,9 @@ private:
     QOVAButton *m_coreLogDownloadButton = nullptr;
     // The window of the current download; the next download replaces it.
     std::unique_ptr<QOVALogWindow> m_logWindow;
+    // The download under way, from its button's press to its fetch's end
+    // (stopDownloadingAnimation).
+    QOVAActionSlot m_download;
     QString m_productName;
     QOVAWeakDelegate<QOVALogViewDelegate> m_delegate;
 };

@@ -643,6 +643,8 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             if (open && open->isVisible()) {
                 if (QOVAButton *out = keys->rejectButton() ? keys->rejectButton() : keys->defaultButton())
                     out->performClick();
+                // A window that waits for the device closes once the device
+                // answers.
                 c.device->device->setFaults({});
                 // A reply held back goes now, and the window ends with it.
                 c.device->device->releaseDelayedReplies();

@@ -11,6 +11,7 @@
 // selected while the cell shows as chosen; a group header with a list also
 // reads as expanded or collapsed, and says when that changes.
 
+#include "QOVAAtspiStates.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFocus.h"
@@ -57,6 +58,8 @@ public:
         changed.collapsed = true;
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
+        // Qt's AT-SPI bridge does not pass this change on.
+        QOVAAtspiStates::expandedChanged(this, expanded);
     }
 
     // QOVAAccessibleItem
