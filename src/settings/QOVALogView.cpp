@@ -99,20 +99,20 @@ void QOVALogView::startDownload(QOVAButton *button)
     // told of an end without being told whose, and the buttons only look
     // disabled while a download runs (they keep the focus, and assistive
     // technology can still press them).
-    if (m_download.isBusy())
+    if (m_download.isRunning())
         return;
-    const QOVAActionTicket ticket = m_download.begin();
+    const QOVAActionTicket ticket = m_download.start();
     const int tag = button ? button->tag() : 0;
     QPointer<QOVALogView> self(this);
     QOVACertificateFilePanels::shared().saveFile(
         proposedFileName(m_productName, tag, getSystemTimestamp()), {QStringLiteral("zip")},
         [self, tag, ticket](std::optional<QString> path) {
-            if (!self || !self->m_download.owns(ticket))
+            if (!self || !ticket.isCurrentOrLog("a log download"))
                 return;
             QOVALogViewDelegate *d = self->logDelegate();
             if (!path || !d || (tag != 1 && tag != 2)) {
                 // Nothing is fetched, so nothing would end the download.
-                self->m_download.end(ticket);
+                self->m_download.stop();
                 return;
             }
             self->startDownloadingAnimation();
@@ -140,7 +140,7 @@ void QOVALogView::startDownloadingAnimation()
 
 void QOVALogView::stopDownloadingAnimation()
 {
-    m_download.cancel();
+    m_download.stop();
     setButtonEnabled(m_sysLogDownloadButton, true);
     setButtonEnabled(m_coreLogDownloadButton, true);
     hideLogWindow();

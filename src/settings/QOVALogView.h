@@ -10,7 +10,7 @@
 #include "QOVALogWindow.h"
 
 #include "menu/QOVAWeakDelegate.h"
-#include "util/QOVAAction.h"
+#include "util/QOVAActionTicket.h"
 
 #include <memory>
 
@@ -58,7 +58,7 @@ private:
     std::unique_ptr<QOVALogWindow> m_logWindow;
     // The download under way, from its button's press to its fetch's end
     // (stopDownloadingAnimation).
-    QOVAActionSlot m_download;
+    QOVAActionLine m_download;
     QString m_productName;
     QOVAWeakDelegate<QOVALogViewDelegate> m_delegate;
 };

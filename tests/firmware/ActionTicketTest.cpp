@@ -1,6 +1,6 @@
 // The identity an asynchronous action carries to its end: which ends still
 // belong to the action their owner runs.
-#include "QOVAActionTicket.h"
+#include "util/QOVAActionTicket.h"
 
 #include <gtest/gtest.h>
 

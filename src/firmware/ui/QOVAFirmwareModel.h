@@ -10,7 +10,7 @@
 // (a new row) or the last one failed, 4 downloading, 6 installing,
 // 7 installed, 8 update failed (5 is never set).
 
-#include "QOVAActionTicket.h"
+#include "util/QOVAActionTicket.h"
 #include "QOVAError.h"
 
 #include <QDateTime>
