@@ -264,8 +264,8 @@ private:
     // A change made on the page did not reach the device: said in a failure
     // toast, but not again while the one last said for that page is still
     // on screen (the pad's buttons fire as fast as they are clicked, a
-    // slider writes every value it passes, and one Save sends several
-    // writes).
+    // slider writes every value it passes). The several writes of one Save
+    // are said once by the page's controller, whatever their timing.
     void saveFailedToast(const QString &getter);
     // Failure callbacks that log "<logPrefix><reason>" and then say the
     // page's read, or its change, failed (as above).
@@ -294,9 +294,8 @@ public:
     QString pageDeviceSerialNumber() const override { return serialNumber(); }
     QString pageDeviceName() const override;
     void pageReadFailed(QOVADisplayBaseView *page) override;
-    void pageSaveFailed(QOVADisplayBaseView *page) override;
+    void pageSaveFailed(QOVADisplayBaseView *page, const QString &reason) override;
     void pageReadsAgain(QOVADisplayBaseView *page) override;
-    void pageWritesSettled(QOVADisplayBaseView *page) override;
 
     // The controllers of the settings pages built so far (none before).
     QOVAGeneralPageController *generalPageController() const { return m_generalPage; }
@@ -459,9 +458,6 @@ private:
     QSet<QString> m_readFailureSaid;
     // The last failed-change toast of each page, while it exists.
     QHash<QString, QPointer<QOVANotificationWindow>> m_saveFailureToasts;
-    // The getters of the pages whose change has been said not saved while
-    // other writes of that change were still in flight.
-    QSet<QString> m_saveFailureSaid;
     // Each settings page's controller, made with its page (a child of it).
     QPointer<QOVAGeneralPageController> m_generalPage;
     QPointer<QOVABluetoothPageController> m_bluetoothPage;

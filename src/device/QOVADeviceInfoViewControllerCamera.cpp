@@ -36,7 +36,6 @@ QOVAIOManager *cameraManager() { return QOVAIOManager::usbManagerShared(); }
 // ------------------------------------------------------------- tracking
 
 namespace {
-constexpr char kTrackingPage[] = "cameraTrackingView";
 constexpr char kCameraPage[] = "cameraSettingsView";
 
 } // namespace
@@ -89,12 +88,18 @@ void QOVADeviceInfoViewController::writeTracking(int read, const QJsonObject &ch
     const bool started = fresh ? controller->writeFresh(read, change, send, hooks)
                                : controller->writeChange(read, change, send, hooks);
     if (!started)
-        saveFailedToast(QLatin1String(kTrackingPage));
+        controller->sayNotSaved();
 }
 
+// The page's Save sends the tracking record first, then the zoom level and
+// the camera movement (QOVACameraTrackingView::clickSaveButton): the
+// tracking record begins the Save's action, and its later writes join it,
+// so the Save is said not saved once however far apart they end.
 void QOVADeviceInfoViewController::setAutoTrackingStatus(bool groupFraming, bool talkerTracking,
                                                          const QString &trackingSpeed, const QString &framingSize)
 {
+    if (m_trackingPage)
+        m_trackingPage->beginAction();
     const QString serial = serialNumber();
     const QJsonObject asRead = m_trackingPage ? m_trackingPage->record(QOVACameraTrackingView::TrackingSettingsRead)
                                               : QJsonObject();

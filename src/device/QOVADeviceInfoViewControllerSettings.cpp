@@ -122,27 +122,14 @@ void QOVADeviceInfoViewController::sayReadFailed(QOVADisplayBaseView *page, cons
 
 void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
 {
-    // One change may take several writes (the tracking page's Save takes
-    // three): however far apart their failures come, the change is said
-    // not saved once.
-    const auto *gate = dynamic_cast<const QOVAReadGate *>(builtPage(getter));
-    const bool moreToCome = gate && gate->isAnyWriteInFlight();
-    if (m_saveFailureSaid.contains(getter)) {
-        if (!moreToCome)
-            m_saveFailureSaid.remove(getter);
-        return;
-    }
+    // The writes of one change are said once by the page's controller
+    // (QOVASettingsPageController::beginAction); here only changes that
+    // follow each other faster than their toast goes (the pad's buttons,
+    // a slider passing its values) are not said again.
     QPointer<QOVANotificationWindow> &last = m_saveFailureToasts[getter];
     if (last && last->isVisible())
         return;
     last = settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
-    if (moreToCome)
-        m_saveFailureSaid.insert(getter);
-}
-
-void QOVADeviceInfoViewController::pageWritesSettled(QOVADisplayBaseView *page)
-{
-    m_saveFailureSaid.remove(getterOf(page));
 }
 
 bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
@@ -185,8 +172,9 @@ void QOVADeviceInfoViewController::pageReadFailed(QOVADisplayBaseView *page)
     sayReadFailed(page, getterOf(page));
 }
 
-void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page)
+void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page, const QString &reason)
 {
+    (void)reason;
     saveFailedToast(getterOf(page));
 }
 
