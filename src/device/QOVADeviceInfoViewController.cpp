@@ -273,7 +273,10 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
     else if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page))
         m_cameraExtensionPage = new QOVACameraExtensionPageController(this, camera);
     else if (auto *tracking = qobject_cast<QOVACameraTrackingView *>(page))
-        m_trackingPage = new QOVATrackingPageController(this, tracking);
+    {
+        m_trackingPage = new QOVACameraTrackingPageController(this, tracking);
+        tracking->setDelegate(m_trackingPage);
+    }
     else if (auto *miscellaneous = qobject_cast<QOVAMiscellaneousView *>(page))
         m_miscellaneousPage = new QOVAMiscellaneousPageController(this, miscellaneous);
     else if (auto *provision = qobject_cast<QOVAProvisionServerView *>(page))

@@ -32,6 +32,7 @@
 #include "QOVAReadGate.h"
 #include "QOVANetworkPageController.h"
 #include "QOVASettingsPageControllers.h"
+#include "QOVACameraTrackingPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
 #include "QOVAStatusBaseViewDelegate.h"
@@ -48,7 +49,6 @@
 #include "settings/QOVALogViewDelegate.h"
 #include "settings/QOVALoginDelegate.h"
 #include "camera/QOVACameraDelegate.h"
-#include "camera/QOVACameraTrackingDelegate.h"
 #include "camera/QOVAOSDViewDelegate.h"
 #include "certificates/QOVACertificatesViewDelegate.h"
 #include "settings/QOVAMiscellaneousViewDelegate.h"
@@ -79,7 +79,6 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVAStatusBaseViewDelegate,
                                      public QOVALoginDelegate,
                                      public QOVACameraDelegate,
-                                     public QOVACameraTrackingDelegate,
                                      public QOVAOSDViewDelegate,
                                      public QOVAGeneraDelegate,
                                      public QOVABloothDelegate,
@@ -302,7 +301,7 @@ public:
     QOVABluetoothPageController *bluetoothPageController() const { return m_bluetoothPage; }
     QOVAAudioPageController *audioPageController() const { return m_audioPageController; }
     QOVACameraExtensionPageController *cameraExtensionPageController() const { return m_cameraExtensionPage; }
-    QOVATrackingPageController *trackingPageController() const { return m_trackingPage; }
+    QOVACameraTrackingPageController *trackingPageController() const { return m_trackingPage; }
     QOVAMiscellaneousPageController *miscellaneousPageController() const { return m_miscellaneousPage; }
     QOVAProvisionPageController *provisionPageController() const { return m_provisionPage; }
     QOVAOSDPageController *osdPageController() const { return m_osdPage; }
@@ -376,21 +375,11 @@ public:
     void setWideDynamicRange(bool enable) override;
     void setParticipantCount(bool enable) override;
     void getCameraAutoTrackingStatus() override;
-    // Tracking page (QOVACameraTrackingDelegate).
-    void getAutoTrackingStatus() override;
-    void setAutoTrackingStatus(bool groupFraming, bool talkerTracking, const QString &trackingSpeed,
-                               const QString &framingSize) override;
-    void getSmoothTrackingStatus() override;
-    void setSmoothTracking(bool enable) override;
-    void getMaximumZoomLevel() override;
-    void setMaximumZoomLevel(const QString &level) override;
     // On-screen display page (QOVAOSDViewDelegate).
     void osdView(QOVAOSDView *page, bool enableOSD) override;
     void osdViewGetStatus(QOVAOSDView *page) override;
 
 private:
-    void writeTracking(int read, const QJsonObject &change, const QOVASettingsPageController::SendBlock &send,
-                       const char *savedLog, const char *failedLog, bool fresh);
     void writeCameraExtension(const char *key, bool enable, const char *what);
 
 public:
@@ -463,7 +452,7 @@ private:
     QPointer<QOVABluetoothPageController> m_bluetoothPage;
     QPointer<QOVAAudioPageController> m_audioPageController;
     QPointer<QOVACameraExtensionPageController> m_cameraExtensionPage;
-    QPointer<QOVATrackingPageController> m_trackingPage;
+    QPointer<QOVACameraTrackingPageController> m_trackingPage;
     QPointer<QOVAMiscellaneousPageController> m_miscellaneousPage;
     QPointer<QOVAProvisionPageController> m_provisionPage;
     QPointer<QOVAOSDPageController> m_osdPage;

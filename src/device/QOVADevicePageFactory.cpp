@@ -162,9 +162,8 @@ const Row kRows[] = {
      }},
     {"cameraTrackingView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVACameraTrackingView(c.productId());
-         page->setDelegate(&c);
-         return page;
+         // Its delegate is its own controller, made with it.
+         return new QOVACameraTrackingView(c.productId());
      }},
     {"osdView",
      [](Controller &c) -> Page * {

@@ -2,12 +2,12 @@
 
 #include "QOVADeviceInfoViewController.h"
 #include "QOVAIOManager.h"
+#include "QOVALogRedaction.h"
+#include "log/log.h"
 #include "camera/QOVACameraSettingsView.h"
-#include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
 #include "models/AudioSettingModel.h"
 #include "models/AudioSettingOrbrinModel.h"
-#include "models/AutoTrackingModel.h"
 #include "models/BloothModel.h"
 #include "models/CameraExtensionFeatureModel.h"
 #include "models/MiscellaneousModel.h"
@@ -15,8 +15,6 @@
 #include "models/OrbrinGeneralInformationModel.h"
 #include "models/ProvisionServerInfoModel.h"
 #include "models/SimplePasswordModel.h"
-#include "models/SmoothTrackingModel.h"
-#include "models/TrackingFrameModel.h"
 #include "models/VaskoAudioSettingModel.h"
 #include "settings/QOVAAudioSettingsView.h"
 #include "settings/QOVABLEFeatureView.h"
@@ -68,6 +66,24 @@ QJsonObject QOVADevicePageController::changeFrom(const QJsonObject &record, cons
             change.insert(it.key(), it.value());
     }
     return change;
+}
+
+void QOVADevicePageController::logModel(const QOVAJSONModel &model)
+{
+    // Secrets a reply may carry (passwords, credentials in addresses) never
+    // reach the log.
+    QOVA_LOG(INFO, UI, "%s : %s", qUtf8Printable(model.className()),
+             redactedJsonText(model.toJSONObject()).constData());
+}
+
+QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, int read)
+{
+    QPointer<QOVADevicePageController> self(this);
+    return [self, logPrefix, read](const QString &reason) {
+        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
+        if (self)
+            self->readFailed(read);
+    };
 }
 
 // ------------------------------------------------------------------ general
@@ -170,37 +186,6 @@ void QOVACameraExtensionPageController::readAgain(int)
 {
     if (device())
         device()->getCameraExtensionFeature();
-}
-
-// ----------------------------------------------------------------- tracking
-
-QOVATrackingPageController::QOVATrackingPageController(QOVADeviceInfoViewController *device,
-                                                       QOVACameraTrackingView *page)
-    : QOVADevicePageController(device, page, page)
-{
-}
-
-void QOVATrackingPageController::fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    if (read == QOVACameraTrackingView::SmoothTrackingRead)
-        pageManager()->getSmoothTracking(serialNumber(), wholeModel<SmoothTrackingModel>(done, failed), failed);
-    else if (read == QOVACameraTrackingView::MaximumZoomRead)
-        pageManager()->getNumberTrackingFrame(serialNumber(), wholeModel<TrackingFrameModel>(done, failed), failed);
-    else
-        pageManager()->getAutoTracking(serialNumber(), wholeModel<AutoTrackingModel>(done, failed), failed);
-}
-
-void QOVATrackingPageController::readAgain(int read)
-{
-    QOVADeviceInfoViewController *d = device();
-    if (!d)
-        return;
-    if (read == QOVACameraTrackingView::SmoothTrackingRead)
-        d->getSmoothTrackingStatus();
-    else if (read == QOVACameraTrackingView::MaximumZoomRead)
-        d->getMaximumZoomLevel();
-    else
-        d->getAutoTrackingStatus();
 }
 
 // ----------------------------------------------------------- miscellaneous

@@ -7,6 +7,7 @@
 // the device page controller, which is the page's delegate.
 
 #include "QOVASettingsPageController.h"
+#include "models/QOVAJSONModel.h"
 
 #include <functional>
 #include <utility>
@@ -16,7 +17,6 @@ class QOVAOrbrinGeneralView;
 class QOVABLEFeatureView;
 class QOVAAudioSettingsView;
 class QOVACameraSettingsView;
-class QOVACameraTrackingView;
 class QOVAMiscellaneousView;
 class QOVAProvisionServerView;
 class QOVAOSDView;
@@ -32,8 +32,35 @@ public:
     // read: what the user changed. The rest is taken from the fresh read.
     static QJsonObject changeFrom(const QJsonObject &record, const QJsonObject &proposed);
 
+    // The payload model of a reply, or none when it carries another.
+    template <typename Model>
+    static std::shared_ptr<const Model> replyModel(const QOVAReplyObject &reply)
+    {
+        const auto *model = std::get_if<QOVAModelRef>(&reply);
+        return model ? qova_model_cast<Model>(*model) : nullptr;
+    }
+    // A read whose reply holds the model gives its fields as the record;
+    // any other reply is a failed read.
+    template <typename Model>
+    static QOVACompletionBlock recordOf(const RecordBlock &done, const QOVAFailureBlock &failed)
+    {
+        return [done, failed](const QOVAReplyObject &reply) {
+            const auto typed = replyModel<Model>(reply);
+            if (!typed) {
+                failed(QStringLiteral("the reply holds no settings"));
+                return;
+            }
+            done(typed->toJSONObject());
+        };
+    }
+    // Logs a reply model as "<class> : <JSON>", secrets left out.
+    static void logModel(const QOVAJSONModel &model);
+
 protected:
     QOVADeviceInfoViewController *device() const { return m_device.data(); }
+    // A failure callback that logs "<logPrefix><reason>" and then takes the
+    // read as failed (while the controller is there).
+    QOVAFailureBlock readFailure(const char *logPrefix, int read = 0);
 
 private:
     QPointer<QOVADeviceInfoViewController> m_device;
@@ -84,18 +111,6 @@ class QOVACameraExtensionPageController : public QOVADevicePageController {
     Q_OBJECT
 public:
     QOVACameraExtensionPageController(QOVADeviceInfoViewController *device, QOVACameraSettingsView *page);
-
-protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
-    void readAgain(int read) override;
-};
-
-// Tracking: the tracking settings (one record of four fields), the smooth
-// transition and the maximum zoom level.
-class QOVATrackingPageController : public QOVADevicePageController {
-    Q_OBJECT
-public:
-    QOVATrackingPageController(QOVADeviceInfoViewController *device, QOVACameraTrackingView *page);
 
 protected:
     void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
