@@ -271,7 +271,10 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
     else if (auto *audio = qobject_cast<QOVAAudioSettingsView *>(page))
         m_audioPageController = new QOVAAudioPageController(this, audio, audioBeamForm());
     else if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page))
-        m_cameraExtensionPage = new QOVACameraExtensionPageController(this, camera);
+    {
+        m_cameraSettingsPage = new QOVACameraSettingsPageController(this, camera, m_model);
+        camera->setDelegate(m_cameraSettingsPage);
+    }
     else if (auto *tracking = qobject_cast<QOVACameraTrackingView *>(page))
     {
         m_trackingPage = new QOVACameraTrackingPageController(this, tracking);
@@ -282,7 +285,10 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
     else if (auto *provision = qobject_cast<QOVAProvisionServerView *>(page))
         m_provisionPage = new QOVAProvisionPageController(this, provision);
     else if (auto *osd = qobject_cast<QOVAOSDView *>(page))
+    {
         m_osdPage = new QOVAOSDPageController(this, osd);
+        osd->setDelegate(m_osdPage);
+    }
     else if (auto *password = qobject_cast<QOVAPasswordSettingsView *>(page))
         m_passwordPage = new QOVAPasswordPageController(this, password);
     else if (auto *network = qobject_cast<QOVANetworkView *>(page))

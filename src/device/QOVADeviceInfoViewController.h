@@ -32,7 +32,9 @@
 #include "QOVAReadGate.h"
 #include "QOVANetworkPageController.h"
 #include "QOVASettingsPageControllers.h"
+#include "QOVACameraSettingsPageController.h"
 #include "QOVACameraTrackingPageController.h"
+#include "QOVAOSDPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
 #include "QOVAStatusBaseViewDelegate.h"
@@ -48,8 +50,6 @@
 #include "settings/QOVALabFeatureDelegate.h"
 #include "settings/QOVALogViewDelegate.h"
 #include "settings/QOVALoginDelegate.h"
-#include "camera/QOVACameraDelegate.h"
-#include "camera/QOVAOSDViewDelegate.h"
 #include "certificates/QOVACertificatesViewDelegate.h"
 #include "settings/QOVAMiscellaneousViewDelegate.h"
 #include "settings/QOVAPasswordSettingDelegate.h"
@@ -78,8 +78,6 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVATabControlViewDelegate,
                                      public QOVAStatusBaseViewDelegate,
                                      public QOVALoginDelegate,
-                                     public QOVACameraDelegate,
-                                     public QOVAOSDViewDelegate,
                                      public QOVAGeneraDelegate,
                                      public QOVABloothDelegate,
                                      public QOVABloothAutoPairDelegate,
@@ -300,7 +298,7 @@ public:
     QOVAGeneralPageController *generalPageController() const { return m_generalPage; }
     QOVABluetoothPageController *bluetoothPageController() const { return m_bluetoothPage; }
     QOVAAudioPageController *audioPageController() const { return m_audioPageController; }
-    QOVACameraExtensionPageController *cameraExtensionPageController() const { return m_cameraExtensionPage; }
+    QOVACameraSettingsPageController *cameraSettingsPageController() const { return m_cameraSettingsPage; }
     QOVACameraTrackingPageController *trackingPageController() const { return m_trackingPage; }
     QOVAMiscellaneousPageController *miscellaneousPageController() const { return m_miscellaneousPage; }
     QOVAProvisionPageController *provisionPageController() const { return m_provisionPage; }
@@ -361,28 +359,6 @@ public:
     void disconnectVaskoWifiWithParam(const QJsonObject &params) override;
     QOVAWiFISettingsView *wifiSettignsView();
     QOVANetworkView *networkView();
-
-    // --- Camera pages ---------------------------------------------------
-    // Camera page (QOVACameraDelegate).
-    void setZoomAbs(bool zoomIn) override;
-    void setPanTiltAbs(bool isPan, bool direct) override;
-    void getCameraSettingData(const QOVACameraSettingModelRef &model) override;
-    void setCameraSettingData(const QOVACameraSettingModelRef &model, bool isReset) override;
-    void updateUVCControls() override;
-    void setCameraPreset(quint64 index, const QString &action) override;
-    void getCameraExtensionFeature() override;
-    void setSkinEnhancement(bool enable) override;
-    void setWideDynamicRange(bool enable) override;
-    void setParticipantCount(bool enable) override;
-    void getCameraAutoTrackingStatus() override;
-    // On-screen display page (QOVAOSDViewDelegate).
-    void osdView(QOVAOSDView *page, bool enableOSD) override;
-    void osdViewGetStatus(QOVAOSDView *page) override;
-
-private:
-    void writeCameraExtension(const char *key, bool enable, const char *what);
-
-public:
 
     // --- Certificate pages ----------------------------------------------
     // The certificates page, built on first use.
@@ -451,7 +427,7 @@ private:
     QPointer<QOVAGeneralPageController> m_generalPage;
     QPointer<QOVABluetoothPageController> m_bluetoothPage;
     QPointer<QOVAAudioPageController> m_audioPageController;
-    QPointer<QOVACameraExtensionPageController> m_cameraExtensionPage;
+    QPointer<QOVACameraSettingsPageController> m_cameraSettingsPage;
     QPointer<QOVACameraTrackingPageController> m_trackingPage;
     QPointer<QOVAMiscellaneousPageController> m_miscellaneousPage;
     QPointer<QOVAProvisionPageController> m_provisionPage;

@@ -153,23 +153,18 @@ const Row kRows[] = {
          return page;
      }},
 
-    // Camera
+    // Camera (each page's delegate is its own controller, made with it)
     {"cameraSettingsView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVACameraSettingsView(c.getUniqueID());
-         page->setDelegate(&c);
-         return page;
+         return new QOVACameraSettingsView(c.getUniqueID());
      }},
     {"cameraTrackingView",
      [](Controller &c) -> Page * {
-         // Its delegate is its own controller, made with it.
          return new QOVACameraTrackingView(c.productId());
      }},
     {"osdView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVAOSDView(c.model() ? c.model()->productName : QString());
-         page->setDelegate(&c);
-         return page;
+         return new QOVAOSDView(c.model() ? c.model()->productName : QString());
      }},
 
     // Certificates

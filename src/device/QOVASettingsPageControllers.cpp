@@ -4,14 +4,10 @@
 #include "QOVAIOManager.h"
 #include "QOVALogRedaction.h"
 #include "log/log.h"
-#include "camera/QOVACameraSettingsView.h"
-#include "camera/QOVAOSDView.h"
 #include "models/AudioSettingModel.h"
 #include "models/AudioSettingOrbrinModel.h"
 #include "models/BloothModel.h"
-#include "models/CameraExtensionFeatureModel.h"
 #include "models/MiscellaneousModel.h"
-#include "models/OSDModel.h"
 #include "models/OrbrinGeneralInformationModel.h"
 #include "models/ProvisionServerInfoModel.h"
 #include "models/SimplePasswordModel.h"
@@ -168,26 +164,6 @@ void QOVAAudioPageController::readAgain(int)
         device()->getAudioSettingsStatus();
 }
 
-// ------------------------------------------------------- camera extension
-
-QOVACameraExtensionPageController::QOVACameraExtensionPageController(QOVADeviceInfoViewController *device,
-                                                                     QOVACameraSettingsView *page)
-    : QOVADevicePageController(device, page, page)
-{
-}
-
-void QOVACameraExtensionPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    pageManager()->getUSBDeviceCameraExtensionFeature(serialNumber(),
-                                                      wholeModel<CameraExtensionFeatureModel>(done, failed), failed);
-}
-
-void QOVACameraExtensionPageController::readAgain(int)
-{
-    if (device())
-        device()->getCameraExtensionFeature();
-}
-
 // ----------------------------------------------------------- miscellaneous
 
 QOVAMiscellaneousPageController::QOVAMiscellaneousPageController(QOVADeviceInfoViewController *device,
@@ -248,24 +224,6 @@ void QOVAProvisionPageController::readAgain(int)
 {
     if (device())
         device()->requestProvision();
-}
-
-// --------------------------------------------------------------------- OSD
-
-QOVAOSDPageController::QOVAOSDPageController(QOVADeviceInfoViewController *device, QOVAOSDView *page)
-    : QOVADevicePageController(device, page, page)
-{
-}
-
-void QOVAOSDPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    pageManager()->getUSBDeviceOsd(serialNumber(), wholeModel<OSDModel>(done, failed), failed);
-}
-
-void QOVAOSDPageController::readAgain(int)
-{
-    if (device())
-        device()->osdViewGetStatus(qobject_cast<QOVAOSDView *>(page()));
 }
 
 // ---------------------------------------------------------------- password

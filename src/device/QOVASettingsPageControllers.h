@@ -16,10 +16,8 @@ class QOVADeviceInfoViewController;
 class QOVAOrbrinGeneralView;
 class QOVABLEFeatureView;
 class QOVAAudioSettingsView;
-class QOVACameraSettingsView;
 class QOVAMiscellaneousView;
 class QOVAProvisionServerView;
-class QOVAOSDView;
 class QOVAPasswordSettingsView;
 
 // Shared by the page controllers below: the device page controller they
@@ -105,18 +103,6 @@ private:
     bool m_beamForm = false;
 };
 
-// Camera page: the extension features (skin enhancement, wide dynamic
-// range, participant count) are one record.
-class QOVACameraExtensionPageController : public QOVADevicePageController {
-    Q_OBJECT
-public:
-    QOVACameraExtensionPageController(QOVADeviceInfoViewController *device, QOVACameraSettingsView *page);
-
-protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
-    void readAgain(int read) override;
-};
-
 // Miscellaneous: power injector and compatible mode (and the microphones)
 // are one record; the stereo switch is a record of its own.
 class QOVAMiscellaneousPageController : public QOVADevicePageController {
@@ -161,17 +147,6 @@ protected:
 private:
     bool m_settingsWaiting = false;
     std::function<void()> m_afterSettings;
-};
-
-// On-screen display: one switch, written alone.
-class QOVAOSDPageController : public QOVADevicePageController {
-    Q_OBJECT
-public:
-    QOVAOSDPageController(QOVADeviceInfoViewController *device, QOVAOSDView *page);
-
-protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
-    void readAgain(int read) override;
 };
 
 // Password settings: the simple password check box, written alone.
