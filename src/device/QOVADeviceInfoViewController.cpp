@@ -265,9 +265,15 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
 {
     // Each controller is a child of its page and goes with it.
     if (auto *general = qobject_cast<QOVAOrbrinGeneralView *>(page))
-        m_generalPage = new QOVAGeneralPageController(this, general);
+    {
+        m_generalPage = new QOVAGeneralPageController(this, general, productId());
+        general->setDelegate(m_generalPage);
+    }
     else if (auto *bluetooth = qobject_cast<QOVABLEFeatureView *>(page))
+    {
         m_bluetoothPage = new QOVABluetoothPageController(this, bluetooth);
+        bluetooth->setDelegate(m_bluetoothPage);
+    }
     else if (auto *audio = qobject_cast<QOVAAudioSettingsView *>(page))
         m_audioPageController = new QOVAAudioPageController(this, audio, audioBeamForm());
     else if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page))

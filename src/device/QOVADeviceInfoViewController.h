@@ -34,6 +34,8 @@
 #include "QOVASettingsPageControllers.h"
 #include "QOVACameraSettingsPageController.h"
 #include "QOVACameraTrackingPageController.h"
+#include "QOVABluetoothPageController.h"
+#include "QOVAGeneralPageController.h"
 #include "QOVAOSDPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
@@ -43,10 +45,8 @@
 #include "settings/QOVAAudioDiagnosticsDelegate.h"
 #include "settings/QOVAAudioSettingsDelegate.h"
 #include "settings/QOVABloothAutoPairDelegate.h"
-#include "settings/QOVABloothDelegate.h"
 #include "settings/QOVAConfigurationViewDelegate.h"
 #include "settings/QOVAFactoryResetDelegate.h"
-#include "settings/QOVAGeneraDelegate.h"
 #include "settings/QOVALabFeatureDelegate.h"
 #include "settings/QOVALogViewDelegate.h"
 #include "settings/QOVALoginDelegate.h"
@@ -78,8 +78,6 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVATabControlViewDelegate,
                                      public QOVAStatusBaseViewDelegate,
                                      public QOVALoginDelegate,
-                                     public QOVAGeneraDelegate,
-                                     public QOVABloothDelegate,
                                      public QOVABloothAutoPairDelegate,
                                      public QOVASystemRestartDelegate,
                                      public QOVAFactoryResetDelegate,
@@ -205,16 +203,7 @@ public:
 
     // --- Settings and maintenance pages ---------------------------------
     // (QOVADeviceInfoViewControllerSettings.cpp)
-    // QOVAGeneraDelegate
-    void getGeneralInformation() override;
-    void setGeneralInformationwitDeviceName(const QString &deviceName, const QString &countryRegion,
-                                            const QString &ntpMode, const QString &ntpServer,
-                                            bool cameraVividMode) override;
-    void setGeneralInformationwitDeviceName(const QString &deviceName, const QString &countryRegion,
-                                            const QString &ntpMode, const QString &ntpServer) override;
-    // QOVABloothDelegate, QOVABloothAutoPairDelegate
-    void requestBloothInformation() override;
-    void bluetoothEnable(bool enable, bool autopairEnable, bool bleEnable) override;
+    // QOVABloothAutoPairDelegate
     void bluetoothEnabled() override;
     void bluetoothAutoPair() override;
     // QOVASystemRestartDelegate, QOVAFactoryResetDelegate
@@ -247,8 +236,6 @@ public:
     void importConfigFileFromPC(QOVADisplayBaseView *view, const QString &filePath) override;
 
 private:
-    void generalSaved(const QString &name);
-    void writeGeneral(const QJsonObject &proposed);
     // A page's values could not be read from the device: the page's
     // controls that wait for that read (QOVAReadGate) are disabled, and a
     // failure toast says so while that page is the one shown, so defaults
@@ -293,6 +280,8 @@ public:
     void pageReadFailed(QOVADisplayBaseView *page) override;
     void pageSaveFailed(QOVADisplayBaseView *page, const QString &reason) override;
     void pageReadsAgain(QOVADisplayBaseView *page) override;
+    void pageDeviceNameRead(const QString &name) override;
+    void pageDeviceNameSaved(const QString &name) override;
 
     // The controllers of the settings pages built so far (none before).
     QOVAGeneralPageController *generalPageController() const { return m_generalPage; }

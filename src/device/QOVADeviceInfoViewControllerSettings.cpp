@@ -66,43 +66,6 @@ bool settingsWriteFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-// ------------------------------------------------------------- general page
-
-void QOVADeviceInfoViewController::getGeneralInformation()
-{
-    QPointer<QOVASettingsPageController> controller = m_generalPage.data();
-    if (controller)
-        controller->readStarted();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(
-        serialNumber(),
-        [self, controller](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
-            auto model = settingsReplyModel<OrbrinGeneralInformationModel>(reply);
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "Get General Information failure: %s", "the reply holds no settings");
-                if (controller)
-                    controller->readFailed();
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get General Information Success!");
-            self->printLogForJsonModel(*model);
-            if (auto *page = self->pageAs<QOVAOrbrinGeneralView>(QStringLiteral("orbrinGeneralView")))
-                page->generalInformationRead(model->toJSONObject());
-            // The side menu and the device list carry the name the device
-            // has, also after a save whose answer came too late.
-            self->tabControlView()->setDeviceName(model->device_name);
-            if (self->m_model && self->m_model->productDeviceName != model->device_name)
-                self->transferDeviceName(model->device_name);
-        },
-        [self, controller](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get General Information failure: %s", qUtf8Printable(reason));
-            if (self && controller)
-                controller->readFailed();
-        });
-}
-
 void QOVADeviceInfoViewController::readFailedToast(const QString &getter, int read)
 {
     // Pages without a controller of their own keep their gate themselves.
@@ -178,6 +141,20 @@ void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page, con
     saveFailedToast(getterOf(page));
 }
 
+void QOVADeviceInfoViewController::pageDeviceNameRead(const QString &name)
+{
+    // Also after a save whose answer came too late.
+    tabControlView()->setDeviceName(name);
+    if (m_model && m_model->productDeviceName != name)
+        transferDeviceName(name);
+}
+
+void QOVADeviceInfoViewController::pageDeviceNameSaved(const QString &name)
+{
+    tabControlView()->setDeviceName(name);
+    transferDeviceName(name);
+}
+
 void QOVADeviceInfoViewController::pageReadsAgain(QOVADisplayBaseView *page)
 {
     m_readFailureSaid.remove(getterOf(page));
@@ -214,141 +191,7 @@ QOVAFailureBlock QOVADeviceInfoViewController::saveFailure(const char *logPrefix
     };
 }
 
-void QOVADeviceInfoViewController::generalSaved(const QString &name)
-{
-    tabControlView()->setDeviceName(name);
-    transferDeviceName(name);
-    settingsToast(true, "NOTIFICATION_TIP_SAVE_SUCCESSED");
-}
-
-void QOVADeviceInfoViewController::setGeneralInformationwitDeviceName(const QString &deviceName,
-                                                                      const QString &countryRegion,
-                                                                      const QString &ntpMode,
-                                                                      const QString &ntpServer, bool cameraVividMode)
-{
-    // The vivid mode is a change only when it differs from what the page
-    // showed of the device's (a value the switch does not list shows as
-    // off): the device's own is never replaced by a made-up "false".
-    QJsonObject change{{QStringLiteral("device_name"), deviceName},
-                       {QStringLiteral("country_region"), countryRegion},
-                       {QStringLiteral("ntp_mode"), ntpMode},
-                       {QStringLiteral("ntp_server"), ntpServer}};
-    const QJsonObject asRead = m_generalPage ? m_generalPage->record() : QJsonObject();
-    const bool shownVivid = asRead.value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true");
-    if (cameraVividMode != shownVivid)
-        change.insert(QStringLiteral("camera_vivid_mode"), cameraVividMode ? "true" : "false");
-    writeGeneral(change);
-}
-
-void QOVADeviceInfoViewController::setGeneralInformationwitDeviceName(const QString &deviceName,
-                                                                      const QString &countryRegion,
-                                                                      const QString &ntpMode,
-                                                                      const QString &ntpServer)
-{
-    writeGeneral(QJsonObject{{QStringLiteral("device_name"), deviceName},
-                             {QStringLiteral("country_region"), countryRegion},
-                             {QStringLiteral("ntp_mode"), ntpMode},
-                             {QStringLiteral("ntp_server"), ntpServer}});
-}
-
-// What the page proposes, less what it shows as the device had it, is the
-// user's change; it goes out over a fresh read of the device's settings.
-void QOVADeviceInfoViewController::writeGeneral(const QJsonObject &proposed)
-{
-    QOVAGeneralPageController *controller = m_generalPage;
-    if (!controller)
-        return;
-    const QJsonObject change = QOVADevicePageController::changeFrom(controller->record(), proposed);
-    const bool vividChanged = change.contains(QStringLiteral("camera_vivid_mode"));
-    const QString serial = serialNumber();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVASettingsPageController::WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("Set General Information failure");
-    hooks.saved = [self](const QJsonObject &sent) {
-        if (self)
-            self->generalSaved(sent.value(QStringLiteral("device_name")).toString());
-    };
-    // The network camera refuses a name it does not accept with "Reject".
-    const bool vasko = productId() == QLatin1String("6e12");
-    hooks.refused = [vasko](const QString &reason) {
-        if (!vasko || reason != QLatin1String("Reject"))
-            return false;
-        settingsToast(false, "STRING_DEVICE_INVALID");
-        return true;
-    };
-    controller->writeFresh(
-        0, change,
-        [serial, vividChanged](const QJsonObject &sent, const QOVASuccessBlock &saved,
-                               const QOVAFailureBlock &failed) {
-            auto *io = QOVAIOManager::usbManagerShared();
-            const QString name = sent.value(QStringLiteral("device_name")).toString();
-            const QString country = sent.value(QStringLiteral("country_region")).toString();
-            const QString mode = sent.value(QStringLiteral("ntp_mode")).toString();
-            const QString server = sent.value(QStringLiteral("ntp_server")).toString();
-            // Unchanged, the vivid mode is not sent: the device keeps its own.
-            if (vividChanged)
-                io->setOrbrinDeviceGeneralInformation(
-                    serial, name, country, mode, server,
-                    sent.value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true"), saved,
-                    failed);
-            else
-                io->setOrbrinDeviceGeneralInformation(serial, name, country, mode, server, saved, failed);
-        },
-        hooks);
-}
-
 // ----------------------------------------------------------- Bluetooth pages
-
-void QOVADeviceInfoViewController::requestBloothInformation()
-{
-    QPointer<QOVASettingsPageController> controller = m_bluetoothPage.data();
-    if (controller)
-        controller->readStarted();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
-        serialNumber(),
-        [self, controller](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
-            auto model = settingsReplyModel<BloothModel>(reply);
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "request bluetooth info failure, reason is %s", "the reply holds no settings");
-                if (controller)
-                    controller->readFailed();
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get Blooth Information Success!");
-            self->printLogForJsonModel(*model);
-            if (auto *page = self->pageAs<QOVABLEFeatureView>(QStringLiteral("bleFeatureView")))
-                page->bloothInformationStatus(model);
-        },
-        readFailure("request bluetooth info failure, reason is ", m_bluetoothPage.data()));
-}
-
-// The three flags go out together: the ones the user left are the
-// device's, as read just before the write.
-void QOVADeviceInfoViewController::bluetoothEnable(bool enable, bool autopairEnable, bool bleEnable)
-{
-    QOVABluetoothPageController *controller = m_bluetoothPage;
-    if (!controller)
-        return;
-    const QJsonObject change = QOVADevicePageController::changeFrom(
-        controller->record(), QJsonObject{{QStringLiteral("enable"), enable},
-                                          {QStringLiteral("autopair_enable"), autopairEnable},
-                                          {QStringLiteral("ble_enable"), bleEnable}});
-    const QString serial = serialNumber();
-    QOVASettingsPageController::WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("bluetooth enable failure");
-    hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "bluetooth enabled!"); };
-    controller->writeFresh(
-        0, change,
-        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setDeviceBloothEnable(
-                sent.value(QStringLiteral("enable")).toBool(), sent.value(QStringLiteral("autopair_enable")).toBool(),
-                sent.value(QStringLiteral("ble_enable")).toBool(), serial, saved, failed);
-        },
-        hooks);
-}
 
 void QOVADeviceInfoViewController::bluetoothEnabled()
 {

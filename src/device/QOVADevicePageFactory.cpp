@@ -59,15 +59,11 @@ const Row kRows[] = {
     // Settings and maintenance
     {"orbrinGeneralView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVAOrbrinGeneralView(c.productId());
-         page->setDelegate(&c);
-         return page;
+         return new QOVAOrbrinGeneralView(c.productId());
      }},
     {"bleFeatureView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVABLEFeatureView;
-         page->setDelegate(&c);
-         return page;
+     [](Controller &) -> Page * {
+         return new QOVABLEFeatureView;
      }},
     {"bluetoothPairModeView",
      [](Controller &c) -> Page * {

@@ -60,6 +60,10 @@ public:
     // A read of the page goes out again after a change that may have been
     // taken: its failure is said anew.
     virtual void pageReadsAgain(QOVADisplayBaseView *page) = 0;
+    // The device's name as read from it, or as a Save wrote it: the device
+    // page shows it (its side menu, the device list).
+    virtual void pageDeviceNameRead(const QString &name) { (void)name; }
+    virtual void pageDeviceNameSaved(const QString &name) { (void)name; }
 };
 
 class QOVASettingsPageController : public QObject {
@@ -149,7 +153,10 @@ protected:
     // The page's own read of the record, shown when it answers.
     virtual void readAgain(int read) = 0;
 
+public:
     QOVASettingsPageHost *host() const;
+
+protected:
 
 private:
     // What the writes of one user action share.

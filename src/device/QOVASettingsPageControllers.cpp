@@ -6,16 +6,12 @@
 #include "log/log.h"
 #include "models/AudioSettingModel.h"
 #include "models/AudioSettingOrbrinModel.h"
-#include "models/BloothModel.h"
 #include "models/MiscellaneousModel.h"
-#include "models/OrbrinGeneralInformationModel.h"
 #include "models/ProvisionServerInfoModel.h"
 #include "models/SimplePasswordModel.h"
 #include "models/VaskoAudioSettingModel.h"
 #include "settings/QOVAAudioSettingsView.h"
-#include "settings/QOVABLEFeatureView.h"
 #include "settings/QOVAMiscellaneousView.h"
-#include "settings/QOVAOrbrinGeneralView.h"
 #include "settings/QOVAPasswordSettingsView.h"
 #include "setup/QOVAProvisionServerView.h"
 
@@ -80,45 +76,6 @@ QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, in
         if (self)
             self->readFailed(read);
     };
-}
-
-// ------------------------------------------------------------------ general
-
-QOVAGeneralPageController::QOVAGeneralPageController(QOVADeviceInfoViewController *device,
-                                                     QOVAOrbrinGeneralView *page)
-    : QOVADevicePageController(device, page, page)
-{
-}
-
-void QOVAGeneralPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    pageManager()->getOrbrinDeviceGeneralInformation(serialNumber(),
-                                                     wholeModel<OrbrinGeneralInformationModel>(done, failed), failed);
-}
-
-void QOVAGeneralPageController::readAgain(int)
-{
-    if (device())
-        device()->getGeneralInformation();
-}
-
-// ---------------------------------------------------------------- Bluetooth
-
-QOVABluetoothPageController::QOVABluetoothPageController(QOVADeviceInfoViewController *device,
-                                                         QOVABLEFeatureView *page)
-    : QOVADevicePageController(device, page, page)
-{
-}
-
-void QOVABluetoothPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    pageManager()->getOrbrinBloothInformation(serialNumber(), wholeModel<BloothModel>(done, failed), failed);
-}
-
-void QOVABluetoothPageController::readAgain(int)
-{
-    if (device())
-        device()->requestBloothInformation();
 }
 
 // -------------------------------------------------------------------- audio

@@ -13,8 +13,6 @@
 #include <utility>
 
 class QOVADeviceInfoViewController;
-class QOVAOrbrinGeneralView;
-class QOVABLEFeatureView;
 class QOVAAudioSettingsView;
 class QOVAMiscellaneousView;
 class QOVAProvisionServerView;
@@ -62,29 +60,6 @@ protected:
 
 private:
     QPointer<QOVADeviceInfoViewController> m_device;
-};
-
-// General settings: one record (name, country/region, time server mode and
-// server, and the camera vivid mode on an Orbrin).
-class QOVAGeneralPageController : public QOVADevicePageController {
-    Q_OBJECT
-public:
-    QOVAGeneralPageController(QOVADeviceInfoViewController *device, QOVAOrbrinGeneralView *page);
-
-protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
-    void readAgain(int read) override;
-};
-
-// Bluetooth: the three switches (enable, auto pair, BLE) are one record.
-class QOVABluetoothPageController : public QOVADevicePageController {
-    Q_OBJECT
-public:
-    QOVABluetoothPageController(QOVADeviceInfoViewController *device, QOVABLEFeatureView *page);
-
-protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
-    void readAgain(int read) override;
 };
 
 // Audio: noise blocker, acoustic beam (or the Tarnwall word), stereo and
