@@ -1,5 +1,7 @@
 #include "QOVABluetoothPageController.h"
 
+#include "QOVADeviceInfoViewController.h"
+
 #include "QOVAIOManager.h"
 #include "log/log.h"
 #include "models/BloothModel.h"

@@ -1,5 +1,7 @@
 #include "QOVACameraSettingsPageController.h"
 
+#include "QOVADeviceInfoViewController.h"
+
 #include "QOVAIOManager.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "log/log.h"

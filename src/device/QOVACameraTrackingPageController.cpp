@@ -1,5 +1,7 @@
 #include "QOVACameraTrackingPageController.h"
 
+#include "QOVADeviceInfoViewController.h"
+
 #include "QOVAIOManager.h"
 #include "camera/QOVACameraTrackingView.h"
 #include "log/log.h"

@@ -275,7 +275,10 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
         bluetooth->setDelegate(m_bluetoothPage);
     }
     else if (auto *audio = qobject_cast<QOVAAudioSettingsView *>(page))
-        m_audioPageController = new QOVAAudioPageController(this, audio, audioBeamForm());
+    {
+        m_audioPageController = new QOVAAudioSettingsPageController(this, audio, audioBeamForm());
+        audio->setDelegate(m_audioPageController);
+    }
     else if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page))
     {
         m_cameraSettingsPage = new QOVACameraSettingsPageController(this, camera, m_model);
@@ -287,7 +290,10 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
         tracking->setDelegate(m_trackingPage);
     }
     else if (auto *miscellaneous = qobject_cast<QOVAMiscellaneousView *>(page))
+    {
         m_miscellaneousPage = new QOVAMiscellaneousPageController(this, miscellaneous);
+        miscellaneous->setMiscellaneousDelegate(m_miscellaneousPage);
+    }
     else if (auto *provision = qobject_cast<QOVAProvisionServerView *>(page))
         m_provisionPage = new QOVAProvisionPageController(this, provision);
     else if (auto *osd = qobject_cast<QOVAOSDView *>(page))

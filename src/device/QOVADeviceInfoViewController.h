@@ -36,6 +36,8 @@
 #include "QOVACameraTrackingPageController.h"
 #include "QOVABluetoothPageController.h"
 #include "QOVAGeneralPageController.h"
+#include "QOVAAudioSettingsPageController.h"
+#include "QOVAMiscellaneousPageController.h"
 #include "QOVAOSDPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
@@ -43,7 +45,6 @@
 #include "menu/QOVATabControlView.h"
 #include "models/QOVAJSONModel.h"
 #include "settings/QOVAAudioDiagnosticsDelegate.h"
-#include "settings/QOVAAudioSettingsDelegate.h"
 #include "settings/QOVABloothAutoPairDelegate.h"
 #include "settings/QOVAConfigurationViewDelegate.h"
 #include "settings/QOVAFactoryResetDelegate.h"
@@ -51,7 +52,6 @@
 #include "settings/QOVALogViewDelegate.h"
 #include "settings/QOVALoginDelegate.h"
 #include "certificates/QOVACertificatesViewDelegate.h"
-#include "settings/QOVAMiscellaneousViewDelegate.h"
 #include "settings/QOVAPasswordSettingDelegate.h"
 #include "settings/QOVASystemRestartDelegate.h"
 #include "setup/QOVAProvisionDelegate.h"
@@ -83,11 +83,9 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVAFactoryResetDelegate,
                                      public QOVALabFeatureDelegate,
                                      public QOVAPasswordSettingDelegate,
-                                     public QOVAMiscellaneousViewDelegate,
                                      public QOVALogViewDelegate,
                                      public QOVAAudioDiagnosticsDelegate,
                                      public QOVAConfigurationViewDelegate,
-                                     public QOVAAudioSettingsDelegate,
                                      public QOVAProvisionDelegate,
                                      public QOVAWifiDelegate,
                                      public QOVANetworkDelegate,
@@ -218,13 +216,6 @@ public:
     void modify(const QString &oldPassword, const QString &newPassword) override;
     void enableSimplePassword(bool enable) override;
     void requestSimplePassWordStatus() override;
-    // QOVAMiscellaneousViewDelegate
-    void getMiscellaneousInformation() override;
-    void setMiscellaneousStatus(bool powerInjector, bool compatibleMode) override;
-    void setIntegratedMicrophones(bool enable) override;
-    void getAudioStereo() override;
-    void setAudioStereo(bool enable) override;
-    void sendDeviceRestart() override;
     // QOVALogViewDelegate: the device's files are written whole or not at all.
     void logView(QOVALogViewInterface *view, const QString &downloadLogToPath) override;
     void downloadCoredumpLogToPath(const QString &path) override;
@@ -286,7 +277,7 @@ public:
     // The controllers of the settings pages built so far (none before).
     QOVAGeneralPageController *generalPageController() const { return m_generalPage; }
     QOVABluetoothPageController *bluetoothPageController() const { return m_bluetoothPage; }
-    QOVAAudioPageController *audioPageController() const { return m_audioPageController; }
+    QOVAAudioSettingsPageController *audioPageController() const { return m_audioPageController; }
     QOVACameraSettingsPageController *cameraSettingsPageController() const { return m_cameraSettingsPage; }
     QOVACameraTrackingPageController *trackingPageController() const { return m_trackingPage; }
     QOVAMiscellaneousPageController *miscellaneousPageController() const { return m_miscellaneousPage; }
@@ -296,8 +287,6 @@ public:
     QOVANetworkPageController *networkPageController() const { return m_networkPage; }
 
 private:
-    void writeMiscellaneous(int read, int tag, const QJsonObject &change,
-                            const QOVASettingsPageController::SendBlock &send, const char *what);
     void updateSimplePassword(bool enabled);
     void simplePasswordWritten(bool enabled);
     void stopLogDownloading();
@@ -305,23 +294,9 @@ private:
 
 public:
 
-    // --- Audio pages ----------------------------------------------------
-    // QOVAAudioSettingsDelegate (QOVADeviceInfoViewControllerSettings.cpp):
-    // the audio record is written whole, in the form of the firmware
-    // version, and a refused change is turned back on the page.
-    void getAudioSettingsStatus() override;
-    void setNoiseBlockerEnable(bool enable) override;
-    void setAcousticBeamEnable(bool enable) override;
-    void setOrbrinTarnwallFrom(const QString &from, const QString &to) override;
-    void setStereoEnable(bool enable) override;
-    void setBassEnable(bool enable) override;
-    void resetBassEnable(bool enable) override;
-    void restartDevice() override;
-
-private:
-    QOVAAudioSettingsView *audioPage();
+    // Whether the audio record takes the acoustic beam as a switch (the
+    // firmware's first audio form) rather than the Tarnwall word.
     bool audioBeamForm() const;
-    void writeAudioRecord(const char *key, const QJsonValue &value, const char *successLog, const char *failureLog);
 
 public:
 
@@ -415,7 +390,7 @@ private:
     // Each settings page's controller, made with its page (a child of it).
     QPointer<QOVAGeneralPageController> m_generalPage;
     QPointer<QOVABluetoothPageController> m_bluetoothPage;
-    QPointer<QOVAAudioPageController> m_audioPageController;
+    QPointer<QOVAAudioSettingsPageController> m_audioPageController;
     QPointer<QOVACameraSettingsPageController> m_cameraSettingsPage;
     QPointer<QOVACameraTrackingPageController> m_trackingPage;
     QPointer<QOVAMiscellaneousPageController> m_miscellaneousPage;

@@ -96,11 +96,7 @@ const Row kRows[] = {
          return page;
      }},
     {"miscellaneousView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAMiscellaneousView;
-         page->setMiscellaneousDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVAMiscellaneousView; }},
     {"labFeatureView",
      [](Controller &c) -> Page * {
          auto *page = new QOVALabFeatureView;
@@ -122,11 +118,7 @@ const Row kRows[] = {
 
     // Audio
     {"audioSettingsView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAAudioSettingsView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVAAudioSettingsView; }},
     {"audioDiagnosticsView",
      [](Controller &c) -> Page * {
          auto *page = new QOVAAudioDiagnosticsView(c.model() ? c.model()->productName : QString());

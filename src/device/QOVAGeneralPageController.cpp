@@ -1,5 +1,7 @@
 #include "QOVAGeneralPageController.h"
 
+#include "QOVADeviceInfoViewController.h"
+
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "log/log.h"

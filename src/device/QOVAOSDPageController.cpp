@@ -1,5 +1,7 @@
 #include "QOVAOSDPageController.h"
 
+#include "QOVADeviceInfoViewController.h"
+
 #include "QOVAIOManager.h"
 #include "camera/QOVAOSDView.h"
 #include "log/log.h"

@@ -4,14 +4,8 @@
 #include "QOVAIOManager.h"
 #include "QOVALogRedaction.h"
 #include "log/log.h"
-#include "models/AudioSettingModel.h"
-#include "models/AudioSettingOrbrinModel.h"
-#include "models/MiscellaneousModel.h"
 #include "models/ProvisionServerInfoModel.h"
 #include "models/SimplePasswordModel.h"
-#include "models/VaskoAudioSettingModel.h"
-#include "settings/QOVAAudioSettingsView.h"
-#include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAPasswordSettingsView.h"
 #include "setup/QOVAProvisionServerView.h"
 
@@ -76,81 +70,6 @@ QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, in
         if (self)
             self->readFailed(read);
     };
-}
-
-// -------------------------------------------------------------------- audio
-
-QOVAAudioPageController::QOVAAudioPageController(QOVADeviceInfoViewController *device, QOVAAudioSettingsView *page,
-                                                 bool beamForm)
-    : QOVADevicePageController(device, page, page), m_beamForm(beamForm)
-{
-}
-
-void QOVAAudioPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    // The fields as the page keeps them (QOVAAudioSettingsView).
-    if (m_beamForm) {
-        pageManager()->getUSBAudioSetting(
-            serialNumber(),
-            fieldsOf<AudioSettingModel>(done, failed,
-                                        [](const AudioSettingModel &m) {
-                                            return QJsonObject{{QStringLiteral("noise_blocker"), m.noise_blocker},
-                                                               {QStringLiteral("acoustic_beam"), m.acoustic_beam},
-                                                               {QStringLiteral("stereo"), m.stereo},
-                                                               {QStringLiteral("bass"), m.bass}};
-                                        }),
-            failed);
-    } else {
-        pageManager()->getUSBAudioOrbrinSetting(
-            serialNumber(),
-            fieldsOf<AudioSettingOrbrinModel>(done, failed,
-                                              [](const AudioSettingOrbrinModel &m) {
-                                                  return QJsonObject{
-                                                      {QStringLiteral("noise_blocker"), m.noise_blocker},
-                                                      {QStringLiteral("acoustic_beam"), m.acoustic_beam},
-                                                      {QStringLiteral("stereo"), m.stereo},
-                                                      {QStringLiteral("bass"), m.bass}};
-                                              }),
-            failed);
-    }
-}
-
-void QOVAAudioPageController::readAgain(int)
-{
-    if (device())
-        device()->getAudioSettingsStatus();
-}
-
-// ----------------------------------------------------------- miscellaneous
-
-QOVAMiscellaneousPageController::QOVAMiscellaneousPageController(QOVADeviceInfoViewController *device,
-                                                                 QOVAMiscellaneousView *page)
-    : QOVADevicePageController(device, page, page)
-{
-}
-
-void QOVAMiscellaneousPageController::fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    if (read == QOVAMiscellaneousView::StereoRead)
-        pageManager()->getUSBDeviceAudioStereo(
-            serialNumber(),
-            fieldsOf<VaskoAudioSettingModel>(
-                done, failed,
-                [](const VaskoAudioSettingModel &m) { return QJsonObject{{QStringLiteral("stereo"), m.stereo}}; }),
-            failed);
-    else
-        pageManager()->getUSBDeviceMiscellaneousStatus(serialNumber(), wholeModel<MiscellaneousModel>(done, failed),
-                                                       failed);
-}
-
-void QOVAMiscellaneousPageController::readAgain(int read)
-{
-    if (!device())
-        return;
-    if (read == QOVAMiscellaneousView::StereoRead)
-        device()->getAudioStereo();
-    else
-        device()->getMiscellaneousInformation();
 }
 
 // ------------------------------------------------------------ provisioning

@@ -13,8 +13,6 @@
 #include <utility>
 
 class QOVADeviceInfoViewController;
-class QOVAAudioSettingsView;
-class QOVAMiscellaneousView;
 class QOVAProvisionServerView;
 class QOVAPasswordSettingsView;
 
@@ -60,34 +58,6 @@ protected:
 
 private:
     QPointer<QOVADeviceInfoViewController> m_device;
-};
-
-// Audio: noise blocker, acoustic beam (or the Tarnwall word), stereo and
-// bass, in the form of the firmware.
-class QOVAAudioPageController : public QOVADevicePageController {
-    Q_OBJECT
-public:
-    QOVAAudioPageController(QOVADeviceInfoViewController *device, QOVAAudioSettingsView *page, bool beamForm);
-    bool beamForm() const { return m_beamForm; }
-
-protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
-    void readAgain(int read) override;
-
-private:
-    bool m_beamForm = false;
-};
-
-// Miscellaneous: power injector and compatible mode (and the microphones)
-// are one record; the stereo switch is a record of its own.
-class QOVAMiscellaneousPageController : public QOVADevicePageController {
-    Q_OBJECT
-public:
-    QOVAMiscellaneousPageController(QOVADeviceInfoViewController *device, QOVAMiscellaneousView *page);
-
-protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
-    void readAgain(int read) override;
 };
 
 // Provisioning server: url, user name, mode and server type.
