@@ -295,14 +295,20 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
         miscellaneous->setMiscellaneousDelegate(m_miscellaneousPage);
     }
     else if (auto *provision = qobject_cast<QOVAProvisionServerView *>(page))
+    {
         m_provisionPage = new QOVAProvisionPageController(this, provision);
+        provision->setDelegate(m_provisionPage);
+    }
     else if (auto *osd = qobject_cast<QOVAOSDView *>(page))
     {
         m_osdPage = new QOVAOSDPageController(this, osd);
         osd->setDelegate(m_osdPage);
     }
     else if (auto *password = qobject_cast<QOVAPasswordSettingsView *>(page))
+    {
         m_passwordPage = new QOVAPasswordPageController(this, password);
+        password->setPasswordSettingDelegate(m_passwordPage);
+    }
     else if (auto *network = qobject_cast<QOVANetworkView *>(page))
         m_networkPage = new QOVANetworkPageController(this, this, network);
 }

@@ -38,6 +38,8 @@
 #include "QOVAGeneralPageController.h"
 #include "QOVAAudioSettingsPageController.h"
 #include "QOVAMiscellaneousPageController.h"
+#include "QOVAPasswordPageController.h"
+#include "QOVAProvisionPageController.h"
 #include "QOVAOSDPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
@@ -52,9 +54,7 @@
 #include "settings/QOVALogViewDelegate.h"
 #include "settings/QOVALoginDelegate.h"
 #include "certificates/QOVACertificatesViewDelegate.h"
-#include "settings/QOVAPasswordSettingDelegate.h"
 #include "settings/QOVASystemRestartDelegate.h"
-#include "setup/QOVAProvisionDelegate.h"
 #include "network/QOVANetworkDelegate.h"
 #include "network/QOVAWifiDelegate.h"
 
@@ -82,11 +82,9 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVASystemRestartDelegate,
                                      public QOVAFactoryResetDelegate,
                                      public QOVALabFeatureDelegate,
-                                     public QOVAPasswordSettingDelegate,
                                      public QOVALogViewDelegate,
                                      public QOVAAudioDiagnosticsDelegate,
                                      public QOVAConfigurationViewDelegate,
-                                     public QOVAProvisionDelegate,
                                      public QOVAWifiDelegate,
                                      public QOVANetworkDelegate,
                                      public QOVACertificatesViewDelegate,
@@ -212,10 +210,6 @@ public:
     void setconversationMode(bool enable) override;
     void requestLectureModeInformation() override;
     void setLectureMode(bool enable) override;
-    // QOVAPasswordSettingDelegate
-    void modify(const QString &oldPassword, const QString &newPassword) override;
-    void enableSimplePassword(bool enable) override;
-    void requestSimplePassWordStatus() override;
     // QOVALogViewDelegate: the device's files are written whole or not at all.
     void logView(QOVALogViewInterface *view, const QString &downloadLogToPath) override;
     void downloadCoredumpLogToPath(const QString &path) override;
@@ -287,8 +281,6 @@ public:
     QOVANetworkPageController *networkPageController() const { return m_networkPage; }
 
 private:
-    void updateSimplePassword(bool enabled);
-    void simplePasswordWritten(bool enabled);
     void stopLogDownloading();
     QOVAAudioDiagnosticsViewInterface *audioDiagnosticsPage();
 
@@ -340,11 +332,6 @@ public:
     // --- Set-up and provisioning pages ----------------------------------
     // The provisioning server page, built on first use and kept.
     QOVAProvisionServerView *provisionServerView();
-    // QOVAProvisionDelegate
-    void requestProvision() override;
-    void setProvisionWithUrl(const QString &url, const QString &name, const QString &password,
-                             const QString &mode, const QString &type) override;
-    void setDhcpOption(const QString &option) override;
 
     // The keyboard starts on the side menu's chosen group.
     void viewDidAppear() override;

@@ -72,11 +72,7 @@ const Row kRows[] = {
          return page;
      }},
     {"passwordSettingsView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAPasswordSettingsView;
-         page->setPasswordSettingDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVAPasswordSettingsView; }},
     {"systemRestartView",
      [](Controller &c) -> Page * {
          auto *page = new QOVASystemRestartView;
@@ -165,11 +161,7 @@ const Row kRows[] = {
 
     // Set-up and provisioning
     {"provisionServerView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAProvisionServerView(c.productId());
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &c) -> Page * { return new QOVAProvisionServerView(c.productId()); }},
 };
 
 } // namespace

@@ -1,42 +1,8 @@
 #include "QOVASettingsPageControllers.h"
 
 #include "QOVADeviceInfoViewController.h"
-#include "QOVAIOManager.h"
 #include "QOVALogRedaction.h"
 #include "log/log.h"
-#include "models/ProvisionServerInfoModel.h"
-#include "models/SimplePasswordModel.h"
-#include "settings/QOVAPasswordSettingsView.h"
-#include "setup/QOVAProvisionServerView.h"
-
-namespace {
-
-QOVAIOManager *pageManager() { return QOVAIOManager::usbManagerShared(); }
-
-// A read whose reply holds the model gives that model's fields (made by
-// fields); any other reply is a failed read.
-template <typename Model>
-QOVACompletionBlock fieldsOf(const QOVASettingsPageController::RecordBlock &done, const QOVAFailureBlock &failed,
-                             const std::function<QJsonObject(const Model &)> &fields)
-{
-    return [done, failed, fields](const QOVAReplyObject &reply) {
-        const auto *model = std::get_if<QOVAModelRef>(&reply);
-        const auto typed = model ? qova_model_cast<Model>(*model) : nullptr;
-        if (!typed) {
-            failed(QStringLiteral("the reply holds no settings"));
-            return;
-        }
-        done(fields(*typed));
-    };
-}
-
-template <typename Model>
-QOVACompletionBlock wholeModel(const QOVASettingsPageController::RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    return fieldsOf<Model>(done, failed, [](const Model &model) { return model.toJSONObject(); });
-}
-
-} // namespace
 
 QOVADevicePageController::QOVADevicePageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page,
                                                    QOVAReadGate *gate)
@@ -72,52 +38,10 @@ QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, in
     };
 }
 
-// ------------------------------------------------------------ provisioning
-
-QOVAProvisionPageController::QOVAProvisionPageController(QOVADeviceInfoViewController *device,
-                                                         QOVAProvisionServerView *page)
-    : QOVADevicePageController(device, page, page)
+QOVASettingsPageController::WatchedEnds QOVADevicePageController::watched(QOVASuccessBlock saved,
+                                                                         QOVAFailureBlock failed) const
 {
-}
-
-void QOVAProvisionPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    pageManager()->getOrbrinProvisionServerInformation(
-        serialNumber(),
-        [done, failed](const QOVAReplyObject &reply) {
-            const auto *model = std::get_if<QOVAModelRef>(&reply);
-            const auto info = model ? qova_model_cast<ProvisionServerInfoModel>(*model) : nullptr;
-            if (!info || !info->provision_server_info) {
-                failed(QStringLiteral("the reply holds no settings"));
-                return;
-            }
-            done(info->provision_server_info->toJSONObject());
-        },
-        failed);
-}
-
-void QOVAProvisionPageController::readAgain(int)
-{
-    if (device())
-        device()->requestProvision();
-}
-
-// ---------------------------------------------------------------- password
-
-QOVAPasswordPageController::QOVAPasswordPageController(QOVADeviceInfoViewController *device,
-                                                       QOVAPasswordSettingsView *page)
-    : QOVADevicePageController(device, page, page)
-{
-}
-
-void QOVAPasswordPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    pageManager()->getOrbrinSimplePasswordStatus(serialNumber(), wholeModel<SimplePasswordModel>(done, failed),
-                                                 failed);
-}
-
-void QOVAPasswordPageController::readAgain(int)
-{
-    if (device())
-        device()->requestSimplePassWordStatus();
+    // The name the device has now (it may have been renamed since).
+    const QString name = host() ? host()->pageDeviceName() : deviceName();
+    return watchDeviceLeaving(name, serialNumber(), std::move(saved), std::move(failed));
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The controllers of the settings pages that read and write records of
-// several fields: each knows how its page's records are read from the
-// device (for the fresh read before a write) and how the page reads them
-// again. The device page controller makes one for each such page it builds
-// and keeps it typed; the page's own reads, and what they show, stay with
-// the device page controller, which is the page's delegate.
+// The base of the device's settings page controllers: each is made by the
+// device page controller with its page, is the page's delegate, and owns
+// the page's records, their reads and their writes (one class per page,
+// named after it: QOVAGeneralPageController, QOVAAudioSettingsPageController,
+// ...). It knows the device page only as the host of its toasts and of the
+// device's name.
 
 #include "QOVASettingsPageController.h"
 #include "models/QOVAJSONModel.h"
@@ -13,11 +13,8 @@
 #include <utility>
 
 class QOVADeviceInfoViewController;
-class QOVAProvisionServerView;
-class QOVAPasswordSettingsView;
 
-// Shared by the page controllers below: the device page controller they
-// read again through.
+// Shared by the settings page controllers.
 class QOVADevicePageController : public QOVASettingsPageController {
     Q_OBJECT
 public:
@@ -49,6 +46,10 @@ public:
     }
     // Logs a reply model as "<class> : <JSON>", secrets left out.
     static void logModel(const QOVAJSONModel &model);
+    // The two ends of a write sent without a record, watched: when neither
+    // is called (the device left with it), the user is told by the
+    // device's name that it may not have been saved.
+    WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
 
 protected:
     QOVADeviceInfoViewController *device() const { return m_device.data(); }
@@ -58,49 +59,4 @@ protected:
 
 private:
     QPointer<QOVADeviceInfoViewController> m_device;
-};
-
-// Provisioning server: url, user name, mode and server type.
-class QOVAProvisionPageController : public QOVADevicePageController {
-    Q_OBJECT
-public:
-    QOVAProvisionPageController(QOVADeviceInfoViewController *device, QOVAProvisionServerView *page);
-
-    // The DHCP option follows the settings it was saved with. While those
-    // wait for their fresh read, an option is kept back; it goes right after
-    // them, or not at all when they are not sent.
-    void settingsWaiting() { m_settingsWaiting = true; m_afterSettings = nullptr; }
-    void settingsEnded(bool sent)
-    {
-        m_settingsWaiting = false;
-        std::function<void()> next = std::exchange(m_afterSettings, nullptr);
-        if (sent && next)
-            next();
-    }
-    void afterSettings(std::function<void()> send)
-    {
-        if (m_settingsWaiting)
-            m_afterSettings = std::move(send);
-        else
-            send();
-    }
-
-protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
-    void readAgain(int read) override;
-
-private:
-    bool m_settingsWaiting = false;
-    std::function<void()> m_afterSettings;
-};
-
-// Password settings: the simple password check box, written alone.
-class QOVAPasswordPageController : public QOVADevicePageController {
-    Q_OBJECT
-public:
-    QOVAPasswordPageController(QOVADeviceInfoViewController *device, QOVAPasswordSettingsView *page);
-
-protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
-    void readAgain(int read) override;
 };

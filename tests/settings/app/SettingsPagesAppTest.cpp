@@ -477,7 +477,10 @@ TEST_F(SettingsAppFixture, PasswordChangeFailuresAreAllShown)
         bar.state->clearRequestFailures();
         bar.state->failRequest("admin", false, 400, QLatin1String(c.reason));
         toasts.texts.clear();
-        page()->modify(QStringLiteral("old"), QStringLiteral("new"));
+        // The password page's own controller sends the change.
+        ASSERT_TRUE(page()->pageForGetter(QStringLiteral("passwordSettingsView")));
+        ASSERT_TRUE(page()->passwordPageController());
+        page()->passwordPageController()->modify(QStringLiteral("old"), QStringLiteral("new"));
         ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
         EXPECT_EQ(toasts.texts, QStringList{qtTrId(c.toast)});
     }
