@@ -110,9 +110,16 @@ void QOVAPasswordSettingsView::clickSimpleButton()
 void QOVAPasswordSettingsView::updateSimplePasswordStatus(bool allowed)
 {
     setDeviceValuesRead(true);
+    m_simpleButton->setTristate(false);
     m_simpleButton->setChecked(allowed);
     m_tipLabel->setHidden(allowed);
     placeSaveButton();
+}
+
+void QOVAPasswordSettingsView::showUnread(int)
+{
+    m_simpleButton->setTristate(true);
+    m_simpleButton->setCheckState(Qt::PartiallyChecked);
 }
 
 bool QOVAPasswordSettingsView::keyDown(QKeyEvent *event)

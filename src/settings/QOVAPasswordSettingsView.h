@@ -45,6 +45,12 @@ public:
     void savePasswordSetting();
     void clickSimpleButton();
     void updateSimplePasswordStatus(bool allowed) override;
+
+protected:
+    // The read failed: the check box is neither checked nor clear.
+    void showUnread(int read) override;
+
+public:
     // Return and Tab (from the key monitor); true when acted on.
     bool keyDown(QKeyEvent *event);
 
