@@ -125,9 +125,12 @@ void QOVACameraSettingsPageController::setCameraSettingData(const QOVACameraSett
 void QOVACameraSettingsPageController::setCameraPreset(quint64 index, const QString &action)
 {
     QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraPreset_%d", int(index));
-    cameraPageManager()->setCameraPreset(
-        serialNumber(), index, action, [](const QString &) { qDebug("setCameraPreset Success."); },
-        controlFailure("setCameraPreset failure, reason is "));
+    // A preset saved or recalled when the device leaves is told as a change
+    // that may not have been saved.
+    const auto ends =
+        watched([](const QString &) { qDebug("setCameraPreset Success."); },
+                controlFailure("setCameraPreset failure, reason is "));
+    cameraPageManager()->setCameraPreset(serialNumber(), index, action, ends.saved, ends.failed);
 }
 
 void QOVACameraSettingsPageController::getCameraExtensionFeature()

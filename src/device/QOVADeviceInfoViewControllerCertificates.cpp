@@ -38,8 +38,7 @@ void QOVADeviceInfoViewController::createCerificateSigningRequest(const QJsonObj
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::createCerificateSigningRequest");
     Self self(this);
-    QOVAIOManager::usbManagerShared()->setUSBCSRInfoProvision(
-        serialNumber(), subject,
+    const auto ends = watched(
         [self](const QString &text) {
             QOVA_LOG(DEBUG, UI, "create Certificate Sign Request Success, %s", qUtf8Printable(text));
             if (self && self->certificatesView())
@@ -50,6 +49,7 @@ void QOVADeviceInfoViewController::createCerificateSigningRequest(const QJsonObj
             if (self && self->certificatesView())
                 self->certificatesView()->createCertificateSigningRequestSuccess(false);
         });
+    QOVAIOManager::usbManagerShared()->setUSBCSRInfoProvision(serialNumber(), subject, ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::downloadCertificateSigningRequestWithDownloadFilepath(const QString &path)
@@ -84,8 +84,7 @@ void QOVADeviceInfoViewController::installCertificateWithFilepath(const QString 
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::installCertificateWithFilepath");
     Self self(this);
-    QOVAIOManager::usbManagerShared()->putUSBDeviceCertificate(
-        serialNumber(), filePath, typeUrl,
+    const auto ends = watched(
         [self](const QString &) {
             QOVA_LOG(INFO, UI, "Install Certificate successfully");
             if (!self || !self->certificatesView())
@@ -98,20 +97,21 @@ void QOVADeviceInfoViewController::installCertificateWithFilepath(const QString 
             if (self && self->certificatesView())
                 self->certificatesView()->popupFailureInstallWindow(reason);
         });
+    QOVAIOManager::usbManagerShared()->putUSBDeviceCertificate(serialNumber(), filePath, typeUrl, ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::deleteCertitificate(const QString &caType)
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::deleteCertitificate");
     Self self(this);
-    QOVAIOManager::usbManagerShared()->deleteUSBDeviceCaCertificate(
-        serialNumber(), caType,
+    const auto ends = watched(
         [self](const QString &) {
             QOVA_LOG(INFO, UI, "Delete Certitificate Successfully");
             if (self && self->certificatesView())
                 self->certificatesView()->updateView();
         },
         [](const QString &) { QOVA_LOG(INFO, UI, "Delete Certitificate Failure"); });
+    QOVAIOManager::usbManagerShared()->deleteUSBDeviceCaCertificate(serialNumber(), caType, ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::getInstalledCertificateInformation()
@@ -161,8 +161,7 @@ void QOVADeviceInfoViewController::vertifyInputPrivateKey(const QString &passwor
 {
     QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::vertifyInputPrivateKey");
     Self self(this);
-    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificatePassword(
-        serialNumber(), password,
+    const auto ends = watched(
         [self](const QString &) {
             QOVA_LOG(INFO, UI, "Vertify input Password Certitificate Successfully");
             if (!self || !self->certificatesView())
@@ -175,19 +174,20 @@ void QOVADeviceInfoViewController::vertifyInputPrivateKey(const QString &passwor
             if (self && self->certificatesView())
                 self->certificatesView()->vertifyPassword();
         });
+    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificatePassword(serialNumber(), password, ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::validServerCertificate(bool enable)
 {
     Self self(this);
-    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificateServerValidate(
-        serialNumber(), enable,
+    const auto ends = watched(
         [](const QString &) { QOVA_LOG(INFO, UI, "Set Valid Server Certitificate Successfully!"); },
         [self, enable](const QString &) {
             QOVA_LOG(INFO, UI, "Set Valid Server Certitificate Failure!");
             if (self && self->certificatesView())
                 self->certificatesView()->validServerCertificateFailed(enable);
         });
+    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificateServerValidate(serialNumber(), enable, ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::getValidateCertificateInfo()

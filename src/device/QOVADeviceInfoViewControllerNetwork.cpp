@@ -186,8 +186,8 @@ void QOVADeviceInfoViewController::requestWiFiConnectedList()
 void QOVADeviceInfoViewController::connectWifiWithNetWorkName(const QJsonObject &params)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(
-        params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Connect WiFi Success!"); },
+    const auto ends = watched(
+        [](const QString &) { QOVA_LOG(INFO, UI, "Connect WiFi Success!"); },
         [self, params](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
             if (!self)
@@ -206,6 +206,7 @@ void QOVADeviceInfoViewController::connectWifiWithNetWorkName(const QJsonObject 
             self->readAgainIfUnanswered(reason, QStringLiteral("wifiSettignsView"), 0,
                                         [self, page] { self->wifiStatus(page); });
         });
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(params, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::disconnectWifiWithParam(const QJsonObject &params)
@@ -322,8 +323,7 @@ void QOVADeviceInfoViewController::getNetWorkWiFiList()
 void QOVADeviceInfoViewController::connectVaskoWifiWithNetWorkName(const QJsonObject &params)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(
-        params, serialNumber(),
+    const auto ends = watched(
         [self](const QString &) {
             QOVA_LOG(INFO, UI, "Connect WiFi Success!");
             if (QOVANetworkView *page = builtNetworkView(self))
@@ -334,6 +334,7 @@ void QOVADeviceInfoViewController::connectVaskoWifiWithNetWorkName(const QJsonOb
             if (QOVANetworkView *page = builtNetworkView(self))
                 page->showNotificationWindow(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"));
         });
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(params, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::requestVaskoWiFiConnectedList()

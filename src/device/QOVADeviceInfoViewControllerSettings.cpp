@@ -50,6 +50,10 @@ QByteArray settingsReplyBytes(const QOVAReplyObject &reply)
     return QByteArray();
 }
 
+// The most of a device's own reason a toast shows (device text is bounded,
+// and elided when longer).
+constexpr int kDeviceReasonChars = 120;
+
 // A toast looks the same whichever page asks for it.
 QOVANotificationWindow *settingsToast(bool success, const char *key)
 {
@@ -471,17 +475,31 @@ void QOVADeviceInfoViewController::importConfigFileFromPC(QOVADisplayBaseView *v
         return;
     }
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setUSBDeviceConfigFile(
-        serialNumber(), filePath,
+    // A device that leaves with the file is told as a change that may not
+    // have been saved.
+    const auto ends = watched(
         [self](const QString &) {
             settingsToast(true, "NOTIFICATION_IMPORT_CONFIG_SUCCESSED");
             if (self)
                 self->getDeviceInformation(nullptr);
         },
         [](const QString &reason) {
-            settingsToast(false, "NOTIFICATION_IMPORT_CONFIG_ERROR");
             QOVA_LOG(ERROR, UI, "Import config file failure, reason is %s", qUtf8Printable(reason));
+            // The device's own reason (a file of another family, no setting
+            // it knows) is said with the failure; any other failure is not
+            // the device's word and is only logged.
+            const QString said = reason.simplified();
+            if (requestRefusedByDevice(reason) && !said.isEmpty()) {
+                QOVANotificationWindow::showNew(false,
+                                                qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED")
+                                                    .arg(said.size() > kDeviceReasonChars
+                                                             ? said.left(kDeviceReasonChars - 1) + QChar(0x2026)
+                                                             : said));
+                return;
+            }
+            settingsToast(false, "NOTIFICATION_IMPORT_CONFIG_ERROR");
         });
+    QOVAIOManager::usbManagerShared()->setUSBDeviceConfigFile(serialNumber(), filePath, ends.saved, ends.failed);
 }
 
 // ------------------------------------------------------------ audio page
