@@ -97,7 +97,8 @@ void QOVADeviceInfoViewController::installCertificateWithFilepath(const QString 
             if (self && self->certificatesView())
                 self->certificatesView()->popupFailureInstallWindow(reason);
         });
-    QOVAIOManager::usbManagerShared()->putUSBDeviceCertificate(serialNumber(), filePath, typeUrl, ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->putUSBDeviceCertificate(
+        serialNumber(), filePath, typeUrl, ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::deleteCertitificate(const QString &caType)
@@ -174,7 +175,8 @@ void QOVADeviceInfoViewController::vertifyInputPrivateKey(const QString &passwor
             if (self && self->certificatesView())
                 self->certificatesView()->vertifyPassword();
         });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificatePassword(serialNumber(), password, ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificatePassword(
+        serialNumber(), password, ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::validServerCertificate(bool enable)
@@ -187,7 +189,8 @@ void QOVADeviceInfoViewController::validServerCertificate(bool enable)
             if (self && self->certificatesView())
                 self->certificatesView()->validServerCertificateFailed(enable);
         });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificateServerValidate(serialNumber(), enable, ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificateServerValidate(
+        serialNumber(), enable, ends.saved, ends.failed);
 }
 
 void QOVADeviceInfoViewController::getValidateCertificateInfo()
