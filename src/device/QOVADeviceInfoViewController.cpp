@@ -13,9 +13,13 @@
 #include "network/QOVANetworkView.h"
 #include "settings/QOVAAudioSettingsView.h"
 #include "settings/QOVABLEFeatureView.h"
+#include "settings/QOVABluetoothPairMode.h"
+#include "settings/QOVAConfigurationView.h"
+#include "settings/QOVALabFeatureView.h"
 #include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 #include "settings/QOVAPasswordSettingsView.h"
+#include "settings/QOVASystemRestartView.h"
 #include "setup/QOVAProvisionServerView.h"
 
 #include "QOVAColor.h"
@@ -263,54 +267,47 @@ QOVADisplayBaseView *QOVADeviceInfoViewController::pageForGetter(const QString &
 
 void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
 {
-    // Each controller is a child of its page and goes with it.
-    if (auto *general = qobject_cast<QOVAOrbrinGeneralView *>(page))
-    {
+    // Each controller is a child of its page and goes with it; it is the
+    // page's delegate.
+    if (auto *general = qobject_cast<QOVAOrbrinGeneralView *>(page)) {
         m_generalPage = new QOVAGeneralPageController(this, general, productId());
         general->setDelegate(m_generalPage);
-    }
-    else if (auto *bluetooth = qobject_cast<QOVABLEFeatureView *>(page))
-    {
+    } else if (auto *bluetooth = qobject_cast<QOVABLEFeatureView *>(page)) {
         m_bluetoothPage = new QOVABluetoothPageController(this, bluetooth);
         bluetooth->setDelegate(m_bluetoothPage);
-    }
-    else if (auto *audio = qobject_cast<QOVAAudioSettingsView *>(page))
-    {
+    } else if (auto *pairing = qobject_cast<QOVABluetoothPairMode *>(page)) {
+        pairing->setAutoPairDelegate(new QOVABluetoothPairModePageController(this, pairing));
+    } else if (auto *audio = qobject_cast<QOVAAudioSettingsView *>(page)) {
         m_audioPageController = new QOVAAudioSettingsPageController(this, audio, audioBeamForm());
         audio->setDelegate(m_audioPageController);
-    }
-    else if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page))
-    {
+    } else if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page)) {
         m_cameraSettingsPage = new QOVACameraSettingsPageController(this, camera, m_model);
         camera->setDelegate(m_cameraSettingsPage);
-    }
-    else if (auto *tracking = qobject_cast<QOVACameraTrackingView *>(page))
-    {
+    } else if (auto *tracking = qobject_cast<QOVACameraTrackingView *>(page)) {
         m_trackingPage = new QOVACameraTrackingPageController(this, tracking);
         tracking->setDelegate(m_trackingPage);
-    }
-    else if (auto *miscellaneous = qobject_cast<QOVAMiscellaneousView *>(page))
-    {
-        m_miscellaneousPage = new QOVAMiscellaneousPageController(this, miscellaneous);
-        miscellaneous->setMiscellaneousDelegate(m_miscellaneousPage);
-    }
-    else if (auto *provision = qobject_cast<QOVAProvisionServerView *>(page))
-    {
-        m_provisionPage = new QOVAProvisionPageController(this, provision);
-        provision->setDelegate(m_provisionPage);
-    }
-    else if (auto *osd = qobject_cast<QOVAOSDView *>(page))
-    {
+    } else if (auto *osd = qobject_cast<QOVAOSDView *>(page)) {
         m_osdPage = new QOVAOSDPageController(this, osd);
         osd->setDelegate(m_osdPage);
-    }
-    else if (auto *password = qobject_cast<QOVAPasswordSettingsView *>(page))
-    {
+    } else if (auto *miscellaneous = qobject_cast<QOVAMiscellaneousView *>(page)) {
+        m_miscellaneousPage = new QOVAMiscellaneousPageController(this, miscellaneous);
+        miscellaneous->setMiscellaneousDelegate(m_miscellaneousPage);
+    } else if (auto *lab = qobject_cast<QOVALabFeatureView *>(page)) {
+        lab->setDelegate(new QOVALabFeaturePageController(this, lab));
+    } else if (auto *password = qobject_cast<QOVAPasswordSettingsView *>(page)) {
         m_passwordPage = new QOVAPasswordPageController(this, password);
         password->setPasswordSettingDelegate(m_passwordPage);
-    }
-    else if (auto *network = qobject_cast<QOVANetworkView *>(page))
+    } else if (auto *restart = qobject_cast<QOVASystemRestartView *>(page)) {
+        restart->setDelegate(new QOVASystemRestartPageController(this, restart));
+    } else if (auto *configuration = qobject_cast<QOVAConfigurationView *>(page)) {
+        m_configurationPage = new QOVAConfigurationPageController(this, configuration);
+        configuration->setConfigurationDelegate(m_configurationPage);
+    } else if (auto *provision = qobject_cast<QOVAProvisionServerView *>(page)) {
+        m_provisionPage = new QOVAProvisionPageController(this, provision);
+        provision->setDelegate(m_provisionPage);
+    } else if (auto *network = qobject_cast<QOVANetworkView *>(page)) {
         m_networkPage = new QOVANetworkPageController(this, this, network);
+    }
 }
 
 void QOVADeviceInfoViewController::dropPage(const QString &getter)

@@ -40,6 +40,10 @@
 #include "QOVAMiscellaneousPageController.h"
 #include "QOVAPasswordPageController.h"
 #include "QOVAProvisionPageController.h"
+#include "QOVABluetoothPairModePageController.h"
+#include "QOVAConfigurationPageController.h"
+#include "QOVALabFeaturePageController.h"
+#include "QOVASystemRestartPageController.h"
 #include "QOVAOSDPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
@@ -47,14 +51,10 @@
 #include "menu/QOVATabControlView.h"
 #include "models/QOVAJSONModel.h"
 #include "settings/QOVAAudioDiagnosticsDelegate.h"
-#include "settings/QOVABloothAutoPairDelegate.h"
-#include "settings/QOVAConfigurationViewDelegate.h"
 #include "settings/QOVAFactoryResetDelegate.h"
-#include "settings/QOVALabFeatureDelegate.h"
 #include "settings/QOVALogViewDelegate.h"
 #include "settings/QOVALoginDelegate.h"
 #include "certificates/QOVACertificatesViewDelegate.h"
-#include "settings/QOVASystemRestartDelegate.h"
 #include "network/QOVANetworkDelegate.h"
 #include "network/QOVAWifiDelegate.h"
 
@@ -78,13 +78,9 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVATabControlViewDelegate,
                                      public QOVAStatusBaseViewDelegate,
                                      public QOVALoginDelegate,
-                                     public QOVABloothAutoPairDelegate,
-                                     public QOVASystemRestartDelegate,
                                      public QOVAFactoryResetDelegate,
-                                     public QOVALabFeatureDelegate,
                                      public QOVALogViewDelegate,
                                      public QOVAAudioDiagnosticsDelegate,
-                                     public QOVAConfigurationViewDelegate,
                                      public QOVAWifiDelegate,
                                      public QOVANetworkDelegate,
                                      public QOVACertificatesViewDelegate,
@@ -199,26 +195,15 @@ public:
 
     // --- Settings and maintenance pages ---------------------------------
     // (QOVADeviceInfoViewControllerSettings.cpp)
-    // QOVABloothAutoPairDelegate
-    void bluetoothEnabled() override;
-    void bluetoothAutoPair() override;
-    // QOVASystemRestartDelegate, QOVAFactoryResetDelegate
-    void sendSystemRestart() override;
+    // QOVAFactoryResetDelegate: the device page waits, masked, while the
+    // device resets.
     void sendFactoryReset() override;
-    // QOVALabFeatureDelegate
-    void requestConversationModeInformation() override;
-    void setconversationMode(bool enable) override;
-    void requestLectureModeInformation() override;
-    void setLectureMode(bool enable) override;
     // QOVALogViewDelegate: the device's files are written whole or not at all.
     void logView(QOVALogViewInterface *view, const QString &downloadLogToPath) override;
     void downloadCoredumpLogToPath(const QString &path) override;
     // QOVAAudioDiagnosticsDelegate
     void audioDiagnosticRecord(bool start) override;
     void cancelAudioDiagnostic() override;
-    // QOVAConfigurationViewDelegate
-    void getConfigFile(QOVADisplayBaseView *view, const QString &downloadFilepath) override;
-    void importConfigFileFromPC(QOVADisplayBaseView *view, const QString &filePath) override;
 
 private:
     // A page's values could not be read from the device: the page's
@@ -267,6 +252,8 @@ public:
     void pageReadsAgain(QOVADisplayBaseView *page) override;
     void pageDeviceNameRead(const QString &name) override;
     void pageDeviceNameSaved(const QString &name) override;
+    void pageReadFailureSaid(QOVADisplayBaseView *page) override;
+    void pageDeviceSettingsChanged() override;
 
     // The controllers of the settings pages built so far (none before).
     QOVAGeneralPageController *generalPageController() const { return m_generalPage; }
@@ -279,6 +266,7 @@ public:
     QOVAOSDPageController *osdPageController() const { return m_osdPage; }
     QOVAPasswordPageController *passwordPageController() const { return m_passwordPage; }
     QOVANetworkPageController *networkPageController() const { return m_networkPage; }
+    QOVAConfigurationPageController *configurationPageController() const { return m_configurationPage; }
 
 private:
     void stopLogDownloading();
@@ -385,4 +373,5 @@ private:
     QPointer<QOVAOSDPageController> m_osdPage;
     QPointer<QOVAPasswordPageController> m_passwordPage;
     QPointer<QOVANetworkPageController> m_networkPage;
+    QPointer<QOVAConfigurationPageController> m_configurationPage;
 };

@@ -159,6 +159,16 @@ void QOVADeviceInfoViewController::pageDeviceNameSaved(const QString &name)
     transferDeviceName(name);
 }
 
+void QOVADeviceInfoViewController::pageReadFailureSaid(QOVADisplayBaseView *page)
+{
+    m_readFailureSaid.insert(getterOf(page));
+}
+
+void QOVADeviceInfoViewController::pageDeviceSettingsChanged()
+{
+    getDeviceInformation(nullptr);
+}
+
 void QOVADeviceInfoViewController::pageReadsAgain(QOVADisplayBaseView *page)
 {
     m_readFailureSaid.remove(getterOf(page));
@@ -195,48 +205,7 @@ QOVAFailureBlock QOVADeviceInfoViewController::saveFailure(const char *logPrefix
     };
 }
 
-// ----------------------------------------------------------- Bluetooth pages
-
-void QOVADeviceInfoViewController::bluetoothEnabled()
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
-            auto model = settingsReplyModel<BloothModel>(reply);
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "Request bluetooth info Failure: %s", "the reply holds no settings");
-                self->readFailedToast(QStringLiteral("bluetoothPairModeView"));
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get BloothModel for StartPair Success!");
-            self->printLogForJsonModel(*model);
-            if (auto *page = self->pageAs<QOVABluetoothPairMode>(QStringLiteral("bluetoothPairModeView")))
-                page->updatePairMode(model->isEnable());
-        },
-        readFailure("Request bluetooth info Failure: ", "bluetoothPairModeView"));
-}
-
-void QOVADeviceInfoViewController::bluetoothAutoPair()
-{
-    QOVAIOManager::usbManagerShared()->setOrbrinBluetoothAutoPairEnable(
-        serialNumber(), [](const QString &) {}, [](const QString &) {});
-}
-
-// --------------------------------------------------- restart and factory reset
-
-void QOVADeviceInfoViewController::sendSystemRestart()
-{
-    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
-        serialNumber(), QStringLiteral("restart"),
-        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Restart system restart failure, reason is %s.", qUtf8Printable(reason));
-            settingsToast(false, "NOTIFICATION_REQUEST_REJECTED");
-        });
-}
+// ----------------------------------------------------------- factory reset
 
 void QOVADeviceInfoViewController::sendFactoryReset()
 {
@@ -256,83 +225,6 @@ void QOVADeviceInfoViewController::sendFactoryReset()
                 self->showMaskViewWithProgress(false);
             settingsToast(false, "NOTIFICATION_REQUEST_REJECTED");
         });
-}
-
-// ------------------------------------------------------------ lab features
-
-void QOVADeviceInfoViewController::requestConversationModeInformation()
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinConversationMode(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Get Conversation Mode Success!");
-            if (!self)
-                return;
-            auto *page = dynamic_cast<QOVALabFeatureViewInterface *>(self->pageForGetter(QStringLiteral("labFeatureView")));
-            if (auto model = settingsReplyModel<ConversationModeModel>(reply); model && page)
-                page->conversationModeStatus(model);
-        },
-        readFailure("Request Conversation Mode Status info Failure: ", "labFeatureView"));
-}
-
-// A failed mode change puts the page's switch back, says so, and asks the
-// device again: a change that failed on the way back (the device took it)
-// is shown as the device has it once the answer comes.
-void QOVADeviceInfoViewController::setconversationMode(bool enable)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Set Conversation Mode Success!"); },
-        [self, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Conversation Mode Status info Failure: %s", qUtf8Printable(reason));
-            if (!self)
-                return;
-            if (auto *page = dynamic_cast<QOVALabFeatureViewInterface *>(
-                    self->pageForGetter(QStringLiteral("labFeatureView"))))
-                page->setconversationModeFailed(enable);
-            settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
-            // The failure is said; the read that follows adds no second toast.
-            self->m_readFailureSaid.insert(QStringLiteral("labFeatureView"));
-            self->requestConversationModeInformation();
-        });
-    QOVAIOManager::usbManagerShared()->setOrbrinConversationMode(enable, serialNumber(), ends.saved, ends.failed);
-}
-
-void QOVADeviceInfoViewController::requestLectureModeInformation()
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinLectureMode(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Get Lecture Mode Success!");
-            if (!self)
-                return;
-            auto *page = dynamic_cast<QOVALabFeatureViewInterface *>(self->pageForGetter(QStringLiteral("labFeatureView")));
-            if (auto model = settingsReplyModel<LectureModeModel>(reply); model && page)
-                page->lectureModeStatus(model);
-        },
-        readFailure("Request Lecture Mode Status info Failure: ", "labFeatureView"));
-}
-
-void QOVADeviceInfoViewController::setLectureMode(bool enable)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Set Lecture Mode Success!"); },
-        [self, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Lecture Mode Status info Failure: %s", qUtf8Printable(reason));
-            if (!self)
-                return;
-            if (auto *page = dynamic_cast<QOVALabFeatureViewInterface *>(
-                    self->pageForGetter(QStringLiteral("labFeatureView"))))
-                page->setLectureModeFailed(enable);
-            settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
-            // The failure is said; the read that follows adds no second toast.
-            self->m_readFailureSaid.insert(QStringLiteral("labFeatureView"));
-            self->requestLectureModeInformation();
-        });
-    QOVAIOManager::usbManagerShared()->setOrbrinLectureMode(enable, serialNumber(), ends.saved, ends.failed);
 }
 
 // -------------------------------------------------------------- log files
@@ -440,66 +332,6 @@ void QOVADeviceInfoViewController::cancelAudioDiagnostic()
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Cancel Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason));
         });
-}
-
-// --------------------------------------------------------- configuration
-
-void QOVADeviceInfoViewController::getConfigFile(QOVADisplayBaseView *view, const QString &downloadFilepath)
-{
-    (void)view;
-    const QString path = downloadFilepath;
-    QOVAIOManager::usbManagerShared()->getDeviceConfigFile(
-        serialNumber(),
-        [path](const QOVAReplyObject &reply) {
-            if (settingsWriteFile(path, settingsReplyBytes(reply)))
-                QOVA_LOG(INFO, UI, "Export config file successfully");
-            else
-                QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Export config file failure, reason is %s", qUtf8Printable(reason));
-            settingsToast(false, "NOTIFICATION_EXPORT_CONFIG_ERROR");
-        });
-}
-
-void QOVADeviceInfoViewController::importConfigFileFromPC(QOVADisplayBaseView *view, const QString &filePath)
-{
-    (void)view;
-    // Only a readable file has something to send: anything else (a folder,
-    // a file gone or unreadable) is refused here, before any request.
-    const QFileInfo source(filePath);
-    if (!source.isFile() || !source.isReadable()) {
-        QOVA_LOG(ERROR, UI, "Import config file failure, reason is %s is not a readable file",
-                 qUtf8Printable(filePath));
-        settingsToast(false, "NOTIFICATION_IMPORT_CONFIG_ERROR");
-        return;
-    }
-    QPointer<QOVADeviceInfoViewController> self(this);
-    // A device that leaves with the file is told as a change that may not
-    // have been saved.
-    const auto ends = watched(
-        [self](const QString &) {
-            settingsToast(true, "NOTIFICATION_IMPORT_CONFIG_SUCCESSED");
-            if (self)
-                self->getDeviceInformation(nullptr);
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Import config file failure, reason is %s", qUtf8Printable(reason));
-            // The device's own reason (a file of another family, no setting
-            // it knows) is said with the failure; any other failure is not
-            // the device's word and is only logged.
-            const QString said = reason.simplified();
-            if (requestRefusedByDevice(reason) && !said.isEmpty()) {
-                QOVANotificationWindow::showNew(false,
-                                                qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED")
-                                                    .arg(said.size() > kDeviceReasonChars
-                                                             ? said.left(kDeviceReasonChars - 1) + QChar(0x2026)
-                                                             : said));
-                return;
-            }
-            settingsToast(false, "NOTIFICATION_IMPORT_CONFIG_ERROR");
-        });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceConfigFile(serialNumber(), filePath, ends.saved, ends.failed);
 }
 
 // ------------------------------------------------------------ audio page

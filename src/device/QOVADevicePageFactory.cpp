@@ -66,19 +66,11 @@ const Row kRows[] = {
          return new QOVABLEFeatureView;
      }},
     {"bluetoothPairModeView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVABluetoothPairMode;
-         page->setAutoPairDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVABluetoothPairMode; }},
     {"passwordSettingsView",
      [](Controller &) -> Page * { return new QOVAPasswordSettingsView; }},
     {"systemRestartView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVASystemRestartView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVASystemRestartView; }},
     {"factoryResetView",
      [](Controller &c) -> Page * {
          auto *page = new QOVAFactoryResetView;
@@ -87,18 +79,12 @@ const Row kRows[] = {
      }},
     {"configurationView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVAConfigurationView(c.model() ? c.model()->productName : QString());
-         page->setConfigurationDelegate(&c);
-         return page;
+         return new QOVAConfigurationView(c.model() ? c.model()->productName : QString());
      }},
     {"miscellaneousView",
      [](Controller &) -> Page * { return new QOVAMiscellaneousView; }},
     {"labFeatureView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVALabFeatureView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVALabFeatureView; }},
     {"adminSigninView",
      [](Controller &c) -> Page * {
          auto *page = new QOVAAdminSignIn;

@@ -64,6 +64,12 @@ public:
     // page shows it (its side menu, the device list).
     virtual void pageDeviceNameRead(const QString &name) { (void)name; }
     virtual void pageDeviceNameSaved(const QString &name) { (void)name; }
+    // The page said its own failure: a failed read of this showing adds no
+    // second toast.
+    virtual void pageReadFailureSaid(QOVADisplayBaseView *page) { (void)page; }
+    // The device took settings that change its facts (an imported
+    // configuration): the device page reads them again.
+    virtual void pageDeviceSettingsChanged() {}
 };
 
 class QOVASettingsPageController : public QObject {

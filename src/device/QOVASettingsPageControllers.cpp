@@ -45,3 +45,12 @@ QOVASettingsPageController::WatchedEnds QOVADevicePageController::watched(QOVASu
     const QString name = host() ? host()->pageDeviceName() : deviceName();
     return watchDeviceLeaving(name, serialNumber(), std::move(saved), std::move(failed));
 }
+
+void QOVADevicePageController::fetchRecord(int, const RecordBlock &, const QOVAFailureBlock &failed)
+{
+    failed(QStringLiteral("the page keeps no record to read"));
+}
+
+void QOVADevicePageController::readAgain(int)
+{
+}

@@ -52,6 +52,10 @@ public:
     WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
 
 protected:
+    // A page without a record of several fields writes none over a fresh
+    // read, and reads again only through its own requests.
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
     QOVADeviceInfoViewController *device() const { return m_device.data(); }
     // A failure callback that logs "<logPrefix><reason>" and then takes the
     // read as failed (while the controller is there).

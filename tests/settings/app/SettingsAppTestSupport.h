@@ -55,6 +55,13 @@ protected:
         shot(mainWindow(), QLatin1String(name));
     }
 
+    // The configuration page's controller (the page is built if it was not).
+    QOVAConfigurationPageController *configuration()
+    {
+        page()->pageForGetter(QStringLiteral("configurationView"));
+        return page()->configurationPageController();
+    }
+
     // The current page as the given class, once it is that page.
     template <typename Page>
     Page *waitForPage(const char *getter)

@@ -438,15 +438,15 @@ TEST_F(SettingsAppFixture, DeviceFilesAreWrittenWholeOrNotAtAll)
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 
     toasts.texts.clear();
-    page()->getConfigFile(nullptr, nowhere);
+    configuration()->getConfigFile(nullptr, nowhere);
     ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
     EXPECT_EQ(toasts.texts, QStringList{notSaved});
     // An export that works shows nothing; importing it back does.
     toasts.texts.clear();
     const QString config = dir.filePath("ORL1Config.xml");
-    page()->getConfigFile(nullptr, config);
+    configuration()->getConfigFile(nullptr, config);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(config).size() > 0; }));
-    page()->importConfigFileFromPC(nullptr, config);
+    configuration()->importConfigFileFromPC(nullptr, config);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"); }));
     EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED")});
 

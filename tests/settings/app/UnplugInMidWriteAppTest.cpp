@@ -54,7 +54,7 @@ TEST_F(SettingsAppFixture, UnplugInMidWriteIsToldOnEveryPage)
         std::function<void()> change;
     } cases[] = {
         {"configuration import", sim::Family::Orbrin, "1.3.0.5",
-         [&] { page()->importConfigFileFromPC(nullptr, config); }},
+         [&] { configuration()->importConfigFileFromPC(nullptr, config); }},
         {"Wi-Fi join", sim::Family::Orbrin, "1.3.0.5",
          [&] {
              page()->connectWifiWithNetWorkName(QJsonObject{{QStringLiteral("ssid"), QStringLiteral("Guest")},
@@ -126,7 +126,7 @@ TEST_F(SettingsAppFixture, ARefusedImportSaysTheDevicesReason)
             file.write(c.file);
         }
         toasts.texts.clear();
-        page()->importConfigFileFromPC(nullptr, path);
+        configuration()->importConfigFileFromPC(nullptr, path);
         ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
         EXPECT_EQ(toasts.texts,
                   QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED").arg(QLatin1String(c.reason))});
