@@ -11,7 +11,9 @@
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
 #include "network/QOVANetworkView.h"
+#include "settings/QOVAAudioDiagnosticsView.h"
 #include "settings/QOVAAudioSettingsView.h"
+#include "settings/QOVALogView.h"
 #include "settings/QOVABLEFeatureView.h"
 #include "settings/QOVABluetoothPairMode.h"
 #include "settings/QOVAConfigurationView.h"
@@ -305,6 +307,10 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
     } else if (auto *provision = qobject_cast<QOVAProvisionServerView *>(page)) {
         m_provisionPage = new QOVAProvisionPageController(this, provision);
         provision->setDelegate(m_provisionPage);
+    } else if (auto *log = qobject_cast<QOVALogView *>(page)) {
+        log->setLogDelegate(new QOVALogPageController(this, log));
+    } else if (auto *diagnostics = qobject_cast<QOVAAudioDiagnosticsView *>(page)) {
+        diagnostics->setDelegate(new QOVAAudioDiagnosticsPageController(this, diagnostics));
     } else if (auto *network = qobject_cast<QOVANetworkView *>(page)) {
         m_networkPage = new QOVANetworkPageController(this, this, network);
     }

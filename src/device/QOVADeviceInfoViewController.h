@@ -44,15 +44,15 @@
 #include "QOVAConfigurationPageController.h"
 #include "QOVALabFeaturePageController.h"
 #include "QOVASystemRestartPageController.h"
+#include "QOVALogPageController.h"
+#include "QOVAAudioDiagnosticsPageController.h"
 #include "QOVAOSDPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
 #include "QOVAStatusBaseViewDelegate.h"
 #include "menu/QOVATabControlView.h"
 #include "models/QOVAJSONModel.h"
-#include "settings/QOVAAudioDiagnosticsDelegate.h"
 #include "settings/QOVAFactoryResetDelegate.h"
-#include "settings/QOVALogViewDelegate.h"
 #include "settings/QOVALoginDelegate.h"
 #include "certificates/QOVACertificatesViewDelegate.h"
 #include "network/QOVANetworkDelegate.h"
@@ -79,8 +79,6 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVAStatusBaseViewDelegate,
                                      public QOVALoginDelegate,
                                      public QOVAFactoryResetDelegate,
-                                     public QOVALogViewDelegate,
-                                     public QOVAAudioDiagnosticsDelegate,
                                      public QOVAWifiDelegate,
                                      public QOVANetworkDelegate,
                                      public QOVACertificatesViewDelegate,
@@ -198,13 +196,6 @@ public:
     // QOVAFactoryResetDelegate: the device page waits, masked, while the
     // device resets.
     void sendFactoryReset() override;
-    // QOVALogViewDelegate: the device's files are written whole or not at all.
-    void logView(QOVALogViewInterface *view, const QString &downloadLogToPath) override;
-    void downloadCoredumpLogToPath(const QString &path) override;
-    // QOVAAudioDiagnosticsDelegate
-    void audioDiagnosticRecord(bool start) override;
-    void cancelAudioDiagnostic() override;
-
 private:
     // A page's values could not be read from the device: the page's
     // controls that wait for that read (QOVAReadGate) are disabled, and a
@@ -269,8 +260,6 @@ public:
     QOVAConfigurationPageController *configurationPageController() const { return m_configurationPage; }
 
 private:
-    void stopLogDownloading();
-    QOVAAudioDiagnosticsViewInterface *audioDiagnosticsPage();
 
 public:
 

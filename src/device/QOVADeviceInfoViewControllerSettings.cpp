@@ -33,39 +33,10 @@
 
 namespace {
 
-// The payload model of a reply, or none when it carries another.
-template <typename Model>
-std::shared_ptr<const Model> settingsReplyModel(const QOVAReplyObject &reply)
-{
-    if (const auto *model = std::get_if<QOVAModelRef>(&reply))
-        return qova_model_cast<Model>(*model);
-    return nullptr;
-}
-
-// The raw bytes of a reply (none for a reply without body).
-QByteArray settingsReplyBytes(const QOVAReplyObject &reply)
-{
-    if (const auto *bytes = std::get_if<QByteArray>(&reply))
-        return *bytes;
-    return QByteArray();
-}
-
-// The most of a device's own reason a toast shows (device text is bounded,
-// and elided when longer).
-constexpr int kDeviceReasonChars = 120;
-
 // A toast looks the same whichever page asks for it.
 QOVANotificationWindow *settingsToast(bool success, const char *key)
 {
     return QOVANotificationWindow::showNew(success, qtTrId(key));
-}
-
-// Writes the bytes to the path as a whole or not at all: a refused write
-// leaves no partial file behind, any earlier file stays as it was, and the
-// user is told which file was not saved and why.
-bool settingsWriteFile(const QString &path, const QByteArray &bytes)
-{
-    return QOVAFileSaver::saveOrTell(path, bytes);
 }
 
 } // namespace
@@ -224,113 +195,6 @@ void QOVADeviceInfoViewController::sendFactoryReset()
             if (self)
                 self->showMaskViewWithProgress(false);
             settingsToast(false, "NOTIFICATION_REQUEST_REJECTED");
-        });
-}
-
-// -------------------------------------------------------------- log files
-
-void QOVADeviceInfoViewController::logView(QOVALogViewInterface *view, const QString &downloadLogToPath)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const QString path = downloadLogToPath;
-    QOVAIOManager::usbManagerShared()->getDeviceLog(
-        serialNumber(),
-        [self, path](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Get log Success!");
-            if (self)
-                self->stopLogDownloading();
-            if (settingsWriteFile(path, settingsReplyBytes(reply))) {
-                settingsToast(true, "NOTIFICATION_COLLECT_LOG_SUCCESSED");
-                QOVA_LOG(INFO, UI, "Write log Success!");
-            }
-        },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get log Failure, reason is %s", qUtf8Printable(reason));
-            if (self)
-                self->stopLogDownloading();
-            settingsToast(false, "NOTIFICATION_COLLECT_LOG_ERROR");
-        });
-    (void)view;
-}
-
-void QOVADeviceInfoViewController::stopLogDownloading()
-{
-    if (auto *page = dynamic_cast<QOVALogViewInterface *>(builtPage(QStringLiteral("logView"))))
-        page->stopDownloadingAnimation();
-}
-
-void QOVADeviceInfoViewController::downloadCoredumpLogToPath(const QString &path)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getDeviceCoredumpLog(
-        serialNumber(),
-        [self, path](const QOVAReplyObject &reply) {
-            if (self)
-                self->stopLogDownloading();
-            QOVA_LOG(INFO, UI, "Get coredump log Success!");
-            const QByteArray bytes = settingsReplyBytes(reply);
-            if (bytes.isEmpty()) {
-                QOVA_LOG(INFO, UI, "There is no core dump logs!");
-                settingsToast(false, "NOTIFICATION_COLLECT_LOG_WARNING");
-            } else if (settingsWriteFile(path, bytes)) {
-                settingsToast(true, "NOTIFICATION_COLLECT_LOG_SUCCESSED");
-                QOVA_LOG(INFO, UI, "Write coredump log Success!");
-            } else {
-                QOVA_LOG(WARNING, UI, "Get coredump log Failure!");
-            }
-        },
-        [self](const QString &reason) {
-            if (self)
-                self->stopLogDownloading();
-            QOVA_LOG(ERROR, UI, "Get coredump log Failure, reason is %s", qUtf8Printable(reason));
-            settingsToast(false, "NOTIFICATION_COLLECT_LOG_ERROR");
-        });
-}
-
-// ------------------------------------------------------------- audio test
-
-QOVAAudioDiagnosticsViewInterface *QOVADeviceInfoViewController::audioDiagnosticsPage()
-{
-    return dynamic_cast<QOVAAudioDiagnosticsViewInterface *>(builtPage(QStringLiteral("audioDiagnosticsView")));
-}
-
-void QOVADeviceInfoViewController::audioDiagnosticRecord(bool start)
-{
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::AudioDiagnosticRecord:%d", start ? 1 : 0);
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->requestOrbrinAudioDiagnosticRecord(
-        serialNumber(), start,
-        [self, start] {
-            QOVA_LOG(INFO, UI, "Audio Record Finish! isStart:%d", start ? 1 : 0);
-            if (auto *page = self ? self->audioDiagnosticsPage() : nullptr)
-                page->showSaveFileWindow();
-        },
-        [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Audio Record File is Ready!");
-            if (auto *page = self ? self->audioDiagnosticsPage() : nullptr)
-                page->saveAudioFile(settingsReplyBytes(reply));
-        },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason));
-            if (auto *page = self ? self->audioDiagnosticsPage() : nullptr)
-                page->closeAllWindows();
-            settingsToast(false, "NOTIFICATION_GET_DIAGNOSTICS_FILE");
-        });
-}
-
-void QOVADeviceInfoViewController::cancelAudioDiagnostic()
-{
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::cancelAudioDiagnostic");
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->cancelOrbrinUSBRequset(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Cancel Audio Diagnostic Successfully.");
-            if (auto model = settingsReplyModel<CancelModel>(reply); model && self)
-                self->printLogForJsonModel(*model);
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Cancel Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason));
         });
 }
 

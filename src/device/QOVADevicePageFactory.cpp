@@ -93,9 +93,7 @@ const Row kRows[] = {
      }},
     {"logView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVALogView(c.productId(), c.model() ? c.model()->productName : QString());
-         page->setLogDelegate(&c);
-         return page;
+         return new QOVALogView(c.productId(), c.model() ? c.model()->productName : QString());
      }},
 
     // Audio
@@ -103,9 +101,7 @@ const Row kRows[] = {
      [](Controller &) -> Page * { return new QOVAAudioSettingsView; }},
     {"audioDiagnosticsView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVAAudioDiagnosticsView(c.model() ? c.model()->productName : QString());
-         page->setDelegate(&c);
-         return page;
+         return new QOVAAudioDiagnosticsView(c.model() ? c.model()->productName : QString());
      }},
     {"audioMetersView", [](Controller &c) -> Page * { return new QOVAAudioMetersView(c.serialNumber()); }},
 

@@ -8,6 +8,7 @@
 
 #include "ITSwitch.h"
 #include "QOVANotificationWindow.h"
+#include "settings/QOVALogView.h"
 
 #include "sim/SimCommands.h"
 
@@ -60,6 +61,13 @@ protected:
     {
         page()->pageForGetter(QStringLiteral("configurationView"));
         return page()->configurationPageController();
+    }
+
+    // The log page's delegate, its own controller (the page is built if it
+    // was not).
+    QOVALogViewDelegate *logs()
+    {
+        return dynamic_cast<QOVALogView *>(page()->pageForGetter(QStringLiteral("logView")))->logDelegate();
     }
 
     // The current page as the given class, once it is that page.

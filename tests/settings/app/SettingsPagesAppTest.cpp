@@ -422,14 +422,14 @@ TEST_F(SettingsAppFixture, DeviceFilesAreWrittenWholeOrNotAtAll)
     ASSERT_TRUE(openDevicePage("ORL1"));
     QTemporaryDir dir;
     const QString log = dir.filePath("ORL1Log.zip");
-    page()->logView(nullptr, log);
+    logs()->logView(nullptr, log);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_COLLECT_LOG_SUCCESSED"); }));
     EXPECT_GT(QFileInfo(log).size(), 0);
 
     // The device delivers but the destination refuses: failure, no file.
     toasts.texts.clear();
     const QString nowhere = dir.filePath("missing/folder/ORL1Log.zip");
-    page()->logView(nullptr, nowhere);
+    logs()->logView(nullptr, nowhere);
     ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
     // Told with the file's name.
     const QString notSaved =
@@ -454,7 +454,7 @@ TEST_F(SettingsAppFixture, DeviceFilesAreWrittenWholeOrNotAtAll)
     bar.state->setCoredump(std::nullopt);
     toasts.texts.clear();
     const QString crash = dir.filePath("ORL1CrashFile.zip");
-    page()->downloadCoredumpLogToPath(crash);
+    logs()->downloadCoredumpLogToPath(crash);
     ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
     EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_COLLECT_LOG_WARNING")});
     EXPECT_FALSE(QFileInfo::exists(crash));
