@@ -10,6 +10,7 @@
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
+#include "certificates/QOVACertificatesView.h"
 #include "network/QOVANetworkView.h"
 #include "settings/QOVAAudioDiagnosticsView.h"
 #include "settings/QOVAAudioSettingsView.h"
@@ -311,6 +312,9 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
         log->setLogDelegate(new QOVALogPageController(this, log));
     } else if (auto *diagnostics = qobject_cast<QOVAAudioDiagnosticsView *>(page)) {
         diagnostics->setDelegate(new QOVAAudioDiagnosticsPageController(this, diagnostics));
+    } else if (auto *certificates = qobject_cast<QOVACertificatesView *>(page)) {
+        m_certificatesPage = new QOVACertificatesPageController(this, certificates);
+        certificates->setCertificatesViewDelegate(m_certificatesPage);
     } else if (auto *network = qobject_cast<QOVANetworkView *>(page)) {
         m_networkPage = new QOVANetworkPageController(this, this, network);
     }

@@ -46,6 +46,7 @@
 #include "QOVASystemRestartPageController.h"
 #include "QOVALogPageController.h"
 #include "QOVAAudioDiagnosticsPageController.h"
+#include "QOVACertificatesPageController.h"
 #include "QOVAOSDPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
@@ -54,7 +55,6 @@
 #include "models/QOVAJSONModel.h"
 #include "settings/QOVAFactoryResetDelegate.h"
 #include "settings/QOVALoginDelegate.h"
-#include "certificates/QOVACertificatesViewDelegate.h"
 #include "network/QOVANetworkDelegate.h"
 #include "network/QOVAWifiDelegate.h"
 
@@ -81,7 +81,6 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVAFactoryResetDelegate,
                                      public QOVAWifiDelegate,
                                      public QOVANetworkDelegate,
-                                     public QOVACertificatesViewDelegate,
                                      public QOVASettingsPageHost {
     Q_OBJECT
 public:
@@ -258,6 +257,7 @@ public:
     QOVAPasswordPageController *passwordPageController() const { return m_passwordPage; }
     QOVANetworkPageController *networkPageController() const { return m_networkPage; }
     QOVAConfigurationPageController *configurationPageController() const { return m_configurationPage; }
+    QOVACertificatesPageController *certificatesPageController() const { return m_certificatesPage; }
 
 private:
 
@@ -296,15 +296,6 @@ public:
     // --- Certificate pages ----------------------------------------------
     // The certificates page, built on first use.
     class QOVACertificatesView *certificatesView();
-    void createCerificateSigningRequest(const QJsonObject &subject) override;
-    void downloadCertificateSigningRequestWithDownloadFilepath(const QString &path) override;
-    void installCertificateWithFilepath(const QString &filePath, const QString &typeUrl) override;
-    void deleteCertitificate(const QString &caType) override;
-    void getInstalledCertificateInformation() override;
-    void getInstalledCertificateDetailInformation(const QString &detailUrl) override;
-    void vertifyInputPrivateKey(const QString &password) override;
-    void validServerCertificate(bool enable) override;
-    void getValidateCertificateInfo() override;
 
     // --- Set-up and provisioning pages ----------------------------------
     // The provisioning server page, built on first use and kept.
@@ -363,4 +354,5 @@ private:
     QPointer<QOVAPasswordPageController> m_passwordPage;
     QPointer<QOVANetworkPageController> m_networkPage;
     QPointer<QOVAConfigurationPageController> m_configurationPage;
+    QPointer<QOVACertificatesPageController> m_certificatesPage;
 };

@@ -135,11 +135,7 @@ const Row kRows[] = {
 
     // Certificates
     {"certificatesView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVACertificatesView(c.productId());
-         page->setCertificatesViewDelegate(&c);
-         return page;
-     }},
+     [](Controller &c) -> Page * { return new QOVACertificatesView(c.productId()); }},
 
     // Set-up and provisioning
     {"provisionServerView",

@@ -63,6 +63,13 @@ protected:
         return page()->configurationPageController();
     }
 
+    // The certificates page's controller (the page is built if it was not).
+    QOVACertificatesPageController *certificates()
+    {
+        page()->pageForGetter(QStringLiteral("certificatesView"));
+        return page()->certificatesPageController();
+    }
+
     // The log page's delegate, its own controller (the page is built if it
     // was not).
     QOVALogViewDelegate *logs()

@@ -61,9 +61,9 @@ TEST_F(SettingsAppFixture, UnplugInMidWriteIsToldOnEveryPage)
                                                             {QStringLiteral("security"), QStringLiteral("None")}});
          }},
         {"certificate install", sim::Family::Orbrin, "1.3.0.5",
-         [&] { page()->installCertificateWithFilepath(ca, QStringLiteral("wifi_ca_cert")); }},
+         [&] { certificates()->installCertificateWithFilepath(ca, QStringLiteral("wifi_ca_cert")); }},
         {"certificate delete", sim::Family::Orbrin, "1.3.0.5",
-         [&] { page()->deleteCertitificate(QStringLiteral("wifi_ca_cert")); }},
+         [&] { certificates()->deleteCertitificate(QStringLiteral("wifi_ca_cert")); }},
         {"camera preset", sim::Family::Vasko, "V1.3.0",
          [&] {
              ASSERT_TRUE(page()->pageForGetter(QStringLiteral("cameraSettingsView")));
