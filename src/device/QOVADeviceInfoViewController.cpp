@@ -12,6 +12,7 @@
 #include "camera/QOVAOSDView.h"
 #include "certificates/QOVACertificatesView.h"
 #include "network/QOVANetworkView.h"
+#include "network/QOVAWiFISettingsView.h"
 #include "settings/QOVAAudioDiagnosticsView.h"
 #include "settings/QOVAAudioSettingsView.h"
 #include "settings/QOVALogView.h"
@@ -315,6 +316,9 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
     } else if (auto *certificates = qobject_cast<QOVACertificatesView *>(page)) {
         m_certificatesPage = new QOVACertificatesPageController(this, certificates);
         certificates->setCertificatesViewDelegate(m_certificatesPage);
+    } else if (auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page)) {
+        m_wifiPage = new QOVAWiFiSettingsPageController(this, wifi);
+        wifi->setDelegate(m_wifiPage);
     } else if (auto *network = qobject_cast<QOVANetworkView *>(page)) {
         m_networkPage = new QOVANetworkPageController(this, this, network);
     }

@@ -47,6 +47,7 @@
 #include "QOVALogPageController.h"
 #include "QOVAAudioDiagnosticsPageController.h"
 #include "QOVACertificatesPageController.h"
+#include "QOVAWiFiSettingsPageController.h"
 #include "QOVAOSDPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
@@ -56,7 +57,6 @@
 #include "settings/QOVAFactoryResetDelegate.h"
 #include "settings/QOVALoginDelegate.h"
 #include "network/QOVANetworkDelegate.h"
-#include "network/QOVAWifiDelegate.h"
 
 #include <QHash>
 #include <QPointer>
@@ -79,7 +79,6 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVAStatusBaseViewDelegate,
                                      public QOVALoginDelegate,
                                      public QOVAFactoryResetDelegate,
-                                     public QOVAWifiDelegate,
                                      public QOVANetworkDelegate,
                                      public QOVASettingsPageHost {
     Q_OBJECT
@@ -258,6 +257,7 @@ public:
     QOVANetworkPageController *networkPageController() const { return m_networkPage; }
     QOVAConfigurationPageController *configurationPageController() const { return m_configurationPage; }
     QOVACertificatesPageController *certificatesPageController() const { return m_certificatesPage; }
+    QOVAWiFiSettingsPageController *wifiPageController() const { return m_wifiPage; }
 
 private:
 
@@ -270,16 +270,6 @@ public:
 public:
 
     // --- Network pages --------------------------------------------------
-    // The video bar's Wi-Fi page (QOVAWifiDelegate); every reply goes to
-    // the page as it is when the reply arrives.
-    void wifiEnable(bool enable) override;
-    void wifiStatus(QOVAWiFISettingsView *page) override;
-    void wifiList(QOVAWiFISettingsView *page) override;
-    void requestWiFiConnectedList() override;
-    void connectWifiWithNetWorkName(const QJsonObject &params) override;
-    void disconnectWifiWithParam(const QJsonObject &params) override;
-    void setWifiSecurityType(const QJsonObject &params) override;
-    void getWiFiCetificateInfo() override;
     // The network camera's network page (QOVANetworkDelegate).
     void networkStatus() override;
     void connectIPV4WithDictionaryParams(const QJsonObject &params) override;
@@ -355,4 +345,5 @@ private:
     QPointer<QOVANetworkPageController> m_networkPage;
     QPointer<QOVAConfigurationPageController> m_configurationPage;
     QPointer<QOVACertificatesPageController> m_certificatesPage;
+    QPointer<QOVAWiFiSettingsPageController> m_wifiPage;
 };

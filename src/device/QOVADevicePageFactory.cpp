@@ -107,11 +107,7 @@ const Row kRows[] = {
 
     // Network
     {"wifiSettignsView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAWiFISettingsView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVAWiFISettingsView; }},
     {"networkView",
      [](Controller &c) -> Page * {
          auto *page = new QOVANetworkView;

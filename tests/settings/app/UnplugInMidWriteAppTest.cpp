@@ -57,8 +57,10 @@ TEST_F(SettingsAppFixture, UnplugInMidWriteIsToldOnEveryPage)
          [&] { configuration()->importConfigFileFromPC(nullptr, config); }},
         {"Wi-Fi join", sim::Family::Orbrin, "1.3.0.5",
          [&] {
-             page()->connectWifiWithNetWorkName(QJsonObject{{QStringLiteral("ssid"), QStringLiteral("Guest")},
-                                                            {QStringLiteral("security"), QStringLiteral("None")}});
+             ASSERT_TRUE(page()->pageForGetter(QStringLiteral("wifiSettignsView")));
+             page()->wifiPageController()->connectWifiWithNetWorkName(
+                 QJsonObject{{QStringLiteral("ssid"), QStringLiteral("Guest")},
+                             {QStringLiteral("security"), QStringLiteral("None")}});
          }},
         {"certificate install", sim::Family::Orbrin, "1.3.0.5",
          [&] { certificates()->installCertificateWithFilepath(ca, QStringLiteral("wifi_ca_cert")); }},
