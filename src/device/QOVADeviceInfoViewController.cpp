@@ -321,6 +321,7 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
         wifi->setDelegate(m_wifiPage);
     } else if (auto *network = qobject_cast<QOVANetworkView *>(page)) {
         m_networkPage = new QOVANetworkPageController(this, this, network);
+        network->setDelegate(m_networkPage);
     }
 }
 

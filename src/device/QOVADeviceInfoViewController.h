@@ -56,7 +56,6 @@
 #include "models/QOVAJSONModel.h"
 #include "settings/QOVAFactoryResetDelegate.h"
 #include "settings/QOVALoginDelegate.h"
-#include "network/QOVANetworkDelegate.h"
 
 #include <QHash>
 #include <QPointer>
@@ -79,7 +78,6 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVAStatusBaseViewDelegate,
                                      public QOVALoginDelegate,
                                      public QOVAFactoryResetDelegate,
-                                     public QOVANetworkDelegate,
                                      public QOVASettingsPageHost {
     Q_OBJECT
 public:
@@ -270,16 +268,6 @@ public:
 public:
 
     // --- Network pages --------------------------------------------------
-    // The network camera's network page (QOVANetworkDelegate).
-    void networkStatus() override;
-    void connectIPV4WithDictionaryParams(const QJsonObject &params) override;
-    void enableVaskoWiFi(const QJsonObject &params) override;
-    void cancelHIDHandle() override;
-    void enableWiFiAutoConnect(const QJsonObject &params) override;
-    void getNetWorkWiFiList() override;
-    void connectVaskoWifiWithNetWorkName(const QJsonObject &params) override;
-    void requestVaskoWiFiConnectedList() override;
-    void disconnectVaskoWifiWithParam(const QJsonObject &params) override;
     QOVAWiFISettingsView *wifiSettignsView();
     QOVANetworkView *networkView();
 

@@ -109,11 +109,7 @@ const Row kRows[] = {
     {"wifiSettignsView",
      [](Controller &) -> Page * { return new QOVAWiFISettingsView; }},
     {"networkView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVANetworkView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVANetworkView; }},
 
     // Camera (each page's delegate is its own controller, made with it)
     {"cameraSettingsView",
