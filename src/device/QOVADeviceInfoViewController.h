@@ -2,29 +2,25 @@
 // The page controller of one open device: the side menu on the left (210 x
 // 544 at the bottom left, a 1-point line at x 210) and the page area to its
 // right (619 x 544 at x 211). It builds every page of its device lazily
-// through the page table (QOVADevicePageFactory), swaps pages when the menu
-// reports a choice, keeps the administrator pages behind the device
-// password, polls the device's facts for the status page, and is the
-// delegate of every page: each page action becomes a QOVAIOManager request
-// whose outcome it pushes back into the page. Each settings page that
-// reads and writes the device's settings gets a controller of its own when
-// it is built (QOVASettingsPageControllers.h, QOVANetworkPageController.h):
-// it owns the page's records, writes them over a read made just before,
-// and says a change not saved.
+// through the page table (QOVADevicePageFactory), hands each page the
+// controller that is its delegate (makePageController: the page calls its
+// controller, which owns the page's records, its reads, its writes and their
+// ends, and reaches the device through QOVAIOManager), swaps pages when the
+// menu reports a choice, keeps the administrator pages behind the device
+// password, polls the device's facts for the status page, and masks the page
+// area while the device resets. To the page controllers it is the host of
+// their toasts and of the device's name (QOVASettingsPageHost); it forwards
+// no page action.
 //
 // Made by the device list (or the application delegate, or a set-up
 // wizard): plain construction, then setModel and setDeviceInfoDelegate,
 // before its view loads. Everything runs on the main thread.
 //
-// How an area plugs in (settings, camera, network, certificates,
-// maintenance):
-//   - its pages get a row in the page table (QOVADevicePageFactory.cpp),
-//     which builds the page and makes this controller its delegate;
-//   - its delegate interfaces are added to the base list below and its
-//     operations are declared in the area's block at the end of the class;
-//   - the operations are defined in QOVADeviceInfoViewController<Area>.cpp.
-// Pages are reached by their getter (pageForGetter / pageAs); a page is
-// built on first use and kept for the controller's life.
+// How a page plugs in: a row in the page table (QOVADevicePageFactory.cpp)
+// builds it; its controller (one class per page, QOVA<Page>PageController)
+// is made with it in makePageController. Pages are reached by their getter
+// (pageForGetter / pageAs); a page is built on first use and kept for the
+// controller's life.
 
 #include "QOVABaseViewController.h"
 #include "QOVADeviceInfoViewControllerDelegate.h"
@@ -71,7 +67,6 @@ class QOVAPirokStatusView;
 class QOVAProvisionServerView;
 class QOVAWiFISettingsView;
 class QOVAStatusBaseView;
-class QOVAAudioSettingsView;
 
 class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVATabControlViewDelegate,
@@ -187,19 +182,11 @@ public:
     // when the page leaves the main window and when the controller goes.
     void viewDidDisappear();
 
-    // --- Settings and maintenance pages ---------------------------------
-    // (QOVADeviceInfoViewControllerSettings.cpp)
     // QOVAFactoryResetDelegate: the device page waits, masked, while the
-    // device resets.
+    // device resets (QOVADeviceInfoViewControllerSettings.cpp).
     void sendFactoryReset() override;
+
 private:
-    // A page's values could not be read from the device: the page's
-    // controls that wait for that read (QOVAReadGate) are disabled, and a
-    // failure toast says so while that page is the one shown, so defaults
-    // do not pass for the device's values. A page that reads several things
-    // says it once per showing, however many of its reads fail. (Pages
-    // with a controller of their own go through it: readFailed.)
-    void readFailedToast(const QString &getter, int read = 0);
     // The toast of a failed read, once per showing of the page on screen.
     void sayReadFailed(QOVADisplayBaseView *page, const QString &getter);
     // A change made on the page did not reach the device: said in a failure
@@ -208,23 +195,6 @@ private:
     // slider writes every value it passes). The several writes of one Save
     // are said once by the page's controller, whatever their timing.
     void saveFailedToast(const QString &getter);
-    // Failure callbacks that log "<logPrefix><reason>" and then say the
-    // page's read, or its change, failed (as above).
-    QOVAFailureBlock readFailure(const char *logPrefix, const char *getter, int read = 0);
-    QOVAFailureBlock readFailure(const char *logPrefix, QOVASettingsPageController *page, int read = 0);
-    QOVAFailureBlock saveFailure(const char *logPrefix, const char *getter);
-    // A write that failed in a way that leaves open whether the device took
-    // it (anything but the device's own refusal: no answer, a reply that
-    // could not be read, ...): what the page shows is not known to be the
-    // device's until it is read again. The page's controls that wait for
-    // that read are held, the read is made again (readAgain), and its
-    // failure is said anew. A refusal changes nothing here. True when the
-    // page reads again. (For pages without a controller of their own.)
-    bool readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
-                               const std::function<void()> &readAgain);
-    // The ends of a write of one value, told by the device's name when the
-    // device leaves with the write (QOVASettingsPageController).
-    QOVASettingsPageController::WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
     // The getter under which the page was built (empty when none).
     QString getterOf(const QOVADisplayBaseView *page) const;
     // Makes the controller of a settings page just built, if it has one.
@@ -257,26 +227,14 @@ public:
     QOVACertificatesPageController *certificatesPageController() const { return m_certificatesPage; }
     QOVAWiFiSettingsPageController *wifiPageController() const { return m_wifiPage; }
 
-private:
-
-public:
-
     // Whether the audio record takes the acoustic beam as a switch (the
     // firmware's first audio form) rather than the Tarnwall word.
     bool audioBeamForm() const;
 
-public:
-
-    // --- Network pages --------------------------------------------------
+    // --- pages by their getters, built on first use ----------------------
     QOVAWiFISettingsView *wifiSettignsView();
     QOVANetworkView *networkView();
-
-    // --- Certificate pages ----------------------------------------------
-    // The certificates page, built on first use.
     class QOVACertificatesView *certificatesView();
-
-    // --- Set-up and provisioning pages ----------------------------------
-    // The provisioning server page, built on first use and kept.
     QOVAProvisionServerView *provisionServerView();
 
     // The keyboard starts on the side menu's chosen group.

@@ -41,15 +41,6 @@ QOVANotificationWindow *settingsToast(bool success, const char *key)
 
 } // namespace
 
-void QOVADeviceInfoViewController::readFailedToast(const QString &getter, int read)
-{
-    // Pages without a controller of their own keep their gate themselves.
-    QOVADisplayBaseView *page = builtPage(getter);
-    if (auto *gate = dynamic_cast<QOVAReadGate *>(page))
-        gate->setDeviceValuesRead(false, read);
-    sayReadFailed(page, getter);
-}
-
 void QOVADeviceInfoViewController::sayReadFailed(QOVADisplayBaseView *page, const QString &getter)
 {
     if (!page || page != currentView() || m_readFailureSaid.contains(getter))
@@ -68,25 +59,6 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
     if (last && last->isVisible())
         return;
     last = settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
-}
-
-bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
-                                                        const std::function<void()> &readAgain)
-{
-    if (requestRefusedByDevice(reason))
-        return false;
-    if (auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(getter)))
-        gate->readStarted(read);
-    m_readFailureSaid.remove(getter);
-    readAgain();
-    return true;
-}
-
-QOVASettingsPageController::WatchedEnds QOVADeviceInfoViewController::watched(QOVASuccessBlock saved,
-                                                                             QOVAFailureBlock failed) const
-{
-    return QOVASettingsPageController::watchDeviceLeaving(pageDeviceName(), serialNumber(), std::move(saved),
-                                                          std::move(failed));
 }
 
 QString QOVADeviceInfoViewController::getterOf(const QOVADisplayBaseView *page) const
@@ -143,37 +115,6 @@ void QOVADeviceInfoViewController::pageDeviceSettingsChanged()
 void QOVADeviceInfoViewController::pageReadsAgain(QOVADisplayBaseView *page)
 {
     m_readFailureSaid.remove(getterOf(page));
-}
-
-QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, const char *getter, int read)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    return [self, logPrefix, getter, read](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
-        if (self)
-            self->readFailedToast(QLatin1String(getter), read);
-    };
-}
-
-QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, QOVASettingsPageController *page,
-                                                           int read)
-{
-    QPointer<QOVASettingsPageController> controller(page);
-    return [controller, logPrefix, read](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
-        if (controller)
-            controller->readFailed(read);
-    };
-}
-
-QOVAFailureBlock QOVADeviceInfoViewController::saveFailure(const char *logPrefix, const char *getter)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    return [self, logPrefix, getter](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
-        if (self)
-            self->saveFailedToast(QLatin1String(getter));
-    };
 }
 
 // ----------------------------------------------------------- factory reset
