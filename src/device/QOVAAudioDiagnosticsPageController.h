@@ -3,7 +3,7 @@
 // test recording on the device, its file handed to the page to save, and
 // its cancellation.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVAAudioDiagnosticsDelegate.h"
 
 class QOVAAudioDiagnosticsPageController : public QOVADevicePageController, public QOVAAudioDiagnosticsDelegate {

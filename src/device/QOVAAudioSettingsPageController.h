@@ -4,7 +4,7 @@
 // record, in the form of the firmware; a change of one value writes a read
 // made just before with that value changed, whole.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVAAudioSettingsDelegate.h"
 
 class QOVAAudioSettingsView;

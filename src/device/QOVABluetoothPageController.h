@@ -3,7 +3,7 @@
 // switches (enable, auto pair, BLE) are one record, read with the page and
 // written together over a read made just before.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVABloothDelegate.h"
 
 class QOVABLEFeatureView;

@@ -3,7 +3,7 @@
 // whether the device's Bluetooth is on (Start Pair is offered only then)
 // and starts the pairing.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVABloothAutoPairDelegate.h"
 
 class QOVABluetoothPairMode;

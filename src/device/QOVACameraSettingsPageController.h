@@ -5,7 +5,7 @@
 // count), which are one record written over a read made just before.
 
 #include "QOVADeviceListItem.h"
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "camera/QOVACameraDelegate.h"
 
 class QOVACameraSettingsView;

@@ -6,7 +6,7 @@
 // one action: the tracking record begins it and the zoom and movement
 // writes that follow join it, so its failure is said once.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "camera/QOVACameraTrackingDelegate.h"
 
 class QOVACameraTrackingView;

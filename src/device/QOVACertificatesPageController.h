@@ -6,7 +6,7 @@
 // device request whose outcome goes back into the page; a change whose
 // device leaves before answering is told by the device's name.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "certificates/QOVACertificatesViewDelegate.h"
 
 class QOVACertificatesView;

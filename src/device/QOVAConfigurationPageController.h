@@ -4,7 +4,7 @@
 // imported into the device. A device that refuses a file says why; an
 // import taken makes the device page read the device's facts again.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVAConfigurationViewDelegate.h"
 
 class QOVAConfigurationPageController : public QOVADevicePageController, public QOVAConfigurationViewDelegate {

@@ -27,7 +27,7 @@
 #include "QOVADisplayBaseView.h"
 #include "QOVAReadGate.h"
 #include "QOVANetworkPageController.h"
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "QOVACameraSettingsPageController.h"
 #include "QOVACameraTrackingPageController.h"
 #include "QOVABluetoothPageController.h"

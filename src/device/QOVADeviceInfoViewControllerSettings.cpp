@@ -84,6 +84,8 @@ void QOVADeviceInfoViewController::pageReadFailed(QOVADisplayBaseView *page)
 
 void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page, const QString &reason)
 {
+    // Each user action's failure arrives here once, with the reason of the
+    // write that failed first: words of a reason's own are chosen here.
     (void)reason;
     saveFailedToast(getterOf(page));
 }

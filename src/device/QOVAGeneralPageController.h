@@ -5,7 +5,7 @@
 // just before. The name the device has goes to the device page (its side
 // menu and the device list), read or saved.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVAGeneraDelegate.h"
 
 class QOVAOrbrinGeneralView;

@@ -5,7 +5,7 @@
 // device again: a change that failed on the way back (the device took it)
 // is shown as the device has it once the answer comes.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVALabFeatureDelegate.h"
 
 class QOVALabFeatureViewInterface;

@@ -2,7 +2,7 @@
 // The controller of the device log page, and its delegate: the device's log
 // and its crash file, each written to the user's file whole or not at all.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVALogViewDelegate.h"
 
 class QOVALogPageController : public QOVADevicePageController, public QOVALogViewDelegate {

@@ -5,7 +5,7 @@
 // has no control for, stays the device's); the stereo switch is a record of
 // its own, written alone.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVAMiscellaneousViewDelegate.h"
 
 class QOVAMiscellaneousView;

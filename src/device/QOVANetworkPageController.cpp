@@ -1,6 +1,6 @@
 #include "QOVANetworkPageController.h"
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "SavedSSIDInfoModel.h"
 
 #include "QOVAIOManager.h"

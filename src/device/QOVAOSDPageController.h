@@ -2,7 +2,7 @@
 // The controller of the on-screen display page, and its delegate: one
 // switch, read with the page and written alone.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "camera/QOVAOSDViewDelegate.h"
 
 class QOVAOSDView;

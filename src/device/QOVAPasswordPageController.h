@@ -3,7 +3,7 @@
 // administrator password's change, and the simple password check box (a
 // record of one value, read with the page and written alone).
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVAPasswordSettingDelegate.h"
 
 class QOVAPasswordSettingsView;

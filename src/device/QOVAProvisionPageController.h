@@ -4,7 +4,7 @@
 // just before (the password is never read back: it goes as typed). The
 // DHCP option follows the settings it was saved with.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "setup/QOVAProvisionDelegate.h"
 
 #include <functional>

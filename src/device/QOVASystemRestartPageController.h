@@ -2,7 +2,7 @@
 // The controller of the System Restart page, and its delegate: a restart
 // goes to the device at every click; a refusal is said.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "settings/QOVASystemRestartDelegate.h"
 
 class QOVASystemRestartPageController : public QOVADevicePageController, public QOVASystemRestartDelegate {

@@ -6,7 +6,7 @@
 // switch change whose outcome is not known reads the status again, and a
 // join whose device leaves before answering is told by the device's name.
 
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 #include "network/QOVAWifiDelegate.h"
 
 class QOVAWiFISettingsView;

@@ -1,4 +1,4 @@
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
 
 #include "QOVADeviceInfoViewController.h"
 #include "QOVALogRedaction.h"
