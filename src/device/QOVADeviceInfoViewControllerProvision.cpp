@@ -1,16 +1,9 @@
-// The device page controller's side of the provisioning server page: read
-// the device's provisioning settings, write them and the DHCP option, and
-// show the outcome on the page.
+// The provisioning server page as the device page controller hosts it (its
+// delegate is its own controller, QOVAProvisionPageController).
 
 #include "QOVADeviceInfoViewController.h"
 
 #include "setup/QOVAProvisionServerView.h"
-
-#include "QOVAIOManager.h"
-#include "log/log.h"
-#include "models/ProvisionServerInfoModel.h"
-
-#include <QPointer>
 
 namespace {
 

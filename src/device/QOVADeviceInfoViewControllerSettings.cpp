@@ -1,34 +1,14 @@
-// The device page controller's operations behind the settings, maintenance
-// and audio pages: each turns one page action into one device request and,
-// on its outcome, logs, updates the asking page and shows a toast.
+// The device page controller as the host of the page controllers (their
+// failure toasts, said once per showing or per change, and the device's
+// name), and the factory reset, during which the device page waits masked.
 
 #include "QOVADeviceInfoViewController.h"
 
-#include "QOVAError.h"
 #include "QOVAIOManager.h"
-#include "QOVAFileSaver.h"
 #include "QOVANotificationWindow.h"
-#include "QOVAReadGate.h"
-#include "QOVARequestFailureText.h"
+#include "QOVADeviceModel.h"
 #include "log/log.h"
-#include "models/AudioSettingModel.h"
-#include "models/AudioSettingOrbrinModel.h"
-#include "models/BloothModel.h"
-#include "models/CancelModel.h"
-#include "models/ConversationModeModel.h"
-#include "models/LectureModeModel.h"
-#include "models/MiscellaneousModel.h"
-#include "models/OrbrinGeneralInformationModel.h"
-#include "models/SimplePasswordModel.h"
-#include "models/VaskoAudioSettingModel.h"
-#include "ITSwitch.h"
-#include "settings/QOVAAudioSettingsView.h"
-#include "settings/QOVABLEFeatureView.h"
-#include "settings/QOVABluetoothPairMode.h"
-#include "settings/QOVAMiscellaneousView.h"
-#include "settings/QOVAOrbrinGeneralView.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 namespace {
