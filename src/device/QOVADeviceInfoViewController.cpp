@@ -19,6 +19,7 @@
 #include "settings/QOVABLEFeatureView.h"
 #include "settings/QOVABluetoothPairMode.h"
 #include "settings/QOVAConfigurationView.h"
+#include "settings/QOVAFactoryResetView.h"
 #include "settings/QOVALabFeatureView.h"
 #include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
@@ -303,6 +304,8 @@ void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
         password->setPasswordSettingDelegate(m_passwordPage);
     } else if (auto *restart = qobject_cast<QOVASystemRestartView *>(page)) {
         restart->setDelegate(new QOVASystemRestartPageController(this, restart));
+    } else if (auto *reset = qobject_cast<QOVAFactoryResetView *>(page)) {
+        reset->setDelegate(new QOVAFactoryResetPageController(this, reset));
     } else if (auto *configuration = qobject_cast<QOVAConfigurationView *>(page)) {
         m_configurationPage = new QOVAConfigurationPageController(this, configuration);
         configuration->setConfigurationDelegate(m_configurationPage);

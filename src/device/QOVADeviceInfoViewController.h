@@ -44,13 +44,13 @@
 #include "QOVAAudioDiagnosticsPageController.h"
 #include "QOVACertificatesPageController.h"
 #include "QOVAWiFiSettingsPageController.h"
+#include "QOVAFactoryResetPageController.h"
 #include "QOVAOSDPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
 #include "QOVAStatusBaseViewDelegate.h"
 #include "menu/QOVATabControlView.h"
 #include "models/QOVAJSONModel.h"
-#include "settings/QOVAFactoryResetDelegate.h"
 #include "settings/QOVALoginDelegate.h"
 
 #include <QHash>
@@ -72,7 +72,6 @@ class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVATabControlViewDelegate,
                                      public QOVAStatusBaseViewDelegate,
                                      public QOVALoginDelegate,
-                                     public QOVAFactoryResetDelegate,
                                      public QOVASettingsPageHost {
     Q_OBJECT
 public:
@@ -182,10 +181,6 @@ public:
     // when the page leaves the main window and when the controller goes.
     void viewDidDisappear();
 
-    // QOVAFactoryResetDelegate: the device page waits, masked, while the
-    // device resets (QOVADeviceInfoViewControllerSettings.cpp).
-    void sendFactoryReset() override;
-
 private:
     // The toast of a failed read, once per showing of the page on screen.
     void sayReadFailed(QOVADisplayBaseView *page, const QString &getter);
@@ -211,6 +206,8 @@ public:
     void pageDeviceNameSaved(const QString &name) override;
     void pageReadFailureSaid(QOVADisplayBaseView *page) override;
     void pageDeviceSettingsChanged() override;
+    void pageDeviceResetStarted() override;
+    void pageDeviceResetEnded(bool taken) override;
 
     // The controllers of the settings pages built so far (none before).
     QOVAGeneralPageController *generalPageController() const { return m_generalPage; }

@@ -1,6 +1,6 @@
-// The device page controller as the host of the page controllers (their
-// failure toasts, said once per showing or per change, and the device's
-// name), and the factory reset, during which the device page waits masked.
+// The device page controller as the host of the page controllers: their
+// failure toasts (said once per showing or per change), the device's name,
+// and the mask the device page waits under while the device resets.
 
 #include "QOVADeviceInfoViewController.h"
 
@@ -101,24 +101,17 @@ void QOVADeviceInfoViewController::pageReadsAgain(QOVADisplayBaseView *page)
 
 // ----------------------------------------------------------- factory reset
 
-void QOVADeviceInfoViewController::sendFactoryReset()
+void QOVADeviceInfoViewController::pageDeviceResetStarted()
 {
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::sendFactoryReset");
     showMaskViewWithProgress(true);
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
-        serialNumber(), QStringLiteral("reset"),
-        [self](const QString &) {
-            QOVA_LOG(INFO, UI, "send factory reset successfully.");
-            if (self)
-                self->startResetTimer();
-        },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Factory reset failure, reason is %s.", qUtf8Printable(reason));
-            if (self)
-                self->showMaskViewWithProgress(false);
-            settingsToast(false, "NOTIFICATION_REQUEST_REJECTED");
-        });
+}
+
+void QOVADeviceInfoViewController::pageDeviceResetEnded(bool taken)
+{
+    if (taken)
+        startResetTimer();
+    else
+        showMaskViewWithProgress(false);
 }
 
 // ------------------------------------------------------------ audio page

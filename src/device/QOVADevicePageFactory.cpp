@@ -72,11 +72,7 @@ const Row kRows[] = {
     {"systemRestartView",
      [](Controller &) -> Page * { return new QOVASystemRestartView; }},
     {"factoryResetView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAFactoryResetView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVAFactoryResetView; }},
     {"configurationView",
      [](Controller &c) -> Page * {
          return new QOVAConfigurationView(c.model() ? c.model()->productName : QString());

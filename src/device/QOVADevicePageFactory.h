@@ -4,9 +4,9 @@
 // builds that page for the open device. A settings page's delegate is its
 // own page controller, made with it by the device page controller
 // (makePageController); only the pages the device page hosts itself (the
-// status page, the sign-in, the factory reset) get it as their delegate
-// here. A row without a function builds a placeholder page that names its
-// getter; an area replaces its rows' placeholders with real builders.
+// status page, the sign-in) get it as their delegate here. A row without a
+// function builds a placeholder page that names its getter; an area
+// replaces its rows' placeholders with real builders.
 //
 // A builder returns a new page without a parent; the controller puts it
 // into its view (hidden) and keeps it. A builder may return none when the

@@ -70,6 +70,11 @@ public:
     // The device took settings that change its facts (an imported
     // configuration): the device page reads them again.
     virtual void pageDeviceSettingsChanged() {}
+    // A factory reset went to the device: the device page waits for it,
+    // masked; ended says whether the device took it (the mask then ends
+    // when the device has had time to come back) or not (it ends now).
+    virtual void pageDeviceResetStarted() {}
+    virtual void pageDeviceResetEnded(bool taken) { (void)taken; }
 };
 
 class QOVASettingsPageController : public QObject {
