@@ -3,6 +3,10 @@
 <TS version="2.1" language="en">
 <context>
     <name>QOVADeviceInfoViewController</name>
+    <message id="NOTIFICATION_IMPORT_CONFIG_REFUSED">
+        <source>Failed to import the configuration. The device says: %1</source>
+        <translation>Failed to import the configuration. The device says: %1</translation>
+    </message>
     <message id="NOTIFICATION_TIP_MAY_NOT_BE_SAVED">
         <source>%1 left before answering: the change may not have been saved.</source>
         <translation>%1 left before answering: the change may not have been saved.</translation>

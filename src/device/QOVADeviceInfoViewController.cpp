@@ -10,12 +10,21 @@
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
+#include "certificates/QOVACertificatesView.h"
 #include "network/QOVANetworkView.h"
+#include "network/QOVAWiFISettingsView.h"
+#include "settings/QOVAAudioDiagnosticsView.h"
 #include "settings/QOVAAudioSettingsView.h"
+#include "settings/QOVALogView.h"
 #include "settings/QOVABLEFeatureView.h"
+#include "settings/QOVABluetoothPairMode.h"
+#include "settings/QOVAConfigurationView.h"
+#include "settings/QOVAFactoryResetView.h"
+#include "settings/QOVALabFeatureView.h"
 #include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 #include "settings/QOVAPasswordSettingsView.h"
+#include "settings/QOVASystemRestartView.h"
 #include "setup/QOVAProvisionServerView.h"
 
 #include "QOVAColor.h"
@@ -267,27 +276,60 @@ QOVADisplayBaseView *QOVADeviceInfoViewController::pageForGetter(const QString &
 
 void QOVADeviceInfoViewController::makePageController(QOVADisplayBaseView *page)
 {
-    // Each controller is a child of its page and goes with it.
-    if (auto *general = qobject_cast<QOVAOrbrinGeneralView *>(page))
-        m_generalPage = new QOVAGeneralPageController(this, general);
-    else if (auto *bluetooth = qobject_cast<QOVABLEFeatureView *>(page))
+    // Each controller is a child of its page and goes with it; it is the
+    // page's delegate.
+    if (auto *general = qobject_cast<QOVAOrbrinGeneralView *>(page)) {
+        m_generalPage = new QOVAGeneralPageController(this, general, productId());
+        general->setDelegate(m_generalPage);
+    } else if (auto *bluetooth = qobject_cast<QOVABLEFeatureView *>(page)) {
         m_bluetoothPage = new QOVABluetoothPageController(this, bluetooth);
-    else if (auto *audio = qobject_cast<QOVAAudioSettingsView *>(page))
-        m_audioPageController = new QOVAAudioPageController(this, audio, audioBeamForm());
-    else if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page))
-        m_cameraExtensionPage = new QOVACameraExtensionPageController(this, camera);
-    else if (auto *tracking = qobject_cast<QOVACameraTrackingView *>(page))
-        m_trackingPage = new QOVATrackingPageController(this, tracking);
-    else if (auto *miscellaneous = qobject_cast<QOVAMiscellaneousView *>(page))
-        m_miscellaneousPage = new QOVAMiscellaneousPageController(this, miscellaneous);
-    else if (auto *provision = qobject_cast<QOVAProvisionServerView *>(page))
-        m_provisionPage = new QOVAProvisionPageController(this, provision);
-    else if (auto *osd = qobject_cast<QOVAOSDView *>(page))
+        bluetooth->setDelegate(m_bluetoothPage);
+    } else if (auto *pairing = qobject_cast<QOVABluetoothPairMode *>(page)) {
+        pairing->setAutoPairDelegate(new QOVABluetoothPairModePageController(this, pairing));
+    } else if (auto *audio = qobject_cast<QOVAAudioSettingsView *>(page)) {
+        m_audioPageController = new QOVAAudioSettingsPageController(this, audio, audioBeamForm());
+        audio->setDelegate(m_audioPageController);
+    } else if (auto *camera = qobject_cast<QOVACameraSettingsView *>(page)) {
+        m_cameraSettingsPage = new QOVACameraSettingsPageController(this, camera, m_model);
+        camera->setDelegate(m_cameraSettingsPage);
+    } else if (auto *tracking = qobject_cast<QOVACameraTrackingView *>(page)) {
+        m_trackingPage = new QOVACameraTrackingPageController(this, tracking);
+        tracking->setDelegate(m_trackingPage);
+    } else if (auto *osd = qobject_cast<QOVAOSDView *>(page)) {
         m_osdPage = new QOVAOSDPageController(this, osd);
-    else if (auto *password = qobject_cast<QOVAPasswordSettingsView *>(page))
+        osd->setDelegate(m_osdPage);
+    } else if (auto *miscellaneous = qobject_cast<QOVAMiscellaneousView *>(page)) {
+        m_miscellaneousPage = new QOVAMiscellaneousPageController(this, miscellaneous);
+        miscellaneous->setMiscellaneousDelegate(m_miscellaneousPage);
+    } else if (auto *lab = qobject_cast<QOVALabFeatureView *>(page)) {
+        lab->setDelegate(new QOVALabFeaturePageController(this, lab));
+    } else if (auto *password = qobject_cast<QOVAPasswordSettingsView *>(page)) {
         m_passwordPage = new QOVAPasswordPageController(this, password);
-    else if (auto *network = qobject_cast<QOVANetworkView *>(page))
+        password->setPasswordSettingDelegate(m_passwordPage);
+    } else if (auto *restart = qobject_cast<QOVASystemRestartView *>(page)) {
+        restart->setDelegate(new QOVASystemRestartPageController(this, restart));
+    } else if (auto *reset = qobject_cast<QOVAFactoryResetView *>(page)) {
+        reset->setDelegate(new QOVAFactoryResetPageController(this, reset));
+    } else if (auto *configuration = qobject_cast<QOVAConfigurationView *>(page)) {
+        m_configurationPage = new QOVAConfigurationPageController(this, configuration);
+        configuration->setConfigurationDelegate(m_configurationPage);
+    } else if (auto *provision = qobject_cast<QOVAProvisionServerView *>(page)) {
+        m_provisionPage = new QOVAProvisionPageController(this, provision);
+        provision->setDelegate(m_provisionPage);
+    } else if (auto *log = qobject_cast<QOVALogView *>(page)) {
+        log->setLogDelegate(new QOVALogPageController(this, log));
+    } else if (auto *diagnostics = qobject_cast<QOVAAudioDiagnosticsView *>(page)) {
+        diagnostics->setDelegate(new QOVAAudioDiagnosticsPageController(this, diagnostics));
+    } else if (auto *certificates = qobject_cast<QOVACertificatesView *>(page)) {
+        m_certificatesPage = new QOVACertificatesPageController(this, certificates);
+        certificates->setCertificatesViewDelegate(m_certificatesPage);
+    } else if (auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page)) {
+        m_wifiPage = new QOVAWiFiSettingsPageController(this, wifi);
+        wifi->setDelegate(m_wifiPage);
+    } else if (auto *network = qobject_cast<QOVANetworkView *>(page)) {
         m_networkPage = new QOVANetworkPageController(this, this, network);
+        network->setDelegate(m_networkPage);
+    }
 }
 
 void QOVADeviceInfoViewController::dropPage(const QString &getter)

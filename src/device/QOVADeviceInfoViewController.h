@@ -2,61 +2,56 @@
 // The page controller of one open device: the side menu on the left (210 x
 // 544 at the bottom left, a 1-point line at x 210) and the page area to its
 // right (619 x 544 at x 211). It builds every page of its device lazily
-// through the page table (QOVADevicePageFactory), swaps pages when the menu
-// reports a choice, keeps the administrator pages behind the device
-// password, polls the device's facts for the status page, and is the
-// delegate of every page: each page action becomes a QOVAIOManager request
-// whose outcome it pushes back into the page. Each settings page that
-// reads and writes the device's settings gets a controller of its own when
-// it is built (QOVASettingsPageControllers.h, QOVANetworkPageController.h):
-// it owns the page's records, writes them over a read made just before,
-// and says a change not saved.
+// through the page table (QOVADevicePageFactory), hands each page the
+// controller that is its delegate (makePageController: the page calls its
+// controller, which owns the page's records, its reads, its writes and their
+// ends, and reaches the device through QOVAIOManager), swaps pages when the
+// menu reports a choice, keeps the administrator pages behind the device
+// password, polls the device's facts for the status page, and masks the page
+// area while the device resets. To the page controllers it is the host of
+// their toasts and of the device's name (QOVASettingsPageHost); it forwards
+// no page action.
 //
 // Made by the device list (or the application delegate, or a set-up
 // wizard): plain construction, then setModel and setDeviceInfoDelegate,
 // before its view loads. Everything runs on the main thread.
 //
-// How an area plugs in (settings, camera, network, certificates,
-// maintenance):
-//   - its pages get a row in the page table (QOVADevicePageFactory.cpp),
-//     which builds the page and makes this controller its delegate;
-//   - its delegate interfaces are added to the base list below and its
-//     operations are declared in the area's block at the end of the class;
-//   - the operations are defined in QOVADeviceInfoViewController<Area>.cpp.
-// Pages are reached by their getter (pageForGetter / pageAs); a page is
-// built on first use and kept for the controller's life.
+// How a page plugs in: a row in the page table (QOVADevicePageFactory.cpp)
+// builds it; its controller (one class per page, QOVA<Page>PageController)
+// is made with it in makePageController. Pages are reached by their getter
+// (pageForGetter / pageAs); a page is built on first use and kept for the
+// controller's life.
 
 #include "QOVABaseViewController.h"
 #include "QOVADeviceInfoViewControllerDelegate.h"
 #include "QOVADisplayBaseView.h"
 #include "QOVAReadGate.h"
 #include "QOVANetworkPageController.h"
-#include "QOVASettingsPageControllers.h"
+#include "QOVADevicePageController.h"
+#include "QOVACameraSettingsPageController.h"
+#include "QOVACameraTrackingPageController.h"
+#include "QOVABluetoothPageController.h"
+#include "QOVAGeneralPageController.h"
+#include "QOVAAudioSettingsPageController.h"
+#include "QOVAMiscellaneousPageController.h"
+#include "QOVAPasswordPageController.h"
+#include "QOVAProvisionPageController.h"
+#include "QOVABluetoothPairModePageController.h"
+#include "QOVAConfigurationPageController.h"
+#include "QOVALabFeaturePageController.h"
+#include "QOVASystemRestartPageController.h"
+#include "QOVALogPageController.h"
+#include "QOVAAudioDiagnosticsPageController.h"
+#include "QOVACertificatesPageController.h"
+#include "QOVAWiFiSettingsPageController.h"
+#include "QOVAFactoryResetPageController.h"
+#include "QOVAOSDPageController.h"
 #include "QOVACallbacks.h"
 #include "QOVADeviceListItem.h"
 #include "QOVAStatusBaseViewDelegate.h"
 #include "menu/QOVATabControlView.h"
 #include "models/QOVAJSONModel.h"
-#include "settings/QOVAAudioDiagnosticsDelegate.h"
-#include "settings/QOVAAudioSettingsDelegate.h"
-#include "settings/QOVABloothAutoPairDelegate.h"
-#include "settings/QOVABloothDelegate.h"
-#include "settings/QOVAConfigurationViewDelegate.h"
-#include "settings/QOVAFactoryResetDelegate.h"
-#include "settings/QOVAGeneraDelegate.h"
-#include "settings/QOVALabFeatureDelegate.h"
-#include "settings/QOVALogViewDelegate.h"
 #include "settings/QOVALoginDelegate.h"
-#include "camera/QOVACameraDelegate.h"
-#include "camera/QOVACameraTrackingDelegate.h"
-#include "camera/QOVAOSDViewDelegate.h"
-#include "certificates/QOVACertificatesViewDelegate.h"
-#include "settings/QOVAMiscellaneousViewDelegate.h"
-#include "settings/QOVAPasswordSettingDelegate.h"
-#include "settings/QOVASystemRestartDelegate.h"
-#include "setup/QOVAProvisionDelegate.h"
-#include "network/QOVANetworkDelegate.h"
-#include "network/QOVAWifiDelegate.h"
 
 #include <QHash>
 #include <QPointer>
@@ -72,31 +67,11 @@ class QOVAPirokStatusView;
 class QOVAProvisionServerView;
 class QOVAWiFISettingsView;
 class QOVAStatusBaseView;
-class QOVAAudioSettingsView;
 
 class QOVADeviceInfoViewController : public QOVABaseViewController,
                                      public QOVATabControlViewDelegate,
                                      public QOVAStatusBaseViewDelegate,
                                      public QOVALoginDelegate,
-                                     public QOVACameraDelegate,
-                                     public QOVACameraTrackingDelegate,
-                                     public QOVAOSDViewDelegate,
-                                     public QOVAGeneraDelegate,
-                                     public QOVABloothDelegate,
-                                     public QOVABloothAutoPairDelegate,
-                                     public QOVASystemRestartDelegate,
-                                     public QOVAFactoryResetDelegate,
-                                     public QOVALabFeatureDelegate,
-                                     public QOVAPasswordSettingDelegate,
-                                     public QOVAMiscellaneousViewDelegate,
-                                     public QOVALogViewDelegate,
-                                     public QOVAAudioDiagnosticsDelegate,
-                                     public QOVAConfigurationViewDelegate,
-                                     public QOVAAudioSettingsDelegate,
-                                     public QOVAProvisionDelegate,
-                                     public QOVAWifiDelegate,
-                                     public QOVANetworkDelegate,
-                                     public QOVACertificatesViewDelegate,
                                      public QOVASettingsPageHost {
     Q_OBJECT
 public:
@@ -206,84 +181,15 @@ public:
     // when the page leaves the main window and when the controller goes.
     void viewDidDisappear();
 
-    // --- Settings and maintenance pages ---------------------------------
-    // (QOVADeviceInfoViewControllerSettings.cpp)
-    // QOVAGeneraDelegate
-    void getGeneralInformation() override;
-    void setGeneralInformationwitDeviceName(const QString &deviceName, const QString &countryRegion,
-                                            const QString &ntpMode, const QString &ntpServer,
-                                            bool cameraVividMode) override;
-    void setGeneralInformationwitDeviceName(const QString &deviceName, const QString &countryRegion,
-                                            const QString &ntpMode, const QString &ntpServer) override;
-    // QOVABloothDelegate, QOVABloothAutoPairDelegate
-    void requestBloothInformation() override;
-    void bluetoothEnable(bool enable, bool autopairEnable, bool bleEnable) override;
-    void bluetoothEnabled() override;
-    void bluetoothAutoPair() override;
-    // QOVASystemRestartDelegate, QOVAFactoryResetDelegate
-    void sendSystemRestart() override;
-    void sendFactoryReset() override;
-    // QOVALabFeatureDelegate
-    void requestConversationModeInformation() override;
-    void setconversationMode(bool enable) override;
-    void requestLectureModeInformation() override;
-    void setLectureMode(bool enable) override;
-    // QOVAPasswordSettingDelegate
-    void modify(const QString &oldPassword, const QString &newPassword) override;
-    void enableSimplePassword(bool enable) override;
-    void requestSimplePassWordStatus() override;
-    // QOVAMiscellaneousViewDelegate
-    void getMiscellaneousInformation() override;
-    void setMiscellaneousStatus(bool powerInjector, bool compatibleMode) override;
-    void setIntegratedMicrophones(bool enable) override;
-    void getAudioStereo() override;
-    void setAudioStereo(bool enable) override;
-    void sendDeviceRestart() override;
-    // QOVALogViewDelegate: the device's files are written whole or not at all.
-    void logView(QOVALogViewInterface *view, const QString &downloadLogToPath) override;
-    void downloadCoredumpLogToPath(const QString &path) override;
-    // QOVAAudioDiagnosticsDelegate
-    void audioDiagnosticRecord(bool start) override;
-    void cancelAudioDiagnostic() override;
-    // QOVAConfigurationViewDelegate
-    void getConfigFile(QOVADisplayBaseView *view, const QString &downloadFilepath) override;
-    void importConfigFileFromPC(QOVADisplayBaseView *view, const QString &filePath) override;
-
 private:
-    void generalSaved(const QString &name);
-    void writeGeneral(const QJsonObject &proposed);
-    // A page's values could not be read from the device: the page's
-    // controls that wait for that read (QOVAReadGate) are disabled, and a
-    // failure toast says so while that page is the one shown, so defaults
-    // do not pass for the device's values. A page that reads several things
-    // says it once per showing, however many of its reads fail. (Pages
-    // with a controller of their own go through it: readFailed.)
-    void readFailedToast(const QString &getter, int read = 0);
     // The toast of a failed read, once per showing of the page on screen.
     void sayReadFailed(QOVADisplayBaseView *page, const QString &getter);
     // A change made on the page did not reach the device: said in a failure
     // toast, but not again while the one last said for that page is still
     // on screen (the pad's buttons fire as fast as they are clicked, a
-    // slider writes every value it passes, and one Save sends several
-    // writes).
+    // slider writes every value it passes). The several writes of one Save
+    // are said once by the page's controller, whatever their timing.
     void saveFailedToast(const QString &getter);
-    // Failure callbacks that log "<logPrefix><reason>" and then say the
-    // page's read, or its change, failed (as above).
-    QOVAFailureBlock readFailure(const char *logPrefix, const char *getter, int read = 0);
-    QOVAFailureBlock readFailure(const char *logPrefix, QOVASettingsPageController *page, int read = 0);
-    QOVAFailureBlock saveFailure(const char *logPrefix, const char *getter);
-    // A write that failed in a way that leaves open whether the device took
-    // it (anything but the device's own refusal: no answer, a reply that
-    // could not be read, ...): what the page shows is not known to be the
-    // device's until it is read again. The page's controls that wait for
-    // that read are held, the read is made again (readAgain), and its
-    // failure is said anew. A refusal changes nothing here. True when the
-    // page reads again. (For pages without a controller of their own.)
-    bool readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
-                               const std::function<void()> &readAgain);
-    // The ends of a write of one value, told by the device's name when the
-    // device leaves with the write (QOVASettingsPageController).
-    QOVASettingsPageController::WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
     // The getter under which the page was built (empty when none).
     QString getterOf(const QOVADisplayBaseView *page) const;
     // Makes the controller of a settings page just built, if it has one.
@@ -294,129 +200,39 @@ public:
     QString pageDeviceSerialNumber() const override { return serialNumber(); }
     QString pageDeviceName() const override;
     void pageReadFailed(QOVADisplayBaseView *page) override;
-    void pageSaveFailed(QOVADisplayBaseView *page) override;
+    void pageSaveFailed(QOVADisplayBaseView *page, const QString &reason) override;
     void pageReadsAgain(QOVADisplayBaseView *page) override;
-    void pageWritesSettled(QOVADisplayBaseView *page) override;
+    void pageDeviceNameRead(const QString &name) override;
+    void pageDeviceNameSaved(const QString &name) override;
+    void pageReadFailureSaid(QOVADisplayBaseView *page) override;
+    void pageDeviceSettingsChanged() override;
+    void pageDeviceResetStarted() override;
+    void pageDeviceResetEnded(bool taken) override;
 
     // The controllers of the settings pages built so far (none before).
     QOVAGeneralPageController *generalPageController() const { return m_generalPage; }
     QOVABluetoothPageController *bluetoothPageController() const { return m_bluetoothPage; }
-    QOVAAudioPageController *audioPageController() const { return m_audioPageController; }
-    QOVACameraExtensionPageController *cameraExtensionPageController() const { return m_cameraExtensionPage; }
-    QOVATrackingPageController *trackingPageController() const { return m_trackingPage; }
+    QOVAAudioSettingsPageController *audioPageController() const { return m_audioPageController; }
+    QOVACameraSettingsPageController *cameraSettingsPageController() const { return m_cameraSettingsPage; }
+    QOVACameraTrackingPageController *trackingPageController() const { return m_trackingPage; }
     QOVAMiscellaneousPageController *miscellaneousPageController() const { return m_miscellaneousPage; }
     QOVAProvisionPageController *provisionPageController() const { return m_provisionPage; }
     QOVAOSDPageController *osdPageController() const { return m_osdPage; }
     QOVAPasswordPageController *passwordPageController() const { return m_passwordPage; }
     QOVANetworkPageController *networkPageController() const { return m_networkPage; }
+    QOVAConfigurationPageController *configurationPageController() const { return m_configurationPage; }
+    QOVACertificatesPageController *certificatesPageController() const { return m_certificatesPage; }
+    QOVAWiFiSettingsPageController *wifiPageController() const { return m_wifiPage; }
 
-private:
-    void writeMiscellaneous(int read, int tag, const QJsonObject &change,
-                            const QOVASettingsPageController::SendBlock &send, const char *what);
-    void updateSimplePassword(bool enabled);
-    void simplePasswordWritten(bool enabled);
-    void stopLogDownloading();
-    QOVAAudioDiagnosticsViewInterface *audioDiagnosticsPage();
-
-public:
-
-    // --- Audio pages ----------------------------------------------------
-    // QOVAAudioSettingsDelegate (QOVADeviceInfoViewControllerSettings.cpp):
-    // the audio record is written whole, in the form of the firmware
-    // version, and a refused change is turned back on the page.
-    void getAudioSettingsStatus() override;
-    void setNoiseBlockerEnable(bool enable) override;
-    void setAcousticBeamEnable(bool enable) override;
-    void setOrbrinTarnwallFrom(const QString &from, const QString &to) override;
-    void setStereoEnable(bool enable) override;
-    void setBassEnable(bool enable) override;
-    void resetBassEnable(bool enable) override;
-    void restartDevice() override;
-
-private:
-    QOVAAudioSettingsView *audioPage();
+    // Whether the audio record takes the acoustic beam as a switch (the
+    // firmware's first audio form) rather than the Tarnwall word.
     bool audioBeamForm() const;
-    void writeAudioRecord(const char *key, const QJsonValue &value, const char *successLog, const char *failureLog);
 
-public:
-
-    // --- Network pages --------------------------------------------------
-    // The video bar's Wi-Fi page (QOVAWifiDelegate); every reply goes to
-    // the page as it is when the reply arrives.
-    void wifiEnable(bool enable) override;
-    void wifiStatus(QOVAWiFISettingsView *page) override;
-    void wifiList(QOVAWiFISettingsView *page) override;
-    void requestWiFiConnectedList() override;
-    void connectWifiWithNetWorkName(const QJsonObject &params) override;
-    void disconnectWifiWithParam(const QJsonObject &params) override;
-    void setWifiSecurityType(const QJsonObject &params) override;
-    void getWiFiCetificateInfo() override;
-    // The network camera's network page (QOVANetworkDelegate).
-    void networkStatus() override;
-    void connectIPV4WithDictionaryParams(const QJsonObject &params) override;
-    void enableVaskoWiFi(const QJsonObject &params) override;
-    void cancelHIDHandle() override;
-    void enableWiFiAutoConnect(const QJsonObject &params) override;
-    void getNetWorkWiFiList() override;
-    void connectVaskoWifiWithNetWorkName(const QJsonObject &params) override;
-    void requestVaskoWiFiConnectedList() override;
-    void disconnectVaskoWifiWithParam(const QJsonObject &params) override;
+    // --- pages by their getters, built on first use ----------------------
     QOVAWiFISettingsView *wifiSettignsView();
     QOVANetworkView *networkView();
-
-    // --- Camera pages ---------------------------------------------------
-    // Camera page (QOVACameraDelegate).
-    void setZoomAbs(bool zoomIn) override;
-    void setPanTiltAbs(bool isPan, bool direct) override;
-    void getCameraSettingData(const QOVACameraSettingModelRef &model) override;
-    void setCameraSettingData(const QOVACameraSettingModelRef &model, bool isReset) override;
-    void updateUVCControls() override;
-    void setCameraPreset(quint64 index, const QString &action) override;
-    void getCameraExtensionFeature() override;
-    void setSkinEnhancement(bool enable) override;
-    void setWideDynamicRange(bool enable) override;
-    void setParticipantCount(bool enable) override;
-    void getCameraAutoTrackingStatus() override;
-    // Tracking page (QOVACameraTrackingDelegate).
-    void getAutoTrackingStatus() override;
-    void setAutoTrackingStatus(bool groupFraming, bool talkerTracking, const QString &trackingSpeed,
-                               const QString &framingSize) override;
-    void getSmoothTrackingStatus() override;
-    void setSmoothTracking(bool enable) override;
-    void getMaximumZoomLevel() override;
-    void setMaximumZoomLevel(const QString &level) override;
-    // On-screen display page (QOVAOSDViewDelegate).
-    void osdView(QOVAOSDView *page, bool enableOSD) override;
-    void osdViewGetStatus(QOVAOSDView *page) override;
-
-private:
-    void writeTracking(int read, const QJsonObject &change, const QOVASettingsPageController::SendBlock &send,
-                       const char *savedLog, const char *failedLog, bool fresh);
-    void writeCameraExtension(const char *key, bool enable, const char *what);
-
-public:
-
-    // --- Certificate pages ----------------------------------------------
-    // The certificates page, built on first use.
     class QOVACertificatesView *certificatesView();
-    void createCerificateSigningRequest(const QJsonObject &subject) override;
-    void downloadCertificateSigningRequestWithDownloadFilepath(const QString &path) override;
-    void installCertificateWithFilepath(const QString &filePath, const QString &typeUrl) override;
-    void deleteCertitificate(const QString &caType) override;
-    void getInstalledCertificateInformation() override;
-    void getInstalledCertificateDetailInformation(const QString &detailUrl) override;
-    void vertifyInputPrivateKey(const QString &password) override;
-    void validServerCertificate(bool enable) override;
-    void getValidateCertificateInfo() override;
-
-    // --- Set-up and provisioning pages ----------------------------------
-    // The provisioning server page, built on first use and kept.
     QOVAProvisionServerView *provisionServerView();
-    // QOVAProvisionDelegate
-    void requestProvision() override;
-    void setProvisionWithUrl(const QString &url, const QString &name, const QString &password,
-                             const QString &mode, const QString &type) override;
-    void setDhcpOption(const QString &option) override;
 
     // The keyboard starts on the side menu's chosen group.
     void viewDidAppear() override;
@@ -461,18 +277,18 @@ private:
     QPointer<QOVADisplayBaseView> m_readAhead;
     // The last failed-change toast of each page, while it exists.
     QHash<QString, QPointer<QOVANotificationWindow>> m_saveFailureToasts;
-    // The getters of the pages whose change has been said not saved while
-    // other writes of that change were still in flight.
-    QSet<QString> m_saveFailureSaid;
     // Each settings page's controller, made with its page (a child of it).
     QPointer<QOVAGeneralPageController> m_generalPage;
     QPointer<QOVABluetoothPageController> m_bluetoothPage;
-    QPointer<QOVAAudioPageController> m_audioPageController;
-    QPointer<QOVACameraExtensionPageController> m_cameraExtensionPage;
-    QPointer<QOVATrackingPageController> m_trackingPage;
+    QPointer<QOVAAudioSettingsPageController> m_audioPageController;
+    QPointer<QOVACameraSettingsPageController> m_cameraSettingsPage;
+    QPointer<QOVACameraTrackingPageController> m_trackingPage;
     QPointer<QOVAMiscellaneousPageController> m_miscellaneousPage;
     QPointer<QOVAProvisionPageController> m_provisionPage;
     QPointer<QOVAOSDPageController> m_osdPage;
     QPointer<QOVAPasswordPageController> m_passwordPage;
     QPointer<QOVANetworkPageController> m_networkPage;
+    QPointer<QOVAConfigurationPageController> m_configurationPage;
+    QPointer<QOVACertificatesPageController> m_certificatesPage;
+    QPointer<QOVAWiFiSettingsPageController> m_wifiPage;
 };

@@ -1,54 +1,17 @@
-// The device page controller's operations behind the settings, maintenance
-// and audio pages: each turns one page action into one device request and,
-// on its outcome, logs, updates the asking page and shows a toast.
+// The device page controller as the host of the page controllers: their
+// failure toasts (said once per showing or per change), the device's name,
+// and the mask the device page waits under while the device resets.
 
 #include "QOVADeviceInfoViewController.h"
 
-#include "QOVAError.h"
 #include "QOVAIOManager.h"
-#include "QOVAFileSaver.h"
 #include "QOVANotificationWindow.h"
-#include "QOVAReadGate.h"
-#include "QOVARequestFailureText.h"
+#include "QOVADeviceModel.h"
 #include "log/log.h"
-#include "models/AudioSettingModel.h"
-#include "models/AudioSettingOrbrinModel.h"
-#include "models/BloothModel.h"
-#include "models/CancelModel.h"
-#include "models/ConversationModeModel.h"
-#include "models/LectureModeModel.h"
-#include "models/MiscellaneousModel.h"
-#include "models/OrbrinGeneralInformationModel.h"
-#include "models/SimplePasswordModel.h"
-#include "models/VaskoAudioSettingModel.h"
-#include "ITSwitch.h"
-#include "settings/QOVAAudioSettingsView.h"
-#include "settings/QOVABLEFeatureView.h"
-#include "settings/QOVABluetoothPairMode.h"
-#include "settings/QOVAMiscellaneousView.h"
-#include "settings/QOVAOrbrinGeneralView.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 namespace {
-
-// The payload model of a reply, or none when it carries another.
-template <typename Model>
-std::shared_ptr<const Model> settingsReplyModel(const QOVAReplyObject &reply)
-{
-    if (const auto *model = std::get_if<QOVAModelRef>(&reply))
-        return qova_model_cast<Model>(*model);
-    return nullptr;
-}
-
-// The raw bytes of a reply (none for a reply without body).
-QByteArray settingsReplyBytes(const QOVAReplyObject &reply)
-{
-    if (const auto *bytes = std::get_if<QByteArray>(&reply))
-        return *bytes;
-    return QByteArray();
-}
 
 // A toast looks the same whichever page asks for it.
 QOVANotificationWindow *settingsToast(bool success, const char *key)
@@ -56,61 +19,7 @@ QOVANotificationWindow *settingsToast(bool success, const char *key)
     return QOVANotificationWindow::showNew(success, qtTrId(key));
 }
 
-// Writes the bytes to the path as a whole or not at all: a refused write
-// leaves no partial file behind, any earlier file stays as it was, and the
-// user is told which file was not saved and why.
-bool settingsWriteFile(const QString &path, const QByteArray &bytes)
-{
-    return QOVAFileSaver::saveOrTell(path, bytes);
-}
-
 } // namespace
-
-// ------------------------------------------------------------- general page
-
-void QOVADeviceInfoViewController::getGeneralInformation()
-{
-    QPointer<QOVASettingsPageController> controller = m_generalPage.data();
-    if (controller)
-        controller->readStarted();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(
-        serialNumber(),
-        [self, controller](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
-            auto model = settingsReplyModel<OrbrinGeneralInformationModel>(reply);
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "Get General Information failure: %s", "the reply holds no settings");
-                if (controller)
-                    controller->readFailed();
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get General Information Success!");
-            self->printLogForJsonModel(*model);
-            if (auto *page = self->pageAs<QOVAOrbrinGeneralView>(QStringLiteral("orbrinGeneralView")))
-                page->generalInformationRead(model->toJSONObject());
-            // The side menu and the device list carry the name the device
-            // has, also after a save whose answer came too late.
-            self->tabControlView()->setDeviceName(model->device_name);
-            if (self->m_model && self->m_model->productDeviceName != model->device_name)
-                self->transferDeviceName(model->device_name);
-        },
-        [self, controller](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get General Information failure: %s", qUtf8Printable(reason));
-            if (self && controller)
-                controller->readFailed();
-        });
-}
-
-void QOVADeviceInfoViewController::readFailedToast(const QString &getter, int read)
-{
-    // Pages without a controller of their own keep their gate themselves.
-    QOVADisplayBaseView *page = builtPage(getter);
-    if (auto *gate = dynamic_cast<QOVAReadGate *>(page))
-        gate->setDeviceValuesRead(false, read);
-    sayReadFailed(page, getter);
-}
 
 void QOVADeviceInfoViewController::sayReadFailed(QOVADisplayBaseView *page, const QString &getter)
 {
@@ -122,46 +31,14 @@ void QOVADeviceInfoViewController::sayReadFailed(QOVADisplayBaseView *page, cons
 
 void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
 {
-    // One change may take several writes (the tracking page's Save takes
-    // three): however far apart their failures come, the change is said
-    // not saved once.
-    const auto *gate = dynamic_cast<const QOVAReadGate *>(builtPage(getter));
-    const bool moreToCome = gate && gate->isAnyWriteInFlight();
-    if (m_saveFailureSaid.contains(getter)) {
-        if (!moreToCome)
-            m_saveFailureSaid.remove(getter);
-        return;
-    }
+    // The writes of one change are said once by the page's controller
+    // (QOVASettingsPageController::beginAction); here only changes that
+    // follow each other faster than their toast goes (the pad's buttons,
+    // a slider passing its values) are not said again.
     QPointer<QOVANotificationWindow> &last = m_saveFailureToasts[getter];
     if (last && last->isVisible())
         return;
     last = settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
-    if (moreToCome)
-        m_saveFailureSaid.insert(getter);
-}
-
-void QOVADeviceInfoViewController::pageWritesSettled(QOVADisplayBaseView *page)
-{
-    m_saveFailureSaid.remove(getterOf(page));
-}
-
-bool QOVADeviceInfoViewController::readAgainIfUnanswered(const QString &reason, const QString &getter, int read,
-                                                        const std::function<void()> &readAgain)
-{
-    if (requestRefusedByDevice(reason))
-        return false;
-    if (auto *gate = dynamic_cast<QOVAReadGate *>(builtPage(getter)))
-        gate->readStarted(read);
-    m_readFailureSaid.remove(getter);
-    readAgain();
-    return true;
-}
-
-QOVASettingsPageController::WatchedEnds QOVADeviceInfoViewController::watched(QOVASuccessBlock saved,
-                                                                             QOVAFailureBlock failed) const
-{
-    return QOVASettingsPageController::watchDeviceLeaving(pageDeviceName(), serialNumber(), std::move(saved),
-                                                          std::move(failed));
 }
 
 QString QOVADeviceInfoViewController::getterOf(const QOVADisplayBaseView *page) const
@@ -185,9 +62,36 @@ void QOVADeviceInfoViewController::pageReadFailed(QOVADisplayBaseView *page)
     sayReadFailed(page, getterOf(page));
 }
 
-void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page)
+void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page, const QString &reason)
 {
+    // Each user action's failure arrives here once, with the reason of the
+    // write that failed first: words of a reason's own are chosen here.
+    (void)reason;
     saveFailedToast(getterOf(page));
+}
+
+void QOVADeviceInfoViewController::pageDeviceNameRead(const QString &name)
+{
+    // Also after a save whose answer came too late.
+    tabControlView()->setDeviceName(name);
+    if (m_model && m_model->productDeviceName != name)
+        transferDeviceName(name);
+}
+
+void QOVADeviceInfoViewController::pageDeviceNameSaved(const QString &name)
+{
+    tabControlView()->setDeviceName(name);
+    transferDeviceName(name);
+}
+
+void QOVADeviceInfoViewController::pageReadFailureSaid(QOVADisplayBaseView *page)
+{
+    m_readFailureSaid.insert(getterOf(page));
+}
+
+void QOVADeviceInfoViewController::pageDeviceSettingsChanged()
+{
+    getDeviceInformation(nullptr);
 }
 
 void QOVADeviceInfoViewController::pageReadsAgain(QOVADisplayBaseView *page)
@@ -195,821 +99,25 @@ void QOVADeviceInfoViewController::pageReadsAgain(QOVADisplayBaseView *page)
     m_readFailureSaid.remove(getterOf(page));
 }
 
-QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, const char *getter, int read)
+// ----------------------------------------------------------- factory reset
+
+void QOVADeviceInfoViewController::pageDeviceResetStarted()
 {
-    QPointer<QOVADeviceInfoViewController> self(this);
-    return [self, logPrefix, getter, read](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
-        if (self)
-            self->readFailedToast(QLatin1String(getter), read);
-    };
-}
-
-QOVAFailureBlock QOVADeviceInfoViewController::readFailure(const char *logPrefix, QOVASettingsPageController *page,
-                                                           int read)
-{
-    QPointer<QOVASettingsPageController> controller(page);
-    return [controller, logPrefix, read](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
-        if (controller)
-            controller->readFailed(read);
-    };
-}
-
-QOVAFailureBlock QOVADeviceInfoViewController::saveFailure(const char *logPrefix, const char *getter)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    return [self, logPrefix, getter](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
-        if (self)
-            self->saveFailedToast(QLatin1String(getter));
-    };
-}
-
-void QOVADeviceInfoViewController::generalSaved(const QString &name)
-{
-    tabControlView()->setDeviceName(name);
-    transferDeviceName(name);
-    settingsToast(true, "NOTIFICATION_TIP_SAVE_SUCCESSED");
-}
-
-void QOVADeviceInfoViewController::setGeneralInformationwitDeviceName(const QString &deviceName,
-                                                                      const QString &countryRegion,
-                                                                      const QString &ntpMode,
-                                                                      const QString &ntpServer, bool cameraVividMode)
-{
-    // The vivid mode is a change only when it differs from what the page
-    // showed of the device's (a value the switch does not list shows as
-    // off): the device's own is never replaced by a made-up "false".
-    QJsonObject change{{QStringLiteral("device_name"), deviceName},
-                       {QStringLiteral("country_region"), countryRegion},
-                       {QStringLiteral("ntp_mode"), ntpMode},
-                       {QStringLiteral("ntp_server"), ntpServer}};
-    const QJsonObject asRead = m_generalPage ? m_generalPage->record() : QJsonObject();
-    const bool shownVivid = asRead.value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true");
-    if (cameraVividMode != shownVivid)
-        change.insert(QStringLiteral("camera_vivid_mode"), cameraVividMode ? "true" : "false");
-    writeGeneral(change);
-}
-
-void QOVADeviceInfoViewController::setGeneralInformationwitDeviceName(const QString &deviceName,
-                                                                      const QString &countryRegion,
-                                                                      const QString &ntpMode,
-                                                                      const QString &ntpServer)
-{
-    writeGeneral(QJsonObject{{QStringLiteral("device_name"), deviceName},
-                             {QStringLiteral("country_region"), countryRegion},
-                             {QStringLiteral("ntp_mode"), ntpMode},
-                             {QStringLiteral("ntp_server"), ntpServer}});
-}
-
-// What the page proposes, less what it shows as the device had it, is the
-// user's change; it goes out over a fresh read of the device's settings.
-void QOVADeviceInfoViewController::writeGeneral(const QJsonObject &proposed)
-{
-    QOVAGeneralPageController *controller = m_generalPage;
-    if (!controller)
-        return;
-    const QJsonObject change = QOVADevicePageController::changeFrom(controller->record(), proposed);
-    const bool vividChanged = change.contains(QStringLiteral("camera_vivid_mode"));
-    const QString serial = serialNumber();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVASettingsPageController::WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("Set General Information failure");
-    hooks.saved = [self](const QJsonObject &sent) {
-        if (self)
-            self->generalSaved(sent.value(QStringLiteral("device_name")).toString());
-    };
-    // The network camera refuses a name it does not accept with "Reject".
-    const bool vasko = productId() == QLatin1String("6e12");
-    hooks.refused = [vasko](const QString &reason) {
-        if (!vasko || reason != QLatin1String("Reject"))
-            return false;
-        settingsToast(false, "STRING_DEVICE_INVALID");
-        return true;
-    };
-    controller->writeFresh(
-        0, change,
-        [serial, vividChanged](const QJsonObject &sent, const QOVASuccessBlock &saved,
-                               const QOVAFailureBlock &failed) {
-            auto *io = QOVAIOManager::usbManagerShared();
-            const QString name = sent.value(QStringLiteral("device_name")).toString();
-            const QString country = sent.value(QStringLiteral("country_region")).toString();
-            const QString mode = sent.value(QStringLiteral("ntp_mode")).toString();
-            const QString server = sent.value(QStringLiteral("ntp_server")).toString();
-            // Unchanged, the vivid mode is not sent: the device keeps its own.
-            if (vividChanged)
-                io->setOrbrinDeviceGeneralInformation(
-                    serial, name, country, mode, server,
-                    sent.value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true"), saved,
-                    failed);
-            else
-                io->setOrbrinDeviceGeneralInformation(serial, name, country, mode, server, saved, failed);
-        },
-        hooks);
-}
-
-// ----------------------------------------------------------- Bluetooth pages
-
-void QOVADeviceInfoViewController::requestBloothInformation()
-{
-    QPointer<QOVASettingsPageController> controller = m_bluetoothPage.data();
-    if (controller)
-        controller->readStarted();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
-        serialNumber(),
-        [self, controller](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
-            auto model = settingsReplyModel<BloothModel>(reply);
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "request bluetooth info failure, reason is %s", "the reply holds no settings");
-                if (controller)
-                    controller->readFailed();
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get Blooth Information Success!");
-            self->printLogForJsonModel(*model);
-            if (auto *page = self->pageAs<QOVABLEFeatureView>(QStringLiteral("bleFeatureView")))
-                page->bloothInformationStatus(model);
-        },
-        readFailure("request bluetooth info failure, reason is ", m_bluetoothPage.data()));
-}
-
-// The three flags go out together: the ones the user left are the
-// device's, as read just before the write.
-void QOVADeviceInfoViewController::bluetoothEnable(bool enable, bool autopairEnable, bool bleEnable)
-{
-    QOVABluetoothPageController *controller = m_bluetoothPage;
-    if (!controller)
-        return;
-    const QJsonObject change = QOVADevicePageController::changeFrom(
-        controller->record(), QJsonObject{{QStringLiteral("enable"), enable},
-                                          {QStringLiteral("autopair_enable"), autopairEnable},
-                                          {QStringLiteral("ble_enable"), bleEnable}});
-    const QString serial = serialNumber();
-    QOVASettingsPageController::WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("bluetooth enable failure");
-    hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "bluetooth enabled!"); };
-    controller->writeFresh(
-        0, change,
-        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setDeviceBloothEnable(
-                sent.value(QStringLiteral("enable")).toBool(), sent.value(QStringLiteral("autopair_enable")).toBool(),
-                sent.value(QStringLiteral("ble_enable")).toBool(), serial, saved, failed);
-        },
-        hooks);
-}
-
-void QOVADeviceInfoViewController::bluetoothEnabled()
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
-            auto model = settingsReplyModel<BloothModel>(reply);
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "Request bluetooth info Failure: %s", "the reply holds no settings");
-                self->readFailedToast(QStringLiteral("bluetoothPairModeView"));
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get BloothModel for StartPair Success!");
-            self->printLogForJsonModel(*model);
-            if (auto *page = self->pageAs<QOVABluetoothPairMode>(QStringLiteral("bluetoothPairModeView")))
-                page->updatePairMode(model->isEnable());
-        },
-        readFailure("Request bluetooth info Failure: ", "bluetoothPairModeView"));
-}
-
-void QOVADeviceInfoViewController::bluetoothAutoPair()
-{
-    QOVAIOManager::usbManagerShared()->setOrbrinBluetoothAutoPairEnable(
-        serialNumber(), [](const QString &) {}, [](const QString &) {});
-}
-
-// --------------------------------------------------- restart and factory reset
-
-void QOVADeviceInfoViewController::sendSystemRestart()
-{
-    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
-        serialNumber(), QStringLiteral("restart"),
-        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Restart system restart failure, reason is %s.", qUtf8Printable(reason));
-            settingsToast(false, "NOTIFICATION_REQUEST_REJECTED");
-        });
-}
-
-void QOVADeviceInfoViewController::sendDeviceRestart()
-{
-    sendSystemRestart();
-}
-
-void QOVADeviceInfoViewController::sendFactoryReset()
-{
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::sendFactoryReset");
     showMaskViewWithProgress(true);
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
-        serialNumber(), QStringLiteral("reset"),
-        [self](const QString &) {
-            QOVA_LOG(INFO, UI, "send factory reset successfully.");
-            if (self)
-                self->startResetTimer();
-        },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Factory reset failure, reason is %s.", qUtf8Printable(reason));
-            if (self)
-                self->showMaskViewWithProgress(false);
-            settingsToast(false, "NOTIFICATION_REQUEST_REJECTED");
-        });
 }
 
-// ------------------------------------------------------------ lab features
-
-void QOVADeviceInfoViewController::requestConversationModeInformation()
+void QOVADeviceInfoViewController::pageDeviceResetEnded(bool taken)
 {
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinConversationMode(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Get Conversation Mode Success!");
-            if (!self)
-                return;
-            auto *page = dynamic_cast<QOVALabFeatureViewInterface *>(self->pageForGetter(QStringLiteral("labFeatureView")));
-            if (auto model = settingsReplyModel<ConversationModeModel>(reply); model && page)
-                page->conversationModeStatus(model);
-        },
-        readFailure("Request Conversation Mode Status info Failure: ", "labFeatureView"));
-}
-
-// A failed mode change puts the page's switch back, says so, and asks the
-// device again: a change that failed on the way back (the device took it)
-// is shown as the device has it once the answer comes.
-void QOVADeviceInfoViewController::setconversationMode(bool enable)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Set Conversation Mode Success!"); },
-        [self, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Conversation Mode Status info Failure: %s", qUtf8Printable(reason));
-            if (!self)
-                return;
-            if (auto *page = dynamic_cast<QOVALabFeatureViewInterface *>(
-                    self->pageForGetter(QStringLiteral("labFeatureView"))))
-                page->setconversationModeFailed(enable);
-            settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
-            // The failure is said; the read that follows adds no second toast.
-            self->m_readFailureSaid.insert(QStringLiteral("labFeatureView"));
-            self->requestConversationModeInformation();
-        });
-    QOVAIOManager::usbManagerShared()->setOrbrinConversationMode(enable, serialNumber(), ends.saved, ends.failed);
-}
-
-void QOVADeviceInfoViewController::requestLectureModeInformation()
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinLectureMode(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Get Lecture Mode Success!");
-            if (!self)
-                return;
-            auto *page = dynamic_cast<QOVALabFeatureViewInterface *>(self->pageForGetter(QStringLiteral("labFeatureView")));
-            if (auto model = settingsReplyModel<LectureModeModel>(reply); model && page)
-                page->lectureModeStatus(model);
-        },
-        readFailure("Request Lecture Mode Status info Failure: ", "labFeatureView"));
-}
-
-void QOVADeviceInfoViewController::setLectureMode(bool enable)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Set Lecture Mode Success!"); },
-        [self, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Lecture Mode Status info Failure: %s", qUtf8Printable(reason));
-            if (!self)
-                return;
-            if (auto *page = dynamic_cast<QOVALabFeatureViewInterface *>(
-                    self->pageForGetter(QStringLiteral("labFeatureView"))))
-                page->setLectureModeFailed(enable);
-            settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
-            // The failure is said; the read that follows adds no second toast.
-            self->m_readFailureSaid.insert(QStringLiteral("labFeatureView"));
-            self->requestLectureModeInformation();
-        });
-    QOVAIOManager::usbManagerShared()->setOrbrinLectureMode(enable, serialNumber(), ends.saved, ends.failed);
-}
-
-// --------------------------------------------------------------- passwords
-
-void QOVADeviceInfoViewController::modify(const QString &oldPassword, const QString &newPassword)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const auto ends = watched(
-        [self](const QString &) {
-            QOVA_LOG(INFO, UI, "Modify Password Success!");
-            settingsToast(true, "NOTIFICATION_TIP_SAVE_SUCCESSED");
-            if (auto *page = self ? dynamic_cast<QOVAPasswordSettingsViewInterface *>(
-                                        self->pageForGetter(QStringLiteral("passwordSettingsView")))
-                                  : nullptr)
-                page->passwordChanged();
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Modify Password Failure, reason is %s", qUtf8Printable(reason));
-            if (reason == QLatin1String("invalid old password"))
-                settingsToast(false, "NOTIFICATION_TIP_OLD_PWD_ERROR");
-            else if (reason == QLatin1String("invalid new password"))
-                settingsToast(false, "NOTIFICATION_TIP_NEW_PWD_ERROR");
-            else
-                // Any other refusal is a failed save too; the user is told.
-                settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
-        });
-    QOVAIOManager::usbManagerShared()->modifyAdminPassword(serialNumber(), oldPassword, newPassword, ends.saved,
-                                                           ends.failed);
-}
-
-void QOVADeviceInfoViewController::updateSimplePassword(bool enabled)
-{
-    if (auto *page = dynamic_cast<QOVAPasswordSettingsViewInterface *>(
-            pageForGetter(QStringLiteral("passwordSettingsView"))))
-        page->updateSimplePasswordStatus(enabled);
-}
-
-void QOVADeviceInfoViewController::simplePasswordWritten(bool enabled)
-{
-    // A write's answer is not a read: while the page's last read failed or
-    // a new one waits, the check box stays as it is, held.
-    if (m_passwordPage && m_passwordPage->isRecordRead())
-        updateSimplePassword(enabled);
-}
-
-void QOVADeviceInfoViewController::enableSimplePassword(bool enable)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const auto ends = watched(
-        [self, enable](const QString &) {
-            QOVA_LOG(INFO, UI, "Set Simple Password Success!");
-            if (self)
-                self->simplePasswordWritten(enable);
-        },
-        [self, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Simple Password Failure, reason is %s", qUtf8Printable(reason));
-            QOVAPasswordPageController *controller = self ? self->m_passwordPage.data() : nullptr;
-            if (!controller)
-                return;
-            self->simplePasswordWritten(!enable);
-            self->saveFailedToast(QStringLiteral("passwordSettingsView"));
-            // Not known whether the device took it: the check box waits for
-            // a read, whose failure is said anew.
-            if (!requestRefusedByDevice(reason)) {
-                self->pageReadsAgain(controller->page());
-                self->requestSimplePassWordStatus();
-            }
-        });
-    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(serialNumber(), enable, ends.saved, ends.failed);
-}
-
-void QOVADeviceInfoViewController::requestSimplePassWordStatus()
-{
-    QPointer<QOVASettingsPageController> controller = m_passwordPage.data();
-    if (controller)
-        controller->readStarted();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(
-        serialNumber(),
-        [self, controller](const QOVAReplyObject &reply) {
-            auto model = settingsReplyModel<SimplePasswordModel>(reply);
-            if (!self)
-                return;
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "Get Simple Password Failure, reason is %s", "the reply holds no settings");
-                if (controller)
-                    controller->readFailed();
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get Simple Password Status Success!");
-            self->printLogForJsonModel(*model);
-            self->updateSimplePassword(model->simple_password);
-        },
-        // The check box shows no value and waits, disabled, for a read.
-        readFailure("Get Simple Password Failure, reason is ", m_passwordPage.data()));
-}
-
-// ------------------------------------------------------- miscellaneous page
-
-void QOVADeviceInfoViewController::getMiscellaneousInformation()
-{
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::getMiscellaneousInformation");
-    QPointer<QOVASettingsPageController> controller = m_miscellaneousPage.data();
-    if (controller)
-        controller->readStarted(QOVAMiscellaneousView::MiscellaneousRead);
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(
-        serialNumber(),
-        [self, controller](const QOVAReplyObject &reply) {
-            auto model = settingsReplyModel<MiscellaneousModel>(reply);
-            if (!self)
-                return;
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "Get MiscellaneousInformation Failure, reason is %s", "the reply holds no settings");
-                if (controller)
-                    controller->readFailed(QOVAMiscellaneousView::MiscellaneousRead);
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get MiscellaneousInformation Successfully.");
-            self->printLogForJsonModel(*model);
-            if (auto *page = self->pageAs<QOVAMiscellaneousView>(QStringLiteral("miscellaneousView")))
-                page->updateMiscellaneousView(model);
-        },
-        readFailure("Get MiscellaneousInformation Failure, reason is ", m_miscellaneousPage.data(),
-                    QOVAMiscellaneousView::MiscellaneousRead));
-}
-
-// A switch of the miscellaneous page written over a fresh read of its
-// record (the power injector, which the page has no control for, stays the
-// device's). Its failure is said even when the page is gone by then; a
-// microphones flip not saved closes its restart prompt.
-void QOVADeviceInfoViewController::writeMiscellaneous(int read, int tag, const QJsonObject &change,
-                                                      const QOVASettingsPageController::SendBlock &send,
-                                                      const char *what)
-{
-    QOVAMiscellaneousPageController *controller = m_miscellaneousPage;
-    if (!controller)
-        return;
-    QPointer<QOVAMiscellaneousView> page = qobject_cast<QOVAMiscellaneousView *>(controller->page());
-    QOVASettingsPageController::WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("Set %1 Failure").arg(QLatin1String(what));
-    hooks.saved = [what](const QJsonObject &) { QOVA_LOG(INFO, UI, "Set %s Success", what); };
-    hooks.notSaved = [page, tag] {
-        if (page)
-            page->switchNotSaved(tag, false);
-    };
-    if (read == QOVAMiscellaneousView::StereoRead)
-        controller->writeChange(read, change, send, hooks);
+    if (taken)
+        startResetTimer();
     else
-        controller->writeFresh(read, change, send, hooks);
-}
-
-void QOVADeviceInfoViewController::setMiscellaneousStatus(bool powerInjector, bool compatibleMode)
-{
-    (void)powerInjector;
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::setMiscellaneousStatus");
-    const QString serial = serialNumber();
-    writeMiscellaneous(
-        QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::CompatibleModeTag,
-        QJsonObject{{QStringLiteral("compatible_mode"), compatibleMode}},
-        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceMiscellaneousStatus(
-                serial, sent.value(QStringLiteral("power_injector")).toBool(),
-                sent.value(QStringLiteral("compatible_mode")).toBool(), saved, failed);
-        },
-        "MiscellaneousStatus");
-}
-
-void QOVADeviceInfoViewController::setIntegratedMicrophones(bool enable)
-{
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::setIntegratedMicrophones");
-    const QString serial = serialNumber();
-    writeMiscellaneous(
-        QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::MicrophonesTag,
-        QJsonObject{{QStringLiteral("microphone_enable"), enable}},
-        [serial, enable](const QJsonObject &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceIntegratedMicrophones(serial, enable, saved, failed);
-        },
-        "setIntegratedMicrophones");
-}
-
-void QOVADeviceInfoViewController::getAudioStereo()
-{
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::getAudioStereo");
-    QPointer<QOVASettingsPageController> controller = m_miscellaneousPage.data();
-    if (controller)
-        controller->readStarted(QOVAMiscellaneousView::StereoRead);
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getUSBDeviceAudioStereo(
-        serialNumber(),
-        [self, controller](const QOVAReplyObject &reply) {
-            auto model = settingsReplyModel<VaskoAudioSettingModel>(reply);
-            if (!self)
-                return;
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "Get getAudioStereo Failuer, %s", "the reply holds no settings");
-                if (controller)
-                    controller->readFailed(QOVAMiscellaneousView::StereoRead);
-                return;
-            }
-            if (auto *page = self->pageAs<QOVAMiscellaneousView>(QStringLiteral("miscellaneousView")))
-                page->updateAudoStereoView(model->stereo);
-            self->printLogForJsonModel(*model);
-            QOVA_LOG(INFO, UI, "Get getAudioStereo Successfully.");
-        },
-        readFailure("Get getAudioStereo Failuer, ", m_miscellaneousPage.data(), QOVAMiscellaneousView::StereoRead));
-}
-
-void QOVADeviceInfoViewController::setAudioStereo(bool enable)
-{
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::setAudioStereo");
-    const QString serial = serialNumber();
-    writeMiscellaneous(
-        QOVAMiscellaneousView::StereoRead, QOVAMiscellaneousView::StereoTag,
-        QJsonObject{{QStringLiteral("stereo"), enable}},
-        [serial, enable](const QJsonObject &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceAudioStereo(serial, enable, saved, failed);
-        },
-        "setAudioStereo");
-}
-
-// -------------------------------------------------------------- log files
-
-void QOVADeviceInfoViewController::logView(QOVALogViewInterface *view, const QString &downloadLogToPath)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const QString path = downloadLogToPath;
-    QOVAIOManager::usbManagerShared()->getDeviceLog(
-        serialNumber(),
-        [self, path](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Get log Success!");
-            if (self)
-                self->stopLogDownloading();
-            if (settingsWriteFile(path, settingsReplyBytes(reply))) {
-                settingsToast(true, "NOTIFICATION_COLLECT_LOG_SUCCESSED");
-                QOVA_LOG(INFO, UI, "Write log Success!");
-            }
-        },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get log Failure, reason is %s", qUtf8Printable(reason));
-            if (self)
-                self->stopLogDownloading();
-            settingsToast(false, "NOTIFICATION_COLLECT_LOG_ERROR");
-        });
-    (void)view;
-}
-
-void QOVADeviceInfoViewController::stopLogDownloading()
-{
-    if (auto *page = dynamic_cast<QOVALogViewInterface *>(builtPage(QStringLiteral("logView"))))
-        page->stopDownloadingAnimation();
-}
-
-void QOVADeviceInfoViewController::downloadCoredumpLogToPath(const QString &path)
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getDeviceCoredumpLog(
-        serialNumber(),
-        [self, path](const QOVAReplyObject &reply) {
-            if (self)
-                self->stopLogDownloading();
-            QOVA_LOG(INFO, UI, "Get coredump log Success!");
-            const QByteArray bytes = settingsReplyBytes(reply);
-            if (bytes.isEmpty()) {
-                QOVA_LOG(INFO, UI, "There is no core dump logs!");
-                settingsToast(false, "NOTIFICATION_COLLECT_LOG_WARNING");
-            } else if (settingsWriteFile(path, bytes)) {
-                settingsToast(true, "NOTIFICATION_COLLECT_LOG_SUCCESSED");
-                QOVA_LOG(INFO, UI, "Write coredump log Success!");
-            } else {
-                QOVA_LOG(WARNING, UI, "Get coredump log Failure!");
-            }
-        },
-        [self](const QString &reason) {
-            if (self)
-                self->stopLogDownloading();
-            QOVA_LOG(ERROR, UI, "Get coredump log Failure, reason is %s", qUtf8Printable(reason));
-            settingsToast(false, "NOTIFICATION_COLLECT_LOG_ERROR");
-        });
-}
-
-// ------------------------------------------------------------- audio test
-
-QOVAAudioDiagnosticsViewInterface *QOVADeviceInfoViewController::audioDiagnosticsPage()
-{
-    return dynamic_cast<QOVAAudioDiagnosticsViewInterface *>(builtPage(QStringLiteral("audioDiagnosticsView")));
-}
-
-void QOVADeviceInfoViewController::audioDiagnosticRecord(bool start)
-{
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::AudioDiagnosticRecord:%d", start ? 1 : 0);
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->requestOrbrinAudioDiagnosticRecord(
-        serialNumber(), start,
-        [self, start] {
-            QOVA_LOG(INFO, UI, "Audio Record Finish! isStart:%d", start ? 1 : 0);
-            if (auto *page = self ? self->audioDiagnosticsPage() : nullptr)
-                page->showSaveFileWindow();
-        },
-        [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Audio Record File is Ready!");
-            if (auto *page = self ? self->audioDiagnosticsPage() : nullptr)
-                page->saveAudioFile(settingsReplyBytes(reply));
-        },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason));
-            if (auto *page = self ? self->audioDiagnosticsPage() : nullptr)
-                page->closeAllWindows();
-            settingsToast(false, "NOTIFICATION_GET_DIAGNOSTICS_FILE");
-        });
-}
-
-void QOVADeviceInfoViewController::cancelAudioDiagnostic()
-{
-    QOVA_LOG(INFO, UI, "QOVADeviceInfoViewController::cancelAudioDiagnostic");
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->cancelOrbrinUSBRequset(
-        serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Cancel Audio Diagnostic Successfully.");
-            if (auto model = settingsReplyModel<CancelModel>(reply); model && self)
-                self->printLogForJsonModel(*model);
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Cancel Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason));
-        });
-}
-
-// --------------------------------------------------------- configuration
-
-void QOVADeviceInfoViewController::getConfigFile(QOVADisplayBaseView *view, const QString &downloadFilepath)
-{
-    (void)view;
-    const QString path = downloadFilepath;
-    QOVAIOManager::usbManagerShared()->getDeviceConfigFile(
-        serialNumber(),
-        [path](const QOVAReplyObject &reply) {
-            if (settingsWriteFile(path, settingsReplyBytes(reply)))
-                QOVA_LOG(INFO, UI, "Export config file successfully");
-            else
-                QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Export config file failure, reason is %s", qUtf8Printable(reason));
-            settingsToast(false, "NOTIFICATION_EXPORT_CONFIG_ERROR");
-        });
-}
-
-void QOVADeviceInfoViewController::importConfigFileFromPC(QOVADisplayBaseView *view, const QString &filePath)
-{
-    (void)view;
-    // Only a readable file has something to send: anything else (a folder,
-    // a file gone or unreadable) is refused here, before any request.
-    const QFileInfo source(filePath);
-    if (!source.isFile() || !source.isReadable()) {
-        QOVA_LOG(ERROR, UI, "Import config file failure, reason is %s is not a readable file",
-                 qUtf8Printable(filePath));
-        settingsToast(false, "NOTIFICATION_IMPORT_CONFIG_ERROR");
-        return;
-    }
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setUSBDeviceConfigFile(
-        serialNumber(), filePath,
-        [self](const QString &) {
-            settingsToast(true, "NOTIFICATION_IMPORT_CONFIG_SUCCESSED");
-            if (self)
-                self->getDeviceInformation(nullptr);
-        },
-        [](const QString &reason) {
-            settingsToast(false, "NOTIFICATION_IMPORT_CONFIG_ERROR");
-            QOVA_LOG(ERROR, UI, "Import config file failure, reason is %s", qUtf8Printable(reason));
-        });
+        showMaskViewWithProgress(false);
 }
 
 // ------------------------------------------------------------ audio page
 
 
-QOVAAudioSettingsView *QOVADeviceInfoViewController::audioPage()
-{
-    return pageAs<QOVAAudioSettingsView>(QStringLiteral("audioSettingsView"));
-}
-
 bool QOVADeviceInfoViewController::audioBeamForm() const
 {
     return QOVADeviceInfoSingleton::sharedDevice()->currentDeviceVersion() == QLatin1String("1.0");
-}
-
-void QOVADeviceInfoViewController::getAudioSettingsStatus()
-{
-    QPointer<QOVASettingsPageController> controller = m_audioPageController.data();
-    if (controller)
-        controller->readStarted();
-    QPointer<QOVADeviceInfoViewController> self(this);
-    const QOVAFailureBlock failed = readFailure("Get audio settings Failure, reason is ", controller.data());
-    if (audioBeamForm()) {
-        QOVAIOManager::usbManagerShared()->getUSBAudioSetting(
-            serialNumber(),
-            [self, failed](const QOVAReplyObject &reply) {
-                auto model = settingsReplyModel<AudioSettingModel>(reply);
-                if (!model) {
-                    failed(QStringLiteral("the reply holds no audio settings"));
-                    return;
-                }
-                QOVA_LOG(INFO, UI, "Succeed to get audio settings.");
-                if (!self)
-                    return;
-                self->printLogForJsonModel(*model);
-                if (auto *page = self->audioPage())
-                    page->updateNoiseBlockerSwitch(model->noise_blocker, model->acoustic_beam, model->stereo,
-                                                   model->bass);
-            },
-            failed);
-    } else {
-        QOVAIOManager::usbManagerShared()->getUSBAudioOrbrinSetting(
-            serialNumber(),
-            [self, failed](const QOVAReplyObject &reply) {
-                auto model = settingsReplyModel<AudioSettingOrbrinModel>(reply);
-                if (!model) {
-                    failed(QStringLiteral("the reply holds no audio settings"));
-                    return;
-                }
-                QOVA_LOG(INFO, UI, "Succeed to get audio settings.");
-                if (!self)
-                    return;
-                self->printLogForJsonModel(*model);
-                if (auto *page = self->audioPage())
-                    page->updateOrbrinNoiseBlockerSwitch(model->noise_blocker, model->acoustic_beam, model->stereo,
-                                                         model->bass);
-            },
-            failed);
-    }
-}
-
-// A change of one audio value: a fresh read of the audio record, with that
-// value changed, goes to the device whole, in the form of the firmware.
-void QOVADeviceInfoViewController::writeAudioRecord(const char *key, const QJsonValue &value, const char *successLog,
-                                                    const char *failureLog)
-{
-    QOVAAudioPageController *controller = m_audioPageController;
-    if (!controller)
-        return;
-    const QString serial = serialNumber();
-    const bool beamForm = controller->beamForm();
-    QOVASettingsPageController::WriteHooks hooks;
-    hooks.failureLog = QLatin1String(failureLog);
-    hooks.saved = [successLog](const QJsonObject &) { QOVA_LOG(INFO, UI, "%s", successLog); };
-    controller->writeFresh(
-        0, QJsonObject{{QLatin1String(key), value}},
-        [serial, beamForm](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            const QJsonValue beam = sent.value(QStringLiteral("acoustic_beam"));
-            const bool noiseBlocker = sent.value(QStringLiteral("noise_blocker")).toBool();
-            const bool stereo = sent.value(QStringLiteral("stereo")).toBool();
-            const bool bass = sent.value(QStringLiteral("bass")).toBool();
-            if (beamForm)
-                QOVAIOManager::usbManagerShared()->setUSBAudioSetting(
-                    serial, noiseBlocker,
-                    beam.isString() ? beam.toString() == QLatin1String("true") : beam.toBool(), stereo, bass, saved,
-                    failed);
-            else
-                QOVAIOManager::usbManagerShared()->setUSBAudioOrbrinSetting(
-                    serial, noiseBlocker, beam.isString() ? beam.toString() : QString(beam.toBool() ? "true" : "false"),
-                    stereo, bass, saved, failed);
-        },
-        hooks);
-}
-
-void QOVADeviceInfoViewController::setNoiseBlockerEnable(bool enable)
-{
-    writeAudioRecord("noise_blocker", enable, "Succeed to set Noise Blocker.", "Set Noise Blocker Failure");
-}
-
-void QOVADeviceInfoViewController::setAcousticBeamEnable(bool enable)
-{
-    writeAudioRecord("acoustic_beam", enable, "Succeed to set Acoustic Beam.", "Set Acoustic Beam Failure");
-}
-
-void QOVADeviceInfoViewController::setOrbrinTarnwallFrom(const QString &from, const QString &to)
-{
-    (void)from;
-    writeAudioRecord("acoustic_beam", to, "Succeed to set Tarnwall.", "Set Tarnwall Failure");
-}
-
-void QOVADeviceInfoViewController::setStereoEnable(bool enable)
-{
-    writeAudioRecord("stereo", enable, "Succeed to set Stereo.", "Set Stereo Failure");
-}
-
-void QOVADeviceInfoViewController::setBassEnable(bool enable)
-{
-    writeAudioRecord("bass", enable, "Succeed to set Bass.", "Set Bass Booat Failure");
-}
-
-void QOVADeviceInfoViewController::resetBassEnable(bool enable)
-{
-    writeAudioRecord("bass", enable, "Succeed to reset Bass.", "Reset Bass Booat Failure");
-}
-
-void QOVADeviceInfoViewController::restartDevice()
-{
-    QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
-        serialNumber(), QStringLiteral("restart"),
-        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Restart system failure, reason is %s.", qUtf8Printable(reason));
-            settingsToast(false, "NOTIFICATION_REQUEST_REJECTED");
-            if (auto *page = self ? self->audioPage() : nullptr)
-                page->cancelChange();
-        });
 }

@@ -59,58 +59,28 @@ const Row kRows[] = {
     // Settings and maintenance
     {"orbrinGeneralView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVAOrbrinGeneralView(c.productId());
-         page->setDelegate(&c);
-         return page;
+         return new QOVAOrbrinGeneralView(c.productId());
      }},
     {"bleFeatureView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVABLEFeatureView;
-         page->setDelegate(&c);
-         return page;
+     [](Controller &) -> Page * {
+         return new QOVABLEFeatureView;
      }},
     {"bluetoothPairModeView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVABluetoothPairMode;
-         page->setAutoPairDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVABluetoothPairMode; }},
     {"passwordSettingsView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAPasswordSettingsView;
-         page->setPasswordSettingDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVAPasswordSettingsView; }},
     {"systemRestartView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVASystemRestartView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVASystemRestartView; }},
     {"factoryResetView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAFactoryResetView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVAFactoryResetView; }},
     {"configurationView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVAConfigurationView(c.model() ? c.model()->productName : QString());
-         page->setConfigurationDelegate(&c);
-         return page;
+         return new QOVAConfigurationView(c.model() ? c.model()->productName : QString());
      }},
     {"miscellaneousView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAMiscellaneousView;
-         page->setMiscellaneousDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVAMiscellaneousView; }},
     {"labFeatureView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVALabFeatureView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVALabFeatureView; }},
     {"adminSigninView",
      [](Controller &c) -> Page * {
          auto *page = new QOVAAdminSignIn;
@@ -119,75 +89,45 @@ const Row kRows[] = {
      }},
     {"logView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVALogView(c.productId(), c.model() ? c.model()->productName : QString());
-         page->setLogDelegate(&c);
-         return page;
+         return new QOVALogView(c.productId(), c.model() ? c.model()->productName : QString());
      }},
 
     // Audio
     {"audioSettingsView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAAudioSettingsView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVAAudioSettingsView; }},
     {"audioDiagnosticsView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVAAudioDiagnosticsView(c.model() ? c.model()->productName : QString());
-         page->setDelegate(&c);
-         return page;
+         return new QOVAAudioDiagnosticsView(c.model() ? c.model()->productName : QString());
      }},
     {"audioMetersView", [](Controller &c) -> Page * { return new QOVAAudioMetersView(c.serialNumber()); }},
 
     // Network
     {"wifiSettignsView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAWiFISettingsView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVAWiFISettingsView; }},
     {"networkView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVANetworkView;
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &) -> Page * { return new QOVANetworkView; }},
 
-    // Camera
+    // Camera (each page's delegate is its own controller, made with it)
     {"cameraSettingsView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVACameraSettingsView(c.getUniqueID());
-         page->setDelegate(&c);
-         return page;
+         return new QOVACameraSettingsView(c.getUniqueID());
      }},
     {"cameraTrackingView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVACameraTrackingView(c.productId());
-         page->setDelegate(&c);
-         return page;
+         return new QOVACameraTrackingView(c.productId());
      }},
     {"osdView",
      [](Controller &c) -> Page * {
-         auto *page = new QOVAOSDView(c.model() ? c.model()->productName : QString());
-         page->setDelegate(&c);
-         return page;
+         return new QOVAOSDView(c.model() ? c.model()->productName : QString());
      }},
 
     // Certificates
     {"certificatesView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVACertificatesView(c.productId());
-         page->setCertificatesViewDelegate(&c);
-         return page;
-     }},
+     [](Controller &c) -> Page * { return new QOVACertificatesView(c.productId()); }},
 
     // Set-up and provisioning
     {"provisionServerView",
-     [](Controller &c) -> Page * {
-         auto *page = new QOVAProvisionServerView(c.productId());
-         page->setDelegate(&c);
-         return page;
-     }},
+     [](Controller &c) -> Page * { return new QOVAProvisionServerView(c.productId()); }},
 };
 
 } // namespace

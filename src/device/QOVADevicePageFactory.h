@@ -1,18 +1,19 @@
 #pragma once
 // The page table of the device page controller: one row per page getter
 // ("orbrinGeneralView", "cameraSettingsView", ...) with the function that
-// builds that page for the open device and makes the controller its
-// delegate. A row without a function builds a placeholder page that names
-// its getter; an area replaces its rows' placeholders with real builders.
+// builds that page for the open device. A settings page's delegate is its
+// own page controller, made with it by the device page controller
+// (makePageController); only the pages the device page hosts itself (the
+// status page, the sign-in) get it as their delegate here. A row without a
+// function builds a placeholder page that names its getter; an area
+// replaces its rows' placeholders with real builders.
 //
 // A builder returns a new page without a parent; the controller puts it
 // into its view (hidden) and keeps it. A builder may return none when the
 // device has no such page (the status page of an unknown family).
 //
 //   {"orbrinGeneralView", [](QOVADeviceInfoViewController &c) -> QOVADisplayBaseView * {
-//        auto *page = new QOVAOrbrinGeneralView(c.productId());
-//        page->setDelegate(&c);
-//        return page;
+//        return new QOVAOrbrinGeneralView(c.productId());
 //    }},
 
 #include <QString>

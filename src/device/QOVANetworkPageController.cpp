@@ -1,5 +1,8 @@
 #include "QOVANetworkPageController.h"
 
+#include "QOVADevicePageController.h"
+#include "SavedSSIDInfoModel.h"
+
 #include "QOVAIOManager.h"
 #include "log/log.h"
 #include "network/QOVANetworkView.h"
@@ -171,4 +174,109 @@ void QOVANetworkPageController::write8021X(const QJsonObject &change)
         hooks("Connect NetworkStatus Success", "Connect NetworkStatus Failure"));
     if (!sent)
         restartPoll();
+}
+
+// --- the page's delegate ----------------------------------------------------
+
+void QOVANetworkPageController::networkStatus()
+{
+    readStatus();
+}
+
+void QOVANetworkPageController::connectIPV4WithDictionaryParams(const QJsonObject &params)
+{
+    // The page hands the user's change; the rest comes from a read made
+    // just before the write.
+    const QJsonValue ipv4 = params.value(QStringLiteral("IPV4setting"));
+    const QJsonValue security = params.value(QStringLiteral("Security_802_1_x"));
+    if (ipv4.isObject())
+        writeIPv4(ipv4.toObject());
+    else if (security.isObject())
+        write8021X(security.toObject());
+}
+
+void QOVANetworkPageController::enableVaskoWiFi(const QJsonObject &params)
+{
+    writeMode(params.value(QStringLiteral("network_mode")).toString());
+}
+
+void QOVANetworkPageController::enableWiFiAutoConnect(const QJsonObject &params)
+{
+    QPointer<QOVANetworkPageController> self(this);
+    QOVAIOManager::usbManagerShared()->connetcUSBNetwork(
+        serialNumber(), params,
+        [self](const QString &text) {
+            QOVA_LOG(INFO, UI, "Setting Wi-Fi Auto-Connect Success, %s", qUtf8Printable(text));
+            if (QOVANetworkView *page = (self ? self->m_networkPage.data() : nullptr))
+                page->restartNetworkTimer();
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Setting Wi-Fi Auto-Connect Failure, reason is %s", qUtf8Printable(reason));
+            if (QOVANetworkView *page = (self ? self->m_networkPage.data() : nullptr))
+                page->restartNetworkTimer();
+        });
+}
+
+void QOVANetworkPageController::getNetWorkWiFiList()
+{
+    // The network page offers no Wi-Fi list: the reply is only logged.
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(
+        serialNumber(), [](const QOVAReplyObject &) { QOVA_LOG(INFO, UI, "Get WiFi List Successful!"); },
+        [](const QString &reason) { QOVA_LOG(ERROR, UI, "Get WiFi List Failure: %s", qUtf8Printable(reason)); });
+}
+
+void QOVANetworkPageController::connectVaskoWifiWithNetWorkName(const QJsonObject &params)
+{
+    QPointer<QOVANetworkPageController> self(this);
+    const auto ends = watchDeviceLeaving(
+        host() ? host()->pageDeviceName() : deviceName(), serialNumber(),
+        [self](const QString &) {
+            QOVA_LOG(INFO, UI, "Connect WiFi Success!");
+            if (QOVANetworkView *page = (self ? self->m_networkPage.data() : nullptr))
+                page->restartNetworkTimer();
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
+            if (QOVANetworkView *page = (self ? self->m_networkPage.data() : nullptr))
+                page->showNotificationWindow(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"));
+        });
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(params, serialNumber(), ends.saved, ends.failed);
+}
+
+void QOVANetworkPageController::requestVaskoWiFiConnectedList()
+{
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiConnectedList(
+        serialNumber(),
+        [](const QOVAReplyObject &reply) {
+            QOVA_LOG(INFO, UI, "Get Vasko Connected WiFi List Success!");
+            if (const auto saved = QOVADevicePageController::replyModel<SavedSSIDInfoModel>(reply); saved)
+                QOVADevicePageController::logModel(*saved);
+        },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Get Vasko WiFi Have Connected List Faiulre:%s", qUtf8Printable(reason));
+        });
+}
+
+void QOVANetworkPageController::disconnectVaskoWifiWithParam(const QJsonObject &params)
+{
+    QOVAIOManager::usbManagerShared()->disconnectDeviceSpecficWifi(
+        params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "DisConnect Vasko WiFi Success!"); },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "DisConnect Vasko WiFi Failure, reason is %s", qUtf8Printable(reason));
+        });
+}
+
+void QOVANetworkPageController::cancelHIDHandle()
+{
+    QOVA_LOG(INFO, UI, "QOVANetworkPageController::cancelHIDHandle");
+    QOVAIOManager::usbManagerShared()->cancelOrbrinUSBRequset(
+        serialNumber(),
+        [](const QOVAReplyObject &reply) {
+            QOVA_LOG(INFO, UI, "Cancel HID Handle Successfully.");
+            if (const auto *model = std::get_if<QOVAModelRef>(&reply); model && *model)
+                QOVADevicePageController::logModel(**model);
+        },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Cancel HID Handle Failure, reason is %s", qUtf8Printable(reason));
+        });
 }

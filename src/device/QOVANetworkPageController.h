@@ -1,5 +1,6 @@
 #pragma once
-// The controller of the network camera's network page: it owns the page's
+// The controller of the network camera's network page, and its delegate:
+// it owns the page's
 // records, the status read that confirms them (the showing's and every poll
 // tick), the writes that change them and the way back for a change that
 // was not saved.
@@ -20,11 +21,12 @@
 // the camera holds again and says so (see QOVASettingsPageController).
 
 #include "QOVASettingsPageController.h"
+#include "network/QOVANetworkDelegate.h"
 
 class NetworkInfoModel;
 class QOVANetworkView;
 
-class QOVANetworkPageController : public QOVASettingsPageController {
+class QOVANetworkPageController : public QOVASettingsPageController, public QOVANetworkDelegate {
     Q_OBJECT
 public:
     enum Record { RecordStatus = 0, RecordIPv4 = 1, Record8021X = 2 };
@@ -43,6 +45,17 @@ public:
     // (only the keys the user changed).
     void writeIPv4(const QJsonObject &change);
     void write8021X(const QJsonObject &change);
+
+    // QOVANetworkDelegate: the page calls this controller.
+    void networkStatus() override;
+    void connectIPV4WithDictionaryParams(const QJsonObject &params) override;
+    void enableVaskoWiFi(const QJsonObject &params) override;
+    void cancelHIDHandle() override;
+    void enableWiFiAutoConnect(const QJsonObject &params) override;
+    void getNetWorkWiFiList() override;
+    void connectVaskoWifiWithNetWorkName(const QJsonObject &params) override;
+    void requestVaskoWiFiConnectedList() override;
+    void disconnectVaskoWifiWithParam(const QJsonObject &params) override;
 
     // The three records of a status reply.
     static QJsonObject recordOf(const NetworkInfoModel &model, int read);

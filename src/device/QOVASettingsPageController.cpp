@@ -56,6 +56,8 @@ struct QOVASettingsPageController::WriteState {
     QJsonObject change;
     SendBlock sender;
     WriteHooks hooks;
+    // The user action the write is part of.
+    std::shared_ptr<Action> action;
     QOVAReadGate::WriteTicket ticket;
     // The record as the device held it just before the write.
     QJsonObject fresh;
@@ -161,6 +163,41 @@ QJsonObject QOVASettingsPageController::record(int read) const
 
 // ----------------------------------------------------------------- writes
 
+void QOVASettingsPageController::beginAction()
+{
+    m_actionState = std::make_shared<Action>();
+    m_actionState->ticket = m_action.start();
+}
+
+std::shared_ptr<QOVASettingsPageController::Action> QOVASettingsPageController::actionForWrite()
+{
+    if (m_actionState && m_actionState->ticket.isCurrent())
+        return m_actionState;
+    // Not begun: the write is its action, and the next lone write another.
+    auto own = std::make_shared<Action>();
+    own->ticket = m_action.start();
+    m_action.stop();
+    return own;
+}
+
+void QOVASettingsPageController::sayNotSaved(const QString &reason)
+{
+    sayNotSaved(this, actionForWrite(), reason);
+}
+
+void QOVASettingsPageController::sayNotSaved(QOVASettingsPageController *controller,
+                                             const std::shared_ptr<Action> &action, const QString &reason)
+{
+    if (action->failureSaid) {
+        QOVA_LOG(INFO, UI, "Action %llu: another of its writes was not saved either (said once)",
+                 static_cast<unsigned long long>(action->ticket.id()));
+        return;
+    }
+    action->failureSaid = true;
+    if (QOVASettingsPageHost *h = controller ? controller->host() : nullptr; h && controller->page())
+        h->pageSaveFailed(controller->page(), reason);
+}
+
 bool QOVASettingsPageController::writeFresh(int read, const QJsonObject &change, const SendBlock &send,
                                             const WriteHooks &hooks)
 {
@@ -193,8 +230,7 @@ bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change,
     state->change = change;
     state->sender = sender;
     state->hooks = hooks;
-    if (!g->isAnyWriteInFlight() && host())
-        host()->pageWritesSettled(m_page);
+    state->action = actionForWrite();
     // The controls wait from now until the write is answered.
     state->ticket = g->writeStarted(g->recordWith(change, read), read);
     state->freshWrite = fresh;
@@ -210,7 +246,7 @@ bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change,
             QOVA_LOG(ERROR, UI, "%s%sthe values before the write could not be read: %s",
                      qUtf8Printable(state->hooks.failureLog), state->hooks.failureLog.isEmpty() ? "" : ", ",
                      qUtf8Printable(reason));
-            answered(state, End::NotSent, QString());
+            answered(state, End::NotRead, reason);
         });
     return true;
 }
@@ -254,7 +290,7 @@ void QOVASettingsPageController::answered(const std::shared_ptr<WriteState> &sta
     QOVASettingsPageController *controller = state->controller.data();
     QOVAReadGate *gate = controller ? controller->gate() : nullptr;
     QOVASettingsPageHost *host = controller ? controller->host() : nullptr;
-    const bool sent = end != End::NotSent;
+    const bool sent = end == End::Taken || end == End::Failed;
     const bool refused = end == End::Failed && requestRefusedByDevice(reason);
 
     if (end == End::Taken) {
@@ -262,14 +298,16 @@ void QOVASettingsPageController::answered(const std::shared_ptr<WriteState> &sta
         // out since: then that read decides).
         if (gate)
             gate->writeAnswered(state->ticket, true);
-        if (gate && host && !gate->isAnyWriteInFlight())
-            host->pageWritesSettled(controller->page());
         if (controller && state->hooks.saved)
             state->hooks.saved(state->ticket.fields);
         return;
     }
     if (!gate) {
-        // The page is gone: nothing to put back, but the user is told.
+        // The page is gone: nothing to put back, but the user is told (once
+        // for the action).
+        if (state->action->failureSaid)
+            return;
+        state->action->failureSaid = true;
         static QPointer<QOVANotificationWindow> left;
         if (!left || !left->isVisible()) {
             left = QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
@@ -286,15 +324,21 @@ void QOVASettingsPageController::answered(const std::shared_ptr<WriteState> &sta
         asHeld.fields = state->fresh;
         gate->writeAnswered(asHeld, true);
         const bool said = state->hooks.refused && state->hooks.refused(reason);
-        if (!said && host)
-            host->pageSaveFailed(controller->page());
+        if (said)
+            state->action->failureSaid = true;
+        else
+            sayNotSaved(controller, state->action, reason);
         if (state->hooks.notSaved)
             state->hooks.notSaved();
         return;
     }
     gate->writeAnswered(state->ticket, false);
-    if (host)
-        host->pageSaveFailed(controller->page());
+    if (end == End::NotRead) {
+        // The read just before the write failed: as after any failed read,
+        // what the page shows is not known to be the device's.
+        gate->readFailed(state->read);
+    }
+    sayNotSaved(controller, state->action, reason);
     if (sent) {
         // Not known whether the device took it: what the page shows is not
         // known to be the device's until it is read again. The controls

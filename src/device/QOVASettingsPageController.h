@@ -29,6 +29,9 @@
 // come after the page, or the device page, are gone.
 
 #include "QOVACallbacks.h"
+#include "util/QOVAActionTicket.h"
+
+#include <memory>
 
 #include <QJsonObject>
 #include <QObject>
@@ -52,16 +55,28 @@ public:
     virtual QString pageDeviceName() const = 0;
     // The page's read failed: said once per showing, while it is shown.
     virtual void pageReadFailed(QOVADisplayBaseView *page) = 0;
-    // A change made on the page was not saved: said once for all the
-    // writes of one change.
-    virtual void pageSaveFailed(QOVADisplayBaseView *page) = 0;
-    // None of the page's writes is in flight (one is about to start, or the
-    // last one was taken): a failure from now on is a new change's, said
-    // anew.
-    virtual void pageWritesSettled(QOVADisplayBaseView *page) { (void)page; }
+    // A change made on the page was not saved, for that reason (empty when
+    // it could not go out): the controller asks once per user action,
+    // however many writes the action took.
+    virtual void pageSaveFailed(QOVADisplayBaseView *page, const QString &reason) = 0;
     // A read of the page goes out again after a change that may have been
     // taken: its failure is said anew.
     virtual void pageReadsAgain(QOVADisplayBaseView *page) = 0;
+    // The device's name as read from it, or as a Save wrote it: the device
+    // page shows it (its side menu, the device list).
+    virtual void pageDeviceNameRead(const QString &name) { (void)name; }
+    virtual void pageDeviceNameSaved(const QString &name) { (void)name; }
+    // The page said its own failure: a failed read of this showing adds no
+    // second toast.
+    virtual void pageReadFailureSaid(QOVADisplayBaseView *page) { (void)page; }
+    // The device took settings that change its facts (an imported
+    // configuration): the device page reads them again.
+    virtual void pageDeviceSettingsChanged() {}
+    // A factory reset went to the device: the device page waits for it,
+    // masked; ended says whether the device took it (the mask then ends
+    // when the device has had time to come back) or not (it ends now).
+    virtual void pageDeviceResetStarted() {}
+    virtual void pageDeviceResetEnded(bool taken) { (void)taken; }
 };
 
 class QOVASettingsPageController : public QObject {
@@ -111,6 +126,16 @@ public:
     QJsonObject record(int read = 0) const;
 
     // --- writes -----------------------------------------------------------
+    // One user action of the page (a Save of several writes) begins: the
+    // writes sent from now until the next action begins are its parts and
+    // share its identity, and its failure is said once, whatever the order
+    // and timing of their ends. A write sent while no action was begun is
+    // an action of its own (a flip, a Save of one write).
+    void beginAction();
+    // The current action's change was not saved although none of its
+    // writes said so (one could not go out): said once for the action.
+    void sayNotSaved(const QString &reason = QString());
+
     // Reads the record fresh, applies the change to that read and sends it
     // (send). False, and nothing sent, when the record is not read yet or a
     // write of it is in flight (the page's controls are then held).
@@ -141,11 +166,25 @@ protected:
     // The page's own read of the record, shown when it answers.
     virtual void readAgain(int read) = 0;
 
+public:
     QOVASettingsPageHost *host() const;
 
+protected:
+
 private:
+    // What the writes of one user action share.
+    struct Action {
+        QOVAActionTicket ticket;
+        // The action's failure has been said (or the page said it itself).
+        bool failureSaid = false;
+    };
     struct WriteState;
-    enum class End { Taken, NotSent, Failed };
+    enum class End { Taken, NotSent, NotRead, Failed };
+    // The action a write being sent belongs to: the one begun, else a new
+    // one of its own.
+    std::shared_ptr<Action> actionForWrite();
+    static void sayNotSaved(QOVASettingsPageController *controller, const std::shared_ptr<Action> &action,
+                            const QString &reason);
     bool startWrite(int read, const QJsonObject &change, const SendBlock &send, const WriteHooks &hooks,
                     bool fresh);
     static void send(const std::shared_ptr<WriteState> &state, const QJsonObject &fresh);
@@ -157,4 +196,6 @@ private:
     QOVAReadGate *m_gate = nullptr;
     QString m_serialNumber;
     QString m_deviceName;
+    QOVAActionLine m_action;
+    std::shared_ptr<Action> m_actionState;
 };

@@ -219,6 +219,25 @@ void QOVAMiscellaneousView::showRecord(int read)
     }
 }
 
+// The read failed: no switch says what the device holds (the knob rests
+// off, its On/Off text is gone) until a read succeeds.
+void QOVAMiscellaneousView::showUnread(int read)
+{
+    if (read == StereoRead) {
+        if (m_audioStereoSwitch) {
+            m_audioStereoSwitch->setChecked(false);
+            m_audioStereoStatus->setStringValue(QString());
+        }
+        return;
+    }
+    m_compatibleModeSwitch->setChecked(false);
+    m_compatibleModeReminderLabel->setStringValue(QString());
+    if (m_intergratedMicrophonesSwitch) {
+        m_intergratedMicrophonesSwitch->setChecked(false);
+        m_intergratedMicrophonesStatus->setStringValue(QString());
+    }
+}
+
 void QOVAMiscellaneousView::applyStereoRule()
 {
     allow(m_audioStereoSwitch, m_intergratedMicrophonesSwitch && m_intergratedMicrophonesSwitch->checked());

@@ -67,6 +67,7 @@ public:
 
 protected:
     void showRecord(int read) override;
+    void showUnread(int read) override;
 
 private:
     void setAudioSettingUI();

@@ -111,6 +111,7 @@ void QOVAPasswordSettingsView::clickSimpleButton()
 void QOVAPasswordSettingsView::updateSimplePasswordStatus(bool allowed)
 {
     setDeviceValuesRead(true);
+    m_simpleButton->setTristate(false);
     m_simpleButton->setChecked(allowed);
     m_tipLabel->setHidden(allowed);
     placeSaveButton();
@@ -126,6 +127,12 @@ void QOVAPasswordSettingsView::passwordChanged()
     // A caret left in a field of the page goes back to the first one.
     if (isAncestorOf(QApplication::focusWidget()))
         m_currentPasswordTextField->selectCurrentTextView();
+}
+
+void QOVAPasswordSettingsView::showUnread(int)
+{
+    m_simpleButton->setTristate(true);
+    m_simpleButton->setCheckState(Qt::PartiallyChecked);
 }
 
 bool QOVAPasswordSettingsView::keyDown(QKeyEvent *event)

@@ -47,6 +47,12 @@ public:
     void updateSimplePasswordStatus(bool allowed) override;
     // Clears the three fields and disables Save.
     void passwordChanged() override;
+
+protected:
+    // The read failed: the check box is neither checked nor clear.
+    void showUnread(int read) override;
+
+public:
     // Return and Tab (from the key monitor); true when acted on.
     bool keyDown(QKeyEvent *event);
 

@@ -67,11 +67,12 @@ void QOVAHalvexOOBViewController::connectOOBWifiWithNetWorkName(const QJsonObjec
 {
     if (!isActive())
         return;
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(
-        params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Connect WiFi is Succseefu!"); },
+    const auto ends = watched(
+        [](const QString &) { QOVA_LOG(INFO, UI, "Connect WiFi is Succseefu!"); },
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
         });
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(params, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVAHalvexOOBViewController::wifiStatus()
@@ -107,10 +108,10 @@ void QOVAHalvexOOBViewController::wifiEnable(bool enable)
 {
     if (!isActive())
         return;
-    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(
-        enable, serialNumber(),
+    const auto ends = watched(
         [](const QString &text) { QOVA_LOG(INFO, HID, "Put WiFi Enable Success:%s", qUtf8Printable(text)); },
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s", qUtf8Printable(reason));
         });
+    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(enable, serialNumber(), ends.saved, ends.failed);
 }

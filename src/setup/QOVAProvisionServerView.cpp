@@ -207,6 +207,19 @@ bool QOVAProvisionServerView::provisionModel(const std::shared_ptr<const Provisi
     return true;
 }
 
+// The read failed: no mode, server type, address or user name from an
+// earlier read passes for the device's.
+void QOVAProvisionServerView::showUnread(int)
+{
+    m_modeSelectButton->setCurrentIndex(-1);
+    m_serverTypeSelectButton->setCurrentIndex(-1);
+    m_serverAddressTextField->setStringValue(QString());
+    m_userNameTextField->setStringValue(QString());
+    m_passwordTextField->setPasswordString(QString());
+    if (m_dhcpEditor)
+        m_dhcpEditor->setStringValue(QString());
+}
+
 void QOVAProvisionServerView::showRecord(int)
 {
     const auto model = qova_model_cast<ProvisionModel>(

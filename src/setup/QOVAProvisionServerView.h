@@ -69,6 +69,7 @@ protected:
 
 protected:
     void showRecord(int read) override;
+    void showUnread(int read) override;
 
 private:
     void setupProvisionUI();

@@ -14,6 +14,7 @@
 #include "QOVADeviceListViewController.h"
 #include "QOVAIOManager.h"
 #include "device/QOVADeviceInfoViewController.h"
+#include "device/QOVASettingsPageController.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "log/log.h"
 
@@ -424,13 +425,23 @@ void QOVASetupWizardController::getSimplePasswordStatus()
         });
 }
 
+QOVASettingsPageController::WatchedEnds QOVASetupWizardController::watched(QOVASuccessBlock saved,
+                                                                          QOVAFailureBlock failed) const
+{
+    // A step's write whose device leaves before answering is told by the
+    // device's name, as on the device's pages.
+    const QString name = !m_model                                 ? QString()
+                         : m_model->productDeviceName.isEmpty() ? m_model->productName
+                                                                 : m_model->productDeviceName;
+    return QOVASettingsPageController::watchDeviceLeaving(name, serialNumber(), std::move(saved), std::move(failed));
+}
+
 void QOVASetupWizardController::enableSimplePassword(bool enable)
 {
     if (m_left)
         return;
     QPointer<QOVASetupWizardController> self(this);
-    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(
-        serialNumber(), enable,
+    const auto ends = watched(
         [](const QString &) { QOVA_LOG(INFO, UI, "Set OOB Simple Password successfully."); },
         [self, enable](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set OOB Simple Password failure, reason is %s", qUtf8Printable(reason));
@@ -440,6 +451,8 @@ void QOVASetupWizardController::enableSimplePassword(bool enable)
             self->m_passwordView->updateOOBSimplePasswordStatus(!enable);
             self->m_passwordView->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
         });
+    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(
+        serialNumber(), enable, ends.saved, ends.failed);
 }
 
 // --- country and name ----------------------------------------------------------------------
@@ -481,8 +494,7 @@ void QOVASetupWizardController::confirmSelectedCountry(const QString &country)
     QPointer<QOVASetupWizardController> self(this);
     const QString deviceName = countryStepDeviceName();
     writeGeneralStep(m_countryView, [self, country, deviceName](const QString &ntpMode, const QString &ntpServer) {
-        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
-            self->serialNumber(), deviceName, country, ntpMode, ntpServer,
+        const auto ends = self->watched(
             [self, country, deviceName](const QString &) {
                 if (!self || self->m_left)
                     return;
@@ -497,6 +509,8 @@ void QOVASetupWizardController::confirmSelectedCountry(const QString &country)
             [](const QString &reason) {
                 QOVA_LOG(ERROR, UI, "Set OOB Device Country Failure, reason is %s", qUtf8Printable(reason));
             });
+        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
+            self->serialNumber(), deviceName, country, ntpMode, ntpServer, ends.saved, ends.failed);
     });
 }
 
@@ -506,8 +520,7 @@ void QOVASetupWizardController::changeDeviceName(const QString &name)
         return;
     QPointer<QOVASetupWizardController> self(this);
     writeGeneralStep(m_deviceNameView, [self, name](const QString &ntpMode, const QString &ntpServer) {
-        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
-            self->serialNumber(), name, self->m_countryName, ntpMode, ntpServer,
+        const auto ends = self->watched(
             [self, name](const QString &) {
                 if (!self || self->m_left)
                     return;
@@ -528,6 +541,8 @@ void QOVASetupWizardController::changeDeviceName(const QString &name)
                     false, qtTrId(reason == QLatin1String("Reject") ? "STRING_DEVICE_INVALID"
                                                                     : "NOTIFICATION_TIP_SAVE_FAILED"));
             });
+        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
+            self->serialNumber(), name, self->m_countryName, ntpMode, ntpServer, ends.saved, ends.failed);
     });
 }
 
@@ -566,8 +581,7 @@ void QOVASetupWizardController::setProvisionWithUrl(const QString &url, const QS
     QPointer<QOVASetupWizardController> self(this);
     // The set-up goes on only once the device has taken the settings: a
     // refusal leaves the page with its values for another try or a skip.
-    QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(
-        serialNumber(), url, name, password, mode, type,
+    const auto ends = watched(
         [self](const QString &) {
             QOVA_LOG(INFO, UI, "SetProvision Success");
             if (self && !self->m_left)
@@ -578,6 +592,8 @@ void QOVASetupWizardController::setProvisionWithUrl(const QString &url, const QS
             if (self && !self->m_left && self->m_provisionView)
                 self->m_provisionView->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
         });
+    QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(
+        serialNumber(), url, name, password, mode, type, ends.saved, ends.failed);
 }
 
 void QOVASetupWizardController::finishProvisioning()

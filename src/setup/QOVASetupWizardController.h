@@ -19,6 +19,7 @@
 
 #include "QOVABaseViewController.h"
 #include "QOVADeviceListItem.h"
+#include "device/QOVASettingsPageController.h"
 
 #include "QOVAHalvexCompleteViewDelegate.h"
 #include "QOVAHalvexCountryViewDelegate.h"
@@ -137,6 +138,9 @@ protected:
 
     // The serial number every request is addressed to.
     QString serialNumber() const;
+    // The ends of a step's write, watched: when neither is called (the
+    // device left with the write), the user is told.
+    QOVASettingsPageController::WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
     // True while requests may go out and answers be taken.
     bool isActive() const { return !m_left; }
     // Adds a page on top of the stack, hiding the one under it.

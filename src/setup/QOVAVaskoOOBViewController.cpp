@@ -129,8 +129,7 @@ void QOVAVaskoOOBViewController::setDHCPOptionStartup(const QString &option)
     if (!isActive())
         return;
     QPointer<QOVAVaskoOOBViewController> self(this);
-    QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(
-        serialNumber(), option,
+    const auto ends = watched(
         [](const QString &) { QOVA_LOG(INFO, UI, "Set DHCP Option Success!"); },
         [self](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set DHCP Option failure: %s", qUtf8Printable(reason));
@@ -141,4 +140,5 @@ void QOVAVaskoOOBViewController::setDHCPOptionStartup(const QString &option)
             if (QOVAHalvexOOBBaseView *page = self->topPage())
                 page->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
         });
+    QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(serialNumber(), option, ends.saved, ends.failed);
 }

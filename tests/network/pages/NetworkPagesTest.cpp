@@ -365,7 +365,7 @@ TEST_F(NetworkPagesTest, ConnectedNameIsDecodedFromTheBytesPresent)
         bar.state->setWifiStatusOctets(QJsonObject{{"buf", c.buf}, {"count", c.count}});
         wifi->setSsid(QStringLiteral("before"));
         const int before = requestCount(bar, QStringLiteral("wifi_status"));
-        page()->wifiStatus(wifi);
+        wifi->delegate()->wifiStatus(wifi);
         ASSERT_TRUE(waitUntil([&] { return requestCount(bar, QStringLiteral("wifi_status")) > before && wifi->ssid() != QStringLiteral("before"); }));
         EXPECT_EQ(wifi->ssid(), c.shown);
     }
@@ -382,7 +382,7 @@ TEST_F(NetworkPagesTest, JoinEventsDriveTheConnectingAnimationAndTheStatus)
     bar.state->setWifiJoin(sim::SimCatalogueRequestHandler::WifiJoin::FailsLater);
     {
         AnimationStarts starts(wifi->wifiPromptLabel(), wifi->wifiPromptImageView());
-        page()->connectWifiWithNetWorkName(QJsonObject{{"ssid", "Lobby"}});
+        wifi->delegate()->connectWifiWithNetWorkName(QJsonObject{{"ssid", "Lobby"}});
         ASSERT_TRUE(waitUntil([&] {
             return !starts.labelAtStart.isEmpty()
                    && wifi->wifiPromptLabel()->stringValue() == qtTrId("STRING_DISCONNECTED");
@@ -394,14 +394,14 @@ TEST_F(NetworkPagesTest, JoinEventsDriveTheConnectingAnimationAndTheStatus)
     EXPECT_FALSE(wifi->wifiPromptImageView()->animationImages().has_value());
 
     bar.state->setWifiJoin(sim::SimCatalogueRequestHandler::WifiJoin::Succeeds);
-    page()->connectWifiWithNetWorkName(QJsonObject{{"ssid", "Lobby"}});
+    wifi->delegate()->connectWifiWithNetWorkName(QJsonObject{{"ssid", "Lobby"}});
     ASSERT_TRUE(waitUntil([&] { return requestCount(bar, QStringLiteral("wifi_status")) == 2; }));
     ASSERT_TRUE(waitUntil([&] { return wifi->wifiPromptLabel()->stringValue().startsWith(qtTrId("STRING_CONNECTED")); }));
     EXPECT_FALSE(wifi->wifiPromptImageView()->animationImages().has_value());
 
     // A refused join shows the failure toast; nothing else changes.
     bar.state->setWifiJoin(sim::SimCatalogueRequestHandler::WifiJoin::Refused);
-    page()->connectWifiWithNetWorkName(QJsonObject{{"ssid", "Guest"}});
+    wifi->delegate()->connectWifiWithNetWorkName(QJsonObject{{"ssid", "Guest"}});
     EXPECT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("Connect WiFi Failure, reason is")); }));
     EXPECT_EQ(bar.state->connectedSsid(), QStringLiteral("Lobby"));
 }

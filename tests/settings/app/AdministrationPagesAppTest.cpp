@@ -519,7 +519,11 @@ TEST_F(AdministrationPagesTest, TheDeviceRefusesAConfigurationOrPasswordItCannot
         toasts.texts.clear();
         click(configuration->importConfigFileButton());
         ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-        EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_ERROR")});
+        // The device's refusal, with its reason after the failure.
+        const QString refused = qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED").arg(QString());
+        ASSERT_EQ(toasts.texts.size(), 1);
+        EXPECT_TRUE(toasts.texts.first().startsWith(refused)) << qPrintable(toasts.texts.first());
+        EXPECT_GT(toasts.texts.first().size(), refused.size());
         EXPECT_EQ(count(cam, "config_file", "PUT"), sent + 1);
         EXPECT_EQ(cam.device->deviceName(), nameBefore);
     }

@@ -186,9 +186,11 @@ TEST_F(SettingsAppFixture, PagesOfSeveralRequestsSayASilentDeviceOnce)
              ASSERT_NE(t->smoothTrackingButton()->titleOfSelectedItem(), smoothBefore);
              click(t->saveButton());
          },
+         // The reads just before the writes got no answer: nothing was
+         // sent, and the page shows no value, as after any failed read.
          [&] {
-             return tracking()->maximumZoomButton()->titleOfSelectedItem() == zoomBefore
-                    && tracking()->smoothTrackingButton()->titleOfSelectedItem() == smoothBefore;
+             return tracking()->maximumZoomButton()->currentIndex() == -1
+                    && tracking()->smoothTrackingButton()->currentIndex() == -1;
          },
          "Set SmoothTracking Status info Failure", "NOTIFICATION_TIP_SAVE_FAILED"},
         {"Lab switch flipped", sim::Family::Orbrin, "ORSL5", "labFeatureView",

@@ -8,6 +8,7 @@
 
 #include "ITSwitch.h"
 #include "QOVANotificationWindow.h"
+#include "settings/QOVALogView.h"
 
 #include "sim/SimCommands.h"
 
@@ -53,6 +54,27 @@ protected:
             return true;
         });
         shot(mainWindow(), QLatin1String(name));
+    }
+
+    // The configuration page's controller (the page is built if it was not).
+    QOVAConfigurationPageController *configuration()
+    {
+        page()->pageForGetter(QStringLiteral("configurationView"));
+        return page()->configurationPageController();
+    }
+
+    // The certificates page's controller (the page is built if it was not).
+    QOVACertificatesPageController *certificates()
+    {
+        page()->pageForGetter(QStringLiteral("certificatesView"));
+        return page()->certificatesPageController();
+    }
+
+    // The log page's delegate, its own controller (the page is built if it
+    // was not).
+    QOVALogViewDelegate *logs()
+    {
+        return dynamic_cast<QOVALogView *>(page()->pageForGetter(QStringLiteral("logView")))->logDelegate();
     }
 
     // The current page as the given class, once it is that page.

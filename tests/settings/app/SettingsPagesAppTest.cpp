@@ -422,14 +422,14 @@ TEST_F(SettingsAppFixture, DeviceFilesAreWrittenWholeOrNotAtAll)
     ASSERT_TRUE(openDevicePage("ORL1"));
     QTemporaryDir dir;
     const QString log = dir.filePath("ORL1Log.zip");
-    page()->logView(nullptr, log);
+    logs()->logView(nullptr, log);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_COLLECT_LOG_SUCCESSED"); }));
     EXPECT_GT(QFileInfo(log).size(), 0);
 
     // The device delivers but the destination refuses: failure, no file.
     toasts.texts.clear();
     const QString nowhere = dir.filePath("missing/folder/ORL1Log.zip");
-    page()->logView(nullptr, nowhere);
+    logs()->logView(nullptr, nowhere);
     ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
     // Told with the file's name.
     const QString notSaved =
@@ -438,15 +438,15 @@ TEST_F(SettingsAppFixture, DeviceFilesAreWrittenWholeOrNotAtAll)
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 
     toasts.texts.clear();
-    page()->getConfigFile(nullptr, nowhere);
+    configuration()->getConfigFile(nullptr, nowhere);
     ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
     EXPECT_EQ(toasts.texts, QStringList{notSaved});
     // An export that works shows nothing; importing it back does.
     toasts.texts.clear();
     const QString config = dir.filePath("ORL1Config.xml");
-    page()->getConfigFile(nullptr, config);
+    configuration()->getConfigFile(nullptr, config);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(config).size() > 0; }));
-    page()->importConfigFileFromPC(nullptr, config);
+    configuration()->importConfigFileFromPC(nullptr, config);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"); }));
     EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED")});
 
@@ -454,7 +454,7 @@ TEST_F(SettingsAppFixture, DeviceFilesAreWrittenWholeOrNotAtAll)
     bar.state->setCoredump(std::nullopt);
     toasts.texts.clear();
     const QString crash = dir.filePath("ORL1CrashFile.zip");
-    page()->downloadCoredumpLogToPath(crash);
+    logs()->downloadCoredumpLogToPath(crash);
     ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
     EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_COLLECT_LOG_WARNING")});
     EXPECT_FALSE(QFileInfo::exists(crash));
@@ -477,7 +477,10 @@ TEST_F(SettingsAppFixture, PasswordChangeFailuresAreAllShown)
         bar.state->clearRequestFailures();
         bar.state->failRequest("admin", false, 400, QLatin1String(c.reason));
         toasts.texts.clear();
-        page()->modify(QStringLiteral("old"), QStringLiteral("new"));
+        // The password page's own controller sends the change.
+        ASSERT_TRUE(page()->pageForGetter(QStringLiteral("passwordSettingsView")));
+        ASSERT_TRUE(page()->passwordPageController());
+        page()->passwordPageController()->modify(QStringLiteral("old"), QStringLiteral("new"));
         ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
         EXPECT_EQ(toasts.texts, QStringList{qtTrId(c.toast)});
     }

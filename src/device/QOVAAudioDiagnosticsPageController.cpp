@@ -1,0 +1,61 @@
+#include "QOVAAudioDiagnosticsPageController.h"
+
+#include "QOVADeviceInfoViewController.h"
+
+#include "QOVAIOManager.h"
+#include "QOVANotificationWindow.h"
+#include "log/log.h"
+#include "models/CancelModel.h"
+
+#include <QPointer>
+
+QOVAAudioDiagnosticsPageController::QOVAAudioDiagnosticsPageController(QOVADeviceInfoViewController *device,
+                                                                       QOVADisplayBaseView *page)
+    : QOVADevicePageController(device, page, nullptr)
+{
+}
+
+QOVAAudioDiagnosticsViewInterface *QOVAAudioDiagnosticsPageController::diagnosticsPage() const
+{
+    return dynamic_cast<QOVAAudioDiagnosticsViewInterface *>(page());
+}
+
+void QOVAAudioDiagnosticsPageController::audioDiagnosticRecord(bool start)
+{
+    QOVA_LOG(INFO, UI, "QOVAAudioDiagnosticsPageController::AudioDiagnosticRecord:%d", start ? 1 : 0);
+    QPointer<QOVAAudioDiagnosticsPageController> self(this);
+    QOVAIOManager::usbManagerShared()->requestOrbrinAudioDiagnosticRecord(
+        serialNumber(), start,
+        [self, start] {
+            QOVA_LOG(INFO, UI, "Audio Record Finish! isStart:%d", start ? 1 : 0);
+            if (auto *page = self ? self->diagnosticsPage() : nullptr)
+                page->showSaveFileWindow();
+        },
+        [self](const QOVAReplyObject &reply) {
+            QOVA_LOG(INFO, UI, "Audio Record File is Ready!");
+            const auto *bytes = std::get_if<QByteArray>(&reply);
+            if (auto *page = self ? self->diagnosticsPage() : nullptr)
+                page->saveAudioFile(bytes ? *bytes : QByteArray());
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason));
+            if (auto *page = self ? self->diagnosticsPage() : nullptr)
+                page->closeAllWindows();
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_GET_DIAGNOSTICS_FILE"));
+        });
+}
+
+void QOVAAudioDiagnosticsPageController::cancelAudioDiagnostic()
+{
+    QOVA_LOG(INFO, UI, "QOVAAudioDiagnosticsPageController::cancelAudioDiagnostic");
+    QOVAIOManager::usbManagerShared()->cancelOrbrinUSBRequset(
+        serialNumber(),
+        [](const QOVAReplyObject &reply) {
+            QOVA_LOG(INFO, UI, "Cancel Audio Diagnostic Successfully.");
+            if (auto model = replyModel<CancelModel>(reply))
+                logModel(*model);
+        },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Cancel Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason));
+        });
+}

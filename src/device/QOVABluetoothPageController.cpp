@@ -1,0 +1,71 @@
+#include "QOVABluetoothPageController.h"
+
+#include "QOVADeviceInfoViewController.h"
+
+#include "QOVAIOManager.h"
+#include "log/log.h"
+#include "models/BloothModel.h"
+#include "settings/QOVABLEFeatureView.h"
+
+#include <QPointer>
+
+QOVABluetoothPageController::QOVABluetoothPageController(QOVADeviceInfoViewController *device,
+                                                         QOVABLEFeatureView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+void QOVABluetoothPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(serialNumber(), recordOf<BloothModel>(done, failed),
+                                                                   failed);
+}
+
+void QOVABluetoothPageController::readAgain(int)
+{
+    requestBloothInformation();
+}
+
+void QOVABluetoothPageController::requestBloothInformation()
+{
+    readStarted();
+    QPointer<QOVABluetoothPageController> self(this);
+    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
+        serialNumber(),
+        [self](const QOVAReplyObject &reply) {
+            if (!self)
+                return;
+            auto model = replyModel<BloothModel>(reply);
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "request bluetooth info failure, reason is %s", "the reply holds no settings");
+                self->readFailed();
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get Blooth Information Success!");
+            logModel(*model);
+            if (auto *page = qobject_cast<QOVABLEFeatureView *>(self->page()))
+                page->bloothInformationStatus(model);
+        },
+        readFailure("request bluetooth info failure, reason is "));
+}
+
+// The three flags go out together: the ones the user left are the
+// device's, as read just before the write.
+void QOVABluetoothPageController::bluetoothEnable(bool enable, bool autopairEnable, bool bleEnable)
+{
+    const QJsonObject change = changeFrom(record(), QJsonObject{{QStringLiteral("enable"), enable},
+                                                                {QStringLiteral("autopair_enable"), autopairEnable},
+                                                                {QStringLiteral("ble_enable"), bleEnable}});
+    const QString serial = serialNumber();
+    WriteHooks hooks;
+    hooks.failureLog = QStringLiteral("bluetooth enable failure");
+    hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "bluetooth enabled!"); };
+    writeFresh(
+        0, change,
+        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setDeviceBloothEnable(
+                sent.value(QStringLiteral("enable")).toBool(), sent.value(QStringLiteral("autopair_enable")).toBool(),
+                sent.value(QStringLiteral("ble_enable")).toBool(), serial, saved, failed);
+        },
+        hooks);
+}

@@ -1,0 +1,189 @@
+#include "QOVACameraSettingsPageController.h"
+
+#include "QOVADeviceInfoViewController.h"
+
+#include "QOVAIOManager.h"
+#include "camera/QOVACameraSettingsView.h"
+#include "log/log.h"
+#include "models/AutoTrackingModel.h"
+#include "models/CameraExtensionFeatureModel.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+QOVAIOManager *cameraPageManager() { return QOVAIOManager::usbManagerShared(); }
+} // namespace
+
+QOVACameraSettingsPageController::QOVACameraSettingsPageController(QOVADeviceInfoViewController *device,
+                                                                   QOVACameraSettingsView *page,
+                                                                   QOVADeviceListItemRef model)
+    : QOVADevicePageController(device, page, page), m_model(std::move(model))
+{
+}
+
+QOVACameraSettingsView *QOVACameraSettingsPageController::cameraPage() const
+{
+    return qobject_cast<QOVACameraSettingsView *>(page());
+}
+
+void QOVACameraSettingsPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    cameraPageManager()->getUSBDeviceCameraExtensionFeature(
+        serialNumber(), recordOf<CameraExtensionFeatureModel>(done, failed), failed);
+}
+
+void QOVACameraSettingsPageController::readAgain(int)
+{
+    getCameraExtensionFeature();
+}
+
+QOVAFailureBlock QOVACameraSettingsPageController::controlFailure(const char *logPrefix)
+{
+    QPointer<QOVACameraSettingsPageController> self(this);
+    return [self, logPrefix](const QString &reason) {
+        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
+        if (self)
+            self->sayNotSaved(reason);
+    };
+}
+
+void QOVACameraSettingsPageController::getCameraAutoTrackingStatus()
+{
+    QPointer<QOVACameraSettingsPageController> self(this);
+    cameraPageManager()->getAutoTracking(
+        serialNumber(),
+        [self](const QOVAReplyObject &reply) {
+            const auto model = replyModel<AutoTrackingModel>(reply);
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get auto-tracking settings failure, reason is %s", "the reply holds no settings");
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Succeed to get auto-tracking settings.");
+            if (QOVACameraSettingsView *page = self ? self->cameraPage() : nullptr)
+                page->updateWithGroupFraming(model->group_framing, model->talker_tracking);
+        },
+        readFailure("Get auto-tracking settings failure, reason is "));
+}
+
+void QOVACameraSettingsPageController::updateUVCControls()
+{
+    cameraPageManager()->updateUVCControls(serialNumber());
+}
+
+// The pad's buttons fire as fast as they are clicked: while the camera does
+// not move, one toast says so, not one per click.
+void QOVACameraSettingsPageController::setZoomAbs(bool zoomIn)
+{
+    QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setZoomAbs");
+    auto success = [](const QString &) { qDebug("SetZoomAbs Success."); };
+    const QOVAFailureBlock failure = controlFailure("setZoomAbs failure, reason is ");
+    if (!m_model)
+        return;
+    if (m_model->isOrbrin())
+        cameraPageManager()->setZoomAbs(serialNumber(), zoomIn, success, failure);
+    else if (m_model->isVasko())
+        cameraPageManager()->setZoomAbs(serialNumber(), zoomIn, -1.0, success, failure);
+}
+
+void QOVACameraSettingsPageController::setPanTiltAbs(bool isPan, bool direct)
+{
+    QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setPanTiltAbs");
+    auto success = [](const QString &) { qDebug("setPanTiltAbs Success."); };
+    const QOVAFailureBlock failure = controlFailure("setPanTiltAbs failure, reason is ");
+    if (!m_model)
+        return;
+    if (m_model->isOrbrin())
+        cameraPageManager()->setPanTiltAbs(serialNumber(), isPan, direct, success, failure);
+    else if (m_model->isVasko())
+        cameraPageManager()->setPanTiltAbs(serialNumber(), isPan, direct, -1.0, success, failure);
+}
+
+void QOVACameraSettingsPageController::getCameraSettingData(const QOVACameraSettingModelRef &model)
+{
+    QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::getCameraSettingData");
+    QPointer<QOVACameraSettingsPageController> self(this);
+    cameraPageManager()->getCameraSettingData(
+        serialNumber(), model, [](const QString &) { qDebug("getCameraSettingData Success."); },
+        [self, model](const QString &reason) {
+            if (model)
+                model->setIsSupported(false);
+            QOVA_LOG(ERROR, UI, "getCameraSettingData failure, reason is %s", qUtf8Printable(reason));
+            if (self)
+                self->readFailed(0);
+        });
+}
+
+void QOVACameraSettingsPageController::setCameraSettingData(const QOVACameraSettingModelRef &model, bool isReset)
+{
+    QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraSettingData");
+    cameraPageManager()->setCameraSettingData(
+        serialNumber(), model, isReset, [](const QString &) { qDebug("setCameraSettingData Success."); },
+        controlFailure("setCameraSettingData failure, reason is "));
+}
+
+void QOVACameraSettingsPageController::setCameraPreset(quint64 index, const QString &action)
+{
+    QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraPreset_%d", int(index));
+    // A preset saved or recalled when the device leaves is told as a change
+    // that may not have been saved.
+    const auto ends =
+        watched([](const QString &) { qDebug("setCameraPreset Success."); },
+                controlFailure("setCameraPreset failure, reason is "));
+    cameraPageManager()->setCameraPreset(serialNumber(), index, action, ends.saved, ends.failed);
+}
+
+void QOVACameraSettingsPageController::getCameraExtensionFeature()
+{
+    constexpr int read = QOVACameraSettingsView::ExtensionFeatureRead;
+    readStarted(read);
+    QPointer<QOVACameraSettingsPageController> self(this);
+    const QOVAFailureBlock failed = readFailure("Get Camera Extension Feature Status failure, reason is ", read);
+    cameraPageManager()->getUSBDeviceCameraExtensionFeature(
+        serialNumber(),
+        [self, failed](const QOVAReplyObject &reply) {
+            const auto model = replyModel<CameraExtensionFeatureModel>(reply);
+            if (!model) {
+                failed(QStringLiteral("the reply holds no features"));
+                return;
+            }
+            if (QOVACameraSettingsView *page = self ? self->cameraPage() : nullptr) {
+                page->confirmRecord(model->toJSONObject(), read);
+                page->updateWithGroupFraming(model->group_framing, model->talker_tracking);
+            }
+            QOVA_LOG(INFO, UI, "Succeed to get Camera Extension Feature Status!");
+        },
+        failed);
+}
+
+void QOVACameraSettingsPageController::writeCameraExtension(const char *key, bool enable, const char *what)
+{
+    const QString serial = serialNumber();
+    WriteHooks hooks;
+    hooks.failureLog = QStringLiteral("Set %1 Status failure").arg(QLatin1String(what));
+    hooks.saved = [what](const QJsonObject &) { QOVA_LOG(INFO, UI, "Succeed to set %s Status!", what); };
+    writeFresh(
+        QOVACameraSettingsView::ExtensionFeatureRead, QJsonObject{{QLatin1String(key), enable}},
+        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            cameraPageManager()->setUSBDeviceCameraExtensionFeature(
+                serial, sent.value(QStringLiteral("skin_enhancement")).toBool(),
+                sent.value(QStringLiteral("wide_dynamic_range")).toBool(),
+                sent.value(QStringLiteral("participant_count")).toBool(), saved, failed);
+        },
+        hooks);
+}
+
+void QOVACameraSettingsPageController::setSkinEnhancement(bool enable)
+{
+    writeCameraExtension("skin_enhancement", enable, "Skin Enhancement");
+}
+
+void QOVACameraSettingsPageController::setWideDynamicRange(bool enable)
+{
+    writeCameraExtension("wide_dynamic_range", enable, "Wide Dynamic Range");
+}
+
+void QOVACameraSettingsPageController::setParticipantCount(bool enable)
+{
+    writeCameraExtension("participant_count", enable, "Participant Count");
+}

@@ -1,0 +1,210 @@
+#include "QOVACertificatesPageController.h"
+
+#include "QOVADeviceInfoViewController.h"
+
+#include "QOVAFileSaver.h"
+#include "QOVAIOManager.h"
+#include "certificates/QOVACertificatesView.h"
+#include "log/log.h"
+#include "models/CertInfo.h"
+#include "models/DetailInfo.h"
+#include "models/ValidateCertificateModel.h"
+
+#include <QPointer>
+
+namespace {
+
+using Self = QPointer<QOVACertificatesPageController>;
+
+} // namespace
+
+QOVACertificatesPageController::QOVACertificatesPageController(QOVADeviceInfoViewController *device,
+                                                               QOVACertificatesView *page)
+    : QOVADevicePageController(device, page, nullptr)
+{
+}
+
+QOVACertificatesView *QOVACertificatesPageController::certificatesPage() const
+{
+    return qobject_cast<QOVACertificatesView *>(page());
+}
+
+void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonObject &subject)
+{
+    QOVA_LOG(INFO, UI, "QOVACertificatesPageController::createCerificateSigningRequest");
+    Self self(this);
+    const auto ends = watched(
+        [self](const QString &text) {
+            QOVA_LOG(DEBUG, UI, "create Certificate Sign Request Success, %s", qUtf8Printable(text));
+            if (self && self->certificatesPage())
+                self->certificatesPage()->createCertificateSigningRequestSuccess(true);
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(DEBUG, UI, "create Cerfificate Sign Request Failure, %s", qUtf8Printable(reason));
+            if (self && self->certificatesPage())
+                self->certificatesPage()->createCertificateSigningRequestSuccess(false, reason);
+        });
+    QOVAIOManager::usbManagerShared()->setUSBCSRInfoProvision(serialNumber(), subject, ends.saved, ends.failed);
+}
+
+void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownloadFilepath(const QString &path)
+{
+    QOVA_LOG(INFO, UI, "QOVACertificatesPageController::downloadCertificateSigningRequest");
+    Self self(this);
+    QOVAIOManager::usbManagerShared()->getUSBDeviceCsrProvisionFile(
+        serialNumber(),
+        [self, path](const QOVAReplyObject &reply) {
+            const auto *bytes = std::get_if<QByteArray>(&reply);
+            if (!bytes) {
+                QOVA_LOG(INFO, UI, "Export config file failed, reason is the reply holds no file.");
+                if (self && self->certificatesPage())
+                    self->certificatesPage()->downloadCertificateSigningRequestFailed();
+                return;
+            }
+            // Whole or not at all; a file not saved is told with its name.
+            QWidget *origin = self ? self->certificatesPage() : nullptr;
+            if (QOVAFileSaver::saveOrTell(path, *bytes, origin))
+                QOVA_LOG(INFO, UI, "Export config file successfully");
+            else
+                QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(DEBUG, UI, "Download CSR Failured ,The faiulre reason is %s", qUtf8Printable(reason));
+            if (self && self->certificatesPage())
+                self->certificatesPage()->downloadCertificateSigningRequestFailed();
+        });
+}
+
+void QOVACertificatesPageController::installCertificateWithFilepath(const QString &filePath, const QString &typeUrl)
+{
+    QOVA_LOG(INFO, UI, "QOVACertificatesPageController::installCertificateWithFilepath");
+    Self self(this);
+    const auto ends = watched(
+        [self](const QString &) {
+            QOVA_LOG(INFO, UI, "Install Certificate successfully");
+            if (!self || !self->certificatesPage())
+                return;
+            self->certificatesPage()->closeInstallCertificateWindow();
+            self->certificatesPage()->updateView();
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(DEBUG, UI, "Install Certificate Failure!");
+            if (self && self->certificatesPage())
+                self->certificatesPage()->popupFailureInstallWindow(reason);
+        });
+    QOVAIOManager::usbManagerShared()->putUSBDeviceCertificate(
+        serialNumber(), filePath, typeUrl, ends.saved, ends.failed);
+}
+
+void QOVACertificatesPageController::deleteCertitificate(const QString &caType)
+{
+    QOVA_LOG(INFO, UI, "QOVACertificatesPageController::deleteCertitificate");
+    Self self(this);
+    const auto ends = watched(
+        [self](const QString &) {
+            QOVA_LOG(INFO, UI, "Delete Certitificate Successfully");
+            if (self && self->certificatesPage())
+                self->certificatesPage()->updateView();
+        },
+        [](const QString &) { QOVA_LOG(INFO, UI, "Delete Certitificate Failure"); });
+    QOVAIOManager::usbManagerShared()->deleteUSBDeviceCaCertificate(serialNumber(), caType, ends.saved, ends.failed);
+}
+
+void QOVACertificatesPageController::getInstalledCertificateInformation()
+{
+    QOVA_LOG(INFO, UI, "QOVACertificatesPageController::getInstalledCertificateInformation");
+    Self self(this);
+    QOVAIOManager::usbManagerShared()->getInstalledCertificateinfo(
+        serialNumber(),
+        [self](const QOVAReplyObject &reply) {
+            const auto info = replyModel<CertInfo>(reply);
+            if (!info) {
+                QOVA_LOG(INFO, UI, "Get Installed Certificateinfo Failure %s", "the reply holds no certificate list");
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get Installed Certificateinfo Successfully");
+            if (self && self->certificatesPage())
+                self->certificatesPage()->updateInstalledCertificateView(info);
+        },
+        [](const QString &reason) {
+            QOVA_LOG(INFO, UI, "Get Installed Certificateinfo Failure %s", qUtf8Printable(reason));
+        });
+}
+
+void QOVACertificatesPageController::getInstalledCertificateDetailInformation(const QString &detailUrl)
+{
+    QOVA_LOG(INFO, UI, "QOVACertificatesPageController::getInstalledCertificateDetailInformation");
+    Self self(this);
+    QOVAIOManager::usbManagerShared()->getInstalledCertificateDetailInfo(
+        serialNumber(), detailUrl,
+        [self](const QOVAReplyObject &reply) {
+            if (!self || !self->certificatesPage())
+                return;
+            const auto detail = replyModel<DetailInfo>(reply);
+            if (detail)
+                self->certificatesPage()->popupCertificateDetailWindow(detail->info);
+            else
+                self->certificatesPage()->certificateDetailFailed();
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Get certificate detail failure, reason is %s", qUtf8Printable(reason));
+            if (self && self->certificatesPage())
+                self->certificatesPage()->certificateDetailFailed();
+        });
+}
+
+void QOVACertificatesPageController::vertifyInputPrivateKey(const QString &password)
+{
+    QOVA_LOG(INFO, UI, "QOVACertificatesPageController::vertifyInputPrivateKey");
+    Self self(this);
+    const auto ends = watched(
+        [self](const QString &) {
+            QOVA_LOG(INFO, UI, "Vertify input Password Certitificate Successfully");
+            if (!self || !self->certificatesPage())
+                return;
+            self->certificatesPage()->closeInstallCertificateWindow();
+            self->certificatesPage()->updateView();
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(INFO, UI, "Vertify input Password Certitificate Failure");
+            if (self && self->certificatesPage())
+                self->certificatesPage()->vertifyPassword(reason);
+        });
+    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificatePassword(
+        serialNumber(), password, ends.saved, ends.failed);
+}
+
+void QOVACertificatesPageController::validServerCertificate(bool enable)
+{
+    Self self(this);
+    const auto ends = watched(
+        [](const QString &) { QOVA_LOG(INFO, UI, "Set Valid Server Certitificate Successfully!"); },
+        [self, enable](const QString &) {
+            QOVA_LOG(INFO, UI, "Set Valid Server Certitificate Failure!");
+            if (self && self->certificatesPage())
+                self->certificatesPage()->validServerCertificateFailed(enable);
+        });
+    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificateServerValidate(
+        serialNumber(), enable, ends.saved, ends.failed);
+}
+
+void QOVACertificatesPageController::getValidateCertificateInfo()
+{
+    QOVA_LOG(INFO, UI, "QOVACertificatesPageController::getValidateCertificateInfo");
+    Self self(this);
+    QOVAIOManager::usbManagerShared()->getValidateCertificateinfo(
+        serialNumber(),
+        [self](const QOVAReplyObject &reply) {
+            const auto model = replyModel<ValidateCertificateModel>(reply);
+            if (!model) {
+                QOVA_LOG(INFO, UI, "Get getValidateCertificateInfo Failure %s", "the reply holds no validation state");
+                return;
+            }
+            if (self && self->certificatesPage())
+                self->certificatesPage()->updateValidateCertificate(*model);
+            QOVA_LOG(INFO, UI, "Get getValidateCertificateInfo Successfully");
+        },
+        [](const QString &reason) {
+            QOVA_LOG(INFO, UI, "Get getValidateCertificateInfo Failure %s", qUtf8Printable(reason));
+        });
+}

@@ -1,0 +1,85 @@
+#include "QOVAConfigurationPageController.h"
+
+#include "QOVADeviceInfoViewController.h"
+
+#include "QOVAFileSaver.h"
+#include "QOVAIOManager.h"
+#include "QOVANotificationWindow.h"
+#include "QOVARequestFailureText.h"
+#include "log/log.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+// The most of a device's own reason a toast shows (device text is bounded,
+// and elided when longer).
+constexpr int kDeviceReasonChars = 120;
+
+} // namespace
+
+QOVAConfigurationPageController::QOVAConfigurationPageController(QOVADeviceInfoViewController *device,
+                                                                 QOVADisplayBaseView *page)
+    : QOVADevicePageController(device, page, nullptr)
+{
+}
+
+void QOVAConfigurationPageController::getConfigFile(QOVADisplayBaseView *, const QString &downloadFilepath)
+{
+    const QString path = downloadFilepath;
+    QOVAIOManager::usbManagerShared()->getDeviceConfigFile(
+        serialNumber(),
+        [path](const QOVAReplyObject &reply) {
+            const auto *bytes = std::get_if<QByteArray>(&reply);
+            // Written whole or not at all; a file not written is said with
+            // its name.
+            if (QOVAFileSaver::saveOrTell(path, bytes ? *bytes : QByteArray()))
+                QOVA_LOG(INFO, UI, "Export config file successfully");
+            else
+                QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
+        },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Export config file failure, reason is %s", qUtf8Printable(reason));
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_EXPORT_CONFIG_ERROR"));
+        });
+}
+
+void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView *, const QString &filePath)
+{
+    // Only a readable file has something to send: anything else (a folder,
+    // a file gone or unreadable) is refused here, before any request.
+    const QFileInfo source(filePath);
+    if (!source.isFile() || !source.isReadable()) {
+        QOVA_LOG(ERROR, UI, "Import config file failure, reason is %s is not a readable file",
+                 qUtf8Printable(filePath));
+        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_IMPORT_CONFIG_ERROR"));
+        return;
+    }
+    QPointer<QOVAConfigurationPageController> self(this);
+    // A device that leaves with the file is told as a change that may not
+    // have been saved.
+    const auto ends = watched(
+        [self](const QString &) {
+            QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"));
+            if (QOVASettingsPageHost *h = self ? self->host() : nullptr)
+                h->pageDeviceSettingsChanged();
+        },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Import config file failure, reason is %s", qUtf8Printable(reason));
+            // The device's own reason (a file of another family, no setting
+            // it knows) is said with the failure; any other failure is not
+            // the device's word and is only logged.
+            const QString said = reason.simplified();
+            if (requestRefusedByDevice(reason) && !said.isEmpty()) {
+                QOVANotificationWindow::showNew(false,
+                                                qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED")
+                                                    .arg(said.size() > kDeviceReasonChars
+                                                             ? said.left(kDeviceReasonChars - 1) + QChar(0x2026)
+                                                             : said));
+                return;
+            }
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_IMPORT_CONFIG_ERROR"));
+        });
+    QOVAIOManager::usbManagerShared()->setUSBDeviceConfigFile(serialNumber(), filePath, ends.saved, ends.failed);
+}

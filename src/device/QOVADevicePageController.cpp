@@ -1,0 +1,56 @@
+#include "QOVADevicePageController.h"
+
+#include "QOVADeviceInfoViewController.h"
+#include "QOVALogRedaction.h"
+#include "log/log.h"
+
+QOVADevicePageController::QOVADevicePageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page,
+                                                   QOVAReadGate *gate)
+    : QOVASettingsPageController(device, device, page, gate, page), m_device(device)
+{
+}
+
+QJsonObject QOVADevicePageController::changeFrom(const QJsonObject &record, const QJsonObject &proposed)
+{
+    QJsonObject change;
+    for (auto it = proposed.begin(); it != proposed.end(); ++it) {
+        if (record.value(it.key()) != it.value())
+            change.insert(it.key(), it.value());
+    }
+    return change;
+}
+
+void QOVADevicePageController::logModel(const QOVAJSONModel &model)
+{
+    // Secrets a reply may carry (passwords, credentials in addresses) never
+    // reach the log.
+    QOVA_LOG(INFO, UI, "%s : %s", qUtf8Printable(model.className()),
+             redactedJsonText(model.toJSONObject()).constData());
+}
+
+QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, int read)
+{
+    QPointer<QOVADevicePageController> self(this);
+    return [self, logPrefix, read](const QString &reason) {
+        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
+        if (self)
+            self->readFailed(read);
+    };
+}
+
+QOVASettingsPageController::WatchedEnds QOVADevicePageController::watched(QOVASuccessBlock saved,
+                                                                         QOVAFailureBlock failed) const
+{
+    // The name the device has now (it may have been renamed since).
+    const QString name = host() ? host()->pageDeviceName() : deviceName();
+    return watchDeviceLeaving(name, serialNumber(), std::move(saved), std::move(failed));
+}
+
+void QOVADevicePageController::fetchRecord(int, const RecordBlock &, const QOVAFailureBlock &failed)
+{
+    failed(QStringLiteral("the page keeps no record to read"));
+}
+
+void QOVADevicePageController::readAgain(int)
+{
+}

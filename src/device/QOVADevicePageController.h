@@ -1,0 +1,66 @@
+#pragma once
+// The base of the device's settings page controllers: each is made by the
+// device page controller with its page, is the page's delegate, and owns
+// the page's records, their reads and their writes (one class per page,
+// named after it: QOVAGeneralPageController, QOVAAudioSettingsPageController,
+// ...). It knows the device page only as the host of its toasts and of the
+// device's name.
+
+#include "QOVASettingsPageController.h"
+#include "models/QOVAJSONModel.h"
+
+#include <functional>
+#include <utility>
+
+class QOVADeviceInfoViewController;
+
+// Shared by the settings page controllers.
+class QOVADevicePageController : public QOVASettingsPageController {
+    Q_OBJECT
+public:
+    QOVADevicePageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page, QOVAReadGate *gate);
+    // The fields of a proposed write that differ from the record as last
+    // read: what the user changed. The rest is taken from the fresh read.
+    static QJsonObject changeFrom(const QJsonObject &record, const QJsonObject &proposed);
+
+    // The payload model of a reply, or none when it carries another.
+    template <typename Model>
+    static std::shared_ptr<const Model> replyModel(const QOVAReplyObject &reply)
+    {
+        const auto *model = std::get_if<QOVAModelRef>(&reply);
+        return model ? qova_model_cast<Model>(*model) : nullptr;
+    }
+    // A read whose reply holds the model gives its fields as the record;
+    // any other reply is a failed read.
+    template <typename Model>
+    static QOVACompletionBlock recordOf(const RecordBlock &done, const QOVAFailureBlock &failed)
+    {
+        return [done, failed](const QOVAReplyObject &reply) {
+            const auto typed = replyModel<Model>(reply);
+            if (!typed) {
+                failed(QStringLiteral("the reply holds no settings"));
+                return;
+            }
+            done(typed->toJSONObject());
+        };
+    }
+    // Logs a reply model as "<class> : <JSON>", secrets left out.
+    static void logModel(const QOVAJSONModel &model);
+    // The two ends of a write sent without a record, watched: when neither
+    // is called (the device left with it), the user is told by the
+    // device's name that it may not have been saved.
+    WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
+
+protected:
+    // A page without a record of several fields writes none over a fresh
+    // read, and reads again only through its own requests.
+    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void readAgain(int read) override;
+    QOVADeviceInfoViewController *device() const { return m_device.data(); }
+    // A failure callback that logs "<logPrefix><reason>" and then takes the
+    // read as failed (while the controller is there).
+    QOVAFailureBlock readFailure(const char *logPrefix, int read = 0);
+
+private:
+    QPointer<QOVADeviceInfoViewController> m_device;
+};

@@ -1,0 +1,129 @@
+#include "QOVAGeneralPageController.h"
+
+#include "QOVADeviceInfoViewController.h"
+
+#include "QOVAIOManager.h"
+#include "QOVANotificationWindow.h"
+#include "log/log.h"
+#include "models/OrbrinGeneralInformationModel.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+
+#include <QPointer>
+
+QOVAGeneralPageController::QOVAGeneralPageController(QOVADeviceInfoViewController *device,
+                                                     QOVAOrbrinGeneralView *page, const QString &productId)
+    : QOVADevicePageController(device, page, page), m_productId(productId)
+{
+}
+
+void QOVAGeneralPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(
+        serialNumber(), recordOf<OrbrinGeneralInformationModel>(done, failed), failed);
+}
+
+void QOVAGeneralPageController::readAgain(int)
+{
+    getGeneralInformation();
+}
+
+void QOVAGeneralPageController::getGeneralInformation()
+{
+    readStarted();
+    QPointer<QOVAGeneralPageController> self(this);
+    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(
+        serialNumber(),
+        [self](const QOVAReplyObject &reply) {
+            if (!self)
+                return;
+            auto model = replyModel<OrbrinGeneralInformationModel>(reply);
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get General Information failure: %s", "the reply holds no settings");
+                self->readFailed();
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get General Information Success!");
+            logModel(*model);
+            if (auto *page = qobject_cast<QOVAOrbrinGeneralView *>(self->page()))
+                page->generalInformationRead(model->toJSONObject());
+            // The side menu and the device list carry the name the device
+            // has, also after a save whose answer came too late.
+            if (QOVASettingsPageHost *h = self->host())
+                h->pageDeviceNameRead(model->device_name);
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Get General Information failure: %s", qUtf8Printable(reason));
+            if (self)
+                self->readFailed();
+        });
+}
+
+void QOVAGeneralPageController::setGeneralInformationwitDeviceName(const QString &deviceName,
+                                                                   const QString &countryRegion,
+                                                                   const QString &ntpMode, const QString &ntpServer,
+                                                                   bool cameraVividMode)
+{
+    // The vivid mode is a change only when it differs from what the page
+    // showed of the device's (a value the switch does not list shows as
+    // off): the device's own is never replaced by a made-up "false".
+    QJsonObject change{{QStringLiteral("device_name"), deviceName},
+                       {QStringLiteral("country_region"), countryRegion},
+                       {QStringLiteral("ntp_mode"), ntpMode},
+                       {QStringLiteral("ntp_server"), ntpServer}};
+    const bool shownVivid = record().value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true");
+    if (cameraVividMode != shownVivid)
+        change.insert(QStringLiteral("camera_vivid_mode"), cameraVividMode ? "true" : "false");
+    writeGeneral(change);
+}
+
+void QOVAGeneralPageController::setGeneralInformationwitDeviceName(const QString &deviceName,
+                                                                   const QString &countryRegion,
+                                                                   const QString &ntpMode, const QString &ntpServer)
+{
+    writeGeneral(QJsonObject{{QStringLiteral("device_name"), deviceName},
+                             {QStringLiteral("country_region"), countryRegion},
+                             {QStringLiteral("ntp_mode"), ntpMode},
+                             {QStringLiteral("ntp_server"), ntpServer}});
+}
+
+void QOVAGeneralPageController::writeGeneral(const QJsonObject &proposed)
+{
+    const QJsonObject change = changeFrom(record(), proposed);
+    const bool vividChanged = change.contains(QStringLiteral("camera_vivid_mode"));
+    const QString serial = serialNumber();
+    QPointer<QOVAGeneralPageController> self(this);
+    WriteHooks hooks;
+    hooks.failureLog = QStringLiteral("Set General Information failure");
+    hooks.saved = [self](const QJsonObject &sent) {
+        if (QOVASettingsPageHost *h = self ? self->host() : nullptr)
+            h->pageDeviceNameSaved(sent.value(QStringLiteral("device_name")).toString());
+        QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
+    };
+    // The network camera refuses a name it does not accept with "Reject".
+    const bool vasko = m_productId == QLatin1String("6e12");
+    hooks.refused = [vasko](const QString &reason) {
+        if (!vasko || reason != QLatin1String("Reject"))
+            return false;
+        QOVANotificationWindow::showNew(false, qtTrId("STRING_DEVICE_INVALID"));
+        return true;
+    };
+    writeFresh(
+        0, change,
+        [serial, vividChanged](const QJsonObject &sent, const QOVASuccessBlock &saved,
+                               const QOVAFailureBlock &failed) {
+            auto *io = QOVAIOManager::usbManagerShared();
+            const QString name = sent.value(QStringLiteral("device_name")).toString();
+            const QString country = sent.value(QStringLiteral("country_region")).toString();
+            const QString mode = sent.value(QStringLiteral("ntp_mode")).toString();
+            const QString server = sent.value(QStringLiteral("ntp_server")).toString();
+            // Unchanged, the vivid mode is not sent: the device keeps its own.
+            if (vividChanged)
+                io->setOrbrinDeviceGeneralInformation(
+                    serial, name, country, mode, server,
+                    sent.value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true"), saved,
+                    failed);
+            else
+                io->setOrbrinDeviceGeneralInformation(serial, name, country, mode, server, saved, failed);
+        },
+        hooks);
+}

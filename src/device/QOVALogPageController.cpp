@@ -1,0 +1,82 @@
+#include "QOVALogPageController.h"
+
+#include "QOVADeviceInfoViewController.h"
+
+#include "QOVAFileSaver.h"
+#include "QOVAIOManager.h"
+#include "QOVANotificationWindow.h"
+#include "log/log.h"
+
+#include <QPointer>
+
+namespace {
+
+QByteArray logReplyBytes(const QOVAReplyObject &reply)
+{
+    const auto *bytes = std::get_if<QByteArray>(&reply);
+    return bytes ? *bytes : QByteArray();
+}
+
+} // namespace
+
+QOVALogPageController::QOVALogPageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page)
+    : QOVADevicePageController(device, page, nullptr)
+{
+}
+
+void QOVALogPageController::stopLogDownloading()
+{
+    if (auto *view = dynamic_cast<QOVALogViewInterface *>(page()))
+        view->stopDownloadingAnimation();
+}
+
+void QOVALogPageController::logView(QOVALogViewInterface *, const QString &downloadLogToPath)
+{
+    QPointer<QOVALogPageController> self(this);
+    const QString path = downloadLogToPath;
+    QOVAIOManager::usbManagerShared()->getDeviceLog(
+        serialNumber(),
+        [self, path](const QOVAReplyObject &reply) {
+            QOVA_LOG(INFO, UI, "Get log Success!");
+            if (self)
+                self->stopLogDownloading();
+            if (QOVAFileSaver::saveOrTell(path, logReplyBytes(reply))) {
+                QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_COLLECT_LOG_SUCCESSED"));
+                QOVA_LOG(INFO, UI, "Write log Success!");
+            }
+        },
+        [self](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Get log Failure, reason is %s", qUtf8Printable(reason));
+            if (self)
+                self->stopLogDownloading();
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_COLLECT_LOG_ERROR"));
+        });
+}
+
+void QOVALogPageController::downloadCoredumpLogToPath(const QString &path)
+{
+    QPointer<QOVALogPageController> self(this);
+    QOVAIOManager::usbManagerShared()->getDeviceCoredumpLog(
+        serialNumber(),
+        [self, path](const QOVAReplyObject &reply) {
+            if (self)
+                self->stopLogDownloading();
+            QOVA_LOG(INFO, UI, "Get coredump log Success!");
+            const QByteArray bytes = logReplyBytes(reply);
+            if (bytes.isEmpty()) {
+                QOVA_LOG(INFO, UI, "There is no core dump logs!");
+                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_COLLECT_LOG_WARNING"));
+            } else if (QOVAFileSaver::saveOrTell(path, bytes)) {
+                QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_COLLECT_LOG_SUCCESSED"));
+                QOVA_LOG(INFO, UI, "Write coredump log Success!");
+            } else {
+                QOVA_LOG(WARNING, UI, "Get coredump log Failure!");
+            }
+        },
+        [self](const QString &reason) {
+            if (self)
+                self->stopLogDownloading();
+            QOVA_LOG(ERROR, UI, "Get coredump log Failure, reason is %s", qUtf8Printable(reason));
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_COLLECT_LOG_ERROR"));
+        });
+}

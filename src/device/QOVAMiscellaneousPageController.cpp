@@ -1,0 +1,169 @@
+#include "QOVAMiscellaneousPageController.h"
+
+#include "QOVADeviceInfoViewController.h"
+
+#include "QOVAIOManager.h"
+#include "QOVANotificationWindow.h"
+#include "log/log.h"
+#include "models/MiscellaneousModel.h"
+#include "models/VaskoAudioSettingModel.h"
+#include "settings/QOVAMiscellaneousView.h"
+
+#include <QPointer>
+
+QOVAMiscellaneousPageController::QOVAMiscellaneousPageController(QOVADeviceInfoViewController *device,
+                                                                 QOVAMiscellaneousView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+QOVAMiscellaneousView *QOVAMiscellaneousPageController::miscellaneousPage() const
+{
+    return qobject_cast<QOVAMiscellaneousView *>(page());
+}
+
+void QOVAMiscellaneousPageController::fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed)
+{
+    if (read == QOVAMiscellaneousView::StereoRead)
+        QOVAIOManager::usbManagerShared()->getUSBDeviceAudioStereo(
+            serialNumber(),
+            [done, failed](const QOVAReplyObject &reply) {
+                const auto model = replyModel<VaskoAudioSettingModel>(reply);
+                if (!model) {
+                    failed(QStringLiteral("the reply holds no settings"));
+                    return;
+                }
+                done(QJsonObject{{QStringLiteral("stereo"), model->stereo}});
+            },
+            failed);
+    else
+        QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(
+            serialNumber(), recordOf<MiscellaneousModel>(done, failed), failed);
+}
+
+void QOVAMiscellaneousPageController::readAgain(int read)
+{
+    if (read == QOVAMiscellaneousView::StereoRead)
+        getAudioStereo();
+    else
+        getMiscellaneousInformation();
+}
+
+void QOVAMiscellaneousPageController::getMiscellaneousInformation()
+{
+    QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::getMiscellaneousInformation");
+    constexpr int read = QOVAMiscellaneousView::MiscellaneousRead;
+    readStarted(read);
+    QPointer<QOVAMiscellaneousPageController> self(this);
+    QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(
+        serialNumber(),
+        [self](const QOVAReplyObject &reply) {
+            auto model = replyModel<MiscellaneousModel>(reply);
+            if (!self)
+                return;
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get MiscellaneousInformation Failure, reason is %s", "the reply holds no settings");
+                self->readFailed(read);
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get MiscellaneousInformation Successfully.");
+            logModel(*model);
+            if (auto *page = self->miscellaneousPage())
+                page->updateMiscellaneousView(model);
+        },
+        readFailure("Get MiscellaneousInformation Failure, reason is ", read));
+}
+
+void QOVAMiscellaneousPageController::writeMiscellaneous(int read, int tag, const QJsonObject &change,
+                                                         const SendBlock &send, const char *what)
+{
+    QPointer<QOVAMiscellaneousView> page = miscellaneousPage();
+    WriteHooks hooks;
+    hooks.failureLog = QStringLiteral("Set %1 Failure").arg(QLatin1String(what));
+    hooks.saved = [what](const QJsonObject &) { QOVA_LOG(INFO, UI, "Set %s Success", what); };
+    hooks.notSaved = [page, tag] {
+        if (page)
+            page->switchNotSaved(tag, false);
+    };
+    if (read == QOVAMiscellaneousView::StereoRead)
+        writeChange(read, change, send, hooks);
+    else
+        writeFresh(read, change, send, hooks);
+}
+
+void QOVAMiscellaneousPageController::setMiscellaneousStatus(bool powerInjector, bool compatibleMode)
+{
+    (void)powerInjector;
+    QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::setMiscellaneousStatus");
+    const QString serial = serialNumber();
+    writeMiscellaneous(
+        QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::CompatibleModeTag,
+        QJsonObject{{QStringLiteral("compatible_mode"), compatibleMode}},
+        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setUSBDeviceMiscellaneousStatus(
+                serial, sent.value(QStringLiteral("power_injector")).toBool(),
+                sent.value(QStringLiteral("compatible_mode")).toBool(), saved, failed);
+        },
+        "MiscellaneousStatus");
+}
+
+void QOVAMiscellaneousPageController::setIntegratedMicrophones(bool enable)
+{
+    QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::setIntegratedMicrophones");
+    const QString serial = serialNumber();
+    writeMiscellaneous(
+        QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::MicrophonesTag,
+        QJsonObject{{QStringLiteral("microphone_enable"), enable}},
+        [serial, enable](const QJsonObject &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setUSBDeviceIntegratedMicrophones(serial, enable, saved, failed);
+        },
+        "setIntegratedMicrophones");
+}
+
+void QOVAMiscellaneousPageController::getAudioStereo()
+{
+    QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::getAudioStereo");
+    constexpr int read = QOVAMiscellaneousView::StereoRead;
+    readStarted(read);
+    QPointer<QOVAMiscellaneousPageController> self(this);
+    QOVAIOManager::usbManagerShared()->getUSBDeviceAudioStereo(
+        serialNumber(),
+        [self](const QOVAReplyObject &reply) {
+            auto model = replyModel<VaskoAudioSettingModel>(reply);
+            if (!self)
+                return;
+            if (!model) {
+                QOVA_LOG(ERROR, UI, "Get getAudioStereo Failuer, %s", "the reply holds no settings");
+                self->readFailed(read);
+                return;
+            }
+            if (auto *page = self->miscellaneousPage())
+                page->updateAudoStereoView(model->stereo);
+            logModel(*model);
+            QOVA_LOG(INFO, UI, "Get getAudioStereo Successfully.");
+        },
+        readFailure("Get getAudioStereo Failuer, ", read));
+}
+
+void QOVAMiscellaneousPageController::setAudioStereo(bool enable)
+{
+    QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::setAudioStereo");
+    const QString serial = serialNumber();
+    writeMiscellaneous(
+        QOVAMiscellaneousView::StereoRead, QOVAMiscellaneousView::StereoTag, QJsonObject{{QStringLiteral("stereo"), enable}},
+        [serial, enable](const QJsonObject &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setUSBDeviceAudioStereo(serial, enable, saved, failed);
+        },
+        "setAudioStereo");
+}
+
+void QOVAMiscellaneousPageController::sendDeviceRestart()
+{
+    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
+        serialNumber(), QStringLiteral("restart"),
+        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Restart system restart failure, reason is %s.", qUtf8Printable(reason));
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"));
+        });
+}

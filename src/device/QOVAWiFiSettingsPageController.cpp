@@ -1,0 +1,251 @@
+#include "QOVAWiFiSettingsPageController.h"
+
+#include "QOVADeviceInfoViewController.h"
+
+#include "QOVAIOManager.h"
+#include "QOVARequestFailureText.h"
+#include "log/log.h"
+
+#include "network/QOVAWiFISettingsView.h"
+#include "network/QOVAWifiJoinParameters.h"
+
+#include "CertInfo.h"
+#include "SavedSSIDInfoModel.h"
+#include "WiFiStatusModel.h"
+#include "WifiInfoModel.h"
+
+#include "ITSwitch.h"
+#include "QOVAImageView.h"
+#include "QOVALabel.h"
+#include "QOVAPopUpButton.h"
+
+#include <QPointer>
+
+QOVAWiFiSettingsPageController::QOVAWiFiSettingsPageController(QOVADeviceInfoViewController *device,
+                                                               QOVAWiFISettingsView *page)
+    : QOVADevicePageController(device, page, page)
+{
+}
+
+QOVAWiFISettingsView *QOVAWiFiSettingsPageController::wifiPage() const
+{
+    return qobject_cast<QOVAWiFISettingsView *>(page());
+}
+
+void QOVAWiFiSettingsPageController::readAgain(int)
+{
+    wifiStatus(wifiPage());
+}
+
+void QOVAWiFiSettingsPageController::readAgainIfUnanswered(const QString &reason)
+{
+    if (requestRefusedByDevice(reason))
+        return;
+    readStarted();
+    if (QOVASettingsPageHost *h = host(); h && page())
+        h->pageReadsAgain(page());
+    readAgain(0);
+}
+
+void QOVAWiFiSettingsPageController::wifiEnable(bool enable)
+{
+    QPointer<QOVAWiFiSettingsPageController> self(this);
+    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(
+        enable, serialNumber(),
+        [self, enable](const QString &text) {
+            QOVA_LOG(INFO, UI, "Put WiFi Enable Success:%s", qUtf8Printable(text));
+            if (!self)
+                return;
+            QOVAWiFISettingsView *page = self->wifiPage();
+            if (!page)
+                return;
+            page->setWifiControlsEnabled(enable);
+            page->autoConnectReminderLabel()->setEnabled(enable);
+            if (enable) {
+                QOVA_LOG(INFO, UI, "Put WiFi Enable!");
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Put WiFi Disable!");
+            page->setSsid(std::nullopt);
+            page->showDisconnected();
+            page->wifiSelectButton()->removeAllItems();
+            page->restoreNetworkMenu();
+        },
+        [self, enable](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s", qUtf8Printable(reason));
+            if (!self)
+                return;
+            auto *page = self->wifiPage();
+            if (!page)
+                return;
+            page->wifiEnableSwitch()->setChecked(!enable);
+            page->setReminder(page->wifiStatusReminderLabel(), !enable);
+            self->sayNotSaved(reason);
+            self->readAgainIfUnanswered(reason);
+        });
+}
+
+void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
+{
+    QPointer<QOVAWiFiSettingsPageController> self(this);
+    QPointer<QOVAWiFISettingsView> target(page);
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiStatus(
+        serialNumber(),
+        [self, target](const QOVAReplyObject &reply) {
+            const auto status = replyModel<WiFiStatusModel>(reply);
+            if (!status) {
+                QOVA_LOG(ERROR, UI, "Get WiFi Status Failure: %s", "the reply holds no Wi-Fi status");
+                if (self)
+                    self->readFailed();
+                return;
+            }
+            if (!self || !target)
+                return;
+            QOVAWiFISettingsView *page = target;
+            page->wifiPromptImageView()->stopAnimating();
+            QOVA_LOG(INFO, UI, "Get WiFi Status is Successful!");
+            logModel(*status);
+            page->setDeviceValuesRead(true);
+            page->setWifiControlsEnabled(status->wifi_enable);
+            page->autoConnectEnableSwitch()->setChecked(status->wifi_auto_connect);
+            page->setReminder(page->autoConnectReminderLabel(), status->wifi_auto_connect);
+            if (!status->wifi_enable) {
+                QOVA_LOG(INFO, UI, "Orbrin WiFi Module is Disabled!");
+                page->wifiEnableSwitch()->setChecked(false);
+                page->setReminder(page->wifiStatusReminderLabel(), false);
+                page->showDisconnected();
+                return;
+            }
+            QOVA_LOG(INFO, UI, "WiFi Status: The WiFi is Enabled!");
+            page->wifiEnableSwitch()->setChecked(true);
+            page->setReminder(page->wifiStatusReminderLabel(), true);
+            const auto &info = status->wifi_connection_info;
+            if (status->wifi_status == QLatin1String("connected")) {
+                QOVA_LOG(INFO, UI, "The Orbrin WiFi Have been Connected!");
+                if (info && info->mWifiSsid && info->mWifiSsid->octets) {
+                    const std::optional<QString> name = qovanet::decodeSsid(*info->mWifiSsid->octets);
+                    QOVA_LOG(INFO, UI, "When Get WiFi Status is Connected, The SSID is %s, and the IP address is %s",
+                             qUtf8Printable(name.value_or(QString())), qUtf8Printable(status->main_ip_address));
+                    page->setSsid(name);
+                }
+                page->showConnected(status->main_ip_address);
+            } else {
+                QOVA_LOG(INFO, UI, "Orbrin do not Connect any NetWork!");
+                page->showDisconnected();
+            }
+            const double strength = info && info->signalStrength ? *info->signalStrength : 0.0;
+            page->wifiSignalDisplay(qint64(strength));
+            QOVA_LOG(INFO, UI, "When Get WiFi Status, WiFi Module is Enabled, Go to Get WiFi List!");
+            page->getOrbrinWiFiList();
+        },
+        readFailure("Get WiFi Status Failure: "));
+}
+
+void QOVAWiFiSettingsPageController::wifiList(QOVAWiFISettingsView *page)
+{
+    QPointer<QOVAWiFISettingsView> target(page);
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(
+        serialNumber(),
+        [target](const QOVAReplyObject &reply) {
+            const auto list = replyModel<WifiInfoModel>(reply);
+            if (!list) {
+                QOVA_LOG(ERROR, UI, "Get WiFi List Failure: %s", "the reply holds no network list");
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get WiFi List Successful!");
+            if (!target)
+                return;
+            target->setWifiInfoModel(list);
+            target->reloadNetworkMenu();
+        },
+        [](const QString &reason) { QOVA_LOG(ERROR, UI, "Get WiFi List Failure: %s", qUtf8Printable(reason)); });
+}
+
+void QOVAWiFiSettingsPageController::requestWiFiConnectedList()
+{
+    QPointer<QOVAWiFiSettingsPageController> self(this);
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiConnectedList(
+        serialNumber(),
+        [self](const QOVAReplyObject &reply) {
+            const auto saved = replyModel<SavedSSIDInfoModel>(reply);
+            if (!saved) {
+                QOVA_LOG(ERROR, UI, "Get WiFi Have Connected List Faiulre:%s", "the reply holds no saved networks");
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get Connected WiFi List Success!");
+            if (!self)
+                return;
+            logModel(*saved);
+            if (auto *page = self->wifiPage())
+                page->connectedWiFiInformation(*saved);
+        },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Get WiFi Have Connected List Faiulre:%s", qUtf8Printable(reason));
+        });
+}
+
+void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObject &params)
+{
+    QPointer<QOVAWiFiSettingsPageController> self(this);
+    const auto ends = watched(
+        [](const QString &) { QOVA_LOG(INFO, UI, "Connect WiFi Success!"); },
+        [self, params](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
+            if (!self)
+                return;
+            auto *page = self->wifiPage();
+            if (!page)
+                return;
+            page->showNotificationWindow(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"));
+            // The auto-connect switch's change goes back (and is read again
+            // when it went unanswered).
+            const QJsonValue autoConnect = params.value(QStringLiteral("auto_connect"));
+            if (params.size() != 1 || !autoConnect.isBool())
+                return;
+            page->autoConnectEnableSwitch()->setChecked(!autoConnect.toBool());
+            page->setReminder(page->autoConnectReminderLabel(), !autoConnect.toBool());
+            self->readAgainIfUnanswered(reason);
+        });
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(params, serialNumber(), ends.saved, ends.failed);
+}
+
+void QOVAWiFiSettingsPageController::disconnectWifiWithParam(const QJsonObject &params)
+{
+    QOVAIOManager::usbManagerShared()->disconnectDeviceSpecficWifi(
+        params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "DisConnect WiFi Success!"); },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "DisConnect WiFi Failure, reason is %s", qUtf8Printable(reason));
+        });
+}
+
+void QOVAWiFiSettingsPageController::setWifiSecurityType(const QJsonObject &params)
+{
+    QOVAIOManager::usbManagerShared()->setDeviceWifiSecurityType(
+        params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Set WiFi Security Type Success!"); },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Set WiFi Security Type Failure, reason is %s", qUtf8Printable(reason));
+        });
+}
+
+void QOVAWiFiSettingsPageController::getWiFiCetificateInfo()
+{
+    QOVA_LOG(INFO, UI, "QOVAWiFiSettingsPageController::getWiFiCetificateInfo");
+    QPointer<QOVAWiFiSettingsPageController> self(this);
+    QOVAIOManager::usbManagerShared()->getInstalledCertificateinfo(
+        serialNumber(),
+        [self](const QOVAReplyObject &reply) {
+            const auto info = replyModel<CertInfo>(reply);
+            if (!info) {
+                QOVA_LOG(INFO, UI, "Get Wi-Fi Certificateinfo Failure %s", "the reply holds no certificate list");
+                return;
+            }
+            QOVA_LOG(INFO, UI, "Get Wi-Fi Certificateinfo Successfully");
+            if (!self)
+                return;
+            if (auto *page = self->wifiPage())
+                page->wifiCertificateInfo(*info);
+        },
+        [](const QString &reason) {
+            QOVA_LOG(INFO, UI, "Get Wi-Fi Certificateinfo Failure %s", qUtf8Printable(reason));
+        });
+}

@@ -1,0 +1,136 @@
+// A change in flight when its device is unplugged, on the pages whose writes
+// go without a record of their own: the user is told, by the device's name,
+// that it may not have been saved.
+
+#include "SettingsAppTestSupport.h"
+
+#include "QOVAReplyBounds.h"
+#include "sim/SimFamily.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace settingsapptest;
+
+namespace {
+
+int writesReceived(const SimHandle &handle)
+{
+    int n = 0;
+    for (const sim::SimReceivedRequest &request : handle.device->receivedRequests()) {
+        if (QJsonDocument::fromJson(request.head).object().value(QStringLiteral("type")).toString()
+            == QLatin1String("PUT"))
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(SettingsAppFixture, UnplugInMidWriteIsToldOnEveryPage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("bar.xml"));
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n<config>\n  <device_name>Room 4</device_name>\n</config>\n");
+    }
+    // What the file holds does not matter: the device never answers.
+    const QString ca = dir.filePath(QStringLiteral("ca.pem"));
+    {
+        QFile file(ca);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIUQ2E=\n-----END CERTIFICATE-----\n");
+    }
+    const struct {
+        const char *name;
+        sim::Family family;
+        const char *firmware;
+        std::function<void()> change;
+    } cases[] = {
+        {"configuration import", sim::Family::Orbrin, "1.3.0.5",
+         [&] { configuration()->importConfigFileFromPC(nullptr, config); }},
+        {"Wi-Fi join", sim::Family::Orbrin, "1.3.0.5",
+         [&] {
+             ASSERT_TRUE(page()->pageForGetter(QStringLiteral("wifiSettignsView")));
+             page()->wifiPageController()->connectWifiWithNetWorkName(
+                 QJsonObject{{QStringLiteral("ssid"), QStringLiteral("Guest")},
+                             {QStringLiteral("security"), QStringLiteral("None")}});
+         }},
+        {"certificate install", sim::Family::Orbrin, "1.3.0.5",
+         [&] { certificates()->installCertificateWithFilepath(ca, QStringLiteral("wifi_ca_cert")); }},
+        {"certificate delete", sim::Family::Orbrin, "1.3.0.5",
+         [&] { certificates()->deleteCertitificate(QStringLiteral("wifi_ca_cert")); }},
+        {"camera preset", sim::Family::Vasko, "V1.3.0",
+         [&] {
+             ASSERT_TRUE(page()->pageForGetter(QStringLiteral("cameraSettingsView")));
+             ASSERT_TRUE(page()->cameraSettingsPageController());
+             page()->cameraSettingsPageController()->setCameraPreset(1, QStringLiteral("save"));
+         }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QStringLiteral("UMW%1").arg(++n);
+        SimHandle device = plugDevice(c.family, serial, QLatin1String(c.firmware));
+        ASSERT_TRUE(openDevicePage(serial));
+        ASSERT_TRUE(page()->model());
+        const QString name = page()->model()->productDeviceName.isEmpty() ? page()->model()->productName
+                                                                          : page()->model()->productDeviceName;
+        // Reads are answered, the write is taken and never answered.
+        ASSERT_TRUE(fault(serial, {"writes-only"}));
+        ASSERT_TRUE(fault(serial, {"no-reply"}));
+        const int writes = writesReceived(device);
+        c.change();
+        ASSERT_TRUE(waitUntil([&] { return writesReceived(device) > writes; }));
+        toasts.texts.clear();
+        unplug(serial);
+        const QString told = qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(name);
+        EXPECT_TRUE(waitUntil([&] { return toasts.texts.contains(told); })) << qPrintable(toasts.texts.join(" | "));
+    }
+}
+
+// A configuration the device refuses: the failure says the device's own
+// reason, not only that the import failed.
+TEST_F(SettingsAppFixture, ARefusedImportSaysTheDevicesReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *name;
+        QByteArray file;
+        const char *reason;   // as the device words it
+    } cases[] = {
+        {"another family's file",
+         "<?xml version=\"1.0\"?>\n<config family=\"" + sim::familyKey(sim::Family::Vasko).toUtf8()
+             + "\">\n  <device_name>Room 4</device_name>\n</config>\n",
+         "configuration of another device family"},
+        {"no setting the device knows",
+         "<?xml version=\"1.0\"?>\n<config>\n  <colour>blue</colour>\n</config>\n",
+         "no setting of this device in the file"},
+    };
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORIR1", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORIR1"));
+    openAdminEntry("STRING_CONFIGURATION");
+    ASSERT_TRUE(waitForPage<QOVADisplayBaseView>("configurationView"));
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("import%1.xml").arg(++n));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+        }
+        toasts.texts.clear();
+        configuration()->importConfigFileFromPC(nullptr, path);
+        ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
+        EXPECT_EQ(toasts.texts,
+                  QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED").arg(QLatin1String(c.reason))});
+    }
+}
