@@ -189,7 +189,7 @@ private:
     // on screen (the pad's buttons fire as fast as they are clicked, a
     // slider writes every value it passes). The several writes of one Save
     // are said once by the page's controller, whatever their timing.
-    void saveFailedToast(const QString &getter);
+    void saveFailedToast(const QString &getter, const QString &reason);
     // The getter under which the page was built (empty when none).
     QString getterOf(const QOVADisplayBaseView *page) const;
     // Makes the controller of a settings page just built, if it has one.

@@ -6,6 +6,7 @@
 
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
+#include "QOVARequestFailureText.h"
 #include "QOVADeviceModel.h"
 #include "log/log.h"
 
@@ -29,7 +30,7 @@ void QOVADeviceInfoViewController::sayReadFailed(QOVADisplayBaseView *page, cons
     settingsToast(false, "NOTIFICATION_TIP_READ_FAILED");
 }
 
-void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
+void QOVADeviceInfoViewController::saveFailedToast(const QString &getter, const QString &reason)
 {
     // The writes of one change are said once by the page's controller
     // (QOVASettingsPageController::beginAction); here only changes that
@@ -38,7 +39,11 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter)
     QPointer<QOVANotificationWindow> &last = m_saveFailureToasts[getter];
     if (last && last->isVisible())
         return;
-    last = settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
+    // A change held behind an earlier one the device never answered was not
+    // sent: the toast says what to do (its subject line names the device).
+    last = requestHeldBehindUnanswered(reason)
+               ? QOVANotificationWindow::showNew(false, earlierChangeUnansweredText(QString()))
+               : settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
 }
 
 QString QOVADeviceInfoViewController::getterOf(const QOVADisplayBaseView *page) const
@@ -65,9 +70,8 @@ void QOVADeviceInfoViewController::pageReadFailed(QOVADisplayBaseView *page)
 void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page, const QString &reason)
 {
     // Each user action's failure arrives here once, with the reason of the
-    // write that failed first: words of a reason's own are chosen here.
-    (void)reason;
-    saveFailedToast(getterOf(page));
+    // write that failed first.
+    saveFailedToast(getterOf(page), reason);
 }
 
 void QOVADeviceInfoViewController::pageDeviceNameRead(const QString &name)
