@@ -277,6 +277,8 @@ TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeThe
     } const cases[] = {{"created", false}, {"failed", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // The panel counts over both cases: each looks at its own asks.
+        const int asked = panel->asked;
         activateMain();
         QPointer<QOVACreateCertificateWindow> before = view->creatCAWindow();
         ASSERT_TRUE(waitUntil([&] { return view->createButton()->isVisible() && view->createButton()->isEnabled(); }));
@@ -311,7 +313,7 @@ TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeThe
             shot(window, QStringLiteral("signing_request_%1").arg(QLatin1String(c.what)));
             press(Qt::Key_Escape);
             EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "Escape leaves the form open";
-            EXPECT_EQ(panel->asked, 0) << "Escape asked where to save";
+            EXPECT_EQ(panel->asked, asked) << "Escape asked where to save";
             continue;
         }
         QOVAButton *result = window->downloadButton();
@@ -323,10 +325,10 @@ TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeThe
         {
             press(Qt::Key_Escape);
             spin(30);
-            EXPECT_EQ(panel->asked, 0) << "Escape asked where to save";
+            EXPECT_EQ(panel->asked, asked) << "Escape asked where to save";
             EXPECT_TRUE(open && open->isVisible());
             press(Qt::Key_Return);
-            EXPECT_TRUE(waitUntil([&] { return panel->asked == 1; })) << "Return did not download";
+            EXPECT_TRUE(waitUntil([&] { return panel->asked == asked + 1; })) << "Return did not download";
             if (open && open->isVisible())
                 window->cancelCreate();
         }
