@@ -12,6 +12,8 @@
 #include "menu/QOVASubTabCell.h"
 #include "menu/QOVATabCell.h"
 #include "settings/QOVAOrbrinGeneralView.h"
+#include "QOVAButton.h"
+#include "QOVADialog.h"
 #include "QOVANavigationView.h"
 #include "QOVASegmentItem.h"
 
@@ -315,7 +317,9 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenOnEveryPageOfEachFamily)
 // Every dialog a page opens, found by its window type: each button of each
 // page of the table is pressed, and whatever dialog comes up (shown at once
 // or in a loop of its own) has Tab go round it in screen order before it is
-// closed with its reject.
+// closed with its reject (or its one button, where that acts). As for a
+// user, the next button is pressed, and the page left, only once no dialog
+// is up: a window-modal dialog takes the main window's clicks.
 TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
 {
     plugDevice(sim::Family::Orbrin, "ORW1", "1.3.0.5");
@@ -357,8 +361,26 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
                 }
             }
             dialog->reject();
+            // A dialog Escape leaves open (its one button acts: the running
+            // audio test's Stop, which saves) is left by that button, as a
+            // user leaves it; what it opens next comes here in turn.
+            if (auto *own = qobject_cast<QOVADialog *>(dialog); own && own->isVisible() && !own->rejectButton()) {
+                if (QOVAButton *act = own->defaultButton();
+                    act && QOVADialog::buttonRole(act) == QOVADialog::ButtonRole::Action)
+                    act->performClick();
+            }
         }
     });
+    // The dialogs the walk opened that are still up: the page below takes
+    // no click and cannot be left while one is.
+    const auto dialogsUp = [] {
+        QStringList up;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible())
+                up << QLatin1String(w->metaObject()->className());
+        }
+        return up;
+    };
     watch.start();
     for (const char *serial : {"ORW1", "VSW1"}) {
         ASSERT_TRUE(openDevicePage(QLatin1String(serial)));
@@ -382,6 +404,9 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
                     continue;
                 b->click();
                 spin(30);
+                ASSERT_TRUE(waitUntil([&] { return dialogsUp().isEmpty(); }))
+                    << qPrintable(where) << ": still open after " << qPrintable(describe(b)) << ": "
+                    << qPrintable(dialogsUp().join(QStringLiteral(", ")));
             }
         }
     }
