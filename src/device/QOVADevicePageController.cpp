@@ -4,6 +4,11 @@
 #include "QOVALogRedaction.h"
 #include "log/log.h"
 
+QOVADeviceInfoViewController *QOVADevicePageController::device() const
+{
+    return m_device.data();
+}
+
 QOVADevicePageController::QOVADevicePageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page,
                                                    QOVAReadGate *gate)
     : QOVASettingsPageController(device, device, page, gate, page), m_device(device)

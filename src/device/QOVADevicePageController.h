@@ -56,7 +56,7 @@ protected:
     // read, and reads again only through its own requests.
     void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
-    QOVADeviceInfoViewController *device() const { return m_device.data(); }
+    QOVADeviceInfoViewController *device() const;
     // A failure callback that logs "<logPrefix><reason>" and then takes the
     // read as failed (while the controller is there).
     QOVAFailureBlock readFailure(const char *logPrefix, int read = 0);

@@ -80,6 +80,11 @@ struct QOVASettingsPageController::WriteState {
     }
 };
 
+QOVADisplayBaseView *QOVASettingsPageController::page() const
+{
+    return m_page.data();
+}
+
 QOVASettingsPageController::QOVASettingsPageController(QOVASettingsPageHost *host, QObject *hostObject,
                                                        QOVADisplayBaseView *page, QOVAReadGate *gate,
                                                        QObject *parent)

@@ -107,7 +107,7 @@ public:
                                QOVAReadGate *gate, QObject *parent = nullptr);
     ~QOVASettingsPageController() override;
 
-    QOVADisplayBaseView *page() const { return m_page.data(); }
+    QOVADisplayBaseView *page() const;
     // The page's read gate; none once the page is gone.
     QOVAReadGate *gate() const;
     QString serialNumber() const { return m_serialNumber; }

@@ -638,8 +638,9 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 spin(30);
                 EXPECT_EQ(writesTo(*c.device), writesBefore) << "the device was changed";
             }
-            if (key == Qt::Key_Escape)
+            if (key == Qt::Key_Escape) {
                 EXPECT_EQ(SavingPanel::asked, saveAsBefore) << "Escape asked where to save";
+            }
             if (open && open->isVisible()) {
                 if (QOVAButton *out = keys->rejectButton() ? keys->rejectButton() : keys->defaultButton())
                     out->performClick();

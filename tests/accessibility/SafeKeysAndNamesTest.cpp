@@ -6,11 +6,14 @@
 
 #include "accessibility/KeyboardSupport.h"
 #include "camera/CameraPageTestSupport.h"
+#include "setup/SetupTestSupport.h"
 
 #include "QOVACollectionViewItem.h"
 #include "QOVADialog.h"
+#include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAPopUpButton.h"
+#include "QOVATextField.h"
 #include "camera/QOVACameraSettingItem.h"
 #include "camera/QOVACameraSettingWindow.h"
 #include "certificates/QOVACertificateFilePanels.h"
@@ -168,7 +171,7 @@ TEST_F(SafeKeysFixture, UnplugOfTheOpenDeviceIsSaidWithItsName)
     plugDevice(sim::Family::Orbrin, "ORGONE", "1.3.0.5", QStringLiteral("Boardroom"));
     plugDevice(sim::Family::Vasko, "VSSTAY", "V1.3.0");
     ASSERT_TRUE(openDevicePage(QStringLiteral("ORGONE")));
-    closeToasts();
+    setuptest::closeToasts();
     unplug(QStringLiteral("ORGONE"));
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
     QOVANotificationWindow *said = nullptr;
@@ -187,7 +190,7 @@ TEST_F(SafeKeysFixture, UnplugOfTheOpenDeviceIsSaidWithItsName)
     }
     // The other device's page is not the one that went: no such toast.
     ASSERT_TRUE(openDevicePage(QStringLiteral("VSSTAY")));
-    closeToasts();
+    setuptest::closeToasts();
     plugDevice(sim::Family::Orbrin, "ORBACK", "1.3.0.5");
     unplug(QStringLiteral("ORBACK"));
     spin(30);

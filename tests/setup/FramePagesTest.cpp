@@ -127,8 +127,9 @@ TEST(SetupSignIn, SignInNeedsAPasswordAndTheTickAndSendsOnlyThePassword)
         const qsizetype before = wizard.calls.size();
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_EQ(wizard.calls.size() - before, c.enabled ? 1 : 0) << c.password << c.ticked;
-        if (c.enabled)
+        if (c.enabled) {
             EXPECT_EQ(wizard.calls.last(), QStringLiteral("signIn:") + QLatin1String(c.password));
+        }
     }
     wizard.calls.clear();
     QTest::keyClicks(page->passwordTextField()->securePwdTextField(), QStringLiteral("admin"));

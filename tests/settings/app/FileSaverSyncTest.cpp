@@ -134,8 +134,9 @@ TEST_F(FileSaverSync, AFailedSyncIsToldAndKeepsTheEarlierFile)
         EXPECT_TRUE(failure->contains(qtTrId(c.reason))) << qPrintable(*failure);
         // The earlier file is there, byte for byte; nothing else is left.
         EXPECT_EQ(entries(dir), before);
-        if (c.earlierFile)
+        if (c.earlierFile) {
             EXPECT_EQ(contents(path), earlier);
+        }
     }
 }
 

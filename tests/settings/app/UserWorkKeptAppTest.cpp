@@ -188,8 +188,9 @@ TEST_F(UserWorkKeptTest, ExportTypedWithoutAnExtensionIsSavedAsXml)
         EXPECT_TRUE(bytesOf(saved).startsWith("<")) << bytesOf(saved).left(40).constData();
         QStringList entries = QDir(dir.path()).entryList(QDir::Files);
         EXPECT_TRUE(entries.contains(QLatin1String(c.saved))) << qPrintable(entries.join(u','));
-        if (QLatin1String(c.typed) != QLatin1String(c.saved))
+        if (QLatin1String(c.typed) != QLatin1String(c.saved)) {
             EXPECT_FALSE(QFile::exists(dir.filePath(QLatin1String(c.typed))));
+        }
     }
 }
 
