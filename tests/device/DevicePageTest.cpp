@@ -11,6 +11,7 @@
 #include "device/QOVAStatusBaseView.h"
 #include "device/QOVAStatusDotView.h"
 #include "device/QOVAVaskoStatusView.h"
+#include "settings/QOVAOrbrinGeneralView.h"
 
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -237,13 +238,23 @@ TEST_F(DevicePageFixture, AdministratorGate)
         }
         return n;
     };
+    // The wrong password's own read went out with it and may still be on
+    // its way when its failure shows (the device answers the sign-in
+    // first). A read asked for meanwhile joins that one instead of asking
+    // the device again, so the count starts once it has been answered.
+    auto *general = qobject_cast<QOVAOrbrinGeneralView *>(page()->builtPage("orbrinGeneralView"));
+    ASSERT_TRUE(general);
+    ASSERT_TRUE(waitUntil([&] { return general->isDeviceValuesRead(); }));
     const int readsBefore = generalReads();
     sim::SimFaults held;
     held.holdMethod = QStringLiteral("PUT");
     held.holdUrl = QStringLiteral("login");
     bar.device->setFaults(held);
     signIn("opensesame");
-    EXPECT_TRUE(waitUntil([&] { return generalReads() > readsBefore; }))
+    // Without it the test stops here: having waited out the limit, the
+    // sign-in has outlived its own wait for an answer, and what follows
+    // would fail only for that.
+    ASSERT_TRUE(waitUntil([&] { return generalReads() > readsBefore; }))
         << "the general page's read waited for the sign-in's answer";
     EXPECT_EQ(page()->currentGetter(), QStringLiteral("adminSigninView"));
     bar.device->releaseDelayedReplies();
