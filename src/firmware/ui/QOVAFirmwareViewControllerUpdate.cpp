@@ -362,7 +362,14 @@ void QOVAFirmwareViewController::transferEnded(const std::shared_ptr<Transfer> &
     } else {
         // Every row that waited for the package says that the download
         // failed and offers Update again; one whose transfer was cut short
-        // by another is simply offered again.
+        // by another is simply offered again. All of them are done waiting
+        // before the first is ended: ending a row fetches what rows still
+        // wait for, and the others would have the failed package fetched
+        // anew for an update that is over.
+        for (const QOVAFirmwareModelRef &r : waiting) {
+            r->updateAction.stop();
+            m_updatingList.removeAll(r);
+        }
         for (const QOVAFirmwareModelRef &r : waiting) {
             endUpdate(r);
             updateDeviceListModel(r);
@@ -406,8 +413,11 @@ void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &ro
 {
     const double size = double(fileSizeForPath(path));
     QPointer<QOVAFirmwareViewController> self(this);
-    for (const QOVAFirmwareModelRef &row : rows) {
+    // Every row has its file before the first starts: one whose start ends
+    // at once would otherwise have the package fetched anew for the rest.
+    for (const QOVAFirmwareModelRef &row : rows)
         row->localFilePath = path;
+    for (const QOVAFirmwareModelRef &row : rows) {
         if (row->type == 3) {
             updateDeviceRemoteControl(row);
             continue;

@@ -836,6 +836,11 @@ TEST_F(FirmwareUpdate, AFailedDownloadSaysSoOnEveryWaitingRowAndUpdateTriesAgain
             EXPECT_FALSE(cell(r)->updateButton()->disabled()) << c.name;
             EXPECT_EQ(deviceListStatus(delegate(), r->serialNumber), 0) << c.name;
         }
+        // Nothing fetches the package any more for the updates that failed
+        // (the next Update would join that fetch instead of its own).
+        const QString address = rows[0]->updatePackage.address;
+        for (const QOVADownloader *d : QOVAClientNetwork::sharedClientNetwork()->downloaderList())
+            EXPECT_NE(d->sourcePath().toStdString(), address.toStdString()) << c.name;
         if (c.fault == Fault::Md5Mismatch) {
             EXPECT_FALSE(QFileInfo::exists(destination));
             shot(delegate()->mainWindow(), QStringLiteral("firmware_download_failed"));
