@@ -28,6 +28,12 @@ void QOVADevicePageController::logModel(const QOVAJSONModel &model)
              redactedJsonText(model.toJSONObject()).constData());
 }
 
+void QOVADevicePageController::logRead(const char *line, const QOVAJSONModel &model)
+{
+    QOVA_LOG(INFO, UI, "%s", line);
+    logModel(model);
+}
+
 QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, int read)
 {
     QPointer<QOVADevicePageController> self(this);
