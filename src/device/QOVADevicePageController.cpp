@@ -1,7 +1,9 @@
 #include "QOVADevicePageController.h"
 
 #include "QOVADeviceInfoViewController.h"
+#include "QOVAIOManager.h"
 #include "QOVALogRedaction.h"
+#include "QOVANotificationWindow.h"
 #include "log/log.h"
 
 QOVADevicePageController::QOVADevicePageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page,
@@ -32,6 +34,17 @@ void QOVADevicePageController::logRead(const char *line, const QOVAJSONModel &mo
 {
     QOVA_LOG(INFO, UI, "%s", line);
     logModel(model);
+}
+
+void QOVADevicePageController::sendRestart() const
+{
+    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
+        serialNumber(), QStringLiteral("restart"),
+        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Restart system restart failure, reason is %s.", qUtf8Printable(reason));
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"));
+        });
 }
 
 QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, int read)

@@ -82,6 +82,8 @@ protected:
     }
     // Logs `line`, then the model as logModel does.
     static void logRead(const char *line, const QOVAJSONModel &model);
+    // Asks the device to restart; a refusal is logged and said.
+    void sendRestart() const;
 
 private:
     QPointer<QOVADeviceInfoViewController> m_device;

@@ -3,7 +3,6 @@
 #include "QOVADeviceInfoViewController.h"
 
 #include "QOVAIOManager.h"
-#include "QOVANotificationWindow.h"
 #include "log/log.h"
 #include "models/MiscellaneousModel.h"
 #include "models/VaskoAudioSettingModel.h"
@@ -159,11 +158,5 @@ void QOVAMiscellaneousPageController::setAudioStereo(bool enable)
 
 void QOVAMiscellaneousPageController::sendDeviceRestart()
 {
-    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
-        serialNumber(), QStringLiteral("restart"),
-        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Restart system restart failure, reason is %s.", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"));
-        });
+    sendRestart();
 }
