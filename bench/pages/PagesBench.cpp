@@ -142,18 +142,6 @@ private:
     std::vector<std::pair<Clock::time_point, Clock::time_point>> m_spans;
 };
 
-class NoMicrophones : public QOVAAudioCapture {
-public:
-    Authorization authorizationStatus() override { return Authorization::Authorized; }
-    QList<QOVAAudioCaptureDevice> audioDevices() override { return {}; }
-    std::unique_ptr<QOVAAudioInput> openInput(const QOVAAudioCaptureDevice &, QString *error) override
-    {
-        if (error)
-            *error = QStringLiteral("no microphones in the benchmark");
-        return nullptr;
-    }
-};
-
 class QuietWorkspace : public QOVAWorkspace {
 public:
     QString bundleIdentifierForApplication(const QString &) override { return QString(); }
@@ -471,7 +459,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir logs;
     log_set_folder(QFile::encodeName(logs.path()).constData());
-    QOVAAudioCapture::setShared(std::make_shared<NoMicrophones>());
+    QOVAAudioCapture::setShared(
+        std::make_shared<QOVANoAudioCapture>(QStringLiteral("no microphones in the benchmark")));
     auto bus = sim::SimBus::create();
     platform::installBackend(std::make_shared<sim::SimBackend>(bus));
     QOVATranslations::installAll(QLocale(QLocale::English));

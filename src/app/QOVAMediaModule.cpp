@@ -62,19 +62,6 @@ public:
     bool isRunning() const override { return false; }
 };
 
-// Microphones that cannot be listed.
-class UnavailableAudioCapture : public QOVAAudioCapture {
-public:
-    Authorization authorizationStatus() override { return Authorization::Authorized; }
-    QList<QOVAAudioCaptureDevice> audioDevices() override { return {}; }
-    std::unique_ptr<QOVAAudioInput> openInput(const QOVAAudioCaptureDevice &, QString *error) override
-    {
-        if (error)
-            *error = QStringLiteral("the capture module is missing");
-        return nullptr;
-    }
-};
-
 } // namespace
 
 QOVACaptureSource *QOVAMediaModule::createCaptureSource(const QString &uniqueID, QObject *parent)
@@ -88,7 +75,7 @@ std::shared_ptr<QOVAAudioCapture> QOVAMediaModule::createAudioCapture()
 {
     if (const auto create = module().createAudioCapture)
         return std::shared_ptr<QOVAAudioCapture>(create());
-    return std::make_shared<UnavailableAudioCapture>();
+    return std::make_shared<QOVANoAudioCapture>(QStringLiteral("the capture module is missing"));
 }
 
 QString QOVAMediaModule::path()

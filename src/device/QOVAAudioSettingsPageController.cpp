@@ -36,6 +36,27 @@ QOVACompletionBlock audioRecordOf(const QOVASettingsPageController::RecordBlock 
     };
 }
 
+// The audio record as read for the page: logged, and shown on the page
+// while its controller is there; a reply without it is a failed read.
+template <typename Model, typename Show>
+QOVACompletionBlock audioShown(const QPointer<QOVAAudioSettingsPageController> &self, const QOVAFailureBlock &failed,
+                               Show show)
+{
+    return [self, failed, show](const QOVAReplyObject &reply) {
+        const auto model = QOVADevicePageController::replyModel<Model>(reply);
+        if (!model) {
+            failed(QStringLiteral("the reply holds no audio settings"));
+            return;
+        }
+        QOVA_LOG(INFO, UI, "Succeed to get audio settings.");
+        if (!self)
+            return;
+        QOVADevicePageController::logModel(*model);
+        if (auto *page = qobject_cast<QOVAAudioSettingsView *>(self->page()))
+            show(page, *model);
+    };
+}
+
 } // namespace
 
 QOVAAudioSettingsPageController::QOVAAudioSettingsPageController(QOVADeviceInfoViewController *device,
@@ -69,43 +90,24 @@ void QOVAAudioSettingsPageController::getAudioSettingsStatus()
     readStarted();
     QPointer<QOVAAudioSettingsPageController> self(this);
     const QOVAFailureBlock failed = readFailure("Get audio settings Failure, reason is ");
-    if (m_beamForm) {
+    if (m_beamForm)
         QOVAIOManager::usbManagerShared()->getUSBAudioSetting(
             serialNumber(),
-            [self, failed](const QOVAReplyObject &reply) {
-                auto model = replyModel<AudioSettingModel>(reply);
-                if (!model) {
-                    failed(QStringLiteral("the reply holds no audio settings"));
-                    return;
-                }
-                QOVA_LOG(INFO, UI, "Succeed to get audio settings.");
-                if (!self)
-                    return;
-                logModel(*model);
-                if (auto *page = self->audioPage())
-                    page->updateNoiseBlockerSwitch(model->noise_blocker, model->acoustic_beam, model->stereo,
-                                                   model->bass);
-            },
+            audioShown<AudioSettingModel>(self, failed,
+                                          [](QOVAAudioSettingsView *page, const AudioSettingModel &m) {
+                                              page->updateNoiseBlockerSwitch(m.noise_blocker, m.acoustic_beam,
+                                                                             m.stereo, m.bass);
+                                          }),
             failed);
-    } else {
+    else
         QOVAIOManager::usbManagerShared()->getUSBAudioOrbrinSetting(
             serialNumber(),
-            [self, failed](const QOVAReplyObject &reply) {
-                auto model = replyModel<AudioSettingOrbrinModel>(reply);
-                if (!model) {
-                    failed(QStringLiteral("the reply holds no audio settings"));
-                    return;
-                }
-                QOVA_LOG(INFO, UI, "Succeed to get audio settings.");
-                if (!self)
-                    return;
-                logModel(*model);
-                if (auto *page = self->audioPage())
-                    page->updateOrbrinNoiseBlockerSwitch(model->noise_blocker, model->acoustic_beam, model->stereo,
-                                                         model->bass);
-            },
+            audioShown<AudioSettingOrbrinModel>(self, failed,
+                                                [](QOVAAudioSettingsView *page, const AudioSettingOrbrinModel &m) {
+                                                    page->updateOrbrinNoiseBlockerSwitch(
+                                                        m.noise_blocker, m.acoustic_beam, m.stereo, m.bass);
+                                                }),
             failed);
-    }
 }
 
 // A change of one audio value: a fresh read of the audio record, with that

@@ -7,8 +7,6 @@
 #include "models/BloothModel.h"
 #include "settings/QOVABLEFeatureView.h"
 
-#include <QPointer>
-
 QOVABluetoothPageController::QOVABluetoothPageController(QOVADeviceInfoViewController *device,
                                                          QOVABLEFeatureView *page)
     : QOVADevicePageController(device, page, page)
@@ -29,24 +27,15 @@ void QOVABluetoothPageController::readAgain(int)
 void QOVABluetoothPageController::requestBloothInformation()
 {
     readStarted();
-    QPointer<QOVABluetoothPageController> self(this);
+    const QOVAFailureBlock failed = readFailure("request bluetooth info failure, reason is ");
     QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
-            auto model = replyModel<BloothModel>(reply);
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "request bluetooth info failure, reason is %s", "the reply holds no settings");
-                self->readFailed();
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get Blooth Information Success!");
-            logModel(*model);
-            if (auto *page = qobject_cast<QOVABLEFeatureView *>(self->page()))
+        shownOn<BloothModel, QOVABLEFeatureView>(
+            "Get Blooth Information Success!", failed,
+            [](QOVABLEFeatureView *page, const std::shared_ptr<const BloothModel> &model) {
                 page->bloothInformationStatus(model);
-        },
-        readFailure("request bluetooth info failure, reason is "));
+            }),
+        failed);
 }
 
 // The three flags go out together: the ones the user left are the

@@ -3,11 +3,8 @@
 #include "QOVADeviceInfoViewController.h"
 
 #include "QOVAIOManager.h"
-#include "log/log.h"
 #include "models/BloothModel.h"
 #include "settings/QOVABluetoothPairMode.h"
-
-#include <QPointer>
 
 QOVABluetoothPairModePageController::QOVABluetoothPairModePageController(QOVADeviceInfoViewController *device,
                                                                          QOVABluetoothPairMode *page)
@@ -22,24 +19,15 @@ void QOVABluetoothPairModePageController::readAgain(int)
 
 void QOVABluetoothPairModePageController::bluetoothEnabled()
 {
-    QPointer<QOVABluetoothPairModePageController> self(this);
+    const QOVAFailureBlock failed = readFailure("Request bluetooth info Failure: ");
     QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            if (!self)
-                return;
-            auto model = replyModel<BloothModel>(reply);
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "Request bluetooth info Failure: %s", "the reply holds no settings");
-                self->readFailed();
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get BloothModel for StartPair Success!");
-            logModel(*model);
-            if (auto *page = qobject_cast<QOVABluetoothPairMode *>(self->page()))
+        shownOn<BloothModel, QOVABluetoothPairMode>(
+            "Get BloothModel for StartPair Success!", failed,
+            [](QOVABluetoothPairMode *page, const std::shared_ptr<const BloothModel> &model) {
                 page->updatePairMode(model->isEnable());
-        },
-        readFailure("Request bluetooth info Failure: "));
+            }),
+        failed);
 }
 
 void QOVABluetoothPairModePageController::bluetoothAutoPair()

@@ -1,7 +1,9 @@
 #include "QOVADevicePageController.h"
 
 #include "QOVADeviceInfoViewController.h"
+#include "QOVAIOManager.h"
 #include "QOVALogRedaction.h"
+#include "QOVANotificationWindow.h"
 #include "log/log.h"
 
 QOVADeviceInfoViewController *QOVADevicePageController::device() const
@@ -31,6 +33,23 @@ void QOVADevicePageController::logModel(const QOVAJSONModel &model)
     // reach the log.
     QOVA_LOG(INFO, UI, "%s : %s", qUtf8Printable(model.className()),
              redactedJsonText(model.toJSONObject()).constData());
+}
+
+void QOVADevicePageController::logRead(const char *line, const QOVAJSONModel &model)
+{
+    QOVA_LOG(INFO, UI, "%s", line);
+    logModel(model);
+}
+
+void QOVADevicePageController::sendRestart() const
+{
+    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
+        serialNumber(), QStringLiteral("restart"),
+        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Restart system restart failure, reason is %s.", qUtf8Printable(reason));
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"));
+        });
 }
 
 QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, int read)

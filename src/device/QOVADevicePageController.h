@@ -60,6 +60,30 @@ protected:
     // A failure callback that logs "<logPrefix><reason>" and then takes the
     // read as failed (while the controller is there).
     QOVAFailureBlock readFailure(const char *logPrefix, int read = 0);
+    // A read shown on the page: while the controller is there, the reply's
+    // model is logged (`successLog`, then its fields) and handed with the
+    // page to `show`; a reply without it goes to `failed`.
+    template <typename Model, typename View, typename Show>
+    QOVACompletionBlock shownOn(const char *successLog, const QOVAFailureBlock &failed, Show show)
+    {
+        QPointer<QOVADevicePageController> self(this);
+        return [self, successLog, failed, show](const QOVAReplyObject &reply) {
+            if (!self)
+                return;
+            const auto model = replyModel<Model>(reply);
+            if (!model) {
+                failed(QStringLiteral("the reply holds no settings"));
+                return;
+            }
+            logRead(successLog, *model);
+            if (auto *page = qobject_cast<View *>(self->page()))
+                show(page, model);
+        };
+    }
+    // Logs `line`, then the model as logModel does.
+    static void logRead(const char *line, const QOVAJSONModel &model);
+    // Asks the device to restart; a refusal is logged and said.
+    void sendRestart() const;
 
 private:
     QPointer<QOVADeviceInfoViewController> m_device;

@@ -3,7 +3,6 @@
 #include "QOVADeviceInfoViewController.h"
 
 #include "QOVAIOManager.h"
-#include "QOVANotificationWindow.h"
 #include "log/log.h"
 #include "models/MiscellaneousModel.h"
 #include "models/VaskoAudioSettingModel.h"
@@ -54,24 +53,15 @@ void QOVAMiscellaneousPageController::getMiscellaneousInformation()
     QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::getMiscellaneousInformation");
     constexpr int read = QOVAMiscellaneousView::MiscellaneousRead;
     readStarted(read);
-    QPointer<QOVAMiscellaneousPageController> self(this);
+    const QOVAFailureBlock failed = readFailure("Get MiscellaneousInformation Failure, reason is ", read);
     QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
-            auto model = replyModel<MiscellaneousModel>(reply);
-            if (!self)
-                return;
-            if (!model) {
-                QOVA_LOG(ERROR, UI, "Get MiscellaneousInformation Failure, reason is %s", "the reply holds no settings");
-                self->readFailed(read);
-                return;
-            }
-            QOVA_LOG(INFO, UI, "Get MiscellaneousInformation Successfully.");
-            logModel(*model);
-            if (auto *page = self->miscellaneousPage())
+        shownOn<MiscellaneousModel, QOVAMiscellaneousView>(
+            "Get MiscellaneousInformation Successfully.", failed,
+            [](QOVAMiscellaneousView *page, const std::shared_ptr<const MiscellaneousModel> &model) {
                 page->updateMiscellaneousView(model);
-        },
-        readFailure("Get MiscellaneousInformation Failure, reason is ", read));
+            }),
+        failed);
 }
 
 void QOVAMiscellaneousPageController::writeMiscellaneous(int read, int tag, const QJsonObject &change,
@@ -159,11 +149,5 @@ void QOVAMiscellaneousPageController::setAudioStereo(bool enable)
 
 void QOVAMiscellaneousPageController::sendDeviceRestart()
 {
-    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
-        serialNumber(), QStringLiteral("restart"),
-        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Restart system restart failure, reason is %s.", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"));
-        });
+    sendRestart();
 }

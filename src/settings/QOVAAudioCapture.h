@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct QOVAAudioCaptureDevice {
     QString uniqueID;
@@ -53,4 +54,23 @@ public:
     // (an ID ending in ".monitor") is not a microphone and never matches.
     static std::optional<int> findMicrophone(const QList<QOVAAudioCaptureDevice> &devices,
                                              const QString &serialNumber);
+};
+
+// Microphones of which none is listed: opening one gives the reason it was
+// made with (no capture module, or a test or benchmark that keeps the
+// desktop's microphones out).
+class QOVANoAudioCapture : public QOVAAudioCapture {
+public:
+    explicit QOVANoAudioCapture(QString reason) : m_reason(std::move(reason)) {}
+    Authorization authorizationStatus() override { return Authorization::Authorized; }
+    QList<QOVAAudioCaptureDevice> audioDevices() override { return {}; }
+    std::unique_ptr<QOVAAudioInput> openInput(const QOVAAudioCaptureDevice &, QString *error) override
+    {
+        if (error)
+            *error = m_reason;
+        return nullptr;
+    }
+
+private:
+    QString m_reason;
 };

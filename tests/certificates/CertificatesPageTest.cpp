@@ -5,7 +5,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include "device/DevicePageTestSupport.h"
+#include "CertificatesFixture.h"
 
 #include "ITSwitch.h"
 #include "QOVAButton.h"
@@ -15,13 +15,11 @@
 #include "QOVAPopUpButton.h"
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
-#include "certificates/QOVACertificateFilePanels.h"
 #include "certificates/QOVACertificatesView.h"
 #include "support/TextFit.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 using namespace devicetest;
 
@@ -33,29 +31,6 @@ QString dataFile(const char *name)
 {
     return QStringLiteral(CERTIFICATES_TEST_DATA "/") + QLatin1String(name);
 }
-
-// Answers the page's file panels as the test says, on a later turn of the
-// event loop, and remembers what each was asked.
-class ScriptedPanels : public QOVACertificateFilePanels {
-public:
-    std::optional<QString> nextChoice;
-    std::optional<QString> nextSave;
-    QStringList lastSuffixes;
-    QString lastProposedName;
-    int saveCount = 0;
-
-    void chooseFile(const QStringList &suffixes, Completion done) override
-    {
-        lastSuffixes = suffixes;
-        QTimer::singleShot(0, [done, answer = nextChoice] { done(answer); });
-    }
-    void saveFile(const QString &name, const QStringList &, Completion done) override
-    {
-        ++saveCount;
-        lastProposedName = name;
-        QTimer::singleShot(0, [done, answer = nextSave] { done(answer); });
-    }
-};
 
 // The subject fields (C, ST, L, O, OU, CN) of a PEM signing request, as
 // OpenSSL reads it; nothing when it is not a request whose signature its
@@ -109,35 +84,8 @@ QStringList installedTypes(const SimHandle &handle)
 
 } // namespace
 
-class CertificatesPageTest : public DevicePageFixture {
+class CertificatesPageTest : public certificatestest::CertificatesFixture {
 protected:
-    void SetUp() override
-    {
-        DevicePageFixture::SetUp();
-        m_panels = std::make_shared<ScriptedPanels>();
-        QOVACertificateFilePanels::setShared(m_panels);
-    }
-    void TearDown() override
-    {
-        QOVACertificateFilePanels::setShared(nullptr);
-        DevicePageFixture::TearDown();
-    }
-
-    // Opens the device page and its certificates entry; returns the page
-    // once it is on screen.
-    QOVACertificatesView *openCertificates(const QString &serial)
-    {
-        if (!openDevicePage(serial))
-            return nullptr;
-        clickTab("STRING_ADMIN_SETTINGS");
-        if (!waitUntil([&] { return entryCell("STRING_CERTIFICATES") != nullptr; }))
-            return nullptr;
-        clickEntry("STRING_CERTIFICATES");
-        if (!waitUntil([&] { return page()->currentGetter() == QLatin1String("certificatesView"); }))
-            return nullptr;
-        return qobject_cast<QOVACertificatesView *>(page()->currentView());
-    }
-
     QOVACaCell *rowOfType(QOVACertificatesView *view, const QString &shown)
     {
         for (QOVACaCell *cell : view->cells()) {
@@ -172,7 +120,7 @@ protected:
         if (!waitUntil([&] { return (window = view->installCAWindow()) && window->isVisible(); }))
             return nullptr;
         window->typeButton()->selectItemWithTitle(qtTrId(typeKey));
-        m_panels->nextChoice = path;
+        panels->nextChoice = path;
         clickButton(window->chooseButton());
         waitUntil([&] { return window->filePath() == path; });
         clickButton(window->installButton());
@@ -190,8 +138,6 @@ protected:
         }
         QCoreApplication::processEvents();
     }
-
-    std::shared_ptr<ScriptedPanels> m_panels;
 };
 
 TEST_F(CertificatesPageTest, ListShowsTypesAndDeletesTheCertificateOfItsDetailWindow)
@@ -370,11 +316,11 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(8192, 'x'));
     }
-    m_panels->nextSave = path;
+    panels->nextSave = path;
     clickButton(window->downloadButton());
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("Export config file successfully")); }));
-    EXPECT_EQ(m_panels->lastProposedName, QStringLiteral("client.csr"));
+    EXPECT_EQ(panels->lastProposedName, QStringLiteral("client.csr"));
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
@@ -393,9 +339,9 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
         QTest::keyClicks(second->field(i), texts[i]);
     click(second->createButton());
     ASSERT_TRUE(waitUntil([&] { return second->isCreateSuccess(); }));
-    m_panels->nextSave.reset();
+    panels->nextSave.reset();
     clickButton(second->downloadButton());
-    ASSERT_TRUE(waitUntil([&] { return m_panels->saveCount == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return panels->saveCount == 2; }));
     spin(30);
     EXPECT_EQ(requestCount(bar, "csr_file_provision"), fetches);
 
@@ -406,7 +352,7 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
         QTest::keyClicks(third->field(i), texts[i]);
     click(third->createButton());
     ASSERT_TRUE(waitUntil([&] { return third->isCreateSuccess(); }));
-    m_panels->nextSave = dir.filePath(QStringLiteral("missing/folder/client.csr"));
+    panels->nextSave = dir.filePath(QStringLiteral("missing/folder/client.csr"));
     clickButton(third->downloadButton());
     // Told with the file's name.
     ASSERT_TRUE(waitUntil([&] {
@@ -426,7 +372,7 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     bar.state->failRequest("csr_file_provision", true, 500, "busy");
     const int logLines = logText().count(QStringLiteral("Download CSR Failured"));
     const QString refused = dir.filePath(QStringLiteral("refused.csr"));
-    m_panels->nextSave = refused;
+    panels->nextSave = refused;
     ASSERT_TRUE(waitUntil([&] { return !certificateToastShown(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
     clickButton(fourth->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return certificateToastShown(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
@@ -484,7 +430,7 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
         SCOPED_TRACE(c.url);
         QOVAInstallCertificateWindow *window = installFile(view, c.typeKey, dataFile(c.file));
         ASSERT_TRUE(window);
-        EXPECT_EQ(m_panels->lastSuffixes, (QStringList{"crt", "pem"}));
+        EXPECT_EQ(panels->lastSuffixes, (QStringList{"crt", "pem"}));
         ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
         EXPECT_EQ(requestCount(bar, c.url), 1);
         ASSERT_TRUE(waitUntil([&] { return rowOfType(view, QLatin1String(c.shown)) != nullptr; }));
@@ -496,7 +442,7 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
     // The protected client certificate: a wrong password first, then the right one.
     QOVAInstallCertificateWindow *window = installFile(view, "STRING_CERTIFICATE_TYPE2", dataFile("client.p12"));
     ASSERT_TRUE(window);
-    EXPECT_EQ(m_panels->lastSuffixes, QStringList{"p12"});
+    EXPECT_EQ(panels->lastSuffixes, QStringList{"p12"});
     ASSERT_TRUE(waitUntil([&] { return window->isPasswordViewShown() && !window->maskView()->isVisible(); }));
     EXPECT_EQ(window->size(), QSize(420, 160));
     EXPECT_TRUE(window->nextButton()->disabled());
@@ -588,7 +534,7 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->size(), QSize(420, 240));
     EXPECT_TRUE(window->installButton()->disabled());
-    m_panels->nextChoice = dataFile("ca.pem");
+    panels->nextChoice = dataFile("ca.pem");
     clickButton(window->chooseButton());
     ASSERT_TRUE(waitUntil([&] { return !window->installButton()->disabled(); }));
     shot(window, "install_window");
@@ -598,7 +544,7 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     EXPECT_EQ(window->fileLabel()->stringValue(), qtTrId("STRING_NO_FILE_CHOSEN"));
 
     // A device that never answers: the busy state ends after its time limit.
-    m_panels->nextChoice = dataFile("ca.pem");
+    panels->nextChoice = dataFile("ca.pem");
     clickButton(window->chooseButton());
     ASSERT_TRUE(waitUntil([&] { return !window->installButton()->disabled(); }));
     sim::SimFaults faults;
@@ -652,9 +598,9 @@ TEST_F(CertificatesPageTest, InstallWindowShowsTheChosenNameWholeWhereItFits)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_panels->nextChoice = QStringLiteral("/srv/certificates/") + QLatin1String(c.name);
+        panels->nextChoice = QStringLiteral("/srv/certificates/") + QLatin1String(c.name);
         clickButton(choose);
-        ASSERT_TRUE(waitUntil([&] { return window->filePath() == *m_panels->nextChoice; }));
+        ASSERT_TRUE(waitUntil([&] { return window->filePath() == *panels->nextChoice; }));
         QOVALabel *file = window->fileLabel();
         EXPECT_EQ(file->geometry().left(), choose->geometry().right() + 1 + 5);
         EXPECT_EQ(file->geometry().right() + 1, window->width() - 20);
@@ -733,7 +679,7 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
     QOVACreateCertificateWindow *made = requestFor({"NO", "Oslo", "Oslo", "Lab", "QA", "bar-01"});
     ASSERT_TRUE(made);
     ASSERT_TRUE(waitUntil([&] { return made->isCreateSuccess(); }));
-    m_panels->nextSave.reset();
+    panels->nextSave.reset();
     clickButton(made->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return !made->isVisible(); }));
     QOVACreateCertificateWindow *refusedRequest = requestFor({"Norway", "Oslo", "Oslo", "Lab", "QA", "bar-02"});

@@ -4,44 +4,17 @@
 // and a refused private-key password says it is the password, stays in its
 // field selected for typing over, and Install takes the corrected one.
 
-#include "device/DevicePageTestSupport.h"
+#include "CertificatesFixture.h"
 
 #include "QOVAButton.h"
 #include "QOVALabel.h"
 #include "QOVAPopUpButton.h"
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
-#include "certificates/QOVACertificateFilePanels.h"
-#include "certificates/QOVACertificatesView.h"
-
-#include <QTimer>
 
 using namespace devicetest;
 
 namespace typedinput {
-
-class ChoosingPanels : public QOVACertificateFilePanels {
-public:
-    std::optional<QString> nextChoice;
-    void chooseFile(const QStringList &, Completion done) override
-    {
-        QTimer::singleShot(0, [done, answer = nextChoice] { done(answer); });
-    }
-    void saveFile(const QString &, const QStringList &, Completion done) override
-    {
-        QTimer::singleShot(0, [done] { done(std::nullopt); });
-    }
-};
-
-int signingRequestsSent(const SimHandle &handle)
-{
-    int sent = 0;
-    for (const sim::SimReceivedRequest &request : handle.device->receivedRequests()) {
-        const QJsonObject head = QJsonDocument::fromJson(request.head).object();
-        sent += head.value(QStringLiteral("url")).toString() == QLatin1String("csr_info_provision");
-    }
-    return sent;
-}
 
 QJsonObject lastSigningRequest(const SimHandle &handle)
 {
@@ -54,35 +27,7 @@ QJsonObject lastSigningRequest(const SimHandle &handle)
     return body;
 }
 
-class TypedInputKeptTest : public DevicePageFixture {
-protected:
-    void SetUp() override
-    {
-        DevicePageFixture::SetUp();
-        panels = std::make_shared<ChoosingPanels>();
-        QOVACertificateFilePanels::setShared(panels);
-    }
-    void TearDown() override
-    {
-        QOVACertificateFilePanels::setShared(nullptr);
-        DevicePageFixture::TearDown();
-    }
-
-    QOVACertificatesView *openCertificates(const QString &serial)
-    {
-        if (!openDevicePage(serial))
-            return nullptr;
-        clickTab("STRING_ADMIN_SETTINGS");
-        if (!waitUntil([&] { return entryCell("STRING_CERTIFICATES") != nullptr; }))
-            return nullptr;
-        clickEntry("STRING_CERTIFICATES");
-        if (!waitUntil([&] { return page()->currentGetter() == QLatin1String("certificatesView"); }))
-            return nullptr;
-        return qobject_cast<QOVACertificatesView *>(page()->currentView());
-    }
-
-    std::shared_ptr<ChoosingPanels> panels;
-};
+using TypedInputKeptTest = certificatestest::CertificatesFixture;
 
 } // namespace typedinput
 
@@ -123,12 +68,12 @@ TEST_F(TypedInputKeptTest, SigningRequestFormKeepsWhatWasTypedAndSaysWhy)
             QTest::keyClicks(window->field(step.field), QString::fromUtf8(step.text));
             typed[step.field] = QString::fromUtf8(step.text);
         }
-        const int before = signingRequestsSent(bar);
+        const int before = requestCount(bar, "csr_info_provision");
         ASSERT_FALSE(window->createButton()->disabled());
         click(window->createButton());
         ASSERT_TRUE(waitUntil([&] { return window->errorLabel()->isVisible() && !window->isRequesting(); }));
         EXPECT_EQ(window->errorLabel()->stringValue(), qtTrId(step.told));
-        EXPECT_EQ(signingRequestsSent(bar) - before, step.sent ? 1 : 0);
+        EXPECT_EQ(requestCount(bar, "csr_info_provision") - before, step.sent ? 1 : 0);
         // The form as typed, Create usable again.
         EXPECT_FALSE(window->isCreateSuccess());
         for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i) {
@@ -240,7 +185,7 @@ TEST_F(TypedInputKeptTest, ALateOutcomeReachesOnlyTheWindowThatSentIt)
     hold.holdUrl = QStringLiteral("csr_info_provision");
     bar.device->setFaults(hold);
     click(first->createButton());
-    ASSERT_TRUE(waitUntil([&] { return signingRequestsSent(bar) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "csr_info_provision") == 1; }));
     click(first->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return !first->isVisible(); }));
 

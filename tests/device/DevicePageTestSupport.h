@@ -156,16 +156,9 @@ inline void spin(int ms)
 // The desktop's microphones stay out of the tests: a page that lists them
 // finds none, and no sound server is asked (its threads outlive the test).
 // Tests of the audio pages install microphones of their own.
-class NoDesktopMicrophones : public QOVAAudioCapture {
+class NoDesktopMicrophones : public QOVANoAudioCapture {
 public:
-    Authorization authorizationStatus() override { return Authorization::Authorized; }
-    QList<QOVAAudioCaptureDevice> audioDevices() override { return {}; }
-    std::unique_ptr<QOVAAudioInput> openInput(const QOVAAudioCaptureDevice &, QString *error) override
-    {
-        if (error)
-            *error = QStringLiteral("no microphones in the tests");
-        return nullptr;
-    }
+    NoDesktopMicrophones() : QOVANoAudioCapture(QStringLiteral("no microphones in the tests")) {}
 };
 
 inline std::shared_ptr<sim::SimBus> bus()
