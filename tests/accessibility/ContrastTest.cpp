@@ -45,6 +45,8 @@
 #include "models/Ethernet802_1_xModel.h"
 #include "models/IPV4SettingModel.h"
 
+#include "platform/TimeScale.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QHash>
@@ -375,11 +377,19 @@ TEST_F(ContrastFixture, TextOnEveryPageReachesFourAndAHalfToOneAndRingsThreeToOn
     checkShown(QStringLiteral("firmware page, installed row"), false);
     shot(mainWindow(), QStringLiteral("contrast_firmware_page"));
 
+    // A toast lives 4 s at the real time scale; scaled down it may have
+    // faded before a busy machine gets to look at it.
+    const double scale = platform::timeScale();
+    platform::setTimeScale(1.0);
+    struct RestoreScale {
+        double scale;
+        ~RestoreScale() { platform::setTimeScale(scale); }
+    } restoreScale{scale};
     for (bool success : {true, false}) {
         QPointer<QOVANotificationWindow> toast =
             QOVANotificationWindow::showNew(success, QStringLiteral("The operation failed."));
         ASSERT_TRUE(toast);
-        ASSERT_TRUE(waitUntil([toast] { return toast->opacity() >= 1.0; }));
+        ASSERT_TRUE(waitUntil([toast] { return toast && toast->opacity() >= 1.0; }));
         checkShown(success ? QStringLiteral("success toast") : QStringLiteral("failure toast"), false);
         shot(mainWindow(), success ? QStringLiteral("contrast_toast_success") : QStringLiteral("contrast_toast_failure"));
         toast->removeNotificationWindow();
