@@ -147,6 +147,10 @@
         <source>The device refused these details. Check them and try again.</source>
         <translation>The device refused these details. Check them and try again.</translation>
     </message>
+    <message id="STRING_CSR_REFUSED_SAYING">
+        <source>The device refused these details: %1</source>
+        <translation>The device refused these details: %1</translation>
+    </message>
     <message id="STRING_CERTIFICATES_NO_ANSWER">
         <source>The device did not answer. Try again.</source>
         <translation>The device did not answer. Try again.</translation>

@@ -471,7 +471,15 @@ void QOVACertificatesView::createCertificateSigningRequestSuccess(bool success, 
         return;
     }
     // What the user typed stays; the line says whether the device refused
-    // the details or never answered.
+    // the details (in its own words, when it gave some) or never answered.
+    if (requestRefusedByDevice(reason) && reason != QOVAError::errorSetReportRejected().localizedDescription()) {
+        // Device text: plain, one line, bounded.
+        QString said = reason.simplified();
+        if (said.size() > 120)
+            said = said.left(119) + QChar(0x2026);
+        window->layoutCreateRefusedView(qtTrId("STRING_CSR_REFUSED_SAYING").arg(said));
+        return;
+    }
     const char *key = requestWentUnanswered(reason)    ? "STRING_CERTIFICATES_NO_ANSWER"
                       : requestRefusedByDevice(reason) ? "STRING_CSR_REFUSED"
                                                        : "STRING_CERTIFICATES_NOT_DONE";

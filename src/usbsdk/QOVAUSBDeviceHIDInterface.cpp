@@ -898,9 +898,11 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
         complete(std::monostate());
     } else if (key == QLatin1String("17")) {
         fail(status->status_string);
-    } else if (code == 400 && key == QLatin1String("10") && !status->status_string.trimmed().isEmpty()) {
-        // A configuration import the device refuses: its reason (a file of
-        // another family, no setting it knows) is what the user is told.
+    } else if (code == 400 && (key == QLatin1String("10") || key == QLatin1String("44"))
+               && !status->status_string.trimmed().isEmpty()) {
+        // A configuration import or a signing request the device refuses:
+        // its reason (a file of another family, no setting it knows, a
+        // subject it cannot put in a request) is what the user is told.
         fail(status->status_string);
     } else if (code == 400) {
         fail(QOVAError::errorSetReportRejected().localizedDescription());

@@ -397,7 +397,10 @@ TEST_F(CertificatesPageTest, SigningRequestRefusedKeepsTheForm)
     click(window->createButton());
     ASSERT_TRUE(waitUntil([&] { return window->errorLabel()->isVisible(); }));
     EXPECT_FALSE(window->isCreateSuccess());
-    EXPECT_EQ(window->errorLabel()->stringValue(), qtTrId("STRING_CSR_REFUSED"));
+    // The device's refusal, in its own words.
+    EXPECT_TRUE(window->errorLabel()->stringValue().startsWith(
+        qtTrId("STRING_CSR_REFUSED_SAYING").section(QStringLiteral("%1"), 0, 0)))
+        << qPrintable(window->errorLabel()->stringValue());
     EXPECT_TRUE(window->field(1)->isVisible());
     EXPECT_EQ(window->size(), QSize(420, 360));
     shot(window, "csr_failed");

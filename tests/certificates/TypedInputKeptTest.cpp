@@ -59,7 +59,7 @@ TEST_F(TypedInputKeptTest, SigningRequestFormKeepsWhatWasTypedAndSaysWhy)
     } steps[] = {
         {"a country name, not its code: never sent", -1, nullptr, false, "STRING_CSR_COUNTRY_CODE"},
         {"a code of other letters", 0, "C1", false, "STRING_CSR_COUNTRY_CODE"},
-        {"a name longer than the device takes: refused by it", 0, "CH", true, "STRING_CSR_REFUSED"},
+        {"a name longer than the device takes: refused by it", 0, "CH", true, "STRING_CSR_REFUSED_SAYING"},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
@@ -72,7 +72,9 @@ TEST_F(TypedInputKeptTest, SigningRequestFormKeepsWhatWasTypedAndSaysWhy)
         ASSERT_FALSE(window->createButton()->disabled());
         click(window->createButton());
         ASSERT_TRUE(waitUntil([&] { return window->errorLabel()->isVisible() && !window->isRequesting(); }));
-        EXPECT_EQ(window->errorLabel()->stringValue(), qtTrId(step.told));
+        // The device's refusal is said in its own words.
+        const QString told = step.sent ? qtTrId(step.told).arg(QStringLiteral("invalid subject")) : qtTrId(step.told);
+        EXPECT_EQ(window->errorLabel()->stringValue(), told);
         EXPECT_EQ(requestCount(bar, "csr_info_provision") - before, step.sent ? 1 : 0);
         // The form as typed, Create usable again.
         EXPECT_FALSE(window->isCreateSuccess());
