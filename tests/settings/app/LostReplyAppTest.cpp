@@ -159,3 +159,36 @@ TEST_F(SettingsAppFixture, OnlyARefusalPutsTheValueBackAnotherStatusIsReadAgain)
         unplug(serial);
     }
 }
+
+// Another change behind a write the device never answered cannot go (a late
+// reply could not be told from its own); it is not sent, and the page says
+// once what to do, instead of "Saving failed." for a change never made.
+TEST_F(SettingsAppFixture, AnotherChangeBehindALostWriteSaysToPlugTheDeviceAgain)
+{
+    const QString serial = QStringLiteral("ORLOST3");
+    SimHandle device = plugDevice(sim::Family::Orbrin, serial, QStringLiteral("1.3.0.5"), "Cam 1");
+    ASSERT_TRUE(openDevicePage(serial));
+    auto *audio = qobject_cast<QOVAAudioSettingsView *>(
+        openPage("STRING_USER_SETTINGS", "STRING_AUDIO_SETTINGS", "audioSettingsView"));
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(usable(audio->stereoSwitch()));
+    {
+        // The device takes the write, and its answer never comes.
+        ScopedReplyWait wait(QOVAReplyBounds::kReadSeconds);
+        ASSERT_TRUE(fault(serial, {"writes-only"}));
+        ASSERT_TRUE(fault(serial, {"no-reply"}));
+        toasts.texts.clear();
+        click(audio->stereoSwitch());
+        ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
+        ASSERT_TRUE(fault(serial, {"clear"}));
+    }
+    ASSERT_TRUE(usable(audio->noiseBlockerSwitch()));
+    const int writes = count(device, QStringLiteral("audio"), "PUT");
+    toasts.texts.clear();
+    click(audio->noiseBlockerSwitch());
+    ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
+    spin(50);
+    EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED")});
+    EXPECT_EQ(count(device, QStringLiteral("audio"), "PUT"), writes) << "a change held behind the lost one was sent";
+    unplug(serial);
+}
