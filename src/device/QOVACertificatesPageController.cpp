@@ -4,6 +4,8 @@
 
 #include "QOVAFileSaver.h"
 #include "QOVAIOManager.h"
+#include "QOVANotificationWindow.h"
+#include "QOVARequestFailureText.h"
 #include "certificates/QOVACertificatesView.h"
 #include "log/log.h"
 #include "models/CertInfo.h"
@@ -106,7 +108,15 @@ void QOVACertificatesPageController::deleteCertitificate(const QString &caType)
             if (self && self->certificatesPage())
                 self->certificatesPage()->updateView();
         },
-        [](const QString &) { QOVA_LOG(INFO, UI, "Delete Certitificate Failure"); });
+        [name = deviceName()](const QString &reason) {
+            QOVA_LOG(INFO, UI, "Delete Certitificate Failure, %s", qUtf8Printable(reason));
+            // A refusal left the certificate in place; any other failure
+            // (no answer, a reply that could not be read because the device
+            // was going) leaves it open whether it was deleted.
+            QOVANotificationWindow::showNew(false, requestRefusedByDevice(reason)
+                                                       ? qtTrId("STRING_CERTIFICATES_NOT_DONE")
+                                                       : mayNotBeSavedText(name));
+        });
     QOVAIOManager::usbManagerShared()->deleteUSBDeviceCaCertificate(serialNumber(), caType, ends.saved, ends.failed);
 }
 
