@@ -68,28 +68,28 @@
         <translation>The device creates the key pair and the request; enter the subject below.</translation>
     </message>
     <message id="STRING_COUNTRY">
-        <source>Country:</source>
-        <translation>Country:</translation>
+        <source>C&amp;ountry:</source>
+        <translation>C&amp;ountry:</translation>
     </message>
     <message id="STRING_STATE_OR_PROVINCE">
-        <source>State or Province:</source>
-        <translation>State or Province:</translation>
+        <source>&amp;State or Province:</source>
+        <translation>&amp;State or Province:</translation>
     </message>
     <message id="STRING_CITY_OR_LOCALITY">
-        <source>City or Locality:</source>
-        <translation>City or Locality:</translation>
+        <source>City or &amp;Locality:</source>
+        <translation>City or &amp;Locality:</translation>
     </message>
     <message id="STRING_ORGANIZATION">
-        <source>Organization:</source>
-        <translation>Organization:</translation>
+        <source>Or&amp;ganization:</source>
+        <translation>Or&amp;ganization:</translation>
     </message>
     <message id="STRING_ORGANIZATION_UNIT">
-        <source>Org. Unit:</source>
-        <translation>Org. Unit:</translation>
+        <source>Org. &amp;Unit:</source>
+        <translation>Org. &amp;Unit:</translation>
     </message>
     <message id="STRING_COMMON_NAME">
-        <source>Common Name:</source>
-        <translation>Common Name:</translation>
+        <source>Common &amp;Name:</source>
+        <translation>Common &amp;Name:</translation>
     </message>
     <message id="STRING_CREATE_CERTIFICATE_SUCCESS">
         <source>Signing request created.</source>

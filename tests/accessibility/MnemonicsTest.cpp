@@ -1,7 +1,9 @@
 // Mnemonics on dialog buttons: every button of a dialog that does not
 // destroy anything has its letter (Alt and the letter click it while the
 // dialog has the keys), no two buttons of a dialog share one, and a screen
-// reader hears the title without the marker.
+// reader hears the title without the marker. Field labels likewise: a label
+// tied to its field has a letter of its own in the dialog, Alt and the letter
+// move the focus to the field, and the field is read without the marker.
 
 #include "accessibility/KeyboardSupport.h"
 #include "setup/wizard/SetupWizardTestSupport.h"
@@ -9,6 +11,8 @@
 #include "QOVAAboutWindow.h"
 #include "QOVAButton.h"
 #include "QOVADialog.h"
+#include "QOVAAccessibility.h"
+#include "QOVALabel.h"
 #include "certificates/QOVACreateCertificateWindow.h"
 #include "certificates/QOVAInstallCertificateWindow.h"
 #include "models/Ethernet802_1_xModel.h"
@@ -19,7 +23,9 @@
 
 #include "certificates/QOVACertificateFilePanels.h"
 
+#include <QApplication>
 #include <QKeySequence>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QSignalSpy>
@@ -101,6 +107,71 @@ TEST_F(MnemonicsFixture, DialogButtonsHaveTheirOwnLettersAndAltClicksThem)
             window->hide();
             delete window;
         }
+        spin(10);
+    }
+}
+
+TEST_F(MnemonicsFixture, FieldLabelsHaveTheirOwnLettersAndAltFocusesTheirField)
+{
+    struct Window {
+        std::function<QDialog *()> make;
+        // Every label of the dialog that names a field carries a letter.
+        bool everyLabelHasALetter;
+    };
+    const std::map<QString, Window> windows = {
+        {"IPv4", {[] { return new QOVAIPV4Window(420, 408, std::make_shared<IPV4SettingModel>()); }, false}},
+        {"802.1X",
+         {[] { return new QOVA8021xEthernetWindow(420, 442, std::make_shared<Ethernet802_1_xModel>()); }, false}},
+        {"Wi-Fi other network", {[] { return new QOVAWifiAdvancedConnectWindow(420, 310); }, false}},
+        {"install certificate", {[] { return new QOVAInstallCertificateWindow(420, 240); }, false}},
+        {"create certificate", {[] { return new QOVACreateCertificateWindow(420, 360); }, true}},
+    };
+    for (const auto &[name, entry] : windows) {
+        SCOPED_TRACE(qPrintable(name));
+        QPointer<QDialog> window = entry.make();
+        if (auto *w = qobject_cast<QOVAWindow *>(window.data()))
+            w->show();
+        else
+            window->show();
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible() && QApplication::activeWindow() == window; }));
+        if (name == QLatin1String("create certificate"))
+            devicetest::shot(window, QStringLiteral("create_certificate_mnemonics"));
+
+        // Letters taken by the dialog's buttons, then by its labels.
+        QMap<QKeySequence, QString> letters;
+        for (QOVAButton *button : window->findChildren<QOVAButton *>())
+            if (button->isVisible() && !button->shortcut().isEmpty())
+                letters.insert(button->shortcut(), button->accessibleText());
+        int withLetter = 0;
+        for (QOVALabel *label : window->findChildren<QOVALabel *>()) {
+            QWidget *field = label->labelledField();
+            if (!label->isVisible() || !field || !field->isVisible())
+                continue;
+            const QKeySequence letter = label->mnemonic();
+            EXPECT_TRUE(!entry.everyLabelHasALetter || !letter.isEmpty())
+                << qPrintable(label->stringValue()) << " has no mnemonic";
+            EXPECT_FALSE(label->stringValue().contains(QLatin1Char('&'))) << qPrintable(label->stringValue());
+            EXPECT_FALSE(QOVAAccessibility::nameOf(field).contains(QLatin1Char('&')))
+                << qPrintable(QOVAAccessibility::nameOf(field));
+            if (letter.isEmpty())
+                continue;
+            ++withLetter;
+            EXPECT_FALSE(letters.contains(letter))
+                << qPrintable(label->stringValue()) << " and " << qPrintable(letters.value(letter)) << " share "
+                << qPrintable(letter.toString());
+            letters.insert(letter, label->stringValue());
+            // Alt and the letter, pressed from wherever the focus is.
+            const QKeyCombination combination = letter[0];
+            QTest::keyClick(keyboard::keyTarget(), combination.key(), combination.keyboardModifiers());
+            EXPECT_TRUE(waitUntil([&] {
+                QWidget *focus = QApplication::focusWidget();
+                return focus && (focus == field || field->isAncestorOf(focus));
+            })) << qPrintable(letter.toString()) << " does not reach the field of "
+                << qPrintable(label->stringValue());
+        }
+        EXPECT_TRUE(!entry.everyLabelHasALetter || withLetter > 0);
+        window->hide();
+        delete window;
         spin(10);
     }
 }

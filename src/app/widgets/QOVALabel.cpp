@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -134,9 +135,36 @@ QOVALabel::QOVALabel(QWidget *parent)
 
 void QOVALabel::setStringValue(const QString &text)
 {
-    const QString value = text.isNull() ? QString(QLatin1String("")) : text;
+    m_givenValue = text.isNull() ? QString(QLatin1String("")) : text;
+    applyText();
+}
+
+void QOVALabel::applyText()
+{
+    // Only a label that names a field reads "&" as a mnemonic; elsewhere
+    // (a device's name, say) it is an ampersand like any other letter.
+    QString value = m_givenValue;
+    qsizetype index = -1;
+    if (m_labelledField) {
+        value.clear();
+        for (qsizetype i = 0; i < m_givenValue.size(); ++i) {
+            if (m_givenValue.at(i) == QLatin1Char('&') && i + 1 < m_givenValue.size()) {
+                ++i;
+                if (m_givenValue.at(i) != QLatin1Char('&') && index < 0)
+                    index = value.size();
+            }
+            value.append(m_givenValue.at(i));
+        }
+    }
+    m_mnemonicIndex = index;
     const bool changed = value != m_stringValue;
     m_stringValue = value;
+    if (m_shortcutId) {
+        releaseShortcut(m_shortcutId);
+        m_shortcutId = 0;
+    }
+    if (index >= 0)
+        m_shortcutId = grabShortcut(mnemonic());
     setToolTip(toolTipForText(value));
     m_textString = value;
     update();
@@ -150,6 +178,29 @@ void QOVALabel::setStringValue(const QString &text)
 void QOVALabel::setLabelledField(QWidget *field)
 {
     m_labelledField = field;
+    applyText();
+}
+
+QKeySequence QOVALabel::mnemonic() const
+{
+    if (m_mnemonicIndex < 0 || m_mnemonicIndex >= m_stringValue.size())
+        return QKeySequence();
+    return QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(m_stringValue.at(m_mnemonicIndex).toUpper().unicode())));
+}
+
+bool QOVALabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut && m_labelledField) {
+        auto *shortcut = static_cast<QShortcutEvent *>(event);
+        if (shortcut->shortcutId() == m_shortcutId) {
+            // As a desktop label with a buddy: the field takes the focus
+            // (through its focus proxy where it has one).
+            if (m_labelledField->isEnabled())
+                m_labelledField->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void QOVALabel::openHyperlink()
@@ -169,6 +220,8 @@ QString QOVALabel::toolTipForText(const QString &text)
 void QOVALabel::setTextString(const QString &text)
 {
     m_textString = text.isNull() ? QString(QLatin1String("")) : text;
+    if (m_textString != m_stringValue)
+        m_mnemonicIndex = -1;
     update();
 }
 
@@ -289,8 +342,22 @@ void QOVALabel::paintEvent(QPaintEvent *)
         return;
     p.setFont(font());
     p.setPen(m_displayColor);
-    for (const DrawnLine &line : drawnLines())
+    const QList<DrawnLine> lines = drawnLines();
+    for (const DrawnLine &line : lines)
         p.drawText(line.baseline, line.text);
+    // The mnemonic letter underlined, where the line that holds it shows it
+    // (not cut away by an ellipsis).
+    if (m_mnemonicIndex >= 0 && !lines.isEmpty()) {
+        const DrawnLine &line = lines.first();
+        const QString before = m_textString.left(m_mnemonicIndex + 1);
+        if (line.text.startsWith(before)) {
+            const QFontMetricsF fm(font());
+            const double x = line.baseline.x() + fm.horizontalAdvance(before.left(m_mnemonicIndex));
+            const double w = fm.horizontalAdvance(before.at(m_mnemonicIndex));
+            const double y = line.baseline.y() + std::max(1.0, fm.underlinePos());
+            p.fillRect(QRectF(x, y, w, std::max(1.0, fm.lineWidth())), m_displayColor);
+        }
+    }
     if (QOVAFocus::showsFocus(this))
         QOVAFocus::drawRing(p, rect(), 3, {m_backgroundColor.alpha() > 0 ? m_backgroundColor : QColor(Qt::white)});
 }

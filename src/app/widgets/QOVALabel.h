@@ -6,6 +6,7 @@
 // widget behind it.
 
 #include <QColor>
+#include <QKeySequence>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
@@ -61,8 +62,13 @@ public:
     void openHyperlink();
 
     // The field this label names (QOVAAccessibility::setLabel ties them).
+    // A label tied to a field reads a mnemonic in its text ("&Country"): the
+    // letter is drawn underlined, Alt and the letter move the focus to the
+    // field, and the text kept (and read) is without the marker.
     QWidget *labelledField() const { return m_labelledField; }
     void setLabelledField(QWidget *field);
+    // The mnemonic as a key sequence (Alt+letter), empty without one.
+    QKeySequence mnemonic() const;
     void setIsTopAlignment(bool top);
     bool isTopAlignment() const { return m_isTopAlignment; }
     // While set the label takes no clicks at all.
@@ -92,15 +98,22 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    void applyText();
+
     struct Piece {
         QString text;
         QRectF rect;
     };
     QList<Piece> pieces() const;
 
+    QString m_givenValue;
     QString m_stringValue;
+    // Where the mnemonic letter sits in the drawn text, -1 without one.
+    qsizetype m_mnemonicIndex = -1;
+    int m_shortcutId = 0;
     QString m_textString;
     QColor m_displayColor;
     QColor m_backgroundColor = Qt::transparent;
