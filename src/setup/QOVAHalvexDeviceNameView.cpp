@@ -57,8 +57,10 @@ void QOVAHalvexDeviceNameView::setupDeviceNameView()
     m_userNameLabel->setStringValue(qtTrId("OOB_DEVICE_NAME"));
     m_userNameLabel->setToolTip(QString());
 
-    m_userNameTextField = new QOVATextField(this);
-    m_userNameTextField->setStringValue(QStringLiteral("Zentaro Halvex"));
+    // Filled as it is made: a change of its text would reach a screen
+    // reader as a caret move just before the focus, which then says only
+    // the selected name and not the step.
+    m_userNameTextField = new QOVATextField(QStringLiteral("Zentaro Halvex"), this);
     QOVAAccessibility::setLabel(m_userNameTextField, m_userNameLabel);
 
     m_tipLabel = new QOVALabel(this);
