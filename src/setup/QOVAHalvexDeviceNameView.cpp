@@ -22,10 +22,10 @@ QWidget *QOVAHalvexDeviceNameView::firstField()
     return m_userNameTextField;
 }
 
-QOVAHalvexDeviceNameView::QOVAHalvexDeviceNameView(QWidget *parent)
+QOVAHalvexDeviceNameView::QOVAHalvexDeviceNameView(QWidget *parent, const std::optional<QString> &name)
     : QOVAHalvexOOBBaseView(parent)
 {
-    setupDeviceNameView();
+    setupDeviceNameView(name ? *name : QStringLiteral("Zentaro Halvex"));
     // Return in the name field is Next, as the step's default button.
     new QOVAPageKeyMonitor(this, [this](QKeyEvent *event) {
         if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
@@ -43,7 +43,7 @@ QOVAHalvexDeviceNameView::QOVAHalvexDeviceNameView(QWidget *parent)
     });
 }
 
-void QOVAHalvexDeviceNameView::setupDeviceNameView()
+void QOVAHalvexDeviceNameView::setupDeviceNameView(const QString &name)
 {
     setSubTitleText(qtTrId("OOB_CHANGE_DEVICE_NAME"));
     pageControlView()->setHidden(false);
@@ -57,8 +57,10 @@ void QOVAHalvexDeviceNameView::setupDeviceNameView()
     m_userNameLabel->setStringValue(qtTrId("OOB_DEVICE_NAME"));
     m_userNameLabel->setToolTip(QString());
 
-    m_userNameTextField = new QOVATextField(this);
-    m_userNameTextField->setStringValue(QStringLiteral("Zentaro Halvex"));
+    // Filled as it is made: a change of its text would reach a screen
+    // reader as a caret move just before the focus, which then says only
+    // the selected name and not the step.
+    m_userNameTextField = new QOVATextField(name.isNull() ? QString(QLatin1String("")) : name, this);
     QOVAAccessibility::setLabel(m_userNameTextField, m_userNameLabel);
 
     m_tipLabel = new QOVALabel(this);

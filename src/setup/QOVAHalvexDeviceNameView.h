@@ -9,12 +9,15 @@
 
 #include "QOVADeviceListItem.h"
 
+#include <optional>
+
 class QOVATextField;
 
 class QOVAHalvexDeviceNameView : public QOVAHalvexOOBBaseView {
     Q_OBJECT
 public:
-    explicit QOVAHalvexDeviceNameView(QWidget *parent = nullptr);
+    // The field shows name, or the family's own name when none is given.
+    explicit QOVAHalvexDeviceNameView(QWidget *parent = nullptr, const std::optional<QString> &name = std::nullopt);
 
     // The keyboard starts here when the page arrives.
     QWidget *firstField() override;
@@ -37,7 +40,7 @@ public:
     void checkNameRules();
 
 private:
-    void setupDeviceNameView();
+    void setupDeviceNameView(const QString &name);
 
     QOVAWeakDelegate<QOVAHalvexDeviceNameViewDelegate> m_delegate;
     QOVALabel *m_userNameLabel = nullptr;

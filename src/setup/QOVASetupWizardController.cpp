@@ -184,15 +184,17 @@ QOVAHalvexCountryView *QOVASetupWizardController::countryView()
 QOVAHalvexDeviceNameView *QOVASetupWizardController::deviceNameView()
 {
     if (!m_deviceNameView) {
-        m_deviceNameView = new QOVAHalvexDeviceNameView;
+        // The camera's own name is given as the page is made: set later, it
+        // would reach a screen reader just before the focus and hide the step.
+        const bool vaskoName = isVaskoWizard() && m_model;
+        m_deviceNameView = new QOVAHalvexDeviceNameView(
+            nullptr, vaskoName ? std::optional<QString>(m_model->productDeviceName) : std::nullopt);
         m_deviceNameView->setDeviceNameDelegate(this);
         m_deviceNameView->setBaseViewDelegate(this);
         if (isVaskoWizard()) {
             applyFamilyLook(m_deviceNameView, true);
-            if (m_model) {
-                m_deviceNameView->userNameTextField()->setStringValue(m_model->productDeviceName);
+            if (m_model)
                 m_deviceNameView->setSettingsModel(m_model);
-            }
         }
     }
     return m_deviceNameView;

@@ -11,6 +11,17 @@
 QOVATextField::QOVATextField(QWidget *parent)
     : QLineEdit(parent)
 {
+    setUp();
+}
+
+QOVATextField::QOVATextField(const QString &text, QWidget *parent)
+    : QLineEdit(text, parent)
+{
+    setUp();
+}
+
+void QOVATextField::setUp()
+{
     setFrame(false);
     // Three more points inside the line edit's own two, so that the text
     // stands clear of the rounded border.
@@ -26,7 +37,8 @@ QOVATextField::QOVATextField(QWidget *parent)
     // No text is set here: a line edit's first text change reports its caret
     // to assistive technology, and a caret report of a field that then takes
     // the focus in the same turn (a page made and shown at once) makes a
-    // screen reader take that field as already announced.
+    // screen reader take that field as already announced. A field made with
+    // its text reports nothing.
 }
 
 void QOVATextField::setStringValue(const QString &text)

@@ -12,6 +12,9 @@ class QOVATextField : public QLineEdit {
 public:
     static constexpr int kTextInset = 3;
     explicit QOVATextField(QWidget *parent = nullptr);
+    // Made with its text, which no change then reports: a field filled
+    // ahead of the focus is announced as focused, with its page.
+    explicit QOVATextField(const QString &text, QWidget *parent = nullptr);
 
     // A null text becomes "".
     void setStringValue(const QString &text);
@@ -30,6 +33,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    void setUp();
+
     int m_tag = 0;
 };
 
