@@ -254,12 +254,21 @@ TEST_F(SettingsAppFixture, FactoryResetAsksThenMasksTheDeviceUntilItRestarted)
 
     // Accepted: the progress mask is up from the request on, and stays
     // while the device resets and comes back.
+    // (The device's answer is held while the mask is looked at: once
+    // answered, the mask goes when its scaled time is up, which a busy
+    // machine can pass before the test looks.)
     cam.state->clearRequestFailures();
+    sim::SimFaults held;
+    held.holdMethod = QStringLiteral("PUT");
+    held.holdUrl = QStringLiteral("ops");
+    cam.device->setFaults(held);
     answerResetAlert(reset, qtTrId("STRING_RESET"));
     click(reset->restartButton());
     ASSERT_TRUE(waitUntil([&] { return count(cam, "ops", "PUT") == 2; }));
     EXPECT_TRUE(page()->maskView()->isVisible());
     EXPECT_EQ(bodies(cam, "ops").last().value("action").toString(), QStringLiteral("reset"));
+    cam.device->setFaults({});
+    cam.device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return !page() || page()->isResetTimerPending(); }));
     // The device restarts; the test ends once it is back.
     spin(100);
