@@ -129,5 +129,11 @@ for entry in "${failures[@]}"; do
   echo "FAILED ${ctest_name} under seed ${seed}${names:+: ${names}}"
   echo "  replay: ORVALINDE_SIM_CHAOS=${seed} ctest --test-dir ${build} -R '^${ctest_name}\$' --output-on-failure"
   echo "  log:    ${logs}/${seed}.log"
+  # What each failed test said (its assertions' lines), so that a run whose
+  # logs are gone still tells what failed.
+  for name in $names; do
+    sed -n "/^\[ RUN      \] ${name}\$/,/^\[  FAILED  \] ${name} /p" "${logs}/${seed}.log" \
+      | grep -E -A6 'Failure$|error: |ERROR: |runtime error' | head -60 | sed 's/^/    /'
+  done
 done
 exit 1
