@@ -190,10 +190,20 @@ void QOVACameraTrackingView::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), QColor(0xff, 0xff, 0xff));
 }
 
-void QOVACameraTrackingView::runSpaced(QList<std::function<void()>> steps)
+void QOVACameraTrackingView::runSpaced(QOVAActionLine &line, QList<std::function<void()>> steps)
+{
+    runSpaced(line.start(), std::move(steps));
+}
+
+void QOVACameraTrackingView::runSpaced(const QOVAActionTicket &ticket, QList<std::function<void()>> steps)
 {
     if (steps.isEmpty())
         return;
+    if (!ticket.isCurrent()) {
+        QOVA_LOG(INFO, UI, "Camera tracking: %d request(s) of an earlier showing or Save not sent (left, or "
+                           "replaced by the next)", int(steps.size()));
+        return;
+    }
     std::function<void()> first = steps.takeFirst();
     first();
     if (steps.isEmpty())
@@ -201,10 +211,11 @@ void QOVACameraTrackingView::runSpaced(QList<std::function<void()>> steps)
     // The later steps belong to the same wait as the first: a page's reads
     // keep its progress indicator turning until the last is answered.
     QPointer<QOVACameraTrackingView> self(this);
-    QTimer::singleShot(platform::scaledMs(kTrackingStepMs), this, QOVARequestWatch::deferred([self, steps] {
-        if (self)
-            self->runSpaced(steps);
-    }));
+    QTimer::singleShot(platform::scaledMs(kTrackingStepMs), this,
+                       QOVARequestWatch::deferred([self, ticket, steps] {
+                           if (self)
+                               self->runSpaced(ticket, steps);
+                       }));
 }
 
 void QOVACameraTrackingView::handleDisplayViewEvent()
@@ -215,11 +226,13 @@ void QOVACameraTrackingView::handleDisplayViewEvent()
     steps << [this] { if (auto *d = delegate()) d->getAutoTrackingStatus(); }
           << [this] { if (auto *d = delegate()) d->getSmoothTrackingStatus(); }
           << [this] { if (auto *d = delegate()) d->getMaximumZoomLevel(); };
-    runSpaced(steps);
+    runSpaced(m_showingReads, steps);
 }
 
 void QOVACameraTrackingView::cancelDisplayViewEvent()
 {
+    // The reads of a page left are not sent; a Save goes on.
+    m_showingReads.stop();
     QOVADisplayBaseView::cancelDisplayViewEvent();
 }
 
@@ -439,5 +452,5 @@ void QOVACameraTrackingView::clickSaveButton()
         steps << [this, level] { if (auto *d = delegate()) d->setMaximumZoomLevel(level); };
     if (sendSmooth)
         steps << [this, smooth] { if (auto *d = delegate()) d->setSmoothTracking(smooth); };
-    runSpaced(steps);
+    runSpaced(m_save, steps);
 }

@@ -10,6 +10,7 @@
 
 #include "QOVADisplayBaseView.h"
 #include "QOVAReadGate.h"
+#include "util/QOVAActionTicket.h"
 
 #include <QPointer>
 #include <QSet>
@@ -84,8 +85,13 @@ private:
     void setDependentsEnabled(bool enabled);
     // The dependent pop-ups follow the tracking mode shown.
     void applyTrackingMode();
-    // Runs the steps one after the other, 10 ms (scaled) apart.
-    void runSpaced(QList<std::function<void()>> steps);
+    // Runs the steps one after the other, 10 ms (scaled) apart, as one
+    // action of the line: the line's next action drops the steps of this
+    // one not yet run (the next showing reads everything again, the next
+    // Save writes everything again from what the user then picked), so
+    // that every write of a Save is a part of that Save alone.
+    void runSpaced(QOVAActionLine &line, QList<std::function<void()>> steps);
+    void runSpaced(const QOVAActionTicket &ticket, QList<std::function<void()>> steps);
 
     QString m_productID;
     double m_currVersion = 0;
@@ -95,6 +101,8 @@ private:
     // movement.
     // The pop-ups the user picked from since the records were shown.
     QSet<const QWidget *> m_chosen;
+    QOVAActionLine m_showingReads;
+    QOVAActionLine m_save;
     QString m_deviceZoomTitle;
     QString m_deviceSmoothTitle;
     QOVALabel *m_trackingModeLabel = nullptr;
