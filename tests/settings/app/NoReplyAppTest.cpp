@@ -75,8 +75,12 @@ TEST_F(SettingsAppFixture, ADeviceThatNeverAnswersEndsInTheFailureThePageShows)
             // The administrator group opens while the device still answers
             // (it asks for the password state first); the page is opened
             // from another one of the group once it has gone silent.
+            // Its read is answered before the device goes silent: a read
+            // still on its way would answer the same read asked again.
             openAdminEntry("STRING_GENERAL_SETTINGS");
-            ASSERT_TRUE(waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView"));
+            auto *general = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
+            ASSERT_TRUE(general);
+            ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
             openAdminEntry("STRING_FACTORY_RESET");
             ASSERT_TRUE(waitForPage<QOVADisplayBaseView>("factoryResetView"));
             device.device->setFaults(silent);
