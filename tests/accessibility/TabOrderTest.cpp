@@ -60,11 +60,15 @@ protected:
 
     QWidget *focus() const { return QApplication::focusWidget(); }
 
+    // The menu still, and the page's reads answered: a control held for
+    // its read takes no Tab until then.
     void settle()
     {
         spin(60);
         if (QOVATabControlView *m = menu())
             waitUntil([m] { return !m->isAnimating(); });
+        if (page() && page()->pageProgressIndicator())
+            waitUntil([this] { return !page()->pageProgressIndicator()->isVisible(); });
     }
 
     // Tab from the side menu into the page on screen and through it: the
