@@ -93,6 +93,13 @@ inline void devicetestInitImages()
 
 namespace devicetest {
 
+// The wait (unscaled seconds) of a test whose device loses one reply on
+// purpose and answers every other: short, so that the lost one fails soon,
+// yet half a second at the tests' time scale, so that a loaded machine
+// still takes the answers the device does give in time (at the ordinary
+// 10 s, 100 ms scaled, a busy run failed reads the device had answered).
+constexpr double kLostReplySeconds = 50.0;
+
 // Lets an ordinary device request wait that many (unscaled) seconds for its
 // reply for the life of the object: for a device made to answer slower than
 // the default wait on purpose.

@@ -403,7 +403,7 @@ TEST_F(ConfirmedRecord, UnansweredWriteWhoseReadAgainFailsIsSaid)
         const QJsonObject before = settingsOf(device, w);
         toasts.texts.clear();
         {
-            ScopedReplyWait wait(QOVAReplyBounds::kReadSeconds);
+            ScopedReplyWait wait(kLostReplySeconds);
             // The read before the write is answered; the write is taken and
             // left unanswered, and so is every request after it.
             ASSERT_TRUE(fault(serial, {"writes-only"}));

@@ -222,7 +222,7 @@ TEST_F(FreshWrite, WriteOfUnknownOutcomeIsReadAgain)
         const int reads = count(bar, QStringLiteral("audio"), "GET");
 
         {
-            ScopedReplyWait wait(QOVAReplyBounds::kReadSeconds);
+            ScopedReplyWait wait(kLostReplySeconds);
             ASSERT_TRUE(fault(serial, {"writes-only"}));
             ASSERT_TRUE(fault(serial, c.fault));
             toasts.texts.clear();

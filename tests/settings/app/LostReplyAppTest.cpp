@@ -89,7 +89,7 @@ TEST_F(SettingsAppFixture, ALostWriteCostsOneFailureAndTheSameWriteAskedAgainGoe
             // The device loses the write: it keeps nothing of it (it
             // answers it with a status of its own, leaving its settings as
             // they are) and that answer never comes.
-            ScopedReplyWait wait(QOVAReplyBounds::kReadSeconds);
+            ScopedReplyWait wait(kLostReplySeconds);
             ASSERT_TRUE(fault(serial, {"writes-only"}));
             ASSERT_TRUE(fault(serial, {"no-reply"}));
             ASSERT_TRUE(fault(serial, {"request", "PUT", c.url, "500", "lost"}));
@@ -174,7 +174,7 @@ TEST_F(SettingsAppFixture, AnotherChangeBehindALostWriteSaysToPlugTheDeviceAgain
     ASSERT_TRUE(usable(audio->stereoSwitch()));
     {
         // The device takes the write, and its answer never comes.
-        ScopedReplyWait wait(QOVAReplyBounds::kReadSeconds);
+        ScopedReplyWait wait(kLostReplySeconds);
         ASSERT_TRUE(fault(serial, {"writes-only"}));
         ASSERT_TRUE(fault(serial, {"no-reply"}));
         toasts.texts.clear();
