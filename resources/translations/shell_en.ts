@@ -253,5 +253,9 @@ Serial number: %2</translation>
         <source>Device list</source>
         <translation>Device list</translation>
     </message>
+    <message id="NOTIFICATION_TIP_LOGIN_DEVICE_ERROR">
+        <source>Sign-in failed: the device could not sign in now. Try again.</source>
+        <translation>Sign-in failed: the device could not sign in now. Try again.</translation>
+    </message>
 </context>
 </TS>

@@ -10,6 +10,9 @@ struct CacheModel {
     // Empty for a request without payload model (every PUT), "NSData" for a
     // raw-byte reply, else the class name of the payload model.
     QString classString;
+    // The resource asked for: what a reply's status means can depend on it
+    // (a sign-in's, under the message id of the password change too).
+    QString url;
     QOVACompletionBlock completionSuccessBlock;
     QOVASuccessBlock successBlock;
     QOVAFailureBlock failureBlock;

@@ -220,6 +220,7 @@ QOVAUSBDeviceHIDInterface::Impl::fileLocked(Request &request, Clock::time_point 
 void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
 {
     const Clock::time_point now = Clock::now();
+    request.entry.url = request.url;
     Filed filed;
     // The end of the audio test ends its recording: the device answers it,
     // with the recording, and no longer the start (whose callbacks are the
@@ -896,7 +897,15 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
     if (key == QLatin1String("27") && code == 408
         && status->status_string.toLower() == QLatin1String("null")) {
         complete(std::monostate());
+    } else if (key == QLatin1String("17") && entry.url == QLatin1String("login")
+               && (code < 400 || code > 499)) {
+        // A sign-in the device could not do (it is busy, or failed inside):
+        // no judgement of the password. It fails as any other request's
+        // status does, so that it is not told as a wrong password.
+        fail(QOVAError::errorResponseNotCorrect().localizedDescription());
     } else if (key == QLatin1String("17")) {
+        // The device's refusal of a sign-in (a wrong password), or any
+        // answer to a password change: its own status text.
         fail(status->status_string);
     } else if (code == 400 && (key == QLatin1String("10") || key == QLatin1String("44"))
                && !status->status_string.trimmed().isEmpty()) {

@@ -21,6 +21,9 @@
 
 #include "sim/SimCommands.h"
 
+#include "ShownToasts.h"
+
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QTimer>
 
@@ -35,19 +38,6 @@ int runningTimers(QOVAStatusBaseView *page)
     for (QTimer *timer : page->findChildren<QTimer *>(QStringLiteral("statusTimer")))
         running += timer->isActive() ? 1 : 0;
     return running;
-}
-
-bool toastShown(const QString &text)
-{
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        if (auto *toast = qobject_cast<QOVANotificationWindow *>(w); toast && toast->isVisible()) {
-            for (QOVALabel *label : toast->findChildren<QOVALabel *>()) {
-                if (label->stringValue() == text)
-                    return true;
-            }
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -221,11 +211,41 @@ TEST_F(DevicePageFixture, AdministratorGate)
     EXPECT_EQ(menu()->currentAdminSubview()->height(), 0);
     shot(mainWindow(), "admin_sign_in");
 
-    // A wrong password: a failure toast, the sign-in page stays.
-    signIn("wrong");
-    ASSERT_TRUE(waitUntil([&] { return toastShown(qtTrId("NOTIFICATION_TIP_LOGIN_FAILED")); }));
-    EXPECT_EQ(page()->currentGetter(), QStringLiteral("adminSigninView"));
-    EXPECT_EQ(menu()->currentAdminSubview()->height(), 0);
+    // A sign-in that fails: its toast, the sign-in page stays. Only the
+    // device's refusal blames the password; a device that could not sign
+    // in now (busy) says so, the right password though it was.
+    const struct {
+        const char *what;
+        int status;   // 0: the device's own answer
+        const char *password;
+        const char *toast;
+    } failures[] = {
+        {"wrong password", 0, "wrong", "NOTIFICATION_TIP_LOGIN_FAILED"},
+        {"device busy", 500, "opensesame", "NOTIFICATION_TIP_LOGIN_DEVICE_ERROR"},
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.what);
+        bar.state->clearRequestFailures();
+        if (c.status)
+            bar.state->failRequest("login", false, c.status, "busy");
+        testsupport::ShownToasts shown;
+        signIn(c.password);
+        ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+        if (c.status) {
+            // The toast as it stands once faded in.
+            for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts()) {
+                for (QAbstractAnimation *animation : toast->findChildren<QAbstractAnimation *>())
+                    animation->setCurrentTime(animation->totalDuration());
+            }
+            shot(mainWindow(), "admin_sign_in_device_busy");
+        }
+        spin(30);
+        EXPECT_EQ(shown.all(), (QList<testsupport::ShownToasts::Toast>{{false, qtTrId(c.toast)}}))
+            << qPrintable(shown.describe());
+        EXPECT_EQ(page()->currentGetter(), QStringLiteral("adminSigninView"));
+        EXPECT_EQ(menu()->currentAdminSubview()->height(), 0);
+    }
+    bar.state->clearRequestFailures();
 
     // The right one: the entries open on the general page; the sign-in page
     // is dropped. The general page's read does not wait for the sign-in's
@@ -272,7 +292,7 @@ TEST_F(DevicePageFixture, AdministratorGate)
     auto *field = page()->currentView()->findChild<QLineEdit *>();
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->text().isEmpty());
-    EXPECT_EQ(requestCount(bar, "login"), 2);
+    EXPECT_EQ(requestCount(bar, "login"), int(std::size(failures)) + 1);
     EXPECT_FALSE(logText().contains(QStringLiteral("opensesame")));
 }
 

@@ -270,7 +270,8 @@ TEST_F(FirmwareUpdate, SignInGatesTheUpdateOfADeviceWithAPassword)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(r->upgradeState, 1);
 
-    // Wrong, then right (Return).
+    // Wrong, then right while the device is busy, then right (Return). Only
+    // the device's refusal blames the password.
     click(cell(r)->updateButton());
     ASSERT_TRUE(waitUntil([&] { return page()->signInWindow() && page()->signInWindow()->isVisible(); }));
     window = page()->signInWindow();
@@ -283,6 +284,16 @@ TEST_F(FirmwareUpdate, SignInGatesTheUpdateOfADeviceWithAPassword)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(r->upgradeState, 1);
     shot(delegate()->mainWindow(), QStringLiteral("firmware_signin_failed"));
+    catalogueOf(QStringLiteral("VS5"))->failRequest(QStringLiteral("login"), false, 500, QStringLiteral("busy"));
+    type(window, QStringLiteral("s3cret"));
+    click(window->signInButton());
+    ASSERT_TRUE(waitUntil([&] {
+        return window->notificationLabel()->stringValue() == qtTrId("NOTIFICATION_TIP_LOGIN_DEVICE_ERROR");
+    }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(r->upgradeState, 1);
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_signin_device_busy"));
+    catalogueOf(QStringLiteral("VS5"))->clearRequestFailures();
     type(window, QStringLiteral("s3cret"));
     QTest::keyClick(visibleField(window), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));

@@ -304,16 +304,38 @@ TEST_F(SetupWizard, BackAndSkipFollowTheirTables)
 
 // Each refusal is told by its own toast on the page, which stays; a
 // provisioning write the device refuses keeps the page with Next and Skip.
+// A sign-in the device could not do (busy) does not blame the password.
 TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
 {
     SimHandle cam = plugPending(sim::Family::Vasko, "VST1.01", "V1.2.4");
     QOVASetupWizardController *w = openWizard("VST1");
     ASSERT_TRUE(w);
 
-    signIn(w, "wrong", false);
-    ASSERT_TRUE(waitUntil([] { return toastShown("NOTIFICATION_TIP_LOGIN_FAILED"); }));
-    EXPECT_EQ(w->topStep(), Step::SignIn);
-    closeToasts();
+    struct SignInCase {
+        const char *what;
+        int status;   // 0: the device's own answer
+        const char *password;
+        const char *toast;
+    };
+    const SignInCase signInCases[] = {
+        {"wrong password", 0, "wrong", "NOTIFICATION_TIP_LOGIN_FAILED"},
+        {"device busy", 500, "admin", "NOTIFICATION_TIP_LOGIN_DEVICE_ERROR"},
+    };
+    for (const SignInCase &c : signInCases) {
+        SCOPED_TRACE(c.what);
+        cam.state->clearRequestFailures();
+        if (c.status)
+            cam.state->failRequest("login", false, c.status, "busy");
+        testsupport::ShownToasts shown;
+        signIn(w, c.password, false);
+        ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+        spin(30);
+        EXPECT_EQ(shown.all(), (QList<testsupport::ShownToasts::Toast>{{false, qtTrId(c.toast)}}))
+            << qPrintable(shown.describe());
+        EXPECT_EQ(w->topStep(), Step::SignIn);
+        closeToasts();
+    }
+    cam.state->clearRequestFailures();
     signIn(w, "admin");
 
     struct PasswordCase {

@@ -186,25 +186,34 @@ TEST_F(ExchangeTest, DispatchByStatusAndMessageID)
 {
     struct Case {
         const char *msgID;
+        const char *url;
         int status;
         const char *statusString;
         std::optional<QString> failure;  // none: completes with nothing
     };
     const Case cases[] = {
-        {"17", 400, "Password is wrong", QString("Password is wrong")},
-        {"17", 500, "Busy", QString("Busy")},
-        {"46", 400, "bad", QString("Reject")},
-        {"46", 201, "x", QString("needPassword")},
-        {"46", 408, "x", QString("fail")},
-        {"46", 500, "x", errorText(QOVAError::errorResponseNotCorrect())},
-        {"27", 408, "NULL", std::nullopt},
-        {"27", 408, "null", std::nullopt},
-        {"27", 408, "timeout", errorText(QOVAError::errorResponseNotCorrect())},
-        {"5", 400, "bad", QString("Reject")},
-        {"5", 404, "missing", errorText(QOVAError::errorResponseNotCorrect())},
+        // A sign-in: the device's refusal (4xx) is its own text; a status
+        // that judges nothing of the password (busy, an internal error) is
+        // no refusal. A password change gives the device's text for every
+        // status.
+        {"17", "login", 400, "Password is wrong", QString("Password is wrong")},
+        {"17", "login", 401, "invalid password", QString("invalid password")},
+        {"17", "login", 500, "Busy", errorText(QOVAError::errorResponseNotCorrect())},
+        {"17", "login", 503, "Unavailable", errorText(QOVAError::errorResponseNotCorrect())},
+        {"17", "admin", 401, "invalid old password", QString("invalid old password")},
+        {"17", "admin", 500, "Busy", QString("Busy")},
+        {"46", "some_url", 400, "bad", QString("Reject")},
+        {"46", "some_url", 201, "x", QString("needPassword")},
+        {"46", "some_url", 408, "x", QString("fail")},
+        {"46", "some_url", 500, "x", errorText(QOVAError::errorResponseNotCorrect())},
+        {"27", "some_url", 408, "NULL", std::nullopt},
+        {"27", "some_url", 408, "null", std::nullopt},
+        {"27", "some_url", 408, "timeout", errorText(QOVAError::errorResponseNotCorrect())},
+        {"5", "some_url", 400, "bad", QString("Reject")},
+        {"5", "some_url", 404, "missing", errorText(QOVAError::errorResponseNotCorrect())},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.msgID << " " << c.status << " " << c.statusString);
+        SCOPED_TRACE(testing::Message() << c.msgID << " " << c.url << " " << c.status << " " << c.statusString);
         device->setHandler([&](const FakeRequest &) {
             FakeReply r;
             r.statusCode = c.status;
@@ -212,7 +221,7 @@ TEST_F(ExchangeTest, DispatchByStatusAndMessageID)
             return r;
         });
         Outcome out;
-        get(c.msgID, "some_url", "NSData", out);
+        get(c.msgID, c.url, "NSData", out);
         ASSERT_TRUE(waitUntil([&] { return out.calls > 0; }));
         EXPECT_EQ(out.failure, c.failure);
         if (!c.failure) {
