@@ -524,35 +524,78 @@ void QOVACertificatesView::verifyPassword(const QString &password)
         delegate->vertifyInputPrivateKey(password);
 }
 
-void QOVACertificatesView::closeInstallCertificateWindow()
+QOVACertificateInstall QOVACertificatesView::installUnderWay() const
 {
     if (!m_installCAWindow)
-        return;
-    m_installCAWindow->showMaskView(false);
-    m_installCAWindow->closeWindow();
+        return {};
+    return {m_installCAWindow, m_installCAWindow->installAction()};
 }
 
-void QOVACertificatesView::popupFailureInstallWindow(const QString &reason)
+QOVAInstallCertificateWindow *QOVACertificatesView::windowOf(const QOVACertificateInstall &install)
 {
-    if (!m_installCAWindow)
+    if (!install.window || !install.ticket.isCurrentOrLog("a certificate install"))
+        return nullptr;
+    return install.window;
+}
+
+void QOVACertificatesView::tellInstallEnded(InstallEnd end)
+{
+    // Its window was closed (or gave up waiting): said here, once, and
+    // never in another install's window.
+    const char *key = end == InstallEnd::Installed      ? "STRING_CERTIFICATE_INSTALLED"
+                      : end == InstallEnd::NotInstalled ? "STRING_CERTIFICATE_NOT_INSTALLED"
+                                                        : "STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED";
+    showNotificationWindow(end == InstallEnd::Installed, qtTrId(key));
+}
+
+void QOVACertificatesView::closeInstallCertificateWindow(const QOVACertificateInstall &install)
+{
+    // The device holds the certificate, whichever window is open now.
+    updateView();
+    QOVAInstallCertificateWindow *window = windowOf(install);
+    if (!window) {
+        tellInstallEnded(InstallEnd::Installed);
         return;
-    m_installCAWindow->showMaskView(false);
+    }
+    window->showMaskView(false);
+    window->closeWindow();
+}
+
+void QOVACertificatesView::popupFailureInstallWindow(const QOVACertificateInstall &install, const QString &reason)
+{
+    // Not refused: the device may hold it after all.
+    const bool refused = requestRefusedByDevice(reason);
+    if (!refused)
+        updateView();
+    QOVAInstallCertificateWindow *window = windowOf(install);
+    if (!window) {
+        tellInstallEnded(refused ? InstallEnd::NotInstalled : InstallEnd::NotKnown);
+        return;
+    }
+    window->showMaskView(false);
     // "fail" (408), "Reject" (400), and every answer the device should not
     // give or no answer at all: the install did not happen, and the user is
     // told so rather than left looking at the form as if nothing was sent.
     if (reason == QLatin1String("needPassword"))
-        m_installCAWindow->layoutPasswordView();
+        window->layoutPasswordView();
     else
-        m_installCAWindow->layoutFailedView();
+        window->layoutFailedView();
 }
 
-void QOVACertificatesView::vertifyPassword(const QString &reason)
+void QOVACertificatesView::vertifyPassword(const QOVACertificateInstall &install, const QString &reason)
 {
-    if (!m_installCAWindow)
+    const bool refused = reason.isEmpty() || requestRefusedByDevice(reason);
+    if (!refused)
+        updateView();
+    QOVAInstallCertificateWindow *window = windowOf(install);
+    if (!window) {
+        tellInstallEnded(refused ? InstallEnd::NotInstalled : InstallEnd::NotKnown);
         return;
+    }
+    window->showMaskView(false);
     // Only the device's refusal says the password is wrong.
-    const char *key = requestWentUnanswered(reason)                       ? "STRING_CERTIFICATES_NO_ANSWER"
-                      : reason.isEmpty() || requestRefusedByDevice(reason) ? "STRING_PRIVATE_KEY_PASSWORD_WRONG"
-                                                                           : "STRING_CERTIFICATES_NOT_DONE";
-    m_installCAWindow->layoutInvalidPasswordView(qtTrId(key));
+    const char *key = requestWentUnanswered(reason) ? "STRING_CERTIFICATES_NO_ANSWER"
+                      : refused                     ? "STRING_PRIVATE_KEY_PASSWORD_WRONG"
+                                                    : "STRING_CERTIFICATES_NOT_DONE";
+    window->layoutInvalidPasswordView(qtTrId(key));
 }

@@ -29,6 +29,14 @@ QString detailUrlForText(const QString &shownText);    // "" for an unknown text
 QString deviceTypeForText(const QString &shownText);   // "" for an unknown text
 } // namespace qovacert
 
+// One install of a certificate (its file, or its private key's password)
+// and the window that sent it, captured when it is sent: its end acts on
+// that window alone, and only while the window still runs it.
+struct QOVACertificateInstall {
+    QPointer<QOVAInstallCertificateWindow> window;
+    QOVAActionTicket ticket;
+};
+
 class QOVACaCell;
 
 class QOVACaCellDelegate {
@@ -108,10 +116,16 @@ public:
     void downloadCertificateSigningRequestFailed();
     // The device did not take the validation switch: it goes back.
     void validServerCertificateFailed(bool requested);
-    void closeInstallCertificateWindow();
-    void popupFailureInstallWindow(const QString &reason);
+    // The install being sent now: the open install window's action.
+    QOVACertificateInstall installUnderWay() const;
+    // The ends of an install. Each goes to the window that sent it while
+    // that window still runs it; otherwise (the window was closed, or gave
+    // up waiting) the page says once how it ended. A success, or an end
+    // that leaves open what the device holds, re-reads the list.
+    void closeInstallCertificateWindow(const QOVACertificateInstall &install);
+    void popupFailureInstallWindow(const QOVACertificateInstall &install, const QString &reason);
     // The private-key password was not taken, for that reason.
-    void vertifyPassword(const QString &reason = QString());
+    void vertifyPassword(const QOVACertificateInstall &install, const QString &reason = QString());
 
     // --- user actions ---------------------------------------------------
     void validCertificate();
@@ -149,6 +163,11 @@ private:
     void setupCertificatesUI();
     void setupVaskoCertificatesUI();
     void reloadTable();
+    // The window of an install while it still runs it, else none (logged).
+    static QOVAInstallCertificateWindow *windowOf(const QOVACertificateInstall &install);
+    // Says how an install whose window is gone ended.
+    enum class InstallEnd { Installed, NotInstalled, NotKnown };
+    void tellInstallEnded(InstallEnd end);
     void layoutBelowTable();
     void setReminder(bool on);
     static void setButtonEnabled(QOVAButton *button, bool enabled);

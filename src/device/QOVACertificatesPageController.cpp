@@ -81,18 +81,19 @@ void QOVACertificatesPageController::installCertificateWithFilepath(const QStrin
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::installCertificateWithFilepath");
     Self self(this);
+    // The window that sends it, and its action: the end is that install's.
+    const QOVACertificateInstall install =
+        certificatesPage() ? certificatesPage()->installUnderWay() : QOVACertificateInstall{};
     const auto ends = watched(
-        [self](const QString &) {
+        [self, install](const QString &) {
             QOVA_LOG(INFO, UI, "Install Certificate successfully");
-            if (!self || !self->certificatesPage())
-                return;
-            self->certificatesPage()->closeInstallCertificateWindow();
-            self->certificatesPage()->updateView();
+            if (self && self->certificatesPage())
+                self->certificatesPage()->closeInstallCertificateWindow(install);
         },
-        [self](const QString &reason) {
+        [self, install](const QString &reason) {
             QOVA_LOG(DEBUG, UI, "Install Certificate Failure!");
             if (self && self->certificatesPage())
-                self->certificatesPage()->popupFailureInstallWindow(reason);
+                self->certificatesPage()->popupFailureInstallWindow(install, reason);
         });
     QOVAIOManager::usbManagerShared()->putUSBDeviceCertificate(
         serialNumber(), filePath, typeUrl, ends.saved, ends.failed);
@@ -167,18 +168,18 @@ void QOVACertificatesPageController::vertifyInputPrivateKey(const QString &passw
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::vertifyInputPrivateKey");
     Self self(this);
+    const QOVACertificateInstall install =
+        certificatesPage() ? certificatesPage()->installUnderWay() : QOVACertificateInstall{};
     const auto ends = watched(
-        [self](const QString &) {
+        [self, install](const QString &) {
             QOVA_LOG(INFO, UI, "Vertify input Password Certitificate Successfully");
-            if (!self || !self->certificatesPage())
-                return;
-            self->certificatesPage()->closeInstallCertificateWindow();
-            self->certificatesPage()->updateView();
+            if (self && self->certificatesPage())
+                self->certificatesPage()->closeInstallCertificateWindow(install);
         },
-        [self](const QString &reason) {
+        [self, install](const QString &reason) {
             QOVA_LOG(INFO, UI, "Vertify input Password Certitificate Failure");
             if (self && self->certificatesPage())
-                self->certificatesPage()->vertifyPassword(reason);
+                self->certificatesPage()->vertifyPassword(install, reason);
         });
     QOVAIOManager::usbManagerShared()->setUSBDeviceCertificatePassword(
         serialNumber(), password, ends.saved, ends.failed);
