@@ -448,24 +448,24 @@ void QOVACertificatesView::createNewCertificate()
 
 void QOVACertificatesView::createCertificateWithParameters(const QJsonObject &subject)
 {
-    QOVACertificatesViewDelegate *delegate = certificatesViewDelegate();
-    if (!delegate)
-        return;
-    m_signingRequestWindows.append(m_creatCAWindow);
-    delegate->createCerificateSigningRequest(subject);
+    if (QOVACertificatesViewDelegate *delegate = certificatesViewDelegate())
+        delegate->createCerificateSigningRequest(subject);
 }
 
-void QOVACertificatesView::createCertificateSigningRequestSuccess(bool success, const QString &reason)
+QOVASigningRequest QOVACertificatesView::signingRequestUnderWay() const
 {
-    if (m_signingRequestWindows.isEmpty()) {
-        QOVA_LOG(INFO, UI, "A signing request outcome with no request sent from this page; dropped");
+    if (!m_creatCAWindow)
+        return {};
+    return {m_creatCAWindow, m_creatCAWindow->requestAction()};
+}
+
+void QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
+                                                                  const QString &reason)
+{
+    // Never to a newer form, which sent nothing or waits for its own.
+    QOVACreateCertificateWindow *window = request.openWindow("a signing request");
+    if (!window)
         return;
-    }
-    const QPointer<QOVACreateCertificateWindow> window = m_signingRequestWindows.takeFirst();
-    if (!window) {
-        QOVA_LOG(INFO, UI, "The window of that signing request was replaced; its outcome is dropped");
-        return;
-    }
     if (success) {
         window->layoutCreateSuccessView();
         return;
@@ -531,13 +531,6 @@ QOVACertificateInstall QOVACertificatesView::installUnderWay() const
     return {m_installCAWindow, m_installCAWindow->installAction()};
 }
 
-QOVAInstallCertificateWindow *QOVACertificatesView::windowOf(const QOVACertificateInstall &install)
-{
-    if (!install.window || !install.ticket.isCurrentOrLog("a certificate install"))
-        return nullptr;
-    return install.window;
-}
-
 void QOVACertificatesView::tellInstallEnded(InstallEnd end)
 {
     // Its window was closed (or gave up waiting): said here, once, and
@@ -552,7 +545,7 @@ void QOVACertificatesView::closeInstallCertificateWindow(const QOVACertificateIn
 {
     // The device holds the certificate, whichever window is open now.
     updateView();
-    QOVAInstallCertificateWindow *window = windowOf(install);
+    QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
     if (!window) {
         tellInstallEnded(InstallEnd::Installed);
         return;
@@ -567,7 +560,7 @@ void QOVACertificatesView::popupFailureInstallWindow(const QOVACertificateInstal
     const bool refused = requestRefusedByDevice(reason);
     if (!refused)
         updateView();
-    QOVAInstallCertificateWindow *window = windowOf(install);
+    QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
     if (!window) {
         tellInstallEnded(refused ? InstallEnd::NotInstalled : InstallEnd::NotKnown);
         return;
@@ -587,7 +580,7 @@ void QOVACertificatesView::vertifyPassword(const QOVACertificateInstall &install
     const bool refused = reason.isEmpty() || requestRefusedByDevice(reason);
     if (!refused)
         updateView();
-    QOVAInstallCertificateWindow *window = windowOf(install);
+    QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
     if (!window) {
         tellInstallEnded(refused ? InstallEnd::NotInstalled : InstallEnd::NotKnown);
         return;

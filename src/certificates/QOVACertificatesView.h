@@ -29,13 +29,23 @@ QString detailUrlForText(const QString &shownText);    // "" for an unknown text
 QString deviceTypeForText(const QString &shownText);   // "" for an unknown text
 } // namespace qovacert
 
-// One install of a certificate (its file, or its private key's password)
-// and the window that sent it, captured when it is sent: its end acts on
-// that window alone, and only while the window still runs it.
-struct QOVACertificateInstall {
-    QPointer<QOVAInstallCertificateWindow> window;
+// One action of a certificate window (a signing request; an install of a
+// file or of its private key's password) and the window that sent it,
+// captured when it is sent: its end acts on that window alone, and only
+// while the window still runs it.
+template <class Window>
+struct QOVACertificateWindowAction {
+    QPointer<Window> window;
     QOVAActionTicket ticket;
+
+    // The window while it still runs the action, else none (logged).
+    Window *openWindow(const char *action) const
+    {
+        return window && ticket.isCurrentOrLog(action) ? window.data() : nullptr;
+    }
 };
+using QOVASigningRequest = QOVACertificateWindowAction<QOVACreateCertificateWindow>;
+using QOVACertificateInstall = QOVACertificateWindowAction<QOVAInstallCertificateWindow>;
 
 class QOVACaCell;
 
@@ -109,9 +119,13 @@ public:
     void popupCertificateDetailWindow(const QString &detail);
     // The detail request failed: no window, and rows can be clicked again.
     void certificateDetailFailed();
-    // The outcome of a signing request; a failure's reason (as the device
-    // layer gives it) says what the form tells the user.
-    void createCertificateSigningRequestSuccess(bool success, const QString &reason = QString());
+    // The signing request being sent now: the open form's action.
+    QOVASigningRequest signingRequestUnderWay() const;
+    // The outcome of a signing request, for the form that sent it while it
+    // still waits for it (dropped once that form is closed); a failure's
+    // reason (as the device layer gives it) says what the form tells the user.
+    void createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
+                                                const QString &reason = QString());
     // The signing request file could not be fetched or saved.
     void downloadCertificateSigningRequestFailed();
     // The device did not take the validation switch: it goes back.
@@ -163,8 +177,6 @@ private:
     void setupCertificatesUI();
     void setupVaskoCertificatesUI();
     void reloadTable();
-    // The window of an install while it still runs it, else none (logged).
-    static QOVAInstallCertificateWindow *windowOf(const QOVACertificateInstall &install);
     // Says how an install whose window is gone ended.
     enum class InstallEnd { Installed, NotInstalled, NotKnown };
     void tellInstallEnded(InstallEnd end);
@@ -184,11 +196,6 @@ private:
     QWidget *m_caTableView = nullptr;
     QList<QOVACaCell *> m_cells;
     QPointer<QOVACreateCertificateWindow> m_creatCAWindow;
-    // The window of each signing request sent and not yet ended, oldest
-    // first: the device answers them in that order, and each outcome goes
-    // to the window that sent it (or nowhere, once that window is gone),
-    // never to a newer window that sent nothing.
-    QList<QPointer<QOVACreateCertificateWindow>> m_signingRequestWindows;
     QPointer<QOVAInstallCertificateWindow> m_installCAWindow;
     std::shared_ptr<const CertInfo> m_infoModel;
     QString m_certificateType;

@@ -35,16 +35,19 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::createCerificateSigningRequest");
     Self self(this);
+    // The form that sends it, and its action: the outcome is that form's.
+    const QOVASigningRequest request =
+        certificatesPage() ? certificatesPage()->signingRequestUnderWay() : QOVASigningRequest{};
     const auto ends = watched(
-        [self](const QString &text) {
+        [self, request](const QString &text) {
             QOVA_LOG(DEBUG, UI, "create Certificate Sign Request Success, %s", qUtf8Printable(text));
             if (self && self->certificatesPage())
-                self->certificatesPage()->createCertificateSigningRequestSuccess(true);
+                self->certificatesPage()->createCertificateSigningRequestSuccess(request, true);
         },
-        [self](const QString &reason) {
+        [self, request](const QString &reason) {
             QOVA_LOG(DEBUG, UI, "create Cerfificate Sign Request Failure, %s", qUtf8Printable(reason));
             if (self && self->certificatesPage())
-                self->certificatesPage()->createCertificateSigningRequestSuccess(false, reason);
+                self->certificatesPage()->createCertificateSigningRequestSuccess(request, false, reason);
         });
     QOVAIOManager::usbManagerShared()->setUSBCSRInfoProvision(serialNumber(), subject, ends.saved, ends.failed);
 }
