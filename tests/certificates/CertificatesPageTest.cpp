@@ -766,6 +766,7 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
     struct Case {
         const char *name;
         Install first;
+        const char *password; // the private key's, sent before the close (else none)
         bool noReply;         // else the first answer is held until released
         Second second;        // what the next window does and is told
         Install next;         // its install, when it makes one
@@ -773,22 +774,26 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
         const char *rowShown; // a row the list then shows ("": none new)
     };
     const Case cases[] = {
-        {"closed, installed", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "ca.pem"}, false, Second::Opened, {},
-         "STRING_CERTIFICATE_INSTALLED", "Wi-Fi, CA"},
-        {"closed, refused", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "broken.pem"}, false, Second::Opened, {},
-         "STRING_CERTIFICATE_NOT_INSTALLED", ""},
-        {"closed, asks for a password", {"STRING_CERTIFICATE_TYPE2", "wifi_client_cert", "client.p12"}, false,
+        {"closed, installed", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "ca.pem"}, nullptr, false,
+         Second::Opened, {}, "STRING_CERTIFICATE_INSTALLED", "Wi-Fi, CA"},
+        {"closed, refused", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "broken.pem"}, nullptr, false,
          Second::Opened, {}, "STRING_CERTIFICATE_NOT_INSTALLED", ""},
+        {"closed, asks for a password", {"STRING_CERTIFICATE_TYPE2", "wifi_client_cert", "client.p12"}, nullptr,
+         false, Second::Opened, {}, "STRING_CERTIFICATE_NOT_INSTALLED", ""},
+        {"wrong password, closed", {"STRING_CERTIFICATE_TYPE2", "wifi_client_cert", "client.p12"}, "wrong-one",
+         false, Second::Opened, {}, "STRING_CERTIFICATE_NOT_INSTALLED", ""},
+        {"right password, closed", {"STRING_CERTIFICATE_TYPE2", "wifi_client_cert", "client.p12"}, "p12-secret",
+         false, Second::Opened, {}, "STRING_CERTIFICATE_INSTALLED", "Wi-Fi, User"},
         {"installed, then a second install refused",
-         {"STRING_CERTIFICATE_TYPE3", "provision_server_ca", "ca.pem"}, false, Second::Refused,
+         {"STRING_CERTIFICATE_TYPE3", "provision_server_ca", "ca.pem"}, nullptr, false, Second::Refused,
          {"STRING_CERTIFICATE_TYPE4", "provision_pem", "broken.pem"}, "STRING_CERTIFICATE_INSTALLED",
          "Provisioning,CA"},
         {"refused, then a second install installed", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "broken.pem"},
-         false, Second::Installed, {"STRING_CERTIFICATE_TYPE4", "provision_pem", "client.pem"},
+         nullptr, false, Second::Installed, {"STRING_CERTIFICATE_TYPE4", "provision_pem", "client.pem"},
          "STRING_CERTIFICATE_NOT_INSTALLED", "Provisioning,User"},
         // Last: the lost reply leaves its message id waiting.
-        {"closed, never answered", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "ca.pem"}, true, Second::Opened, {},
-         "STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED", ""},
+        {"closed, never answered", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "ca.pem"}, nullptr, true,
+         Second::Opened, {}, "STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED", ""},
     };
     const QStringList installTexts = {qtTrId("STRING_CERTIFICATE_INSTALLED"),
                                       qtTrId("STRING_CERTIFICATE_NOT_INSTALLED"),
@@ -796,24 +801,33 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ToastRecorder toasts;
-        const int sentBefore = requestCount(bar, c.first.url);
+        // What the device is slow to answer: the file, or its password.
+        const QString url = QLatin1String(c.password ? "wifi_client_cert_password" : c.first.url);
+        const int sentBefore = requestCount(bar, url);
         sim::SimFaults faults;
         if (c.noReply) {
             faults.noReply = true;
             faults.writesOnly = true;
         } else {
             faults.holdMethod = QStringLiteral("PUT");
-            faults.holdUrl = QLatin1String(c.first.url);
+            faults.holdUrl = url;
         }
-        bar.device->setFaults(faults);
         std::optional<ScopedReplyWait> brief;
         if (c.noReply)
             brief.emplace(1);
 
         // The first install is sent; the user closes its busy window.
+        if (!c.password)
+            bar.device->setFaults(faults);
         QOVAInstallCertificateWindow *first = installFile(view, c.first.typeKey, dataFile(c.first.file));
         ASSERT_TRUE(first);
-        ASSERT_TRUE(waitUntil([&] { return requestCount(bar, c.first.url) == sentBefore + 1; }));
+        if (c.password) {
+            ASSERT_TRUE(waitUntil([&] { return first->isPasswordViewShown() && !first->isBusy(); }));
+            bar.device->setFaults(faults);
+            QTest::keyClicks(first->passwordTextfield()->securePwdTextField(), QLatin1String(c.password));
+            clickButton(first->nextButton());
+        }
+        ASSERT_TRUE(waitUntil([&] { return requestCount(bar, url) == sentBefore + 1; }));
         EXPECT_TRUE(first->isBusy());
         QTest::keyClick(first, Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return !first->isVisible(); }));
@@ -842,6 +856,7 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
             EXPECT_FALSE(second->isFailedViewShown());
             EXPECT_FALSE(second->isPasswordViewShown());
             EXPECT_FALSE(second->isBusy());
+            EXPECT_FALSE(second->errorLabel()->isVisible());
             EXPECT_TRUE(second->filePath().isEmpty());
             break;
         case Second::Refused:
