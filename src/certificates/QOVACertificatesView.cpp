@@ -567,8 +567,9 @@ void QOVACertificatesView::popupFailureInstallWindow(const QOVACertificateInstal
     }
     window->showMaskView(false);
     // "fail" (408), "Reject" (400), and every answer the device should not
-    // give or no answer at all: the install did not happen, and the user is
-    // told so rather than left looking at the form as if nothing was sent.
+    // give or no answer at all: the install did not go through, and the user
+    // is told so rather than left looking at the form as if nothing was sent
+    // (the list, read again above, shows whether the device holds it).
     if (reason == QLatin1String("needPassword"))
         window->layoutPasswordView();
     else
