@@ -163,5 +163,17 @@
         <source>The private key password is wrong.</source>
         <translation>The private key password is wrong.</translation>
     </message>
+    <message id="STRING_CERTIFICATE_INSTALLED">
+        <source>Certificate installed.</source>
+        <translation>Certificate installed.</translation>
+    </message>
+    <message id="STRING_CERTIFICATE_NOT_INSTALLED">
+        <source>The certificate was not installed.</source>
+        <translation>The certificate was not installed.</translation>
+    </message>
+    <message id="STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED">
+        <source>The certificate may not be installed.</source>
+        <translation>The certificate may not be installed.</translation>
+    </message>
 </context>
 </TS>

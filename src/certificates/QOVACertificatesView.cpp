@@ -448,24 +448,24 @@ void QOVACertificatesView::createNewCertificate()
 
 void QOVACertificatesView::createCertificateWithParameters(const QJsonObject &subject)
 {
-    QOVACertificatesViewDelegate *delegate = certificatesViewDelegate();
-    if (!delegate)
-        return;
-    m_signingRequestWindows.append(m_creatCAWindow);
-    delegate->createCerificateSigningRequest(subject);
+    if (QOVACertificatesViewDelegate *delegate = certificatesViewDelegate())
+        delegate->createCerificateSigningRequest(subject);
 }
 
-void QOVACertificatesView::createCertificateSigningRequestSuccess(bool success, const QString &reason)
+QOVASigningRequest QOVACertificatesView::signingRequestUnderWay() const
 {
-    if (m_signingRequestWindows.isEmpty()) {
-        QOVA_LOG(INFO, UI, "A signing request outcome with no request sent from this page; dropped");
+    if (!m_creatCAWindow)
+        return {};
+    return {m_creatCAWindow, m_creatCAWindow->requestAction()};
+}
+
+void QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
+                                                                  const QString &reason)
+{
+    // Never to a newer form, which sent nothing or waits for its own.
+    QOVACreateCertificateWindow *window = request.openWindow("a signing request");
+    if (!window)
         return;
-    }
-    const QPointer<QOVACreateCertificateWindow> window = m_signingRequestWindows.takeFirst();
-    if (!window) {
-        QOVA_LOG(INFO, UI, "The window of that signing request was replaced; its outcome is dropped");
-        return;
-    }
     if (success) {
         window->layoutCreateSuccessView();
         return;
@@ -524,35 +524,72 @@ void QOVACertificatesView::verifyPassword(const QString &password)
         delegate->vertifyInputPrivateKey(password);
 }
 
-void QOVACertificatesView::closeInstallCertificateWindow()
+QOVACertificateInstall QOVACertificatesView::installUnderWay() const
 {
     if (!m_installCAWindow)
-        return;
-    m_installCAWindow->showMaskView(false);
-    m_installCAWindow->closeWindow();
+        return {};
+    return {m_installCAWindow, m_installCAWindow->installAction()};
 }
 
-void QOVACertificatesView::popupFailureInstallWindow(const QString &reason)
+void QOVACertificatesView::tellInstallEnded(InstallEnd end)
 {
-    if (!m_installCAWindow)
+    // Its window was closed (or gave up waiting): said here, once, and
+    // never in another install's window.
+    const char *key = end == InstallEnd::Installed      ? "STRING_CERTIFICATE_INSTALLED"
+                      : end == InstallEnd::NotInstalled ? "STRING_CERTIFICATE_NOT_INSTALLED"
+                                                        : "STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED";
+    showNotificationWindow(end == InstallEnd::Installed, qtTrId(key));
+}
+
+void QOVACertificatesView::closeInstallCertificateWindow(const QOVACertificateInstall &install)
+{
+    // The device holds the certificate, whichever window is open now.
+    updateView();
+    QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
+    if (!window) {
+        tellInstallEnded(InstallEnd::Installed);
         return;
-    m_installCAWindow->showMaskView(false);
+    }
+    window->showMaskView(false);
+    window->closeWindow();
+}
+
+void QOVACertificatesView::popupFailureInstallWindow(const QOVACertificateInstall &install, const QString &reason)
+{
+    // Not refused: the device may hold it after all.
+    const bool refused = requestRefusedByDevice(reason);
+    if (!refused)
+        updateView();
+    QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
+    if (!window) {
+        tellInstallEnded(refused ? InstallEnd::NotInstalled : InstallEnd::NotKnown);
+        return;
+    }
+    window->showMaskView(false);
     // "fail" (408), "Reject" (400), and every answer the device should not
-    // give or no answer at all: the install did not happen, and the user is
-    // told so rather than left looking at the form as if nothing was sent.
+    // give or no answer at all: the install did not go through, and the user
+    // is told so rather than left looking at the form as if nothing was sent
+    // (the list, read again above, shows whether the device holds it).
     if (reason == QLatin1String("needPassword"))
-        m_installCAWindow->layoutPasswordView();
+        window->layoutPasswordView();
     else
-        m_installCAWindow->layoutFailedView();
+        window->layoutFailedView();
 }
 
-void QOVACertificatesView::vertifyPassword(const QString &reason)
+void QOVACertificatesView::vertifyPassword(const QOVACertificateInstall &install, const QString &reason)
 {
-    if (!m_installCAWindow)
+    const bool refused = reason.isEmpty() || requestRefusedByDevice(reason);
+    if (!refused)
+        updateView();
+    QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
+    if (!window) {
+        tellInstallEnded(refused ? InstallEnd::NotInstalled : InstallEnd::NotKnown);
         return;
+    }
+    window->showMaskView(false);
     // Only the device's refusal says the password is wrong.
-    const char *key = requestWentUnanswered(reason)                       ? "STRING_CERTIFICATES_NO_ANSWER"
-                      : reason.isEmpty() || requestRefusedByDevice(reason) ? "STRING_PRIVATE_KEY_PASSWORD_WRONG"
-                                                                           : "STRING_CERTIFICATES_NOT_DONE";
-    m_installCAWindow->layoutInvalidPasswordView(qtTrId(key));
+    const char *key = requestWentUnanswered(reason) ? "STRING_CERTIFICATES_NO_ANSWER"
+                      : refused                     ? "STRING_PRIVATE_KEY_PASSWORD_WRONG"
+                                                    : "STRING_CERTIFICATES_NOT_DONE";
+    window->layoutInvalidPasswordView(qtTrId(key));
 }

@@ -29,6 +29,24 @@ QString detailUrlForText(const QString &shownText);    // "" for an unknown text
 QString deviceTypeForText(const QString &shownText);   // "" for an unknown text
 } // namespace qovacert
 
+// One action of a certificate window (a signing request; an install of a
+// file or of its private key's password) and the window that sent it,
+// captured when it is sent: its end acts on that window alone, and only
+// while the window still runs it.
+template <class Window>
+struct QOVACertificateWindowAction {
+    QPointer<Window> window;
+    QOVAActionTicket ticket;
+
+    // The window while it still runs the action, else none (logged).
+    Window *openWindow(const char *action) const
+    {
+        return window && ticket.isCurrentOrLog(action) ? window.data() : nullptr;
+    }
+};
+using QOVASigningRequest = QOVACertificateWindowAction<QOVACreateCertificateWindow>;
+using QOVACertificateInstall = QOVACertificateWindowAction<QOVAInstallCertificateWindow>;
+
 class QOVACaCell;
 
 class QOVACaCellDelegate {
@@ -101,17 +119,27 @@ public:
     void popupCertificateDetailWindow(const QString &detail);
     // The detail request failed: no window, and rows can be clicked again.
     void certificateDetailFailed();
-    // The outcome of a signing request; a failure's reason (as the device
-    // layer gives it) says what the form tells the user.
-    void createCertificateSigningRequestSuccess(bool success, const QString &reason = QString());
+    // The signing request being sent now: the open form's action.
+    QOVASigningRequest signingRequestUnderWay() const;
+    // The outcome of a signing request, for the form that sent it while it
+    // still waits for it (dropped once that form is closed); a failure's
+    // reason (as the device layer gives it) says what the form tells the user.
+    void createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
+                                                const QString &reason = QString());
     // The signing request file could not be fetched or saved.
     void downloadCertificateSigningRequestFailed();
     // The device did not take the validation switch: it goes back.
     void validServerCertificateFailed(bool requested);
-    void closeInstallCertificateWindow();
-    void popupFailureInstallWindow(const QString &reason);
+    // The install being sent now: the open install window's action.
+    QOVACertificateInstall installUnderWay() const;
+    // The ends of an install. Each goes to the window that sent it while
+    // that window still runs it; otherwise (the window was closed, or gave
+    // up waiting) the page says once how it ended. A success, or an end
+    // that leaves open what the device holds, re-reads the list.
+    void closeInstallCertificateWindow(const QOVACertificateInstall &install);
+    void popupFailureInstallWindow(const QOVACertificateInstall &install, const QString &reason);
     // The private-key password was not taken, for that reason.
-    void vertifyPassword(const QString &reason = QString());
+    void vertifyPassword(const QOVACertificateInstall &install, const QString &reason = QString());
 
     // --- user actions ---------------------------------------------------
     void validCertificate();
@@ -149,6 +177,9 @@ private:
     void setupCertificatesUI();
     void setupVaskoCertificatesUI();
     void reloadTable();
+    // Says how an install whose window is gone ended.
+    enum class InstallEnd { Installed, NotInstalled, NotKnown };
+    void tellInstallEnded(InstallEnd end);
     void layoutBelowTable();
     void setReminder(bool on);
     static void setButtonEnabled(QOVAButton *button, bool enabled);
@@ -165,11 +196,6 @@ private:
     QWidget *m_caTableView = nullptr;
     QList<QOVACaCell *> m_cells;
     QPointer<QOVACreateCertificateWindow> m_creatCAWindow;
-    // The window of each signing request sent and not yet ended, oldest
-    // first: the device answers them in that order, and each outcome goes
-    // to the window that sent it (or nowhere, once that window is gone),
-    // never to a newer window that sent nothing.
-    QList<QPointer<QOVACreateCertificateWindow>> m_signingRequestWindows;
     QPointer<QOVAInstallCertificateWindow> m_installCAWindow;
     std::shared_ptr<const CertInfo> m_infoModel;
     QString m_certificateType;

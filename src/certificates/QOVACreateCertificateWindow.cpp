@@ -155,7 +155,7 @@ void QOVACreateCertificateWindow::checkInputStatus()
 
 void QOVACreateCertificateWindow::createCertificate()
 {
-    if (m_isRequesting)
+    if (m_request.isRunning())
         return;
     QOVACreateCertificateWindowDelegate *delegate = createWindowDelegate();
     if (!delegate)
@@ -172,13 +172,20 @@ void QOVACreateCertificateWindow::createCertificate()
     QJsonObject subject;
     for (int i = 0; i < FieldCount; ++i)
         subject.insert(QLatin1String(kSubjectKeys[i]), m_fields[i]->text());
-    m_isRequesting = true;
+    m_request.start();
     delegate->createCertificateWithParameters(subject);
 }
 
 void QOVACreateCertificateWindow::cancelCreate()
 {
     close();
+}
+
+void QOVACreateCertificateWindow::close()
+{
+    // An answer that comes after this is dropped.
+    m_request.stop();
+    QOVAWindow::close();
 }
 
 void QOVACreateCertificateWindow::downloadCertificate()
@@ -206,7 +213,7 @@ void QOVACreateCertificateWindow::hideTheInputs(bool hide)
 void QOVACreateCertificateWindow::layoutCreateSuccessView()
 {
     m_isCreateSuccess = true;
-    m_isRequesting = false;
+    m_request.stop();
     hideTheInputs(true);
     adjustToSize(420, 160);
     m_resultImageView->setImageName(QStringLiteral("csr_success"));
@@ -224,7 +231,7 @@ void QOVACreateCertificateWindow::layoutCreateSuccessView()
 void QOVACreateCertificateWindow::layoutCreateFailedView()
 {
     m_isCreateSuccess = false;
-    m_isRequesting = false;
+    m_request.stop();
     hideTheInputs(true);
     adjustToSize(420, 160);
     m_resultImageView->setImageName(QStringLiteral("alert"));
@@ -255,7 +262,7 @@ void QOVACreateCertificateWindow::showError(const QString &text)
 void QOVACreateCertificateWindow::layoutCreateRefusedView(const QString &text)
 {
     m_isCreateSuccess = false;
-    m_isRequesting = false;
+    m_request.stop();
     showError(text);
     checkInputStatus();
 }

@@ -5,8 +5,13 @@
 // anything is sent. Success turns the window into a success view (with
 // Download of "client.csr"); a refusal keeps the form as typed, says why on
 // its error line and lets the user correct it and create again.
+//
+// Each Create is an action of the window's request line, from the press to
+// the device's answer: the page hands the window an answer only while its
+// ticket is current. Closing the window ends it.
 
 #include "QOVAWindow.h"
+#include "util/QOVAActionTicket.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -49,11 +54,15 @@ public:
     // The line under the fields that says why the last Create did not work.
     QOVALabel *errorLabel() const { return m_errorLabel; }
     bool isCreateSuccess() const { return m_isCreateSuccess; }
-    bool isRequesting() const { return m_isRequesting; }
+    bool isRequesting() const { return m_request.isRunning(); }
+    // The request sent and not yet answered; the ticket of no action when none.
+    QOVAActionTicket requestAction() const { return m_request.current(); }
 
     void checkInputStatus();
     void createCertificate();
     void cancelCreate();
+    // Hidden, and the request under way is no longer this window's.
+    void close() override;
     void downloadCertificate();
     void layoutCreateSuccessView();
     void layoutCreateFailedView();
@@ -85,7 +94,7 @@ private:
     QOVALabel *m_errorLabel = nullptr;
     QOVAButton *m_closeButton = nullptr;
     bool m_isCreateSuccess = false;
-    bool m_isRequesting = false;
+    QOVAActionLine m_request;
     QOVACreateCertificateWindowDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;

@@ -253,9 +253,11 @@ void QOVAInstallCertificateWindow::installCertificate()
         layoutFailedView();
         return;
     }
+    // Busy before the file goes: its answer may come at once.
+    m_install.start();
+    showMaskView(true);
     if (QOVAInstallCertificateWindowDelegate *delegate = installWindowDelegate())
         delegate->installCertificateWithFilepath(m_filePath, url);
-    showMaskView(true);
 }
 
 void QOVAInstallCertificateWindow::showMaskView(bool show)
@@ -271,6 +273,7 @@ void QOVAInstallCertificateWindow::showMaskView(bool show)
         m_indicator->startAnimation();
         m_busyTimer->start(platform::scaledMs(kBusyTimeLimitMs));
     } else {
+        m_install.stop();
         m_busyTimer->stop();
         m_indicator->stopAnimation();
         m_indicator->hide();
@@ -355,17 +358,27 @@ void QOVAInstallCertificateWindow::secureTextViewTextChange(QOVASecureTextView *
 void QOVAInstallCertificateWindow::nextStep()
 {
     const QString password = m_passwordTextfield->passwordString();
-    if (password.isEmpty())
+    if (isBusy() || password.isEmpty())
         return;
+    // One password at a time, busy until the device answers it.
+    m_install.start();
+    showMaskView(true);
     if (QOVAInstallCertificateWindowDelegate *delegate = installWindowDelegate())
         delegate->verifyPassword(password);
 }
 
 void QOVAInstallCertificateWindow::cancelInstall()
 {
-    m_busyTimer->stop();
     m_passwordTextfield->setPasswordString(QString());
     close();
+}
+
+void QOVAInstallCertificateWindow::close()
+{
+    // An answer that comes after this goes to the page, not to the window.
+    m_install.stop();
+    m_busyTimer->stop();
+    QOVAWindow::close();
 }
 
 void QOVAInstallCertificateWindow::closeWindow()

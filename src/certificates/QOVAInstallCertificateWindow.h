@@ -4,9 +4,15 @@
 // client certificate types the private key's password. The certificates
 // page drives it into its busy, password, invalid-password or failed state,
 // or closes it.
+//
+// Each press of Install (the file, then the password) is an action of the
+// window's install line, from the press to the device's answer: the page
+// hands the window an answer only while its ticket is current. Closing the
+// window, or giving up on a device that does not answer, ends the action.
 
 #include "QOVASecureTextView.h"
 #include "QOVAWindow.h"
+#include "util/QOVAActionTicket.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -61,12 +67,19 @@ public:
     bool isBusy() const;
     bool isFailedViewShown() const { return m_failedShown; }
     bool isPasswordViewShown() const { return m_passwordShown; }
+    // The install under way (the file or the password sent and not yet
+    // answered); the ticket of no action when none.
+    QOVAActionTicket installAction() const { return m_install.current(); }
 
     void openFileSelector();
     void installCertificate();
     void nextStep();
     void cancelInstall();
     void closeWindow();
+    // Hidden, and the install under way is no longer this window's.
+    void close() override;
+    // On: the busy state of an install under way. Off: the install has
+    // ended (answered, or given up).
     void showMaskView(bool show);
     void layoutPasswordView();
     // The password was not taken: the text says why (a wrong password, or
@@ -103,6 +116,7 @@ private:
     QOVAMaskView *m_maskView = nullptr;
     QTimer *m_busyTimer = nullptr;
     QString m_filePath;
+    QOVAActionLine m_install;
     bool m_failedShown = false;
     bool m_passwordShown = false;
     QOVAInstallCertificateWindowDelegate *m_delegate = nullptr;

@@ -35,16 +35,19 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::createCerificateSigningRequest");
     Self self(this);
+    // The form that sends it, and its action: the outcome is that form's.
+    const QOVASigningRequest request =
+        certificatesPage() ? certificatesPage()->signingRequestUnderWay() : QOVASigningRequest{};
     const auto ends = watched(
-        [self](const QString &text) {
+        [self, request](const QString &text) {
             QOVA_LOG(DEBUG, UI, "create Certificate Sign Request Success, %s", qUtf8Printable(text));
             if (self && self->certificatesPage())
-                self->certificatesPage()->createCertificateSigningRequestSuccess(true);
+                self->certificatesPage()->createCertificateSigningRequestSuccess(request, true);
         },
-        [self](const QString &reason) {
+        [self, request](const QString &reason) {
             QOVA_LOG(DEBUG, UI, "create Cerfificate Sign Request Failure, %s", qUtf8Printable(reason));
             if (self && self->certificatesPage())
-                self->certificatesPage()->createCertificateSigningRequestSuccess(false, reason);
+                self->certificatesPage()->createCertificateSigningRequestSuccess(request, false, reason);
         });
     QOVAIOManager::usbManagerShared()->setUSBCSRInfoProvision(serialNumber(), subject, ends.saved, ends.failed);
 }
@@ -81,18 +84,19 @@ void QOVACertificatesPageController::installCertificateWithFilepath(const QStrin
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::installCertificateWithFilepath");
     Self self(this);
+    // The window that sends it, and its action: the end is that install's.
+    const QOVACertificateInstall install =
+        certificatesPage() ? certificatesPage()->installUnderWay() : QOVACertificateInstall{};
     const auto ends = watched(
-        [self](const QString &) {
+        [self, install](const QString &) {
             QOVA_LOG(INFO, UI, "Install Certificate successfully");
-            if (!self || !self->certificatesPage())
-                return;
-            self->certificatesPage()->closeInstallCertificateWindow();
-            self->certificatesPage()->updateView();
+            if (self && self->certificatesPage())
+                self->certificatesPage()->closeInstallCertificateWindow(install);
         },
-        [self](const QString &reason) {
+        [self, install](const QString &reason) {
             QOVA_LOG(DEBUG, UI, "Install Certificate Failure!");
             if (self && self->certificatesPage())
-                self->certificatesPage()->popupFailureInstallWindow(reason);
+                self->certificatesPage()->popupFailureInstallWindow(install, reason);
         });
     QOVAIOManager::usbManagerShared()->putUSBDeviceCertificate(
         serialNumber(), filePath, typeUrl, ends.saved, ends.failed);
@@ -167,18 +171,18 @@ void QOVACertificatesPageController::vertifyInputPrivateKey(const QString &passw
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::vertifyInputPrivateKey");
     Self self(this);
+    const QOVACertificateInstall install =
+        certificatesPage() ? certificatesPage()->installUnderWay() : QOVACertificateInstall{};
     const auto ends = watched(
-        [self](const QString &) {
+        [self, install](const QString &) {
             QOVA_LOG(INFO, UI, "Vertify input Password Certitificate Successfully");
-            if (!self || !self->certificatesPage())
-                return;
-            self->certificatesPage()->closeInstallCertificateWindow();
-            self->certificatesPage()->updateView();
+            if (self && self->certificatesPage())
+                self->certificatesPage()->closeInstallCertificateWindow(install);
         },
-        [self](const QString &reason) {
+        [self, install](const QString &reason) {
             QOVA_LOG(INFO, UI, "Vertify input Password Certitificate Failure");
             if (self && self->certificatesPage())
-                self->certificatesPage()->vertifyPassword(reason);
+                self->certificatesPage()->vertifyPassword(install, reason);
         });
     QOVAIOManager::usbManagerShared()->setUSBDeviceCertificatePassword(
         serialNumber(), password, ends.saved, ends.failed);

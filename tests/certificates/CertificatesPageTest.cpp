@@ -19,7 +19,12 @@
 #include "support/TextFit.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPlainTextEdit>
+
+#include <algorithm>
+#include <optional>
 
 using namespace devicetest;
 
@@ -713,5 +718,179 @@ TEST_F(CertificatesPageTest, AClientBundleWithoutAPasswordIsInstalledWithoutAski
                   QStringLiteral("Provisioning Client"));
         EXPECT_TRUE(installedTypes(bar).contains(QStringLiteral("wifiClientCert")));
         EXPECT_EQ(requestCount(bar, "wifi_client_cert_password"), 0);
+    }
+}
+
+namespace {
+
+// Records the text of every toast as it is shown (they stay a moment only).
+class ToastRecorder : public QObject {
+public:
+    ToastRecorder() { qApp->installEventFilter(this); }
+    ~ToastRecorder() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched))
+                texts << toast->contentString();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// An install ends where it was made: the device's answer to a window the
+// user closed, or to the first of two installs, reaches neither the window
+// open now nor the second install. The page re-reads its list and says
+// once how that install ended; the second install gets its own answer.
+TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
+{
+    // The busy window waits its full time, and a held reply is not given up
+    // while the test looks: only the device's answers end an install here.
+    ScopedTimeScale realTime(1.0);
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORCERT10", "1.3.0.5");
+    QOVACertificatesView *view = openCertificates("ORCERT10");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->infoModel() != nullptr; }));
+
+    struct Install {
+        const char *typeKey;
+        const char *url;
+        const char *file;
+    };
+    enum class Second { Opened, Refused, Installed };
+    struct Case {
+        const char *name;
+        Install first;
+        const char *password; // the private key's, sent before the close (else none)
+        bool noReply;         // else the first answer is held until released
+        Second second;        // what the next window does and is told
+        Install next;         // its install, when it makes one
+        const char *toastKey; // what the page says of the first, once
+        const char *rowShown; // a row the list then shows ("": none new)
+    };
+    const Case cases[] = {
+        {"closed, installed", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "ca.pem"}, nullptr, false,
+         Second::Opened, {}, "STRING_CERTIFICATE_INSTALLED", "Wi-Fi, CA"},
+        {"closed, refused", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "broken.pem"}, nullptr, false,
+         Second::Opened, {}, "STRING_CERTIFICATE_NOT_INSTALLED", ""},
+        {"closed, asks for a password", {"STRING_CERTIFICATE_TYPE2", "wifi_client_cert", "client.p12"}, nullptr,
+         false, Second::Opened, {}, "STRING_CERTIFICATE_NOT_INSTALLED", ""},
+        {"wrong password, closed", {"STRING_CERTIFICATE_TYPE2", "wifi_client_cert", "client.p12"}, "wrong-one",
+         false, Second::Opened, {}, "STRING_CERTIFICATE_NOT_INSTALLED", ""},
+        {"right password, closed", {"STRING_CERTIFICATE_TYPE2", "wifi_client_cert", "client.p12"}, "p12-secret",
+         false, Second::Opened, {}, "STRING_CERTIFICATE_INSTALLED", "Wi-Fi, User"},
+        {"installed, then a second install refused",
+         {"STRING_CERTIFICATE_TYPE3", "provision_server_ca", "ca.pem"}, nullptr, false, Second::Refused,
+         {"STRING_CERTIFICATE_TYPE4", "provision_pem", "broken.pem"}, "STRING_CERTIFICATE_INSTALLED",
+         "Provisioning,CA"},
+        {"refused, then a second install installed", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "broken.pem"},
+         nullptr, false, Second::Installed, {"STRING_CERTIFICATE_TYPE4", "provision_pem", "client.pem"},
+         "STRING_CERTIFICATE_NOT_INSTALLED", "Provisioning,User"},
+        // Last: the lost reply leaves its message id waiting.
+        {"closed, never answered", {"STRING_CERTIFICATE_TYPE1", "wifi_ca_cert", "ca.pem"}, nullptr, true,
+         Second::Opened, {}, "STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED", ""},
+    };
+    const QStringList installTexts = {qtTrId("STRING_CERTIFICATE_INSTALLED"),
+                                      qtTrId("STRING_CERTIFICATE_NOT_INSTALLED"),
+                                      qtTrId("STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ToastRecorder toasts;
+        // What the device is slow to answer: the file, or its password.
+        const QString url = QLatin1String(c.password ? "wifi_client_cert_password" : c.first.url);
+        const int sentBefore = requestCount(bar, url);
+        sim::SimFaults faults;
+        if (c.noReply) {
+            faults.noReply = true;
+            faults.writesOnly = true;
+        } else {
+            faults.holdMethod = QStringLiteral("PUT");
+            faults.holdUrl = url;
+        }
+        std::optional<ScopedReplyWait> brief;
+        if (c.noReply)
+            brief.emplace(1);
+
+        // The first install is sent; the user closes its busy window.
+        if (!c.password)
+            bar.device->setFaults(faults);
+        QOVAInstallCertificateWindow *first = installFile(view, c.first.typeKey, dataFile(c.first.file));
+        ASSERT_TRUE(first);
+        if (c.password) {
+            ASSERT_TRUE(waitUntil([&] { return first->isPasswordViewShown() && !first->isBusy(); }));
+            bar.device->setFaults(faults);
+            QTest::keyClicks(first->passwordTextfield()->securePwdTextField(), QLatin1String(c.password));
+            clickButton(first->nextButton());
+        }
+        ASSERT_TRUE(waitUntil([&] { return requestCount(bar, url) == sentBefore + 1; }));
+        EXPECT_TRUE(first->isBusy());
+        QTest::keyClick(first, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !first->isVisible(); }));
+
+        // The next window: opened only, or with an install of its own.
+        QOVAInstallCertificateWindow *second = nullptr;
+        if (c.second == Second::Opened) {
+            click(view->installButton());
+            ASSERT_TRUE(waitUntil([&] { return (second = view->installCAWindow()) && second->isVisible(); }));
+        } else {
+            second = installFile(view, c.next.typeKey, dataFile(c.next.file));
+            ASSERT_TRUE(second);
+            EXPECT_TRUE(second->isBusy());
+        }
+        ASSERT_NE(second, first);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+
+        if (!c.noReply)
+            bar.device->releaseDelayedReplies();
+        EXPECT_TRUE(waitUntil([&] { return toasts.texts.contains(qtTrId(c.toastKey)); }))
+            << "toasts: " << qPrintable(toasts.texts.join(QStringLiteral(" | ")));
+        switch (c.second) {
+        case Second::Opened:
+            // Its first view, as opened.
+            EXPECT_TRUE(second->isVisible());
+            EXPECT_FALSE(second->isFailedViewShown());
+            EXPECT_FALSE(second->isPasswordViewShown());
+            EXPECT_FALSE(second->isBusy());
+            EXPECT_FALSE(second->errorLabel()->isVisible());
+            EXPECT_TRUE(second->filePath().isEmpty());
+            break;
+        case Second::Refused:
+            EXPECT_TRUE(waitUntil([&] { return second->isFailedViewShown() && !second->isBusy(); }));
+            EXPECT_TRUE(second->isVisible()) << "closed by the first install's success";
+            break;
+        case Second::Installed:
+            EXPECT_TRUE(waitUntil([&] { return !second->isVisible(); }));
+            EXPECT_FALSE(second->isFailedViewShown()) << "shown the first install's refusal";
+            break;
+        }
+        if (*c.rowShown)
+            EXPECT_TRUE(waitUntil([&] { return rowOfType(view, QLatin1String(c.rowShown)) != nullptr; }));
+        // Said once, and nothing else said of an install.
+        const qsizetype said = std::count_if(toasts.texts.cbegin(), toasts.texts.cend(),
+                                             [&](const QString &t) { return installTexts.contains(t); });
+        EXPECT_EQ(toasts.texts.count(qtTrId(c.toastKey)), 1);
+        EXPECT_EQ(said, 1) << "toasts: " << qPrintable(toasts.texts.join(QStringLiteral(" | ")));
+        if (c.second == Second::Opened) {
+            // The picture once the toast has faded in.
+            waitUntil([&] {
+                for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts()) {
+                    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(toast->graphicsEffect());
+                    if (toast->contentString() == qtTrId(c.toastKey) && fade && fade->opacity() >= 1.0)
+                        return true;
+                }
+                return false;
+            });
+            shot(mainWindow(), QStringLiteral("install_closed_") + QString::number(&c - cases));
+        }
+        bar.device->clearFaults();
+        if (second->isVisible()) {
+            QTest::keyClick(second, Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !second->isVisible(); }));
+        }
     }
 }
