@@ -108,8 +108,8 @@
         <translation>Install Certificate</translation>
     </message>
     <message id="STRING_TYPE1">
-        <source>Type:</source>
-        <translation>Type:</translation>
+        <source>&amp;Type:</source>
+        <translation>&amp;Type:</translation>
     </message>
     <message id="STRING_CERTIFICATE">
         <source>Certificate:</source>
@@ -162,6 +162,10 @@
     <message id="STRING_PRIVATE_KEY_PASSWORD_WRONG">
         <source>The private key password is wrong.</source>
         <translation>The private key password is wrong.</translation>
+    </message>
+    <message id="STRING_PRIVATE_KEY_PASSWORD_FIELD">
+        <source>Private &amp;Key Password</source>
+        <translation>Private &amp;Key Password</translation>
     </message>
 </context>
 </TS>

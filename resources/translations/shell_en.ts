@@ -253,5 +253,9 @@ Serial number: %2</translation>
         <source>Device list</source>
         <translation>Device list</translation>
     </message>
+    <message id="STRING_PASSWORD_FIELD">
+        <source>Pass&amp;word</source>
+        <translation>Pass&amp;word</translation>
+    </message>
 </context>
 </TS>
