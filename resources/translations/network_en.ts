@@ -299,5 +299,13 @@
         <source>Search &amp;Domain</source>
         <translation>Search &amp;Domain</translation>
     </message>
+    <message id="STRING_USERNAME_FIELD">
+        <source>&amp;Username</source>
+        <translation>&amp;Username</translation>
+    </message>
+    <message id="STRING_IPSETTINGS_FIELD">
+        <source>IP Se&amp;ttings</source>
+        <translation>IP Se&amp;ttings</translation>
+    </message>
 </context>
 </TS>

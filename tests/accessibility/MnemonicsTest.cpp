@@ -21,12 +21,15 @@
 #include "network/QOVAIPV4Window.h"
 #include "network/QOVAEAPView.h"
 #include "network/QOVAVaskoAdvancedWindow.h"
+#include "network/QOVAWiFiSimpleWindow.h"
+#include "network/QOVAWifiConnectWindow.h"
 #include "network/QOVAWiFiEAPWindow.h"
 #include "network/QOVAWifiAdvancedConnectWindow.h"
 
 #include "certificates/QOVACertificateFilePanels.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeySequence>
 #include <QPointer>
 #include <QScopeGuard>
@@ -185,6 +188,15 @@ TEST_F(MnemonicsFixture, FieldLabelsHaveTheirOwnLettersAndAltFocusesTheirField)
     };
     const auto otherNetwork = [] { return new QOVAWifiAdvancedConnectWindow(420, 310); };
     const auto eapNetwork = [] { return new QOVAWiFiEAPWindow(420, 490, QStringLiteral("CorpNet")); };
+    const auto passwordNetwork = [] {
+        return new QOVAWiFiSimpleWindow(440, 280, QStringLiteral("Office"), QStringLiteral("PSK"));
+    };
+    const auto staticAddress = [](QDialog *window) {
+        auto *w = static_cast<QOVAWiFiSimpleWindow *>(window);
+        w->advancedButton()->click();
+        pick(w->dhcpUpButton(), qtTrId("STRING_STASTICS"));
+    };
+    const auto credentials = [] { return new QOVAWifiConnectWindow(420, 260); };
     const auto otherNetworkEap = [](const QString &method) {
         return [method](QDialog *window) {
             auto *w = static_cast<QOVAWifiAdvancedConnectWindow *>(window);
@@ -206,6 +218,14 @@ TEST_F(MnemonicsFixture, FieldLabelsHaveTheirOwnLettersAndAltFocusesTheirField)
           [](QDialog *w) { pick(static_cast<QOVAVaskoAdvancedWindow *>(w)->securityButton(), "WEP"); }, 3}},
         {"Wi-Fi other network PEAP", {otherNetwork, otherNetworkEap(QStringLiteral("PEAP")), 8}},
         {"Wi-Fi other network TLS", {otherNetwork, otherNetworkEap(QStringLiteral("TLS")), 6}},
+        {"Wi-Fi password", {passwordNetwork, {}, 1}},
+        {"Wi-Fi password, static address", {passwordNetwork, staticAddress, 7}},
+        {"Wi-Fi open network, static address",
+         {[] { return new QOVAWiFiSimpleWindow(440, 280, QStringLiteral("Lobby"), QStringLiteral("None")); },
+          staticAddress, 6}},
+        {"Wi-Fi credentials", {credentials, {}, 2}},
+        {"Wi-Fi credentials, password shown",
+         {credentials, [](QDialog *w) { static_cast<QOVAWifiConnectWindow *>(w)->showPwdButton()->click(); }, 2}},
         {"Wi-Fi EAP network PEAP", {eapNetwork, {}, 6}},
         {"Wi-Fi EAP network TLS",
          {eapNetwork, [](QDialog *w) { pick(static_cast<QOVAWiFiEAPWindow *>(w)->eapPopUpButton(), "TLS"); }, 4}},
