@@ -108,8 +108,8 @@
         <translation>Install Certificate</translation>
     </message>
     <message id="STRING_TYPE1">
-        <source>Type:</source>
-        <translation>Type:</translation>
+        <source>&amp;Type:</source>
+        <translation>&amp;Type:</translation>
     </message>
     <message id="STRING_CERTIFICATE">
         <source>Certificate:</source>
@@ -174,6 +174,10 @@
     <message id="STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED">
         <source>The certificate may not be installed.</source>
         <translation>The certificate may not be installed.</translation>
+    </message>
+    <message id="STRING_PRIVATE_KEY_PASSWORD_FIELD">
+        <source>Private &amp;Key Password</source>
+        <translation>Private &amp;Key Password</translation>
     </message>
 </context>
 </TS>

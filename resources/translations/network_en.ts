@@ -16,8 +16,8 @@
         <translation>Choose how the Ethernet port gets its IPv4 address.</translation>
     </message>
     <message id="METHOD">
-        <source>Method</source>
-        <translation>Method</translation>
+        <source>&amp;Method</source>
+        <translation>&amp;Method</translation>
     </message>
     <message id="STRING_DHCP">
         <source>DHCP</source>
@@ -234,6 +234,78 @@
     <message id="STRING_SHOW_PASSWORD">
         <source>Show password</source>
         <translation>Show password</translation>
+    </message>
+    <message id="STRING_SSID_FIELD">
+        <source>&amp;SSID</source>
+        <translation>&amp;SSID</translation>
+    </message>
+    <message id="STRING_SECURITY_FIELD">
+        <source>Secu&amp;rity</source>
+        <translation>Secu&amp;rity</translation>
+    </message>
+    <message id="STRING_EAP_METHOD_FIELD">
+        <source>&amp;EAP Method</source>
+        <translation>&amp;EAP Method</translation>
+    </message>
+    <message id="STRING_PHASE2_FIELD">
+        <source>&amp;Phase 2 Authentication</source>
+        <translation>&amp;Phase 2 Authentication</translation>
+    </message>
+    <message id="STRING_CA_CERTIFICATE_FIELD">
+        <source>CA Cer&amp;tificate</source>
+        <translation>CA Cer&amp;tificate</translation>
+    </message>
+    <message id="STRING_USER_CERTIFICATE_FIELD">
+        <source>&amp;User Certificate</source>
+        <translation>&amp;User Certificate</translation>
+    </message>
+    <message id="STRING_IDENTIFY_FIELD">
+        <source>&amp;Identity</source>
+        <translation>&amp;Identity</translation>
+    </message>
+    <message id="STRING_ANONYMOUS_IDENTIFY_FIELD">
+        <source>&amp;Anonymous Identity</source>
+        <translation>&amp;Anonymous Identity</translation>
+    </message>
+    <message id="STRING_AUTO_PAC_PROVISIONING_FIELD">
+        <source>PAC Pro&amp;visioning</source>
+        <translation>PAC Pro&amp;visioning</translation>
+    </message>
+    <message id="STRING_PRIVATE_KEY_PASSWORD_FIELD">
+        <source>Private &amp;Key Password</source>
+        <translation>Private &amp;Key Password</translation>
+    </message>
+    <message id="STRING_IP_ADDRESS_FIELD">
+        <source>&amp;IP Address</source>
+        <translation>&amp;IP Address</translation>
+    </message>
+    <message id="STRING_SUBNET_MASK_FIELD">
+        <source>&amp;Subnet Mask</source>
+        <translation>&amp;Subnet Mask</translation>
+    </message>
+    <message id="STRING_GATEWAY_FIELD">
+        <source>&amp;Gateway</source>
+        <translation>&amp;Gateway</translation>
+    </message>
+    <message id="STRING_DNS_ADDRESS1_FIELD">
+        <source>DNS Server &amp;1</source>
+        <translation>DNS Server &amp;1</translation>
+    </message>
+    <message id="STRING_DNS_ADDRESS2_FIELD">
+        <source>DNS Server &amp;2</source>
+        <translation>DNS Server &amp;2</translation>
+    </message>
+    <message id="STRING_SEARCH_DOMAINS_FIELD">
+        <source>Search &amp;Domain</source>
+        <translation>Search &amp;Domain</translation>
+    </message>
+    <message id="STRING_USERNAME_FIELD">
+        <source>&amp;Username</source>
+        <translation>&amp;Username</translation>
+    </message>
+    <message id="STRING_IPSETTINGS_FIELD">
+        <source>IP Se&amp;ttings</source>
+        <translation>IP Se&amp;ttings</translation>
     </message>
 </context>
 </TS>

@@ -64,8 +64,8 @@
         <translation>By signing in you accept the licence terms of the device software, which you can read at </translation>
     </message>
     <message id="OOB_ACCEPT_EULA">
-        <source>I accept the licence terms</source>
-        <translation>I accept the licence terms</translation>
+        <source>I &amp;accept the licence terms</source>
+        <translation>I &amp;accept the licence terms</translation>
     </message>
     <message id="OOB_COMPLETE_TIP">
         <source>Your video bar is set up and ready to use.</source>

@@ -257,5 +257,9 @@ Serial number: %2</translation>
         <source>Sign-in failed: the device could not sign in now. Try again.</source>
         <translation>Sign-in failed: the device could not sign in now. Try again.</translation>
     </message>
+    <message id="STRING_PASSWORD_FIELD">
+        <source>Pass&amp;word</source>
+        <translation>Pass&amp;word</translation>
+    </message>
 </context>
 </TS>

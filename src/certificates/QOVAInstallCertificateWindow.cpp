@@ -150,11 +150,12 @@ void QOVAInstallCertificateWindow::layoutInstallCertificateView()
     m_cancelButton->setGeometry(w - 20 - installWidth - 14 - cancelWidth, h - 20 - 19, cancelWidth, 19);
 
     // Later views, hidden until used.
-    m_passwordLabel = installLabel(this, qtTrId("STRING_PRIVATE_KEY_PASSWORD"), Qt::black, false);
+    m_passwordLabel = installLabel(this, qtTrId("STRING_PRIVATE_KEY_PASSWORD_FIELD"), Qt::black, false);
     m_passwordLabel->hide();
     m_passwordTextfield = new QOVASecureTextView(this);
     m_passwordTextfield->setSecureDelegate(this);
     m_passwordTextfield->hide();
+    QOVAAccessibility::setLabel(m_passwordTextfield, m_passwordLabel);
     m_nextButton = dialogButton("STRING_INSTALL", false);
     m_nextButton->setObjectName(QStringLiteral("nextButton"));
     m_nextButton->hide();

@@ -68,14 +68,14 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
     const QFont systemFont = systemFontOfSize(13);
     auto popup = [content] { return new QOVAPopUpButton(content); };
 
-    m_securityLabel = qovanet::rowLabel(content, qtTrId("STRING_SECURITY"), labelFont);
+    m_securityLabel = qovanet::rowLabel(content, qtTrId("STRING_SECURITY_FIELD"), labelFont);
     m_securityButton = popup();
     qovanet::addItem(m_securityButton, qtTrId("STRING_NONE"), SecurityNone, qovanet::wireNone());
     qovanet::addItem(m_securityButton, ethernetSecurityEapTitle(), Security8021X);
     m_securityButton->selectItemAtIndex(0);
     connect(m_securityButton, &QComboBox::activated, this, [this] { selectSecurityMode(); });
 
-    m_eapLabel = qovanet::rowLabel(content, qtTrId("STRING_EAP_METHOD"), labelFont);
+    m_eapLabel = qovanet::rowLabel(content, qtTrId("STRING_EAP_METHOD_FIELD"), labelFont);
     m_eapButton = popup();
     qovanet::addItem(m_eapButton, QStringLiteral("PEAP"), ModePEAP);
     qovanet::addItem(m_eapButton, QStringLiteral("TTLS"), ModeTTLS);
@@ -83,11 +83,11 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
     m_eapButton->selectItemAtIndex(0);
     connect(m_eapButton, &QComboBox::activated, this, [this] { selectEAPMethodModeButton(); });
 
-    m_authenticationLabel = qovanet::rowLabel(content, qtTrId("STRING_PHASE2"), systemFont);
+    m_authenticationLabel = qovanet::rowLabel(content, qtTrId("STRING_PHASE2_FIELD"), systemFont);
     m_authenticationButton = popup();
     decorateAuthenticationButton(m_authenticationButton, {QStringLiteral("MSCHAPV2"), QStringLiteral("GTC")});
 
-    m_provisionLabel = qovanet::rowLabel(content, qtTrId("STRING_AUTO_PAC_PROVISIONING"), systemFont);
+    m_provisionLabel = qovanet::rowLabel(content, qtTrId("STRING_AUTO_PAC_PROVISIONING_FIELD"), systemFont);
     m_provisionButton = popup();
     for (const char *key : {"STRING_NONE", "STRING_ANONYMOUS", "STRING_AUTHENTICATED", "STRING_BOTH"})
         m_provisionButton->addItemWithTitle(qtTrId(key));
@@ -98,11 +98,11 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
     m_privateKeyView = new QOVAOOBChooseFileView(qtTrId("STRING_PRIVATE_KEY"), content);
     m_pacFileView = new QOVAOOBChooseFileView(qtTrId("STRING_PAC_FILE"), content);
 
-    m_identifyLabel = qovanet::rowLabel(content, qtTrId("STRING_IDENTIFY"), labelFont);
+    m_identifyLabel = qovanet::rowLabel(content, qtTrId("STRING_IDENTIFY_FIELD"), labelFont);
     m_identifyTextfield = new QOVATextField(content);
-    m_anonymousLabel = qovanet::rowLabel(content, qtTrId("STRING_ANONYMOUS_IDENTIFY"), labelFont);
+    m_anonymousLabel = qovanet::rowLabel(content, qtTrId("STRING_ANONYMOUS_IDENTIFY_FIELD"), labelFont);
     m_anonymousTextfield = new QOVATextField(content);
-    m_passwordLabel = qovanet::rowLabel(content, qtTrId("STRING_PASSWORD"), labelFont);
+    m_passwordLabel = qovanet::rowLabel(content, qtTrId("STRING_PASSWORD_FIELD"), labelFont);
     m_passwordTextfield = new QOVASecureTextView(content);
     QOVAAccessibility::setLabel(m_securityButton, m_securityLabel);
     QOVAAccessibility::setLabel(m_eapButton, m_eapLabel);
@@ -286,7 +286,7 @@ void QOVA8021xEthernetWindow::securityNoneUILayout()
 
 void QOVA8021xEthernetWindow::selectEAPMethodMode(qint64 mode)
 {
-    m_passwordLabel->setStringValue(qtTrId("STRING_PASSWORD"));
+    m_passwordLabel->setStringValue(qtTrId("STRING_PASSWORD_FIELD"));
     adjustToSize(windowSize().width(), kEthernetHeight);
     switch (mode) {
     case ModePEAP:
@@ -294,7 +294,7 @@ void QOVA8021xEthernetWindow::selectEAPMethodMode(qint64 mode)
         showRows({RowEAP, RowPhase2, RowIdentity, RowAnonymous, RowPassword});
         break;
     case ModeTLS:
-        m_passwordLabel->setStringValue(qtTrId("STRING_PRIVATE_KEY_PASSWORD"));
+        m_passwordLabel->setStringValue(qtTrId("STRING_PRIVATE_KEY_PASSWORD_FIELD"));
         showRows({RowEAP, RowCA, RowIdentity, RowUserCert, RowPrivateKey, RowPassword});
         break;
     case ModeTTLS:

@@ -6,6 +6,7 @@
 
 #include "CertInfo.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 #include "QOVAPopUpButton.h"
@@ -23,7 +24,7 @@ QOVAEAPView::QOVAEAPView(QWidget *parent)
     : QWidget(parent)
 {
     const QFont font = fontWithSFProDisplay(12, QOVAFontRegular);
-    m_methodLabel = qovanet::rowLabel(this, qtTrId("STRING_EAP_METHOD"), font);
+    m_methodLabel = qovanet::rowLabel(this, qtTrId("STRING_EAP_METHOD_FIELD"), font);
     m_methodButton = new QOVAPopUpButton(this);
     const QStringList methods = qovanet::orbrinEapMethods();
     for (int tag = 0; tag < methods.size(); ++tag)
@@ -32,24 +33,30 @@ QOVAEAPView::QOVAEAPView(QWidget *parent)
     connect(m_methodButton, &QComboBox::activated, this,
             [this](int index) { selectMethodItem(qovanet::tagAt(m_methodButton, index)); });
 
-    m_authenLabel = qovanet::rowLabel(this, qtTrId("STRING_PHASE2"), font);
+    m_authenLabel = qovanet::rowLabel(this, qtTrId("STRING_PHASE2_FIELD"), font);
     m_authenButton = new QOVAPopUpButton(this);
     decorateAuthenticationButton();
 
-    m_certificateLabel = qovanet::rowLabel(this, qtTrId("STRING_CA_CERTIFICATE"), font);
+    m_certificateLabel = qovanet::rowLabel(this, qtTrId("STRING_CA_CERTIFICATE_FIELD"), font);
     m_certificateButton = new QOVAPopUpButton(this);
     qovanet::addItem(m_certificateButton, qtTrId("STRING_DONOT_VALIDATE"), CertificateDontValidate,
                      qovanet::wireDontValidate());
     m_certificateButton->selectItemAtIndex(0);
 
-    m_identifyLabel = qovanet::rowLabel(this, qtTrId("STRING_IDENTIFY"), font);
+    m_identifyLabel = qovanet::rowLabel(this, qtTrId("STRING_IDENTIFY_FIELD"), font);
     m_identifyTextField = new QOVATextField(this);
     connect(m_identifyTextField, &QLineEdit::textEdited, this, [this] {
         if (QOVAEAPViewDelegate *delegate = m_delegate.get())
             delegate->changeIdentify();
     });
-    m_anonymousLabel = qovanet::rowLabel(this, qtTrId("STRING_ANONYMOUS_IDENTIFY"), font);
+    m_anonymousLabel = qovanet::rowLabel(this, qtTrId("STRING_ANONYMOUS_IDENTIFY_FIELD"), font);
     m_anonymousTextField = new QOVATextField(this);
+    // Each field is read by its row's caption, whose letter reaches it.
+    QOVAAccessibility::setLabel(m_methodButton, m_methodLabel);
+    QOVAAccessibility::setLabel(m_authenButton, m_authenLabel);
+    QOVAAccessibility::setLabel(m_certificateButton, m_certificateLabel);
+    QOVAAccessibility::setLabel(m_identifyTextField, m_identifyLabel);
+    QOVAAccessibility::setLabel(m_anonymousTextField, m_anonymousLabel);
     relayout();
 }
 
@@ -59,7 +66,7 @@ void QOVAEAPView::makeUserCertificateRow()
         return;
     // The label keeps the label's own font.
     m_userCertificateLabel = new QOVALabel(this);
-    m_userCertificateLabel->setStringValue(qtTrId("STRING_USER_CERTIFICATE"));
+    m_userCertificateLabel->setStringValue(qtTrId("STRING_USER_CERTIFICATE_FIELD"));
     m_userCertificateLabel->setTextColor(Qt::black);
     m_userCertificateLabel->setAlignment(QOVALabel::AlignRight);
     m_userCertificateLabel->setMaximumNumberOfLines(1);
@@ -67,6 +74,7 @@ void QOVAEAPView::makeUserCertificateRow()
     qovanet::addItem(m_userCertificatePopupButton, qtTrId("STRING_DONOT_VALIDATE"), CertificateDontValidate,
                      qovanet::wireDontValidate());
     m_userCertificatePopupButton->selectItemAtIndex(0);
+    QOVAAccessibility::setLabel(m_userCertificatePopupButton, m_userCertificateLabel);
     m_userCertificateLabel->hide();
     m_userCertificatePopupButton->hide();
 }

@@ -78,8 +78,11 @@ void QOVAIPV4Window::layoutContent()
     connect(m_methodPopup, &QComboBox::activated, this, [this] { handleMethodBtn(); });
     QOVAAccessibility::setLabel(m_methodPopup, m_methodLabel);
 
-    const char *keys[RowCount] = {"STRING_IP_ADDRESS",   "STRING_SUBNET_MASK",  "STRING_GATEWAY",
-                                  "STRING_DNS_ADDRESS1", "STRING_DNS_ADDRESS2", "STRING_SEARCH_DOMAINS"};
+    // The window's own texts, each with a letter of its own (Alt and the
+    // letter reach the field); the shared row texts carry none.
+    const char *keys[RowCount] = {"STRING_IP_ADDRESS_FIELD",   "STRING_SUBNET_MASK_FIELD",
+                                  "STRING_GATEWAY_FIELD",      "STRING_DNS_ADDRESS1_FIELD",
+                                  "STRING_DNS_ADDRESS2_FIELD", "STRING_SEARCH_DOMAINS_FIELD"};
     const int tags[RowCount] = {TagIPAddress, TagSubnetMask, TagGateway, 0, 0, 0};
     for (int row = 0; row < RowCount; ++row) {
         m_rowLabels[row] = qovanet::rowLabel(content, qtTrId(keys[row]), labelFont);

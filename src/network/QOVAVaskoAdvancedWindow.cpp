@@ -4,6 +4,7 @@
 #include "QOVANetworkStyle.h"
 #include "QOVAWifiJoinParameters.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
@@ -51,9 +52,9 @@ void QOVAVaskoAdvancedWindow::setupVaskoWifiAdvancedView()
 
     QWidget *form = m_formView;
     const QFont font12 = fontWithSFProDisplay(12, QOVAFontRegular);
-    m_ssidLabel = qovanet::rowLabel(form, QStringLiteral("SSID"), font12);
+    m_ssidLabel = qovanet::rowLabel(form, qtTrId("STRING_SSID_FIELD"), font12);
     m_ssidTextfiled = new QOVATextField(form);
-    m_securityLabel = qovanet::rowLabel(form, qtTrId("STRING_SECURITY"), font12);
+    m_securityLabel = qovanet::rowLabel(form, qtTrId("STRING_SECURITY_FIELD"), font12);
     m_securityButton = new QOVAPopUpButton(form);
     // The none item is shown translated and sent as its fixed word.
     qovanet::addItem(m_securityButton, qtTrId("STRING_NONE"), SecurityNone, qovanet::wireNone());
@@ -61,6 +62,8 @@ void QOVAVaskoAdvancedWindow::setupVaskoWifiAdvancedView()
     qovanet::addItem(m_securityButton, QStringLiteral("WPA/WPA2/FT PSK"), SecurityPSK, QStringLiteral("PSK"));
     qovanet::addItem(m_securityButton, QStringLiteral("802.1xEAP"), SecurityEAP, QStringLiteral("EAP"));
     m_securityButton->selectItemAtIndex(0);
+    QOVAAccessibility::setLabel(m_ssidTextfiled, m_ssidLabel);
+    QOVAAccessibility::setLabel(m_securityButton, m_securityLabel);
     connect(m_securityButton, &QComboBox::activated, this,
             [this](int index) { handleSecurityButtonPopBtn(qovanet::tagAt(m_securityButton, index)); });
 
@@ -164,8 +167,8 @@ void QOVAVaskoAdvancedWindow::wifiSwitchButtonView(QOVAWifiSwitchButtonView *, b
 void QOVAVaskoAdvancedWindow::updateEAPViewLayoutHeight(quint64 height, quint64 controlTag)
 {
     m_epaViewHeight = height;
-    m_passwordView->passwordLabel()->setStringValue(
-        qtTrId(controlTag == QOVAVaskoEAPView::MethodTLS ? "STRING_PRIVATE_KEY_PASSWORD" : "STRING_PASSWORD"));
+    m_passwordView->passwordLabel()->setStringValue(qtTrId(
+        controlTag == QOVAVaskoEAPView::MethodTLS ? "STRING_PRIVATE_KEY_PASSWORD_FIELD" : "STRING_PASSWORD_FIELD"));
     relayout();
 }
 

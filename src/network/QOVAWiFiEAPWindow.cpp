@@ -55,7 +55,7 @@ void QOVAWiFiEAPWindow::layoutEAPWindow()
 
     QWidget *form = m_formView;
     const QFont font = fontWithSFProDisplay(12, QOVAFontRegular);
-    m_eapMethodLabel = qovanet::rowLabel(form, qtTrId("STRING_EAP_METHOD"), font);
+    m_eapMethodLabel = qovanet::rowLabel(form, qtTrId("STRING_EAP_METHOD_FIELD"), font);
     m_eapPopUpButton = new QOVAPopUpButton(form);
     const QStringList methods = qovanet::orbrinEapMethods();
     for (int tag = 0; tag < methods.size(); ++tag)
@@ -64,23 +64,23 @@ void QOVAWiFiEAPWindow::layoutEAPWindow()
     connect(m_eapPopUpButton, &QComboBox::activated, this,
             [this](int index) { selectMethodItem(qovanet::tagAt(m_eapPopUpButton, index)); });
 
-    m_phaseLabel = qovanet::rowLabel(form, qtTrId("STRING_PHASE2"), font);
+    m_phaseLabel = qovanet::rowLabel(form, qtTrId("STRING_PHASE2_FIELD"), font);
     m_phase2AuthPopUpButton = new QOVAPopUpButton(form);
     decorateAuthenticationButton();
 
-    m_certificateLabel = qovanet::rowLabel(form, qtTrId("STRING_CA_CERTIFICATE"), font);
+    m_certificateLabel = qovanet::rowLabel(form, qtTrId("STRING_CA_CERTIFICATE_FIELD"), font);
     m_certificatePopUpButton = new QOVAPopUpButton(form);
     qovanet::addItem(m_certificatePopUpButton, eapWindowDontValidateTitle(), CertificateDontValidate);
-    m_userCertificateLabel = qovanet::rowLabel(form, qtTrId("STRING_USER_CERTIFICATE"), font);
+    m_userCertificateLabel = qovanet::rowLabel(form, qtTrId("STRING_USER_CERTIFICATE_FIELD"), font);
     m_userCertificatePopupButton = new QOVAPopUpButton(form);
     qovanet::addItem(m_userCertificatePopupButton, eapWindowDontValidateTitle(), CertificateDontValidate);
 
-    m_usernameLabel = qovanet::rowLabel(form, qtTrId("STRING_IDENTIFY"), font);
+    m_usernameLabel = qovanet::rowLabel(form, qtTrId("STRING_IDENTIFY_FIELD"), font);
     m_usernameTextfiled = new QOVATextField(form);
     connect(m_usernameTextfiled, &QLineEdit::textEdited, this, [this] { checkButtonStatus(); });
-    m_anonymousLabel = qovanet::rowLabel(form, qtTrId("STRING_ANONYMOUS_IDENTIFY"), font);
+    m_anonymousLabel = qovanet::rowLabel(form, qtTrId("STRING_ANONYMOUS_IDENTIFY_FIELD"), font);
     m_anonymousTextfiled = new QOVATextField(form);
-    m_passwordLabel = qovanet::rowLabel(form, qtTrId("STRING_PASSWORD"), font);
+    m_passwordLabel = qovanet::rowLabel(form, qtTrId("STRING_PASSWORD_FIELD"), font);
     m_securePwdTextfield = new QOVASecureTextView(form);
     m_securePwdTextfield->setSecureDelegate(this);
     QOVAAccessibility::setLabel(m_eapPopUpButton, m_eapMethodLabel);

@@ -7,6 +7,7 @@
 
 #include "QOVAButton.h"
 #include "QOVAFont.h"
+#include "QOVAAccessibility.h"
 #include "QOVALabel.h"
 #include "QOVAPopUpButton.h"
 #include "QOVATextField.h"
@@ -53,10 +54,11 @@ void QOVAWiFiSimpleWindow::layoutWindow()
         m_securityLabel->setGeometry(114, 108, 256, 18);
         boxTop = 145;
     } else {
-        m_passwordLabel = qovanet::rowLabel(content, qtTrId("STRING_PASSWORD"), font13);
+        m_passwordLabel = qovanet::rowLabel(content, qtTrId("STRING_PASSWORD_FIELD"), font13);
         m_passwordLabel->setGeometry(0, 91, kSimpleWindowLabelWidth, 18);
         m_pwdTextView = new QOVASecureTextView(content);
         m_pwdTextView->setSecureDelegate(this);
+        QOVAAccessibility::setLabel(m_pwdTextView, m_passwordLabel);
         m_pwdTextView->setGeometry(194, 91 + 9 - 2 - 11, 200, 22);
         boxTop = m_pwdTextView->geometry().bottom() + 1 + 15;
     }
@@ -75,19 +77,21 @@ void QOVAWiFiSimpleWindow::layoutWindow()
     m_dhcpUpButton->hide();
     connect(m_dhcpUpButton, &QComboBox::activated, this, [this] { selectDHCPButton(); });
 
-    m_dhcpLabel = qovanet::rowLabel(content, qtTrId("STRING_IPSETTINGS"), font12);
+    m_dhcpLabel = qovanet::rowLabel(content, qtTrId("STRING_IPSETTINGS_FIELD"), font12);
     m_dhcpLabel->setGeometry(0, popupTop + 9 + 2 - 7, kSimpleWindowLabelWidth, kSimpleWindowRowLabelHeight);
     m_dhcpLabel->hide();
+    QOVAAccessibility::setLabel(m_dhcpUpButton, m_dhcpLabel);
 
     struct StaticRow {
         const char *key;
         QOVATextField **field;
     };
-    const StaticRow rows[] = {{"STRING_IP_ADDRESS", &m_ipTextField},
-                              {"STRING_GATEWAY", &m_gatewayField},
-                              {"STRING_SUBNET_MASK", &m_maskTextField},
-                              {"STRING_DNS_ADDRESS1", &m_dnsTextField},
-                              {"STRING_DNS_ADDRESS2", &m_dns2TextField}};
+    // The window's own row texts, each with its letter.
+    const StaticRow rows[] = {{"STRING_IP_ADDRESS_FIELD", &m_ipTextField},
+                              {"STRING_GATEWAY_FIELD", &m_gatewayField},
+                              {"STRING_SUBNET_MASK_FIELD", &m_maskTextField},
+                              {"STRING_DNS_ADDRESS1_FIELD", &m_dnsTextField},
+                              {"STRING_DNS_ADDRESS2_FIELD", &m_dns2TextField}};
     int labelTop = m_dhcpLabel->geometry().bottom() + 1;
     for (const StaticRow &row : rows) {
         labelTop += 18;
@@ -96,6 +100,7 @@ void QOVAWiFiSimpleWindow::layoutWindow()
         auto *field = new QOVATextField(content);
         field->setGeometry(194, labelTop + 7 - 8, 200, 16);
         *row.field = field;
+        QOVAAccessibility::setLabel(field, label);
         m_staticLabels << label;
         labelTop += kSimpleWindowRowLabelHeight;
     }

@@ -59,10 +59,10 @@ void QOVAWifiAdvancedConnectWindow::layoutWindow()
 
     QWidget *form = m_formView;
     const QFont font12 = fontWithSFProDisplay(12, QOVAFontRegular);
-    m_ssidLabel = qovanet::rowLabel(form, QStringLiteral("SSID"), font12);
+    m_ssidLabel = qovanet::rowLabel(form, qtTrId("STRING_SSID_FIELD"), font12);
     m_ssidTextfiled = new QOVATextField(form);
     connect(m_ssidTextfiled, &QLineEdit::textEdited, this, [this] { checkButtonStatus(); });
-    m_securityLabel = qovanet::rowLabel(form, qtTrId("STRING_SECURITY"), font12);
+    m_securityLabel = qovanet::rowLabel(form, qtTrId("STRING_SECURITY_FIELD"), font12);
     m_securityButton = new QOVAPopUpButton(form);
     const char *titles[] = {"None", "WEP", "WPA/WPA2/FT PSK", "802.1xEAP"};
     for (int tag = 0; tag < 4; ++tag)

@@ -2,6 +2,7 @@
 
 #include "QOVANetworkStyle.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
@@ -27,18 +28,23 @@ void QOVAWifiConnectWindow::setupUI()
 {
     QWidget *content = contentView();
     const QFont font = fontWithSFProDisplay(13, QOVAFontRegular);
-    m_usernameLabel = qovanet::rowLabel(content, qtTrId("STRING_USERNAME"), font);
+    m_usernameLabel = qovanet::rowLabel(content, qtTrId("STRING_USERNAME_FIELD"), font);
     m_usernameLabel->setGeometry(0, 90, 178, 16);
     m_usernameTextfiled = new QOVATextField(content);
     m_usernameTextfiled->setGeometry(194, 90, 200, 16);
     connect(m_usernameTextfiled, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
-    m_passwordLabel = qovanet::rowLabel(content, qtTrId("STRING_PASSWORD"), font);
+    m_passwordLabel = qovanet::rowLabel(content, qtTrId("STRING_PASSWORD_FIELD"), font);
     m_passwordLabel->setGeometry(0, 90 + 16 + 18, 178, 16);
     m_securePwdTextfield = new QOVASecureTextField(content);
     m_securePwdTextfield->setGeometry(194, 90 + 16 + 18 - 1, 204, 17);
     m_pwdTextField = new QOVATextField(content);
     m_pwdTextField->setGeometry(194, 90 + 16 + 18, 200, 16);
     m_pwdTextField->hide();
+    QOVAAccessibility::setLabel(m_usernameTextfiled, m_usernameLabel);
+    // Both password fields are read by the caption; its letter reaches the
+    // one shown.
+    QOVAAccessibility::setLabel(m_pwdTextField, m_passwordLabel);
+    QOVAAccessibility::setLabel(m_securePwdTextfield, m_passwordLabel);
     const int boxTop = m_securePwdTextfield->geometry().bottom() + 1 + 16;
     // The check boxes reach to 22 from the right edge, or further where
     // their title needs it: a narrow window does not cut the title off.
@@ -100,6 +106,8 @@ void QOVAWifiConnectWindow::controlTextDidChange()
 void QOVAWifiConnectWindow::shouldShowPassword()
 {
     m_showPassword = m_showPwdButton->isChecked();
+    QOVAAccessibility::setLabel(m_showPassword ? static_cast<QWidget *>(m_pwdTextField) : m_securePwdTextfield,
+                                m_passwordLabel);
     if (m_showPassword) {
         m_pwdTextField->setText(m_securePwdTextfield->text());
         m_pwdTextField->show();

@@ -85,7 +85,7 @@ void QOVAHalvexSignInView::setupSignInView()
     m_userNameLabel->setToolTip(QString());
     m_userNameLabel->setStyleSheet(QStringLiteral("border: 1px solid rgba(0,0,0,64); border-radius: 3px;"));
 
-    m_passwordTitleLabel = signInTitle(this, qtTrId("STRING_PASSWORD"));
+    m_passwordTitleLabel = signInTitle(this, qtTrId("STRING_PASSWORD_FIELD"));
     m_passwordTextField = new QOVASecureTextView(this);
     m_passwordTextField->setSecureDelegate(this);
     QOVAAccessibility::setLabel(m_passwordTextField, m_passwordTitleLabel);

@@ -64,6 +64,16 @@ QStringList tr(std::initializer_list<const char *> keys)
     return texts;
 }
 
+// Texts of rows whose captions name their fields, as shown: without the
+// mnemonic marker.
+QStringList shown(std::initializer_list<const char *> keys)
+{
+    QStringList texts;
+    for (const char *key : keys)
+        texts << qtTrId(key).remove(QLatin1Char('&'));
+    return texts;
+}
+
 } // namespace
 
 TEST(VaskoEAPView, EachMethodShowsItsRowsAndReportsItsHeight)
@@ -144,8 +154,8 @@ TEST(OrbrinEAPView, MethodsShowTheirRowsAndTellTheWindowAboutThePassword)
         return shownRows(&view, {view.methodLabel(), view.authenLabel(), view.certificateLabel(),
                                  view.userCertificateLabel(), view.identifyLabel(), view.anonymousLabel()});
     };
-    EXPECT_EQ(rows(), tr({"STRING_EAP_METHOD", "STRING_PHASE2", "STRING_CA_CERTIFICATE", "STRING_IDENTIFY",
-                          "STRING_ANONYMOUS_IDENTIFY"}));
+    EXPECT_EQ(rows(), shown({"STRING_EAP_METHOD_FIELD", "STRING_PHASE2_FIELD", "STRING_CA_CERTIFICATE_FIELD",
+                             "STRING_IDENTIFY_FIELD", "STRING_ANONYMOUS_IDENTIFY_FIELD"}));
     EXPECT_EQ(view.authenButton()->itemTitles(), (QStringList{qtTrId("STRING_NONE"), "MSCHAPV2", "GTC"}));
     EXPECT_EQ(view.certificateButton()->count(), 1);
     EXPECT_EQ(view.userCertificateLabel(), nullptr);
@@ -157,12 +167,19 @@ TEST(OrbrinEAPView, MethodsShowTheirRowsAndTellTheWindowAboutThePassword)
         bool hidesPassword;
         int phase2Items;
     } cases[] = {
-        {"TLS", tr({"STRING_EAP_METHOD", "STRING_CA_CERTIFICATE", "STRING_USER_CERTIFICATE", "STRING_IDENTIFY"}), true, 5},
-        {"PWD", tr({"STRING_EAP_METHOD", "STRING_IDENTIFY"}), false, 5},
-        {"TTLS", tr({"STRING_EAP_METHOD", "STRING_PHASE2", "STRING_CA_CERTIFICATE", "STRING_IDENTIFY",
-                     "STRING_ANONYMOUS_IDENTIFY"}), false, 5},
-        {"PEAP", tr({"STRING_EAP_METHOD", "STRING_PHASE2", "STRING_CA_CERTIFICATE", "STRING_IDENTIFY",
-                     "STRING_ANONYMOUS_IDENTIFY"}), false, 3},
+        {"TLS",
+         shown({"STRING_EAP_METHOD_FIELD", "STRING_CA_CERTIFICATE_FIELD", "STRING_USER_CERTIFICATE_FIELD",
+                "STRING_IDENTIFY_FIELD"}),
+         true, 5},
+        {"PWD", shown({"STRING_EAP_METHOD_FIELD", "STRING_IDENTIFY_FIELD"}), false, 5},
+        {"TTLS",
+         shown({"STRING_EAP_METHOD_FIELD", "STRING_PHASE2_FIELD", "STRING_CA_CERTIFICATE_FIELD", "STRING_IDENTIFY_FIELD",
+                "STRING_ANONYMOUS_IDENTIFY_FIELD"}),
+         false, 5},
+        {"PEAP",
+         shown({"STRING_EAP_METHOD_FIELD", "STRING_PHASE2_FIELD", "STRING_CA_CERTIFICATE_FIELD", "STRING_IDENTIFY_FIELD",
+                "STRING_ANONYMOUS_IDENTIFY_FIELD"}),
+         false, 3},
     };
     for (const auto &c : cases) {
         pick(view.authenButton(), QStringLiteral("GTC"));

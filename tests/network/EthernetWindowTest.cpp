@@ -105,22 +105,28 @@ TEST_F(EthernetWindowTest, OpensOnTheLoadedSettingAndSavesItsMethod)
         int height;
         const char *passwordKey;
     } cases[] = {
-        {"no model", nullptr, {}, qtTrId("STRING_NONE"), "PEAP", "MSCHAPV2", 442, "STRING_PASSWORD"},
-        {"none", securityModel("None", "TTLS"), {}, qtTrId("STRING_NONE"), "TTLS", "GTC", 442, "STRING_PASSWORD"},
-        {"PEAP", securityModel("802.1 x EAP", "PEAP"), peapRows, "802.1 x EAP", "PEAP", "GTC", 442, "STRING_PASSWORD"},
-        {"TTLS", securityModel("802.1 x EAP", "TTLS"), peapRows, "802.1 x EAP", "TTLS", "GTC", 442, "STRING_PASSWORD"},
+        {"no model", nullptr, {}, qtTrId("STRING_NONE"), "PEAP", "MSCHAPV2", 442,
+         "STRING_PASSWORD_FIELD"},
+        {"none", securityModel("None", "TTLS"), {}, qtTrId("STRING_NONE"), "TTLS", "GTC", 442,
+         "STRING_PASSWORD_FIELD"},
+        {"PEAP", securityModel("802.1 x EAP", "PEAP"), peapRows, "802.1 x EAP", "PEAP", "GTC", 442,
+         "STRING_PASSWORD_FIELD"},
+        {"TTLS", securityModel("802.1 x EAP", "TTLS"), peapRows, "802.1 x EAP", "TTLS", "GTC", 442,
+         "STRING_PASSWORD_FIELD"},
         {"MD5", securityModel("802.1 x EAP", "MD5"), {"eap", "identity", "password"}, "802.1 x EAP", "MD5", "GTC", 442,
-         "STRING_PASSWORD"},
+         "STRING_PASSWORD_FIELD"},
         {"TLS", securityModel("802.1 x EAP", "TLS"), {"eap", "ca", "identity", "user", "key", "password"},
-         "802.1 x EAP", "TLS", "GTC", 442, "STRING_PRIVATE_KEY_PASSWORD"},
+         "802.1 x EAP", "TLS", "GTC", 442, "STRING_PRIVATE_KEY_PASSWORD_FIELD"},
         {"FAST", securityModel("802.1 x EAP", "FAST"), {"eap", "phase2", "pac", "pacfile", "identity", "anon", "password"},
-         "802.1 x EAP", "FAST", "GTC", 500, "STRING_PASSWORD"},
-        {"lower case", securityModel("802.1 x EAP", "peap"), peapRows, "802.1 x EAP", "PEAP", "GTC", 442, "STRING_PASSWORD"},
-        {"empty method", securityModel("802.1 x EAP", ""), peapRows, "802.1 x EAP", "PEAP", "GTC", 442, "STRING_PASSWORD"},
+         "802.1 x EAP", "FAST", "GTC", 500, "STRING_PASSWORD_FIELD"},
+        {"lower case", securityModel("802.1 x EAP", "peap"), peapRows, "802.1 x EAP", "PEAP", "GTC", 442,
+         "STRING_PASSWORD_FIELD"},
+        {"empty method", securityModel("802.1 x EAP", ""), peapRows, "802.1 x EAP", "PEAP", "GTC", 442,
+         "STRING_PASSWORD_FIELD"},
         {"unlisted method", securityModel("802.1 x EAP", "PWD"), otherRows, "802.1 x EAP", "PWD", "GTC", 442,
-         "STRING_PASSWORD"},
+         "STRING_PASSWORD_FIELD"},
         {"unlisted type", securityModel("WPA2-Enterprise", "PEAP"), peapRows, "WPA2-Enterprise", "PEAP", "GTC", 442,
-         "STRING_PASSWORD"},
+         "STRING_PASSWORD_FIELD"},
     };
     for (const auto &c : cases) {
         m_recorder.sent.clear();
@@ -129,7 +135,7 @@ TEST_F(EthernetWindowTest, OpensOnTheLoadedSettingAndSavesItsMethod)
         EXPECT_EQ(visibleRows(), c.rows) << c.name;
         EXPECT_EQ(window->size(), QSize(420, c.height)) << c.name;
         EXPECT_EQ(window->geometry().center(), content().center()) << c.name;
-        EXPECT_EQ(window->passwordLabel()->stringValue(), qtTrId(c.passwordKey)) << c.name;
+        EXPECT_EQ(window->passwordLabel()->stringValue(), qtTrId(c.passwordKey).remove(QLatin1Char('&'))) << c.name;
         EXPECT_TRUE(window->securityButton()->isVisible());
         // What the device holds, as it holds it.
         EXPECT_EQ(window->securityButton()->currentText(), c.security) << c.name;

@@ -105,11 +105,13 @@ protected:
     RecordingEAPDelegate m_recorder;
 };
 
+// The window's row texts as shown: the English text without its mnemonic
+// marker.
 QStringList keys(std::initializer_list<const char *> ids)
 {
     QStringList texts;
     for (const char *id : ids)
-        texts << qtTrId(id);
+        texts << qtTrId(id).remove(QLatin1Char('&'));
     return texts;
 }
 
@@ -125,8 +127,8 @@ TEST_F(WiFiEAPWindowTest, OpensOnPeapWithJoinDisabled)
     EXPECT_TRUE(window->titleLabel()->stringValue().contains(QStringLiteral("\"<b>Corp</b> & Co\"")));
     EXPECT_EQ(window->eapPopUpButton()->currentText(), QStringLiteral("PEAP"));
     EXPECT_EQ(window->phase2AuthPopUpButton()->itemTitles(), (QStringList{qtTrId("STRING_NONE"), "MSCHAPV2", "GTC"}));
-    EXPECT_EQ(rows(), keys({"STRING_EAP_METHOD", "STRING_PHASE2", "STRING_CA_CERTIFICATE", "STRING_IDENTIFY",
-                            "STRING_ANONYMOUS_IDENTIFY", "STRING_PASSWORD"}));
+    EXPECT_EQ(rows(), keys({"STRING_EAP_METHOD_FIELD", "STRING_PHASE2_FIELD", "STRING_CA_CERTIFICATE_FIELD",
+                            "STRING_IDENTIFY_FIELD", "STRING_ANONYMOUS_IDENTIFY_FIELD", "STRING_PASSWORD_FIELD"}));
     EXPECT_FALSE(window->advancedView()->isVisible());
     EXPECT_TRUE(window->joinButton()->disabled());
     EXPECT_EQ(window->mainScrollView()->geometry(), QRect(0, 103, 420, 490 - 103 - 45));
@@ -201,7 +203,8 @@ TEST_F(WiFiEAPWindowTest, MethodChoiceResizesAndCannotLeaveAnEmptyPasswordJoinab
     pick(window->eapPopUpButton(), "TLS");
     EXPECT_FALSE(window->joinButton()->disabled());
     EXPECT_EQ(window->geometry(), QRect(content().x() + 200, content().y() + 108, 420, 385));
-    EXPECT_EQ(rows(), keys({"STRING_EAP_METHOD", "STRING_CA_CERTIFICATE", "STRING_USER_CERTIFICATE", "STRING_IDENTIFY"}));
+    EXPECT_EQ(rows(), keys({"STRING_EAP_METHOD_FIELD", "STRING_CA_CERTIFICATE_FIELD", "STRING_USER_CERTIFICATE_FIELD",
+                            "STRING_IDENTIFY_FIELD"}));
     EXPECT_EQ(window->joinButton()->geometry().bottom() + 1, 385 - 19);
     shot(QStringLiteral("wifi_eap_TLS"));
 
@@ -211,7 +214,7 @@ TEST_F(WiFiEAPWindowTest, MethodChoiceResizesAndCannotLeaveAnEmptyPasswordJoinab
     pick(window->eapPopUpButton(), "PWD");
     EXPECT_TRUE(window->joinButton()->disabled());
     EXPECT_EQ(window->height(), 385);
-    EXPECT_EQ(rows(), keys({"STRING_EAP_METHOD", "STRING_IDENTIFY", "STRING_PASSWORD"}));
+    EXPECT_EQ(rows(), keys({"STRING_EAP_METHOD_FIELD", "STRING_IDENTIFY_FIELD", "STRING_PASSWORD_FIELD"}));
     shot(QStringLiteral("wifi_eap_PWD"));
 
     // Phase 2 follows PEAP and TTLS only; TLS and PWD keep the list.

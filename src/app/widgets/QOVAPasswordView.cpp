@@ -21,7 +21,7 @@ QOVAPasswordView::QOVAPasswordView(QWidget *parent)
     : QWidget(parent)
 {
     m_label = new QOVALabel(this);
-    m_label->setStringValue(qtTrId("STRING_PASSWORD"));
+    m_label->setStringValue(qtTrId("STRING_PASSWORD_FIELD"));
     m_label->setAlignment(QOVALabel::AlignRight);
     m_label->setGeometry(0, kLabelTop, kLabelWidth, kLabelHeight);
 
