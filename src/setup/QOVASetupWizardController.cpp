@@ -255,18 +255,26 @@ QOVAHalvexOOBBaseView *QOVASetupWizardController::topPage() const
 
 void QOVASetupWizardController::pushPage(Step step)
 {
-    if (QOVAHalvexOOBBaseView *under = topPage())
-        under->setHidden(true);
+    QOVAHalvexOOBBaseView *under = topPage();
     QOVAHalvexOOBBaseView *page = pageFor(step);
-    if (!page)
+    if (!page) {
+        if (under)
+            under->setHidden(true);
         return;
+    }
     // Pages fill the view under the navigation bar (the top 56 points).
     page->setParent(view());
     page->setGeometry(0, 56, 820, 544);
     page->setHidden(false);
     page->raise();
     m_stack.append(step);
+    // The focus goes straight from the page left to the new one: hidden
+    // first, the page left would hand the focus on to the next control of
+    // the window (the way back to the device list), which a screen reader
+    // would say before the new step.
     arrive(page);
+    if (under && under != page)
+        under->setHidden(true);
 }
 
 void QOVASetupWizardController::dropPage(Step step)

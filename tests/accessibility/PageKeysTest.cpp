@@ -139,6 +139,19 @@ TEST_F(PageKeysFixture, SetUpStepsAndSignInStartOnTheirFieldUnderTheirTitle)
                       qtTrId("STRING_SIGN_IN"));
         shot(mainWindow(), QStringLiteral("arrival_sign_in_%1").arg(serial));
 
+        // From one step to the next the focus goes straight from the page
+        // left to the new one, never by a control outside the steps (the
+        // way back to the device list), which a screen reader would say
+        // before the new step.
+        QStringList strays;
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget *, QWidget *now) {
+                QWidget *step = now;
+                while (step && !qobject_cast<QOVAHalvexOOBBaseView *>(step))
+                    step = step->parentWidget();
+                if (now && !step)
+                    strays << describe(now);
+            });
         signIn(w, QStringLiteral("admin"));
         activateMain();
         expectArrival("password", w->passwordView()->currentTextField()->securePwdTextField(),
@@ -163,6 +176,8 @@ TEST_F(PageKeysFixture, SetUpStepsAndSignInStartOnTheirFieldUnderTheirTitle)
         activateMain();
         expectArrival("complete", w->completeView()->pageControlView()->nextButton(),
                       w->completeView()->subTitleLabel()->stringValue());
+        QObject::disconnect(watch);
+        EXPECT_TRUE(strays.isEmpty()) << "between steps the focus went to " << qPrintable(strays.join(", "));
         delegate()->showDeviceController(delegate()->deviceListController());
     }
 

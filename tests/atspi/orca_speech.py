@@ -16,8 +16,11 @@ Steps:
     type:TEXT     types the text
     name:TEXT     waits until an object named TEXT shows (a page arrived)
     focus:TEXT    waits until the focused object's name contains TEXT
+    text:TEXT     waits until the focused object's text is TEXT
     tabto:TEXT    presses Tab until the focused object's name contains TEXT
     said:TEXT     waits until Orca has said something containing TEXT
+    first:TEXT    the same, and fails unless that is the first thing Orca
+                  has said in the section (nothing heard before it)
     wait:SECONDS  waits that long
     mark:LABEL    starts a new section of the output
 After each key the recorder waits until Orca has been quiet for a moment.
@@ -197,6 +200,17 @@ def focused_name(app):
     return " | ".join(names) if names else None
 
 
+def focused_text(app):
+    """The text of the focused object that has text, or None."""
+    for node in walk(app):
+        try:
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                return node.queryText().getText(0, -1)
+        except Exception:
+            continue
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("app")
@@ -285,6 +299,10 @@ def main():
                     failed = "the focus never came to %r (it is on %r)" % (value, focused_name(app))
                     break
                 orca.wait_quiet(offset)
+            elif kind == "text":
+                if not wait_for(lambda: focused_text(app) == value, STEP_LIMIT_S):
+                    failed = "the focused text never became %r (it is %r)" % (value, focused_text(app))
+                    break
             elif kind == "tabto":
                 # Tab until the focus is on an object whose name has the text.
                 for _ in range(40):
@@ -296,9 +314,14 @@ def main():
                 if value not in (focused_name(app) or ""):
                     failed = "Tab never reached %r" % value
                     break
-            elif kind == "said":
+            elif kind in ("said", "first"):
                 if not wait_for(lambda: any(value in line for line in orca.spoken(offset)[0]), STEP_LIMIT_S):
                     failed = "Orca never said %r" % value
+                    break
+                lines = orca.spoken(offset)[0]
+                at = next(i for i, line in enumerate(lines) if value in line)
+                if kind == "first" and at > 0:
+                    failed = "Orca said %r before %r" % (lines[:at], value)
                     break
             else:
                 failed = "unknown step %r" % step

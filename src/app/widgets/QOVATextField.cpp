@@ -53,20 +53,61 @@ void QOVATextField::selectCurrentTextView()
 
 void QOVATextField::focusInEvent(QFocusEvent *event)
 {
-    // Tab into an empty field: the line edit would select its (empty) text,
-    // which places the caret for the first time and reports that to
-    // assistive technology before the focus itself; a screen reader then
-    // takes the field as already announced and says nothing. Selecting
-    // nothing changes nothing, so the field takes the focus as from any
-    // other cause.
+    // A line edit entered by Tab, Shift+Tab or a mnemonic selects its text
+    // inside this event, while the focus is not yet reported to assistive
+    // technology (that comes after the event): a screen reader takes the
+    // selection's caret report as the focus itself, says only "... selected"
+    // and then the field's page and name after it, or nothing for an empty
+    // field. The field takes the focus as from any other cause and selects
+    // its text once the focus has been reported.
     const Qt::FocusReason reason = event->reason();
-    if (text().isEmpty()
-        && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)) {
+    const bool byKeys =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    if (byKeys && inputMask().isEmpty() && !hasSelectedText()) {
         QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
         QLineEdit::focusInEvent(&plain);
+        if (!text().isEmpty()) {
+            m_selectOnArrival = true;
+            QMetaObject::invokeMethod(this, &QOVATextField::selectTextOnArrival, Qt::QueuedConnection);
+        }
         return;
     }
     QLineEdit::focusInEvent(event);
+}
+
+void QOVATextField::selectTextOnArrival()
+{
+    if (!m_selectOnArrival)
+        return;
+    m_selectOnArrival = false;
+    if (hasFocus() && !hasSelectedText())
+        selectAll();
+}
+
+void QOVATextField::focusOutEvent(QFocusEvent *event)
+{
+    m_selectOnArrival = false;
+    QLineEdit::focusOutEvent(event);
+}
+
+void QOVATextField::keyPressEvent(QKeyEvent *event)
+{
+    // A key typed before the selection was made still replaces the text.
+    selectTextOnArrival();
+    QLineEdit::keyPressEvent(event);
+}
+
+void QOVATextField::inputMethodEvent(QInputMethodEvent *event)
+{
+    selectTextOnArrival();
+    QLineEdit::inputMethodEvent(event);
+}
+
+void QOVATextField::mousePressEvent(QMouseEvent *event)
+{
+    // A click places the caret: nothing is selected after it.
+    m_selectOnArrival = false;
+    QLineEdit::mousePressEvent(event);
 }
 
 bool QOVATextField::isSelected() const

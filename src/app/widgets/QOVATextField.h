@@ -30,12 +30,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Tab, Shift+Tab or a mnemonic into a filled field selects its text, so
+    // that typing replaces it, as a line edit does; the selection is made
+    // just after the focus has been reported to assistive technology, or
+    // at the first key if that comes sooner.
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void setUp();
+    void selectTextOnArrival();
 
     int m_tag = 0;
+    bool m_selectOnArrival = false;
 };
 
 // The same field for secret text: it shows bullets and never hands its text

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 
 #include <memory>
 
@@ -136,6 +137,78 @@ TEST(QOVATextFieldEditing, SecureFieldKeepsItsTextOffTheClipboard)
     QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(field->text(), QStringLiteral("secret"));
+}
+
+struct FilledFieldFixture : ::testing::Test {
+    TestWindow host;
+    QPushButton *before = new QPushButton(QStringLiteral("Before"), &host.window);
+    QOVATextField *field = new QOVATextField(QStringLiteral("Meeting Room"), &host.window);
+
+    void SetUp() override
+    {
+        before->setGeometry(10, 10, 80, 24);
+        field->setGeometry(10, 40, 200, 24);
+        host.show();
+        host.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+        before->setFocus(Qt::OtherFocusReason);
+    }
+    // Gives the field the focus as a key does; says whether its selection
+    // changed before the focus was reported to assistive technology, which
+    // Qt does only as setFocus() returns.
+    bool selectionChangesWithTheFocus(Qt::FocusReason reason)
+    {
+        int changes = 0;
+        const QMetaObject::Connection watch =
+            QObject::connect(field, &QLineEdit::selectionChanged, [&changes] { ++changes; });
+        field->setFocus(reason);
+        QObject::disconnect(watch);
+        return changes > 0;
+    }
+};
+
+// Entered by keys, a filled field's text is selected so that typing
+// replaces it, but only once its focus has been reported: a screen reader
+// that hears of the selection first says "... selected" and takes that for
+// the field's announcement.
+TEST_F(FilledFieldFixture, KeysSelectTheTextOnceTheFocusIsReported)
+{
+    for (Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ShortcutFocusReason}) {
+        SCOPED_TRACE(reason);
+        EXPECT_FALSE(selectionChangesWithTheFocus(reason)) << "the selection is reported before the focus";
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(field->selectedText(), QStringLiteral("Meeting Room"));
+        before->setFocus(Qt::OtherFocusReason);
+        EXPECT_FALSE(field->hasSelectedText());
+    }
+    field->setFocus(Qt::TabFocusReason);
+    QCoreApplication::sendPostedEvents();
+    QTest::keyClicks(field, QStringLiteral("Lab"));
+    EXPECT_EQ(field->text(), QStringLiteral("Lab"));
+}
+
+// Typing that comes before the event loop turns (keys queued behind Tab)
+// still replaces the text; a click, or leaving the field, selects nothing.
+TEST_F(FilledFieldFixture, FirstKeyReplacesAndClickOrLeavingSelectsNothing)
+{
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, QStringLiteral("Lab"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(field->text(), QStringLiteral("Lab"));
+    EXPECT_FALSE(field->hasSelectedText());
+
+    before->setFocus(Qt::OtherFocusReason);
+    field->setFocus(Qt::TabFocusReason);
+    host.click(field, QPoint(5, 12));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(field->hasSelectedText());
+    EXPECT_EQ(field->cursorPosition(), 0);
+
+    before->setFocus(Qt::OtherFocusReason);
+    field->setFocus(Qt::TabFocusReason);
+    before->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(field->hasSelectedText());
 }
 
 TEST(QOVAPasswordViewRow, LaysOutCaptionAndFieldAndReportsChanges)
