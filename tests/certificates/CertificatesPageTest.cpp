@@ -16,6 +16,7 @@
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
 #include "certificates/QOVACertificatesView.h"
+#include "ShownToasts.h"
 #include "support/TextFit.h"
 
 #include <QApplication>
@@ -723,23 +724,6 @@ TEST_F(CertificatesPageTest, AClientBundleWithoutAPasswordIsInstalledWithoutAski
 
 namespace {
 
-// Records the text of every toast as it is shown (they stay a moment only).
-class ToastRecorder : public QObject {
-public:
-    ToastRecorder() { qApp->installEventFilter(this); }
-    ~ToastRecorder() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched))
-                texts << toast->contentString();
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -800,7 +784,7 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
                                       qtTrId("STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED")};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ToastRecorder toasts;
+        testsupport::ShownToasts toasts;
         // What the device is slow to answer: the file, or its password.
         const QString url = QLatin1String(c.password ? "wifi_client_cert_password" : c.first.url);
         const int sentBefore = requestCount(bar, url);
@@ -847,8 +831,8 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
 
         if (!c.noReply)
             bar.device->releaseDelayedReplies();
-        EXPECT_TRUE(waitUntil([&] { return toasts.texts.contains(qtTrId(c.toastKey)); }))
-            << "toasts: " << qPrintable(toasts.texts.join(QStringLiteral(" | ")));
+        EXPECT_TRUE(waitUntil([&] { return toasts.texts().contains(qtTrId(c.toastKey)); }))
+            << "toasts: " << qPrintable(toasts.texts().join(QStringLiteral(" | ")));
         switch (c.second) {
         case Second::Opened:
             // Its first view, as opened.
@@ -871,10 +855,11 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
         if (*c.rowShown)
             EXPECT_TRUE(waitUntil([&] { return rowOfType(view, QLatin1String(c.rowShown)) != nullptr; }));
         // Said once, and nothing else said of an install.
-        const qsizetype said = std::count_if(toasts.texts.cbegin(), toasts.texts.cend(),
+        const QStringList shown = toasts.texts();
+        const qsizetype said = std::count_if(shown.cbegin(), shown.cend(),
                                              [&](const QString &t) { return installTexts.contains(t); });
-        EXPECT_EQ(toasts.texts.count(qtTrId(c.toastKey)), 1);
-        EXPECT_EQ(said, 1) << "toasts: " << qPrintable(toasts.texts.join(QStringLiteral(" | ")));
+        EXPECT_EQ(toasts.texts().count(qtTrId(c.toastKey)), 1);
+        EXPECT_EQ(said, 1) << "toasts: " << qPrintable(toasts.texts().join(QStringLiteral(" | ")));
         if (c.second == Second::Opened) {
             // The picture once the toast has faded in.
             waitUntil([&] {

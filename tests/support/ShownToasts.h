@@ -37,6 +37,14 @@ public:
     bool isEmpty() const { return m_shown.isEmpty(); }
     bool has(bool success, const QString &text) const { return m_shown.contains(Toast{success, text}); }
     void clear() { m_shown.clear(); }
+    // The texts alone, in the order shown.
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Toast &toast : m_shown)
+            out << toast.text;
+        return out;
+    }
 
     // "success: <text> | failure: <text>", for a failed check's message.
     QString describe() const
