@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -160,14 +162,22 @@ TEST_F(SimControlTest, FaultsAndEvents)
     EXPECT_FALSE(dfu->config().keepOldFirmware);
     EXPECT_FALSE(dfu->config().hangAfterFinalBlock);
 
+    // In a seeded world the reports come a moment later, on the bus's
+    // worker thread.
+    std::mutex reportsMutex;
     std::vector<QByteArray> reports;
     const int token = bus->subscribe([&](const SimBusEvent &e) {
+        std::lock_guard<std::mutex> lock(reportsMutex);
         if (e.kind == SimBusEvent::InputReport)
             reports.push_back(e.report);
     });
     EXPECT_EQ(simctl({"event", "OR1", "wifi", "4"}).exitCode, 0);
     EXPECT_EQ(simctl({"event", "OR1", "remote", "3"}).exitCode, 0);
     EXPECT_EQ(simctl({"event", "OR1", "upgrade-notice"}).exitCode, 0);
+    waitUntil([&] {
+        std::lock_guard<std::mutex> lock(reportsMutex);
+        return reports.size() >= 3;
+    });
     bus->unsubscribe(token);
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports[0], QByteArray("\x09\x02\x04\x00", 4));
