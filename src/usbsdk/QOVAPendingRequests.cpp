@@ -268,7 +268,18 @@ std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool reply
     });
     if (last == line.end())
         return std::nullopt;
-    // The only thing that could have been answered: the reply was its own.
+    // With another request waiting, the reply may be its: the device
+    // answers in the order it was asked, so most likely the oldest's. None
+    // is failed then (each ends in its own time), and the last request is
+    // not failed for another's reply.
+    for (const IdLine &other : m_lines) {
+        for (const Slot &slot : other.requests) {
+            if (!slot.placeholder && &slot != &*last)
+                return std::nullopt;
+        }
+    }
+    // The only thing that could have been answered (no placeholder's late
+    // reply either): the reply was its own.
     bool alone = replyRead;
     for (const IdLine &other : m_lines) {
         if (!alone)

@@ -151,9 +151,10 @@ public:
     // a placeholder or nothing would take it.
     const CacheModel *peekForReply(const QString &msgID) const;
     // An unreadable reply, or a read that found none: the last request
-    // filed, if it still waits, taken out; replyRead: a reply was read (its
-    // first report was one), not a read that found nothing, an idle report
-    // or one that is no reply's start.
+    // filed, if it still waits and no other request does, taken out; none
+    // while another waits, as the reply may be that one's. replyRead: a
+    // reply was read (its first report was one), not a read that found
+    // nothing, an idle report or one that is no reply's start.
     std::optional<CacheModel> takeForUnreadableReply(bool replyRead);
 
     // Whether a reply naming msgID names something that stands (a request

@@ -291,6 +291,31 @@ TEST_F(ExchangeSimTest, DeviceFaults)
     EXPECT_EQ(failed.calls, 1);
 }
 
+// A reply that cannot be read while two requests wait may be either's (the
+// first's, as the device answers in order): neither is failed for it, and
+// each ends in its own time. The last one asked used to be failed at once
+// for the first one's reply (an unplug in the middle of a poll's reply
+// failed a certificate install that way).
+TEST_F(ExchangeSimTest, AnUnreadableReplyFailsNoRequestWhileAnotherWaits)
+{
+    const QString overtime = QOVAError::errorResponseOvertime().localizedDescription();
+    platform::setTimeScale(0.01);
+    answers->hold();
+    QOVAReplyBounds::setOrdinaryOverride(QOVAReplyBounds::kReadSeconds);
+    Result first, last;
+    get("5", "device_info", first);
+    put("30", "device_name", last);
+    ASSERT_TRUE(waitUntil([&] { return answers->heldCount() == 2; }));
+    sim::SimFaults unreadable;
+    unreadable.readFailAt = 0;
+    device->setFaults(unreadable);
+    answers->release(*device);
+    ASSERT_TRUE(waitUntil([&] { return first.calls > 0 && last.calls > 0; }));
+    EXPECT_EQ(first.failure, overtime);
+    EXPECT_EQ(last.failure, overtime) << "failed for the first one's reply";
+    device->clearFaults();
+}
+
 // A device that does not answer: every request ends in the over-time
 // failure once it has waited its time, exactly once, and a reply that comes
 // later is dropped, not handed to the next request under its id.

@@ -177,33 +177,42 @@ TEST(PendingRequests, APlaceholderLastsUntilItsReplyAndAHeldRequestGivesUpUnsent
     EXPECT_EQ(due[1].entry.classString, "late");
 }
 
-// An unreadable reply fails the last request filed. It keeps its place
-// unless a reply was really read and nothing else could have been answered.
-TEST(PendingRequests, AnUnreadableReplyEndsTheLastRequest)
+// An unreadable reply fails the last request filed when no other request
+// waits (the reply may be another's: the device answers in the order it was
+// asked). It keeps its place unless a reply was really read and nothing
+// else could have been answered (no placeholder's late reply either).
+TEST(PendingRequests, AnUnreadableReplyEndsTheLastRequestOnlyWhenItAloneWaits)
 {
     const Clock::time_point t0{};
+    enum class Other { None, Request, Placeholder };
     struct Case {
         const char *name;
         bool replyRead;
-        bool otherWaits;
+        Other other;
+        bool taken;
         bool placeStays;
     };
     const Case cases[] = {
-        {"a reply read, nothing else out", true, false, false},
-        {"nothing read", false, false, true},
-        {"another request out", true, true, true},
+        {"a reply read, nothing else out", true, Other::None, true, false},
+        {"nothing read", false, Other::None, true, true},
+        {"another request out", true, Other::Request, false, true},
+        {"another request out, nothing read", false, Other::Request, false, true},
+        {"a placeholder out", true, Other::Placeholder, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QOVAPendingRequests table;
-        if (c.otherWaits)
-            table.file("3", "other", named("other"), t0 + 10s);
+        if (c.other != Other::None)
+            table.file("3", "other", named("other"), t0 + 1s);
+        if (c.other == Other::Placeholder)
+            ASSERT_EQ(table.takeDue(t0 + 2s).size(), 1u);
         const quint64 unsent = table.file("9", "u", named("unsent"), t0 + 10s);
         EXPECT_EQ(table.forgetUnsent("9", unsent)->classString, "unsent");
         table.file("9", "u", named("last"), t0 + 10s);
         const auto taken = table.takeForUnreadableReply(c.replyRead);
-        ASSERT_TRUE(taken);
-        EXPECT_EQ(taken->classString, "last");
+        ASSERT_EQ(taken.has_value(), c.taken);
+        if (taken)
+            EXPECT_EQ(taken->classString, "last");
         EXPECT_EQ(table.knows("9"), c.placeStays);
         EXPECT_FALSE(table.takeForUnreadableReply(c.replyRead));
     }
