@@ -100,8 +100,8 @@ void expectReadAlike(Pair &p, const char *what)
     EXPECT_EQ(a->text(5, 2), b->text(5, 2));
     EXPECT_EQ(a->cursorPosition(), b->cursorPosition());
     EXPECT_EQ(selectionOf(p.ours), selectionOf(p.theirs));
-    // (The platform's boundary search does not come back from a word, line
-    // or sentence asked at the end of the text: not asked there.)
+    // (The platform's boundary search does not come back from a word or
+    // sentence asked at the end of the text: not compared there.)
     for (int offset : {-2, 0, 3, 7, count - 1, count}) {
         const int at = offset == -2 ? b->cursorPosition() : offset;
         for (auto type : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
@@ -113,6 +113,13 @@ void expectReadAlike(Pair &p, const char *what)
                                &QAccessibleTextInterface::textAfterOffset})
                 EXPECT_EQ(boundary(p.ours, f, offset, type), boundary(p.theirs, f, offset, type));
         }
+    }
+    // At the end of the text no word or sentence starts, and the answer
+    // comes back (the platform's own search for one never does).
+    for (auto type : {QAccessible::WordBoundary, QAccessible::SentenceBoundary}) {
+        int start = -7, end = -7;
+        EXPECT_EQ(a->textAtOffset(count, type, &start, &end), QString()) << type;
+        EXPECT_EQ(std::pair(start, end), std::pair(-1, -1)) << type;
     }
     // The same drawing, one 40 pixels above the other.
     const QPoint shift = p.plain->mapToGlobal(QPoint()) - p.field->mapToGlobal(QPoint());

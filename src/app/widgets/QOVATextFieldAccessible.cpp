@@ -174,8 +174,17 @@ public:
             *startOffset = *endOffset = -1;
             return QString();
         }
-        return QAccessibleTextInterface::textAtOffset(offset == -2 ? cursorPosition() : offset, boundaryType,
-                                                      startOffset, endOffset);
+        const int at = offset == -2 ? cursorPosition() : offset;
+        if (at >= characterCount()
+            && (boundaryType == QAccessible::WordBoundary || boundaryType == QAccessible::SentenceBoundary)) {
+            // No word or sentence starts at the end of the text. (Qt 6.4's
+            // search for one never comes back from there: a screen reader
+            // asking for the word at a caret after the last letter would
+            // hang the application.)
+            *startOffset = *endOffset = -1;
+            return QString();
+        }
+        return QAccessibleTextInterface::textAtOffset(at, boundaryType, startOffset, endOffset);
     }
 
     // QAccessibleEditableTextInterface
