@@ -5,6 +5,8 @@
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "QOVAPopUpButton.h"
+#include "QOVATextField.h"
+#include "QOVATextFieldAccessible.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -347,6 +349,8 @@ QAccessibleInterface *kitFactory(const QString &className, QObject *object)
         return new AccessiblePopUp(popUp);
     if (auto *text = qobject_cast<HyperlinkTextField *>(object))
         return new AccessibleHyperlinkText(text);
+    if (auto *field = qobject_cast<QOVATextField *>(object))
+        return QOVAAccessibility::textFieldInterface(field);
     if (widget->isWindow() && widget->windowType() == Qt::Dialog
         && (!qobject_cast<QDialog *>(object) || object->inherits("QOVADialog")))
         return new AccessibleDialog(widget);

@@ -15,6 +15,8 @@
 //                       one, decorative and left out (invisible);
 //   QOVAPopUpButton     a combo box named by its label, its value the chosen
 //                       item;
+//   QOVATextField       a line edit's text, its text attributes one run
+//                       (QOVATextFieldAccessible.h);
 //   the dialog windows  the dialog role, named by their title.
 //
 // A field is named by its label once the label is tied to it
