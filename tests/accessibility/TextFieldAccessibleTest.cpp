@@ -88,8 +88,9 @@ void expectReadAlike(Pair &p, const char *what)
     s.focused = o.focused = false;
     EXPECT_EQ(s, o);
     EXPECT_EQ(p.ours->actionInterface() != nullptr, p.theirs->actionInterface() != nullptr);
-    if (p.ours->actionInterface())
+    if (p.ours->actionInterface()) {
         EXPECT_EQ(p.ours->actionInterface()->actionNames(), p.theirs->actionInterface()->actionNames());
+    }
 
     QAccessibleTextInterface *a = p.ours->textInterface();
     QAccessibleTextInterface *b = p.theirs->textInterface();

@@ -852,8 +852,9 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
             EXPECT_FALSE(second->isFailedViewShown()) << "shown the first install's refusal";
             break;
         }
-        if (*c.rowShown)
+        if (*c.rowShown) {
             EXPECT_TRUE(waitUntil([&] { return rowOfType(view, QLatin1String(c.rowShown)) != nullptr; }));
+        }
         // Said once, and nothing else said of an install.
         const QStringList shown = toasts.texts();
         const qsizetype said = std::count_if(shown.cbegin(), shown.cend(),

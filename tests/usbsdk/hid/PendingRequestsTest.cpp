@@ -204,15 +204,17 @@ TEST(PendingRequests, AnUnreadableReplyEndsTheLastRequestOnlyWhenItAloneWaits)
         QOVAPendingRequests table;
         if (c.other != Other::None)
             table.file("3", "other", named("other"), t0 + 1s);
-        if (c.other == Other::Placeholder)
+        if (c.other == Other::Placeholder) {
             ASSERT_EQ(table.takeDue(t0 + 2s).size(), 1u);
+        }
         const quint64 unsent = table.file("9", "u", named("unsent"), t0 + 10s);
         EXPECT_EQ(table.forgetUnsent("9", unsent)->classString, "unsent");
         table.file("9", "u", named("last"), t0 + 10s);
         const auto taken = table.takeForUnreadableReply(c.replyRead);
         ASSERT_EQ(taken.has_value(), c.taken);
-        if (taken)
+        if (taken) {
             EXPECT_EQ(taken->classString, "last");
+        }
         EXPECT_EQ(table.knows("9"), c.placeStays);
         EXPECT_FALSE(table.takeForUnreadableReply(c.replyRead));
     }
