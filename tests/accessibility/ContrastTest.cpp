@@ -294,27 +294,10 @@ protected:
     // the device page controller's table gives this device).
     void checkEveryRow(const QString &family)
     {
-        QOVATabControlView *m = menu();
-        ASSERT_TRUE(m);
-        for (QOVATabCell *group : m->tabCells()) {
-            if (!group->isVisible())
-                continue;
-            click(group);
-            ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+        openEverySideMenuRow([&](const QString &) {
             settle();
             checkPage(family);
-            for (SystemSettingsSubView *list :
-                 {m->currentUserSettingSubview(), m->currentAdminSubview(), m->currentDiagnosticsSubview()}) {
-                if (!list || list->height() == 0)
-                    continue;
-                const auto cells = list->cells();
-                for (qsizetype i = 1; i < cells.size(); ++i) {
-                    click(cells[i]);
-                    settle();
-                    checkPage(family);
-                }
-            }
-        }
+        });
     }
 
     void checkPage(const QString &family)

@@ -98,31 +98,11 @@ protected:
     // keys) and checks each page.
     void checkEveryRow(const QString &family)
     {
-        QOVATabControlView *m = menu();
-        ASSERT_TRUE(m);
-        const std::vector<QOVATabCell *> groups = m->tabCells();
-        for (QOVATabCell *group : groups) {
-            if (!group->isVisible())
-                continue;
-            click(group);
-            ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+        openEverySideMenuRow([&](const QString &title) {
             settle();
-            checkShown(family + QLatin1Char('/') + group->titleView()->text() + QLatin1Char('/') + page()->currentGetter());
+            checkShown(family + QLatin1Char('/') + title + QLatin1Char('/') + page()->currentGetter());
             checkCameraPadOn(family);
-            for (SystemSettingsSubView *list :
-                 {m->currentUserSettingSubview(), m->currentAdminSubview(), m->currentDiagnosticsSubview()}) {
-                if (!list || list->height() == 0)
-                    continue;
-                const auto cells = list->cells();
-                for (qsizetype i = 1; i < cells.size(); ++i) {
-                    click(cells[i]);
-                    settle();
-                    checkShown(family + QLatin1Char('/') + cells[i]->titleView()->text() + QLatin1Char('/')
-                               + page()->currentGetter());
-                    checkCameraPadOn(family);
-                }
-            }
-        }
+        });
     }
 
     // The simulated camera frames the group, which turns the camera page's

@@ -52,6 +52,7 @@
 #include "device/QOVADeviceInfoViewController.h"
 #include "log/log.h"
 #include "menu/QOVASubTabCell.h"
+#include "menu/QOVATabCell.h"
 #include "menu/QOVATabControlView.h"
 #include "settings/QOVAAdminSignIn.h"
 #include "platform/Backend.h"
@@ -414,6 +415,49 @@ protected:
         });
         ASSERT_TRUE(open && cell) << "no open menu row " << key;
         click(cell);
+    }
+
+    // Opens the entry of a tab and waits for its page (none when the entry
+    // or the page does not come).
+    QOVADisplayBaseView *openPage(const char *tab, const char *entry, const char *getter)
+    {
+        if (!entryCell(entry))
+            clickTab(tab);
+        if (!waitUntil([&] { return entryCell(entry) != nullptr; }))
+            return nullptr;
+        clickEntry(entry);
+        QOVADisplayBaseView *found = nullptr;
+        waitUntil([&] {
+            found = page() ? page()->currentView() : nullptr;
+            return found && page()->currentGetter() == QLatin1String(getter);
+        });
+        return found;
+    }
+
+    // Opens, with the pointer, each group of the open device page's side
+    // menu and every row under it, and calls visit with the title of what
+    // was opened once the menu has stopped moving.
+    void openEverySideMenuRow(const std::function<void(const QString &title)> &visit)
+    {
+        QOVATabControlView *m = menu();
+        ASSERT_TRUE(m);
+        for (QOVATabCell *group : m->tabCells()) {
+            if (!group->isVisible())
+                continue;
+            click(group);
+            ASSERT_TRUE(waitUntil([m] { return !m->isAnimating(); }));
+            visit(group->titleView()->text());
+            for (SystemSettingsSubView *list :
+                 {m->currentUserSettingSubview(), m->currentAdminSubview(), m->currentDiagnosticsSubview()}) {
+                if (!list || list->height() == 0)
+                    continue;
+                const auto cells = list->cells();
+                for (qsizetype i = 1; i < cells.size(); ++i) {
+                    click(cells[i]);
+                    visit(cells[i]->titleView()->text());
+                }
+            }
+        }
     }
 
     // Types the password into the sign-in page on screen and submits it.

@@ -31,10 +31,8 @@ protected:
     {
         if (!openDevicePage(serial))
             return nullptr;
-        clickTab("STRING_ADMIN_SETTINGS");
-        clickEntry("STRING_WIFI_SETTINGS");
-        waitUntil([&] { return page()->currentGetter() == QLatin1String("wifiSettignsView"); });
-        return qobject_cast<QOVAWiFISettingsView *>(page()->currentView());
+        return qobject_cast<QOVAWiFISettingsView *>(
+            openPage("STRING_ADMIN_SETTINGS", "STRING_WIFI_SETTINGS", "wifiSettignsView"));
     }
 };
 

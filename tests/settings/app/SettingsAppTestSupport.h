@@ -105,23 +105,6 @@ protected:
         clickEntry(key);
     }
 
-    // Opens the entry of a tab and waits for its page (none when the entry
-    // or the page does not come).
-    QOVADisplayBaseView *openPage(const char *tab, const char *entry, const char *getter)
-    {
-        if (!entryCell(entry))
-            clickTab(tab);
-        if (!waitUntil([&] { return entryCell(entry) != nullptr; }))
-            return nullptr;
-        clickEntry(entry);
-        QOVADisplayBaseView *found = nullptr;
-        waitUntil([&] {
-            found = page() ? page()->currentView() : nullptr;
-            return found && page()->currentGetter() == QLatin1String(getter);
-        });
-        return found;
-    }
-
     // Leaves for the status page.
     void leave()
     {
