@@ -2,7 +2,6 @@
 
 #include "QOVADFUProtocol.h"
 #include "QOVAHIDProtocol.h"
-#include "QOVARequestWatch.h"
 #include "QOVAUVCProtocol.h"
 #include "log/log.h"
 
@@ -71,55 +70,19 @@ void QOVABaseUSBDevice::forwardHID(QOVARequest request, QOVARequestArguments arg
 void QOVABaseUSBDevice::forwardGet(QOVARequest request, QOVACompletionBlock success,
                                    QOVAFailureBlock failure)
 {
-    QOVAHIDProtocol *hid = m_subProtocolHIDObject;
-    if (!hid || !hid->implementsRequest_HID(request))
-        return;
-    joinedGet(request, std::move(success), std::move(failure),
-              [hid, request](QOVACompletionBlock done, QOVAFailureBlock failed) {
-                  QOVARequestBlocks blocks;
-                  blocks.completion = std::move(done);
-                  blocks.failure = std::move(failed);
-                  hid->sendRequest_HID(request, {}, blocks);
-              });
+    // A caller asking while the same read is out hears that one's reply,
+    // in its own time: the channel joins them (QOVAPendingRequests).
+    QOVARequestBlocks blocks;
+    blocks.completion = std::move(success);
+    blocks.failure = std::move(failure);
+    forwardHID(request, {}, std::move(blocks));
 }
 
-void QOVABaseUSBDevice::joinedGet(QOVARequest request, QOVACompletionBlock success,
-                                  QOVAFailureBlock failure,
-                                  const std::function<void(QOVACompletionBlock, QOVAFailureBlock)> &send)
+void QOVABaseUSBDevice::sendBuiltHere(QOVARequest request, QOVARequestArguments arguments,
+                                      QOVARequestBlocks blocks)
 {
-    // The request in flight ends in bounded time (its reply or its
-    // time-out), so joining it never waits for ever. A request held back
-    // (not sent while a long request waits) is not joined: the caller's own
-    // request is filed after it.
-    const bool sentAtOnce = !(m_subProtocolHIDObject && m_subProtocolHIDObject->holdsBackGets_HID());
-    if (auto it = m_pendingGets->find(request); it != m_pendingGets->end() && it->second.sent) {
-        it->second.waiters->push_back({std::move(success), std::move(failure), QOVARequestWatch::current()});
-        return;
-    }
-    GetWaiters waiters = std::make_shared<std::vector<GetWaiter>>();
-    waiters->push_back({std::move(success), std::move(failure), QOVARequestWatch::current()});
-    (*m_pendingGets)[request] = PendingGet{waiters, sentAtOnce};
-    // The reply (or failure) of the one request goes to every waiter; the
-    // slot is freed first, so a waiter may ask again from its callback.
-    std::weak_ptr<PendingGets> pending = m_pendingGets;
-    auto takeWaiters = [pending, waiters, request] {
-        if (auto map = pending.lock()) {
-            if (auto it = map->find(request); it != map->end() && it->second.waiters == waiters)
-                map->erase(it);
-        }
-        return std::exchange(*waiters, {});
-    };
-    send(
-        [takeWaiters](const QOVAReplyObject &reply) {
-            for (const GetWaiter &waiter : takeWaiters())
-                if (waiter.success)
-                    waiter.success(reply);
-        },
-        [takeWaiters](const QString &error) {
-            for (const GetWaiter &waiter : takeWaiters())
-                if (waiter.failure)
-                    waiter.failure(error);
-        });
+    if (QOVAHIDProtocol *hid = m_subProtocolHIDObject)
+        hid->sendRequest_HID(request, arguments, blocks);
 }
 
 void QOVABaseUSBDevice::forwardPut(QOVARequest request, QVariantList values, QOVASuccessBlock success,
@@ -173,15 +136,10 @@ void QOVABaseUSBDevice::setUSBDeviceGeneralInformationWithBlock(
 void QOVABaseUSBDevice::getUSBDeviceDeviceInformationWithBlock(QOVACompletionBlock success,
                                                                QOVAFailureBlock failure)
 {
-    QOVAHIDProtocol *hid = m_subProtocolHIDObject;
-    if (!hid)
-        return;
-    joinedGet(R::DeviceInfoGet, std::move(success), std::move(failure),
-              [hid](QOVACompletionBlock done, QOVAFailureBlock failed) {
-                  const QOVABuiltRequest built = QOVARequestCatalogue::build(R::DeviceInfoGet, {});
-                  hid->getInformationFromUSBDevice_HID(built.replyClass, built.head, std::move(done),
-                                                       std::move(failed));
-              });
+    QOVARequestBlocks blocks;
+    blocks.completion = std::move(success);
+    blocks.failure = std::move(failure);
+    sendBuiltHere(R::DeviceInfoGet, {}, std::move(blocks));
 }
 
 void QOVABaseUSBDevice::getUSBBloothInformationwithBlock(QOVACompletionBlock success,
@@ -518,24 +476,21 @@ void QOVABaseUSBDevice::setUSBDeviceCameraExtensionFeature(bool skinEnhancement,
 void QOVABaseUSBDevice::getUSBNetworkConnectionInformation(QOVACompletionBlock success,
                                                            QOVAFailureBlock failure)
 {
-    QOVAHIDProtocol *hid = m_subProtocolHIDObject;
-    if (!hid)
-        return;
-    const QOVABuiltRequest built = QOVARequestCatalogue::build(R::NetworkStatusGet, {});
-    hid->getInformationFromUSBDevice_HID(built.replyClass, built.head, std::move(success),
-                                         std::move(failure));
+    QOVARequestBlocks blocks;
+    blocks.completion = std::move(success);
+    blocks.failure = std::move(failure);
+    sendBuiltHere(R::NetworkStatusGet, {}, std::move(blocks));
 }
 
 void QOVABaseUSBDevice::connectUSBNetwork(const QJsonObject &settings, QOVASuccessBlock success,
                                           QOVAFailureBlock failure)
 {
-    QOVAHIDProtocol *hid = m_subProtocolHIDObject;
-    if (!hid)
-        return;
     QOVARequestArguments arguments;
     arguments.body = settings;
-    const QOVABuiltRequest built = QOVARequestCatalogue::build(R::NetworkSet, arguments);
-    hid->putInformationToUSBDevice_HID(built.head, *built.body, std::move(success), std::move(failure));
+    QOVARequestBlocks blocks;
+    blocks.success = std::move(success);
+    blocks.failure = std::move(failure);
+    sendBuiltHere(R::NetworkSet, std::move(arguments), std::move(blocks));
 }
 
 void QOVABaseUSBDevice::enableVaskoNetwork(const QJsonObject &params, QOVASuccessBlock success,

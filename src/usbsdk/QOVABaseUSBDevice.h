@@ -20,11 +20,8 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 class QOVADFUProtocol;
 class QOVAHIDProtocol;
@@ -207,33 +204,14 @@ private:
     void forwardGet(QOVARequest request, QOVACompletionBlock success, QOVAFailureBlock failure);
     void forwardPut(QOVARequest request, QVariantList values, QOVASuccessBlock success,
                     QOVAFailureBlock failure);
+    // The requests built here for any family with an HID channel (device
+    // information, network status and settings).
+    void sendBuiltHere(QOVARequest request, QOVARequestArguments arguments, QOVARequestBlocks blocks);
 
     mutable std::mutex m_modelMutex;
     QOVADeviceModelRef m_model;
     QOVADFUProtocol *m_subConfirmDFUObject = nullptr;
     QOVAHIDProtocol *m_subProtocolHIDObject = nullptr;
-    // Callers waiting for a GET already sent, per request. A caller asking
-    // while the same GET is awaited joins it instead of sending it again:
-    // replies are matched by message id, so a second request in flight would
-    // take the first one's reply and leave its own answered as a mismatch.
-    // The request channel ends every request in bounded time, so the waiters
-    // hear its reply or its failure.
-    struct GetWaiter {
-        QOVACompletionBlock success;
-        QOVAFailureBlock failure;
-        // The request watch of the work that asked (QOVARequestWatch), held
-        // until the waiter has heard: a joiner files no request of its own.
-        std::shared_ptr<void> watch;
-    };
-    using GetWaiters = std::shared_ptr<std::vector<GetWaiter>>;
-    struct PendingGet {
-        GetWaiters waiters;
-        bool sent = true;   // false: held back when asked, never joined
-    };
-    using PendingGets = std::map<QOVARequest, PendingGet>;
-    void joinedGet(QOVARequest request, QOVACompletionBlock success, QOVAFailureBlock failure,
-                   const std::function<void(QOVACompletionBlock, QOVAFailureBlock)> &send);
-    std::shared_ptr<PendingGets> m_pendingGets = std::make_shared<PendingGets>();
     QOVAUVCProtocol *m_subProtocolUVCObject = nullptr;
 };
 

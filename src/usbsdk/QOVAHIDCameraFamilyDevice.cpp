@@ -47,26 +47,3 @@ void QOVAHIDCameraFamilyDevice::sendRequest_HID(QOVARequest request,
         QOVARequestCatalogue::send(*hid, request, arguments, blocks);
 }
 
-bool QOVAHIDCameraFamilyDevice::holdsBackGets_HID() const
-{
-    const QOVAUSBDeviceHIDInterfaceRef &hid = hidChannel();
-    return hid && hid->holdsBackGets();
-}
-
-void QOVAHIDCameraFamilyDevice::getInformationFromUSBDevice_HID(const QString &className,
-                                                                const QJsonObject &head,
-                                                                QOVACompletionBlock success,
-                                                                QOVAFailureBlock failure)
-{
-    if (const QOVAUSBDeviceHIDInterfaceRef &hid = hidChannel())
-        hid->getInformationFromUSBDevice(className, head, std::move(success), std::move(failure));
-}
-
-void QOVAHIDCameraFamilyDevice::putInformationToUSBDevice_HID(const QJsonObject &head,
-                                                              const QJsonObject &body,
-                                                              QOVASuccessBlock success,
-                                                              QOVAFailureBlock failure)
-{
-    if (const QOVAUSBDeviceHIDInterfaceRef &hid = hidChannel())
-        hid->putInformationToUSBDevice(head, body, std::move(success), std::move(failure));
-}

@@ -36,11 +36,6 @@ public:
     bool implementsRequest_HID(QOVARequest request) const override;
     void sendRequest_HID(QOVARequest request, const QOVARequestArguments &arguments,
                          const QOVARequestBlocks &blocks) override;
-    bool holdsBackGets_HID() const override;
-    void getInformationFromUSBDevice_HID(const QString &className, const QJsonObject &head,
-                                         QOVACompletionBlock success, QOVAFailureBlock failure) override;
-    void putInformationToUSBDevice_HID(const QJsonObject &head, const QJsonObject &body,
-                                       QOVASuccessBlock success, QOVAFailureBlock failure) override;
 
 protected:
     // traits must outlive the object (families pass static data).

@@ -18,16 +18,4 @@ public:
     // channel nothing is sent and no callback runs.
     virtual void sendRequest_HID(QOVARequest request, const QOVARequestArguments &arguments,
                                  const QOVARequestBlocks &blocks) = 0;
-
-    // Whether a GET asked now would be held back, not sent (while a long
-    // request waits).
-    virtual bool holdsBackGets_HID() const { return false; }
-
-    // Head and body passthroughs to the HID channel.
-    virtual void getInformationFromUSBDevice_HID(const QString &className, const QJsonObject &head,
-                                                 QOVACompletionBlock success,
-                                                 QOVAFailureBlock failure) = 0;
-    virtual void putInformationToUSBDevice_HID(const QJsonObject &head, const QJsonObject &body,
-                                               QOVASuccessBlock success,
-                                               QOVAFailureBlock failure) = 0;
 };

@@ -69,22 +69,53 @@ QByteArray QOVAPendingRequests::contentOf(const QByteArray &head,
 }
 
 bool QOVAPendingRequests::busy(const Line &line, const QString &url, const QString &model,
-                               const QByteArray &content)
+                               const QByteArray &content, bool harmlessToRepeat)
 {
     return std::any_of(line.begin(), line.end(), [&](const Slot &slot) {
-        return !mayGoBehind(slot, url, model, content);
+        return !mayGoBehind(slot, url, model, content, harmlessToRepeat);
     });
 }
 
 bool QOVAPendingRequests::mustHold(const QString &msgID, const QString &url, const QString &model,
-                                   const QByteArray &content) const
+                                   const QByteArray &content, bool harmlessToRepeat) const
 {
     if (!m_held.empty()
         && std::any_of(m_held.begin(), m_held.end(),
                        [&msgID](const Held &held) { return held.msgID == msgID; }))
         return true;
     const IdLine *line = lineOf(msgID);
-    return line && busy(line->requests, url, model, content);
+    return line && busy(line->requests, url, model, content, harmlessToRepeat);
+}
+
+bool QOVAPendingRequests::join(const QString &msgID, const QString &url, CacheModel &entry,
+                               TimePoint deadline, const QByteArray &content)
+{
+    IdLine *line = lineOf(msgID);
+    if (!line || entry.classString.isEmpty())
+        return false;
+    const bool out = std::any_of(line->requests.begin(), line->requests.end(), [&](const Slot &slot) {
+        return !slot.placeholder && sameQuestion(slot, url, entry.classString, content);
+    });
+    if (!out)
+        return false;
+    line->joiners.push_back(Joiner{url, entry.classString, content, deadline, std::move(entry)});
+    return true;
+}
+
+void QOVAPendingRequests::takeJoiners(IdLine &line, const Slot &slot, std::vector<CacheModel> *joined)
+{
+    auto &joiners = line.joiners;
+    if (joiners.empty())
+        return;
+    auto asksOther = [&slot](const Joiner &j) {
+        return !(j.model == slot.model && j.url == slot.url && j.content == slot.content);
+    };
+    const auto firstTaken = std::stable_partition(joiners.begin(), joiners.end(), asksOther);
+    if (joined) {
+        for (auto j = firstTaken; j != joiners.end(); ++j)
+            joined->push_back(std::move(j->entry));
+    }
+    joiners.erase(firstTaken, joiners.end());
 }
 
 void QOVAPendingRequests::hold(Held held, bool idBusy, TimePoint now)
@@ -104,7 +135,9 @@ std::optional<QOVAPendingRequests::Held> QOVAPendingRequests::takeSendable(bool 
             m_held.begin(), held, [&held](const Held &h) { return h.msgID == held->msgID; });
         const IdLine *line = earlierUnderItsID ? nullptr : lineOf(held->msgID);
         if (earlierUnderItsID
-            || (line && busy(line->requests, held->url, held->entry.classString, held->content))) {
+            || (line
+                && busy(line->requests, held->url, held->entry.classString, held->content,
+                        held->harmlessToRepeat))) {
             // It waits for its id now: for no longer than for its reply.
             if (!held->due)
                 held->due = now + held->wait;
@@ -122,7 +155,7 @@ quint64 QOVAPendingRequests::file(const QString &msgID, const QString &url, Cach
 {
     IdLine *line = lineOf(msgID);
     if (!line)
-        line = &m_lines.emplace_back(IdLine{msgID, {}});
+        line = &m_lines.emplace_back(IdLine{msgID, {}, {}});
     Slot &slot = line->requests.emplace_back();
     slot.ticket = ++m_lastTicket;
     slot.url = url;
@@ -182,13 +215,17 @@ std::vector<CacheModel> QOVAPendingRequests::takeSuperseded(const QString &msgID
     IdLine *idLine = lineOf(msgID);
     if (!idLine)
         return taken;
-    Line &line = idLine->requests;
-    for (Slot &slot : line) {
+    // The device answers the request sent now, and no longer what it
+    // replaces, whether that still waits or has given up: a placeholder
+    // left here would swallow the new request's reply.
+    for (Slot &slot : idLine->requests) {
         if (!slot.placeholder)
             taken.push_back(std::move(slot.entry));
     }
-    line.erase(std::remove_if(line.begin(), line.end(), [](const Slot &s) { return !s.placeholder; }),
-               line.end());
+    for (Joiner &joiner : idLine->joiners)
+        taken.push_back(std::move(joiner.entry));
+    idLine->requests.clear();
+    idLine->joiners.clear();
     return taken;
 }
 
@@ -228,7 +265,8 @@ QOVAPendingRequests::Line::iterator QOVAPendingRequests::replyTarget(Line &line)
 }
 
 QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgID,
-                                                             CacheModel *entry)
+                                                             CacheModel *entry,
+                                                             std::vector<CacheModel> *joined)
 {
     IdLine *idLine = lineOf(msgID);
     if (!idLine)
@@ -238,6 +276,9 @@ QOVAPendingRequests::Match QOVAPendingRequests::takeForReply(const QString &msgI
     if (target == line.end())
         return Match::Nothing;
     const bool placeholder = target->placeholder;
+    // The reply answers the question of its target: whoever joined that
+    // question hears it too, the target a request or a placeholder.
+    takeJoiners(*idLine, *target, joined);
     // Placeholders ahead of a request ask the same question: the reply may
     // have been one of theirs, and this request's own may still come. They
     // stand until it has.
@@ -253,12 +294,20 @@ const CacheModel *QOVAPendingRequests::peekForReply(const QString &msgID) const
     if (!line)
         return nullptr;
     const size_t index = replyIndex(line->requests);
-    if (index == kNone || line->requests[index].placeholder)
+    if (index == kNone)
         return nullptr;
-    return &line->requests[index].entry;
+    const Slot &target = line->requests[index];
+    if (!target.placeholder)
+        return &target.entry;
+    for (const Joiner &j : line->joiners) {
+        if (j.model == target.model && j.url == target.url && j.content == target.content)
+            return &j.entry;
+    }
+    return nullptr;
 }
 
-std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool replyRead)
+std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool replyRead,
+                                                                      std::vector<CacheModel> *joined)
 {
     if (m_lastFiledLine >= m_lines.size())
         return std::nullopt;
@@ -286,6 +335,7 @@ std::optional<CacheModel> QOVAPendingRequests::takeForUnreadableReply(bool reply
             break;
         alone = other.requests.size() == (&other.requests == &line ? 1u : 0u);
     }
+    takeJoiners(m_lines[m_lastFiledLine], *last, joined);
     std::optional<CacheModel> taken(std::move(last->entry));
     if (alone)
         line.erase(last);
@@ -319,6 +369,17 @@ std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now
                              Due{line.msgID, std::move(slot.entry), false});
             makePlaceholder(slot);
         }
+        // A read that joined another gives up at its own time; it was never
+        // sent, and leaves nothing.
+        for (auto joiner = line.joiners.begin(); joiner != line.joiners.end();) {
+            if (joiner->due > now) {
+                ++joiner;
+                continue;
+            }
+            due.emplace_back(std::make_pair(joiner->due, quint64(0)),
+                             Due{line.msgID, std::move(joiner->entry), false});
+            joiner = line.joiners.erase(joiner);
+        }
     }
     for (auto held = m_held.begin(); held != m_held.end();) {
         if (!held->due || *held->due > now) {
@@ -350,6 +411,8 @@ std::optional<QOVAPendingRequests::TimePoint> QOVAPendingRequests::nextDue() con
             if (!slot.placeholder)
                 next = std::min(next.value_or(slot.due), slot.due);
         }
+        for (const Joiner &joiner : line.joiners)
+            next = std::min(next.value_or(joiner.due), joiner.due);
     }
     for (const Held &held : m_held) {
         if (held.due)
@@ -367,6 +430,9 @@ std::vector<CacheModel> QOVAPendingRequests::takeAll()
                 entries.push_back(std::move(slot.entry));
         }
         line.requests.clear();
+        for (Joiner &joiner : line.joiners)
+            entries.push_back(std::move(joiner.entry));
+        line.joiners.clear();
     }
     for (Held &held : m_held)
         entries.push_back(std::move(held.entry));

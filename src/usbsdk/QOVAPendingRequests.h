@@ -2,44 +2,59 @@
 // The requests of one device channel that wait for their replies, by message
 // id. A reply names only its message id, so the table keeps every id
 // unambiguous: under one id, one question is out at a time. A request asked
-// while its id is busy is held and sent once the id is free. Two exceptions,
-// where any reply under the id is a true answer to the request either way:
-// a read asking the very same question (the same head, url and reply model)
-// as everything that stands under its id goes at once; and any request
-// identical (head, data type and body) to what every placeholder under its
-// id stands for, and with nothing else out under it, goes at once too. So a
-// lost reply costs one false failure: the same change asked again is sent.
+// while its id is busy is held and sent once the id is free.
+//
+// Exceptions, only for a request that is harmless to repeat (the request
+// catalogue says which are: not a restart, a pairing, a sign-in), where any
+// reply under the id is a true answer to it either way:
+// - a read asking the very same question (the same head, url and reply
+//   model) as a request out under its id joins that request instead of
+//   going out again: it hears its reply, but keeps its own deadline;
+// - a request identical (head, data type and body) to what every
+//   placeholder under its id stands for, with nothing else out under it,
+//   goes at once, and the next reply under the id answers it.
+// A request that is not harmless to repeat never goes behind an identical
+// one whose reply has not come: it would be told the first one's outcome
+// and its own answer dropped. It is held, as a different question is.
 //
 // A request whose time is up leaves a placeholder in its place: its reply
 // may still come, however late, so the id stays busy and the next reply
 // under it is swallowed (or, when a request asking the same stands behind
-// it, answers that request). A placeholder lasts until it has swallowed a
-// reply or the device goes; it never expires, since no time is late enough
-// to be sure a reply will not come. A reply thus only ever reaches the
-// request it answers, or one asking the very same: the worst a late or lost
-// reply does is a request failed although the device did what it asked,
-// never a success reported for something the device refused, or a refusal
-// of the device kept from the request it answers.
+// it or joined it, answers that request). A placeholder lasts until it has
+// swallowed a reply or the device goes; it never expires, since no time is
+// late enough to be sure a reply will not come. A reply thus only ever
+// reaches the request it answers, or one asking the very same: a late or
+// lost reply never makes a success of something the device refused, nor
+// keeps a refusal of the device from the request it answers.
+//
+// What a lost reply costs: its request fails although the device may have
+// done what it asked; the same request, if harmless to repeat, goes again
+// at once; anything else under its id (another question, or a repeat of a
+// request that is not harmless) is held until the late reply comes, and,
+// if it does not come in that request's own time, fails unsent, saying an
+// earlier request under the id got no answer: until the device is plugged
+// in again (or the reply comes), that message id serves only the lost
+// request's own harmless repeats.
 //
 // A request held while its id is busy does not wait longer than it would
 // for its reply: it gives up at its own deadline, unsent (its question was
 // never asked, so it leaves no placeholder), and says whether a placeholder
-// kept it back (the device did not answer an earlier request under its id,
-// and until that reply comes, nothing else can be asked under it). A read
-// held back only while a long request waits has no deadline of its own
-// until it waits for its id.
+// kept it back. A read held back only while a long request waits has no
+// deadline of its own until it waits for its id.
 //
 // A request whose send failed leaves no trace when nothing of it reached
 // the device; when something may have (a transfer that failed after the
-// device took it), it leaves a placeholder, as one that gave up does.
+// device may have taken it), it leaves a placeholder, as one that gave up
+// does.
 //
 // An unreadable reply (a reply was there, but no message id can be read
 // from it) or a read that found no reply fails the last request filed, if
-// that one still waits: it was most likely its reply. The request's place
-// stays, since its own reply may still come, unless a reply was really read
-// and nothing else stood on the channel: then it can only have been that
-// request's, and its id is free again at once. A readable reply naming an
-// id nothing stands under is no business of the table.
+// that one still waits, with those that joined it: it was most likely its
+// reply. The request's place stays, since its own reply may still come,
+// unless a reply was really read and nothing else stood on the channel:
+// then it can only have been that request's, and its id is free again at
+// once. A readable reply naming an id nothing stands under is no business
+// of the table.
 //
 // Not thread-safe: the channel keeps it under its lock. Times are passed in.
 
@@ -103,6 +118,7 @@ public:
         std::optional<QByteArray> body;  // a PUT's
         uint8_t dataType = 0;
         bool read = false;  // a GET: held back while a long request waits
+        bool harmlessToRepeat = false;
         CacheModel entry;
         // How long it waits for its reply once sent; held while its id is
         // busy, it gives up that long after it began to wait for the id.
@@ -112,9 +128,10 @@ public:
 
     // Whether a request asked now under msgID must be held: its id is busy
     // with another question, or an earlier request under it is held.
-    // model is a GET's reply model, empty for a PUT; content its contentOf.
+    // model is a GET's reply model, empty for a PUT; content its contentOf;
+    // harmlessToRepeat: it may go behind an identical one (the catalogue's).
     bool mustHold(const QString &msgID, const QString &url, const QString &model,
-                  const QByteArray &content = QByteArray()) const;
+                  const QByteArray &content, bool harmlessToRepeat) const;
     // Keeps a request back; idBusy: its id is busy (else only a long request
     // holds it back), so that its own deadline runs from now.
     void hold(Held held, bool idBusy, TimePoint now);
@@ -129,6 +146,14 @@ public:
     // placeholder. Gives the request's ticket.
     quint64 file(const QString &msgID, const QString &url, CacheModel &&entry, TimePoint deadline,
                  const QByteArray &content = QByteArray());
+    // A read harmless to repeat asking the very same question as a request
+    // out under msgID joins it, taking entry (its model is the reply
+    // model): it hears that request's reply, or the reply a placeholder of
+    // that question swallows once the request has given up, and gives up
+    // at its own deadline, leaving no placeholder (it was never sent).
+    // False, and entry untouched, when no such request is out.
+    bool join(const QString &msgID, const QString &url, CacheModel &entry, TimePoint deadline,
+              const QByteArray &content);
     // Moves the deadline of a waiting request (its send took long).
     void setDeadline(const QString &msgID, quint64 ticket, TimePoint deadline);
     // A request whose send failed before anything of it reached the
@@ -137,25 +162,32 @@ public:
     // A request whose send failed after the device may have taken it:
     // taken out, leaving its placeholder (a reply may still come for it).
     std::optional<CacheModel> giveUpSent(const QString &msgID, quint64 ticket);
-    // The requests out under msgID, taken out without a trace: the one sent
-    // now ends what they asked for, and the device answers it instead of
-    // them. Placeholders stay.
+    // The requests out under msgID and those that joined them, taken out
+    // without a trace, and its placeholders gone: the one sent now ends
+    // what they asked for, and the device answers it instead of all of
+    // them (the end of the audio test ends its recording).
     std::vector<CacheModel> takeSuperseded(const QString &msgID);
 
     // What a reply under msgID finds.
     enum class Match { Request, Placeholder, Nothing };
     // The request a reply under msgID answers, taken out; a placeholder
-    // standing first swallows the reply (Placeholder) and is gone.
-    Match takeForReply(const QString &msgID, CacheModel *entry);
-    // The request a reply under msgID would go to, left in place; none when
-    // a placeholder or nothing would take it.
+    // standing first swallows the reply (Placeholder) and is gone. joined
+    // receives the reads that joined the question the reply answers: they
+    // hear it too, the request's or the placeholder's.
+    Match takeForReply(const QString &msgID, CacheModel *entry,
+                       std::vector<CacheModel> *joined = nullptr);
+    // The request a reply under msgID would go to (or the first read that
+    // joined the placeholder that would take it), left in place; none when
+    // nothing waiting would hear it.
     const CacheModel *peekForReply(const QString &msgID) const;
     // An unreadable reply, or a read that found none: the last request
     // filed, if it still waits and no other request does, taken out; none
     // while another waits, as the reply may be that one's. replyRead: a
     // reply was read (its first report was one), not a read that found
     // nothing, an idle report or one that is no reply's start.
-    std::optional<CacheModel> takeForUnreadableReply(bool replyRead);
+    // The reads that joined it are failed with it (joined).
+    std::optional<CacheModel> takeForUnreadableReply(bool replyRead,
+                                                     std::vector<CacheModel> *joined = nullptr);
 
     // Whether a reply naming msgID names something that stands (a request
     // or a placeholder; not a held request).
@@ -199,20 +231,29 @@ private:
     {
         return slot.model == model && slot.url == url && slot.content == content;
     }
-    // Whether a request may go while slot stands under its id: it asks the
-    // same, and slot is a placeholder or both are reads.
+    // Whether a request may go while slot stands under its id: it is
+    // harmless to repeat, it asks the same, and slot is a placeholder.
     static bool mayGoBehind(const Slot &slot, const QString &url, const QString &model,
-                            const QByteArray &content)
+                            const QByteArray &content, bool harmlessToRepeat)
     {
-        return sameQuestion(slot, url, model, content) && (slot.placeholder || !model.isEmpty());
+        return harmlessToRepeat && slot.placeholder && sameQuestion(slot, url, model, content);
     }
     // Whether a request under this line's id must wait for it.
     static bool busy(const Line &line, const QString &url, const QString &model,
-                     const QByteArray &content);
+                     const QByteArray &content, bool harmlessToRepeat);
     // The slot a reply under this line goes to, or the placeholder that
     // swallows it; end() when nothing stands.
     static Line::iterator replyTarget(Line &line);
     static void makePlaceholder(Slot &slot);
+
+    // A read that joined a request: it waits for the reply to its question.
+    struct Joiner {
+        QString url;
+        QString model;
+        QByteArray content;
+        TimePoint due;
+        CacheModel entry;
+    };
 
     // A message id and the requests under it. Lines stay when empty: the
     // ids of a device are few, and a line is not made again for every
@@ -221,7 +262,10 @@ private:
     struct IdLine {
         QString msgID;
         Line requests;
+        std::vector<Joiner> joiners;
     };
+    // The joiners of slot's question, taken out into joined (when given).
+    static void takeJoiners(IdLine &line, const Slot &slot, std::vector<CacheModel> *joined);
     IdLine *lineOf(const QString &msgID);
     const IdLine *lineOf(const QString &msgID) const;
 

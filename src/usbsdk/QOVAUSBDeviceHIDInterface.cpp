@@ -160,6 +160,8 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     std::shared_ptr<const StatusModel> paraseHeadJsonWithString(const Reply &reply,
                                                                 QString *error);
     void dispatch(const Reply &reply);
+    // Tells one request what the reply (a readable one) says.
+    void answer(const CacheModel &entry, const Reply &reply, const StatusModel &status);
 
     QVariantMap serialUserInfo() const;
 };
@@ -234,10 +236,21 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
         if (request.read)
             messageURL = request.url;
         const bool audioStop = request.url == QLatin1String("audio_diagnostic_record_stop");
-        const bool heldBack = !audioStop && request.read && readsHeldBackLocked();
-        const bool idBusy = !audioStop && !heldBack
+        // The same read out already: this one hears its reply, in its own
+        // time.
+        if (!audioStop && request.read && request.harmlessToRepeat) {
+            const Clock::time_point deadline = now + std::chrono::milliseconds(platform::scaledMs(
+                QOVAReplyBounds::wait(request.msgID, request.url).seconds * 1000.0));
+            if (pending.join(request.msgID, request.url, request.entry, deadline, request.content)) {
+                QOVA_LOG(INFO, HID, "The same request is out, wait for its reply: msg_id %s, msg_url %s",
+                         qUtf8Printable(request.msgID), qUtf8Printable(request.url));
+                held = deadlines.armFor(pending.nextDue());
+            }
+        }
+        const bool heldBack = !held && !audioStop && request.read && readsHeldBackLocked();
+        const bool idBusy = !held && !audioStop && !heldBack
             && pending.mustHold(request.msgID, request.url, request.entry.classString,
-                                request.content);
+                                request.content, request.harmlessToRepeat);
         if (audioStop)
             superseded = pending.takeSuperseded(request.msgID);
         if (heldBack || idBusy) {
@@ -250,7 +263,7 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
             pending.hold(std::move(request), idBusy, now);
             anyHeld.store(true, std::memory_order_relaxed);
             held = deadlines.armFor(pending.nextDue());
-        } else {
+        } else if (!held) {
             filed = fileLocked(request, now);
         }
     }
@@ -314,6 +327,7 @@ void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
 {
     while (anyHeld.load(std::memory_order_relaxed)) {
         std::optional<Request> held;
+        bool joined = false;
         Filed filed;
         std::optional<QOVADeadlineTimer::Arming> arm;
         {
@@ -323,15 +337,25 @@ void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
             // reads after it back again.
             held = pending.takeSendable(readsHeldBackLocked(), now);
             anyHeld.store(pending.hasHeld(), std::memory_order_relaxed);
-            // What stays held may have begun to wait for its id.
-            if (!held)
+            // The same read went out meanwhile: the held one joins it, its
+            // deadline running from when it began to wait.
+            if (held && held->read && held->harmlessToRepeat
+                && pending.join(held->msgID, held->url, held->entry, held->due.value_or(now + held->wait),
+                                held->content)) {
                 arm = deadlines.armFor(pending.nextDue());
-            else
+                joined = true;
+            } else if (!held) {
+                // What stays held may have begun to wait for its id.
+                arm = deadlines.armFor(pending.nextDue());
+            } else {
                 filed = fileLocked(*held, now);
+            }
         }
-        if (!held) {
+        if (!held || joined) {
             if (arm)
                 startDeadlineTimer(*arm);
+            if (joined)
+                continue;
             return;
         }
         QOVA_LOG(INFO, HID, "Send the held request, The msg_id is %s, the msg_url is %s",
@@ -813,24 +837,27 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
         // (QOVAPendingRequests says whether its place stays). A request
         // that has given up after its time, or that was answered, is not
         // failed a second time.
-        std::optional<CacheModel> entry;
+        // Those that joined the failed request's question are failed with
+        // it.
+        std::vector<CacheModel> entries;
         bool late = false;
         bool nobodys = false;
         {
             std::lock_guard<std::mutex> guard(lock);
             if (reply.key.isEmpty()) {
-                entry = pending.takeForUnreadableReply(reply.read);
+                if (auto taken = pending.takeForUnreadableReply(reply.read, &entries))
+                    entries.insert(entries.begin(), std::move(*taken));
             } else if (pending.knows(reply.key)) {
                 CacheModel taken;
-                const auto match = pending.takeForReply(reply.key, &taken);
+                const auto match = pending.takeForReply(reply.key, &taken, &entries);
                 if (match == QOVAPendingRequests::Match::Request)
-                    entry = std::move(taken);
+                    entries.insert(entries.begin(), std::move(taken));
                 late = match == QOVAPendingRequests::Match::Placeholder;
             } else {
                 nobodys = true;
             }
         }
-        if (!entry) {
+        if (entries.empty()) {
             QOVA_LOG(INFO, HID, "%s: %s",
                      late      ? "Bad late reply of a request that has given up"
                      : nobodys ? "Reply for a msg_id no request stands under, dropped"
@@ -838,24 +865,37 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
                      qUtf8Printable(error));
             return;
         }
-        if (entry->failureBlock)
-            entry->failureBlock(error);
+        for (const CacheModel &entry : entries) {
+            if (entry.failureBlock)
+                entry.failureBlock(error);
+        }
         return;
     }
 
     const QString &key = reply.key;
-    CacheModel entry;
-    QOVAPendingRequests::Match match;
+    // The request the reply answers, and the reads that joined its
+    // question; after its time-out, the placeholder's late reply still
+    // answers those that joined it and wait.
+    std::vector<CacheModel> entries;
     {
         std::lock_guard<std::mutex> guard(lock);
-        match = pending.takeForReply(key, &entry);
+        CacheModel taken;
+        if (pending.takeForReply(key, &taken, &entries) == QOVAPendingRequests::Match::Request)
+            entries.insert(entries.begin(), std::move(taken));
     }
-    if (match != QOVAPendingRequests::Match::Request) {
+    if (entries.empty()) {
         // Nothing, or the place of a request that gave up: its late reply.
         QOVA_LOG(INFO, HID, "Have not this Handler, should quit this handle!");
         return;
     }
+    for (const CacheModel &entry : entries)
+        answer(entry, reply, *status);
+}
 
+void QOVAUSBDeviceHIDInterface::Impl::answer(const CacheModel &entry, const Reply &reply,
+                                             const StatusModel &status)
+{
+    const QString &key = reply.key;
     auto fail = [&entry](const QString &text) {
         if (entry.failureBlock)
             entry.failureBlock(text);
@@ -865,7 +905,7 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
             entry.completionSuccessBlock(object);
     };
 
-    const qint64 code = status->status_code;
+    const qint64 code = status.status_code;
     if (code == 200) {
         if (entry.classString.isEmpty()) {
             if (entry.successBlock)
@@ -893,9 +933,9 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
     }
 
     QOVA_LOG(INFO, HID, "response status code %ld, the response status string is %s", long(code),
-             qUtf8Printable(status->status_string));
+             qUtf8Printable(status.status_string));
     if (key == QLatin1String("27") && code == 408
-        && status->status_string.toLower() == QLatin1String("null")) {
+        && status.status_string.toLower() == QLatin1String("null")) {
         complete(std::monostate());
     } else if (key == QLatin1String("17") && entry.url == QLatin1String("login")
                && (code < 400 || code > 499)) {
@@ -906,13 +946,13 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
     } else if (key == QLatin1String("17")) {
         // The device's refusal of a sign-in (a wrong password), or any
         // answer to a password change: its own status text.
-        fail(status->status_string);
+        fail(status.status_string);
     } else if (code == 400 && (key == QLatin1String("10") || key == QLatin1String("44"))
-               && !status->status_string.trimmed().isEmpty()) {
+               && !status.status_string.trimmed().isEmpty()) {
         // A configuration import or a signing request the device refuses:
         // its reason (a file of another family, no setting it knows, a
         // subject it cannot put in a request) is what the user is told.
-        fail(status->status_string);
+        fail(status.status_string);
     } else if (code == 400) {
         fail(QOVAError::errorSetReportRejected().localizedDescription());
     } else if (key == QLatin1String("46") && code == 201) {
@@ -960,16 +1000,11 @@ QOVAUSBDeviceHIDInterface::~QOVAUSBDeviceHIDInterface()
         QOVA_LOG(INFO, HID, "The device has gone: %d requests end without reply", int(dropped.size()));
 }
 
-bool QOVAUSBDeviceHIDInterface::holdsBackGets() const
-{
-    std::lock_guard<std::mutex> guard(d->lock);
-    return d->readsHeldBackLocked();
-}
-
 void QOVAUSBDeviceHIDInterface::getInformationFromUSBDevice(const QString &className,
                                                             const QJsonObject &head,
                                                             QOVACompletionBlock completion,
-                                                            QOVAFailureBlock failure)
+                                                            QOVAFailureBlock failure,
+                                                            QOVARepeat repeat)
 {
     Impl::Request request;
     QOVACompactJson::HeadValues values;
@@ -979,6 +1014,7 @@ void QOVAUSBDeviceHIDInterface::getInformationFromUSBDevice(const QString &class
     request.dataType = DataTypeJSON;
     request.content = QOVAPendingRequests::contentOf(request.head, std::nullopt, request.dataType);
     request.read = true;
+    request.harmlessToRepeat = repeat == QOVARepeat::Harmless;
     request.entry.classString = className;
     request.entry.failureBlock = std::move(failure);
     request.entry.completionSuccessBlock = std::move(completion);
@@ -992,33 +1028,35 @@ void QOVAUSBDeviceHIDInterface::getInformationFromUSBDevice(const QString &class
 void QOVAUSBDeviceHIDInterface::putInformationToUSBDevice(const QJsonObject &head,
                                                           const std::optional<QJsonObject> &body,
                                                           QOVASuccessBlock success,
-                                                          QOVAFailureBlock failure)
+                                                          QOVAFailureBlock failure,
+                                                          QOVARepeat repeat)
 {
     QByteArray bytes;
     if (body)
         bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     putInformation(head, body ? &bytes : nullptr, DataTypeJSON, std::move(success),
-                   std::move(failure));
+                   std::move(failure), repeat);
 }
 
 void QOVAUSBDeviceHIDInterface::putFileDataToUSBDevice(const QJsonObject &head,
                                                        const QString &filePath,
                                                        QOVASuccessBlock success,
-                                                       QOVAFailureBlock failure)
+                                                       QOVAFailureBlock failure,
+                                                       QOVARepeat repeat)
 {
     QFile file(filePath);
     std::optional<QByteArray> data;
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
     putInformation(head, data ? &*data : nullptr, DataTypeFile, std::move(success),
-                   std::move(failure));
+                   std::move(failure), repeat);
 }
 
 // A PUT is sent whether or not a long request waits; like any request, it
 // waits while its message id is busy.
 void QOVAUSBDeviceHIDInterface::putInformation(const QJsonObject &head, const QByteArray *body,
                                                uint8_t dataType, QOVASuccessBlock success,
-                                               QOVAFailureBlock failure)
+                                               QOVAFailureBlock failure, QOVARepeat repeat)
 {
     Impl::Request request;
     QOVACompactJson::HeadValues values;
@@ -1028,6 +1066,7 @@ void QOVAUSBDeviceHIDInterface::putInformation(const QJsonObject &head, const QB
     if (body)
         request.body = *body;
     request.dataType = dataType;
+    request.harmlessToRepeat = repeat == QOVARepeat::Harmless;
     request.content = QOVAPendingRequests::contentOf(request.head, request.body, dataType);
     request.entry.successBlock = std::move(success);
     request.entry.failureBlock = std::move(failure);

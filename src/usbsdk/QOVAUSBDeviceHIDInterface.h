@@ -14,6 +14,7 @@
 // (QOVAReplyBounds gives each message's time).
 
 #include "QOVACallbacks.h"
+#include "catalogue/QOVARequestCatalogue.h"
 #include "platform/Hid.h"
 #include "platform/Usb.h"
 
@@ -43,19 +44,24 @@ public:
     // "NSData" hands over the raw reply bytes. While a long request (a log
     // fetch, the audio test, a remote-control upgrade) waits, a GET other
     // than the end of the audio test is held back: sent once that wait is
-    // over, its own time starting then.
+    // over, its own time starting then. repeat (the catalogue's, for every
+    // request): whether it may go behind an identical one whose reply has
+    // not come (QOVAPendingRequests).
     void getInformationFromUSBDevice(const QString &className, const QJsonObject &head,
-                                     QOVACompletionBlock completion, QOVAFailureBlock failure);
+                                     QOVACompletionBlock completion, QOVAFailureBlock failure,
+                                     QOVARepeat repeat);
 
     // A PUT with a JSON body (none when body is empty). success gets "Success!".
     void putInformationToUSBDevice(const QJsonObject &head,
                                    const std::optional<QJsonObject> &body,
-                                   QOVASuccessBlock success, QOVAFailureBlock failure);
+                                   QOVASuccessBlock success, QOVAFailureBlock failure,
+                                   QOVARepeat repeat);
 
     // A PUT whose body is the contents of a file; an unreadable file sends the
     // head alone.
     void putFileDataToUSBDevice(const QJsonObject &head, const QString &filePath,
-                                QOVASuccessBlock success, QOVAFailureBlock failure);
+                                QOVASuccessBlock success, QOVAFailureBlock failure,
+                                QOVARepeat repeat);
 
     // Makes the next reply read stop before its next transfer.
     void setCancel(bool cancel);
@@ -66,10 +72,6 @@ public:
     void setNotificationBlock(QOVAVoidBlock block);
     // Progress of a remote-control upgrade, 0 to 1.
     void setProgressBlock(QOVAProgressBlock block);
-
-    // Whether a long request holds GETs back now (a GET may also wait for
-    // its message id).
-    bool holdsBackGets() const;
 
     platform::HidDeviceRef deviceRef() const;
     platform::UsbDeviceRef deviceInterface() const;
@@ -82,7 +84,7 @@ public:
 
 private:
     void putInformation(const QJsonObject &head, const QByteArray *body, uint8_t dataType,
-                        QOVASuccessBlock success, QOVAFailureBlock failure);
+                        QOVASuccessBlock success, QOVAFailureBlock failure, QOVARepeat repeat);
 
     std::shared_ptr<Impl> d;
 };

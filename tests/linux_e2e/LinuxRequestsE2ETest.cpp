@@ -236,7 +236,7 @@ TEST_F(LinuxE2ETest, GetAndPutThroughHidrawWithTheReplyAnnouncedByAnInputReport)
 
     Outcome get;
     iface.getInformationFromUSBDevice("NSData", head("3", "device_info", "GET"), get.completion(),
-                                      get.failure());
+                                      get.failure(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitFor([&] { return get.calls() > 0; }));
     EXPECT_EQ(get.failures, 0) << qPrintable(get.text);
     EXPECT_TRUE(get.onMain);
@@ -251,14 +251,14 @@ TEST_F(LinuxE2ETest, GetAndPutThroughHidrawWithTheReplyAnnouncedByAnInputReport)
     Outcome put;
     iface.putInformationToUSBDevice(head("8", "device_name", "PUT"),
                                     QJsonObject{{"device_name", name}}, put.success(),
-                                    put.failure());
+                                    put.failure(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitFor([&] { return put.calls() > 0; }));
     EXPECT_EQ(put.successes, 1) << qPrintable(put.text);
     EXPECT_EQ(put.text, QStringLiteral("Success!"));
 
     Outcome back;
     iface.getInformationFromUSBDevice("NSData", head("9", "device_name", "GET"),
-                                      back.completion(), back.failure());
+                                      back.completion(), back.failure(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitFor([&] { return back.calls() > 0; }));
     EXPECT_EQ(back.failures, 0) << qPrintable(back.text);
     EXPECT_EQ(QJsonDocument::fromJson(back.bytes).object().value("device_name").toString(), name);
@@ -286,7 +286,7 @@ TEST_F(LinuxE2ETest, ANodeThatVanishesInTheMiddleOfARequestFailsItOnce)
     Outcome put;
     iface.putInformationToUSBDevice(head("8", "device_name", "PUT"),
                                     QJsonObject{{"device_name", QString(1500, QLatin1Char('x'))}},
-                                    put.success(), put.failure());
+                                    put.success(), put.failure(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitFor([&] { return put.calls() > 0; }));
     ASSERT_TRUE(waitFor([&] { return hid.removed(hidDevice) > 0; }));
     runEventsFor(30);
@@ -297,7 +297,7 @@ TEST_F(LinuxE2ETest, ANodeThatVanishesInTheMiddleOfARequestFailsItOnce)
     // The next request on the departed interface fails at once too.
     Outcome get;
     iface.getInformationFromUSBDevice("NSData", head("3", "device_info", "GET"), get.completion(),
-                                      get.failure());
+                                      get.failure(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitFor([&] { return get.calls() > 0; }));
     runEventsFor(20);
     EXPECT_EQ(get.failures, 1);

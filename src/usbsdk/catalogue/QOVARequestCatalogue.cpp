@@ -43,6 +43,13 @@ QOVACatalogueRow putFile(R request, int id, QOVAUrlRule rule, const char *url, i
             {}, nullptr, families, effect};
 }
 
+// A request that acts again on the device when it is repeated.
+QOVACatalogueRow once(QOVACatalogueRow row)
+{
+    row.repeat = QOVARepeat::Once;
+    return row;
+}
+
 QOVABodyField flag(const char *key) { return {key, V::Bool}; }
 QOVABodyField text(const char *key) { return {key, V::Text}; }
 QOVABodyField fixed(const char *key, const char *value) { return {key, V::Fixed, value}; }
@@ -78,15 +85,16 @@ std::vector<QOVACatalogueRow> makeRows()
         get(R::SystemLogGet, 11, "system_log", "NSData", O | Vk),
         get(R::DeviceInfoGet, 12, "device_info", "DeviceInfoModel", B),
         get(R::WifiSavedGet, 13, "wifi_saved_ssid", "SavedSSIDInfoModel", O | Vk),
-        put(R::BluetoothPair, 14, "bluetooth_pair", {fixed("action", "pair")}, O | Vk),
+        once(put(R::BluetoothPair, 14, "bluetooth_pair", {fixed("action", "pair")}, O | Vk)),
         {R::CameraPreset, 15, QOVAUrlRule::Preset, "preset_", nullptr, QOVARequestMethod::Put,
          QOVABodyRule::Fields, {text("action")}, nullptr, O | Vk, QOVASideEffect::None},
         put(R::AutoTrackingSet, 16, "auto_tracking",
             {flag("group_framing"), flag("talker_tracking"), text("tracking_speed"), text("framing_size")},
             O | Vk),
-        put(R::AdminLogin, 17, "login", {text("password")}, O | Vk),
-        put(R::AdminPasswordChange, 17, "admin", {text("old_password"), text("new_password")}, O | Vk),
-        put(R::Ops, 18, "ops", {text("action")}, O | Vk),
+        once(put(R::AdminLogin, 17, "login", {text("password")}, O | Vk)),
+        once(put(R::AdminPasswordChange, 17, "admin", {text("old_password"), text("new_password")},
+                 O | Vk)),
+        once(put(R::Ops, 18, "ops", {text("action")}, O | Vk)),
         put(R::AudioSet, 19, "audio",
             {flag("noise_blocker"), flag("acoustic_beam"), flag("stereo"), flag("bass")}, O | Vk),
         put(R::AudioOrbrinSet, 19, "audio",
@@ -106,8 +114,8 @@ std::vector<QOVACatalogueRow> makeRows()
         put(R::SimplePasswordSet, 30, "simple_password", {flag("simple_password")}, O | Vk),
         get(R::SimplePasswordGet, 31, "simple_password", "SimplePasswordModel", O | Vk),
         get(R::PasswordEnableGet, 32, "enable_password", "PasswordEnableModel", O | Vk),
-        putFile(R::RemoteControlUpgrade, 33, QOVAUrlRule::Fixed, "remote_control_upgrade", O,
-                QOVASideEffect::ProgressBlockBeforeSend),
+        once(putFile(R::RemoteControlUpgrade, 33, QOVAUrlRule::Fixed, "remote_control_upgrade", O,
+                     QOVASideEffect::ProgressBlockBeforeSend)),
         put(R::ProvisionServerSet, 34, "provision_server",
             {text("provision_server_url"), text("provision_username"), text("provision_password"),
              text("provision_mode"), text("provision_server_type")}, O | Vk),
@@ -275,6 +283,7 @@ QOVABuiltRequest build(QOVARequest request, const QOVARequestArguments &argument
         built.filePath = arguments.filePath;
     if (r.reply)
         built.replyClass = QString::fromLatin1(r.reply);
+    built.repeat = r.repeat;
     return built;
 }
 
@@ -291,13 +300,16 @@ void send(QOVAUSBDeviceHIDInterface &hid, QOVARequest request, const QOVARequest
 
     switch (r.method) {
     case QOVARequestMethod::Get:
-        hid.getInformationFromUSBDevice(built.replyClass, built.head, blocks.completion, blocks.failure);
+        hid.getInformationFromUSBDevice(built.replyClass, built.head, blocks.completion, blocks.failure,
+                                        built.repeat);
         break;
     case QOVARequestMethod::Put:
-        hid.putInformationToUSBDevice(built.head, built.body, blocks.success, blocks.failure);
+        hid.putInformationToUSBDevice(built.head, built.body, blocks.success, blocks.failure,
+                                      built.repeat);
         break;
     case QOVARequestMethod::PutFile:
-        hid.putFileDataToUSBDevice(built.head, built.filePath, blocks.success, blocks.failure);
+        hid.putFileDataToUSBDevice(built.head, built.filePath, blocks.success, blocks.failure,
+                                   built.repeat);
         break;
     }
 

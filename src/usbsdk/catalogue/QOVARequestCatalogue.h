@@ -134,6 +134,14 @@ enum class QOVASideEffect {
     NotificationBlockAfterSend,  // the GET, then the notification block installed
 };
 
+// Whether a request may be sent again while an identical one has had no
+// reply, or be answered by that one's reply. A repeat that changes nothing
+// the first did not (a read, a setting set to the same value) is harmless;
+// one that acts again on the device (a restart, a pairing, a sign-in
+// attempt, a firmware upload) is asked once: a repeat of it waits until the
+// first one's reply has come, so that each hears its own answer.
+enum class QOVARepeat { Harmless, Once };
+
 enum QOVAFamilyFlag {
     QOVAFamilyOrbrin = 1 << 0,
     QOVAFamilyVasko = 1 << 1,
@@ -152,6 +160,7 @@ struct QOVACatalogueRow {
     const char *reply;                   // model class, "NSData", or null for PUTs
     int families;
     QOVASideEffect sideEffect;
+    QOVARepeat repeat = QOVARepeat::Harmless;
 };
 
 // The caller's values for one request.
@@ -177,6 +186,7 @@ struct QOVABuiltRequest {
     std::optional<QJsonObject> body;  // JSON PUTs
     QString filePath;                 // file PUTs
     QString replyClass;               // GETs: model class or "NSData"
+    QOVARepeat repeat = QOVARepeat::Harmless;
 };
 
 namespace QOVARequestCatalogue {

@@ -4,6 +4,8 @@
 #include "CatalogueSupport.h"
 
 #include "QOVAPayloadModels.h"
+#include "QOVAError.h"
+#include "QOVAReplyBounds.h"
 #include "QOVARequestWatch.h"
 #include "platform/TimeScale.h"
 
@@ -23,14 +25,15 @@ int sentWithUrl(const sim::SimDevice &device, const QString &url)
     return n;
 }
 
-// Answers as the device does, but keeps the reply to a log fetch until the
-// test lets it go.
-class LogHeldBack : public sim::SimRequestHandler {
+// Answers as the device does, but keeps the reply to a request of one url
+// until the test lets it go.
+class HeldBack : public sim::SimRequestHandler {
 public:
+    explicit HeldBack(QString heldUrl) : url(std::move(heldUrl)) {}
     sim::SimReply handleRequest(sim::SimDeviceHost &host, const QJsonObject &head,
                                 const QByteArray &body, int dataType) override
     {
-        if (head.value("url").toString() != "system_log")
+        if (head.value("url").toString() != url)
             return inner->handleRequest(host, head, body, dataType);
         std::lock_guard<std::mutex> lock(mutex);
         logHead = head;
@@ -38,6 +41,12 @@ public:
         silent.silent = true;
         return silent;
     }
+    QJsonObject heldHead()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return logHead;
+    }
+    const QString url;
     std::shared_ptr<sim::SimRequestHandler> inner;
     std::mutex mutex;
     QJsonObject logHead;
@@ -134,7 +143,7 @@ TEST(ConcurrentGet, AGetHeldBackByALogFetchIsNotJoinedAndIsSentWhenTheFetchEnds)
     platform::setTimeScale(1.0);   // no bound runs out while the test holds the log
     SimulatedFamilyDevice vasko(sim::Family::Vasko);
     ASSERT_TRUE(vasko.ready());
-    auto held = std::make_shared<LogHeldBack>();
+    auto held = std::make_shared<HeldBack>("system_log");
     held->inner = vasko.handler;
     vasko.device->setRequestHandler(held);
 
@@ -169,5 +178,45 @@ TEST(ConcurrentGet, AGetHeldBackByALogFetchIsNotJoinedAndIsSentWhenTheFetchEnds)
         EXPECT_TRUE(qova_model_cast<OOBModel>(o->model()));
     }
     EXPECT_EQ(sentWithUrl(*vasko.device, "if_need_oob"), 2);
+    platform::setTimeScale(savedScale);
+}
+
+// A caller that joins a read on its way keeps its own time: when the read it
+// joined gives up, it still waits, and the device's answer, coming after
+// that time-out, reaches it (a page shown again while its earlier showing's
+// read was out used to be told "could not be read" at the earlier one's
+// time-out, and the answer was dropped).
+TEST(ConcurrentGet, AJoinedCallerKeepsItsOwnTimeAndHearsAnAnswerAfterTheFirstGaveUp)
+{
+    const double savedScale = platform::timeScale();
+    const std::optional<double> savedWait = QOVAReplyBounds::ordinaryOverride();
+    platform::setTimeScale(1.0);
+    SimulatedFamilyDevice vasko(sim::Family::Vasko);
+    ASSERT_TRUE(vasko.ready());
+    auto held = std::make_shared<HeldBack>("if_need_oob");
+    held->inner = vasko.handler;
+    vasko.device->setRequestHandler(held);
+
+    Outcome first, again;
+    QOVAReplyBounds::setOrdinaryOverride(0.2);
+    vasko.object->getUSBDeviceOob(first.completionBlock(), first.failureBlock());
+    ASSERT_TRUE(waitUntil([&] { return !held->heldHead().isEmpty(); }));
+    QOVAReplyBounds::setOrdinaryOverride(60);
+    vasko.object->getUSBDeviceOob(again.completionBlock(), again.failureBlock());
+    ASSERT_TRUE(waitUntil([&] { return first.calls > 0; }));
+    EXPECT_EQ(first.failure, QOVAError::errorResponseOvertime().localizedDescription());
+    EXPECT_EQ(again.calls, 0) << "told the first one's time-out";
+
+    vasko.device->replyLater(held->heldHead(), 0, [] {
+        sim::SimReply reply;
+        reply.body = QByteArray("{\"result\":false}");
+        return std::optional<sim::SimReply>(reply);
+    });
+    ASSERT_TRUE(waitUntil([&] { return again.calls > 0; }));
+    EXPECT_FALSE(again.failure) << qPrintable(again.failure.value_or(QString()));
+    EXPECT_TRUE(qova_model_cast<OOBModel>(again.model()));
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(sentWithUrl(*vasko.device, "if_need_oob"), 1);
+    QOVAReplyBounds::setOrdinaryOverride(savedWait.value_or(0));
     platform::setTimeScale(savedScale);
 }

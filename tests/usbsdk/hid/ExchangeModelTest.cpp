@@ -2,17 +2,20 @@
 // sending, its reply reader and its dispatch) against a scripted device
 // behind the platform's HID interface, in a time of the test's own and with
 // the channel's own reply bounds: requests under a few shared message ids
-// (reads and writes, many of them asking the very same as an earlier one, a
-// log fetch that holds reads back), transfers the device refuses or takes
-// and then reports failed, replies that come at once, late beyond any
-// window, never, announced twice (the second read finding nothing, an idle
-// report or a further report served again), unreadable, refusing (400) or
-// failing (500). The device knows which request each reply answers (the
-// oldest it took asking that very question), which the channel never sees;
-// the test checks that whatever the order of events:
+// (reads and writes, many of them asking the very same as an earlier one,
+// others the same url with another body or another reply model, some
+// harmless to repeat and some not, a log fetch that holds reads back),
+// transfers the device refuses or takes and then reports failed, replies
+// that come at once, late beyond any window, never, announced twice (the
+// second read finding nothing, an idle report or a further report served
+// again), unreadable, refusing (400) or failing (500). The device knows
+// which request each reply answers (the oldest it took sending those very
+// bytes), which the channel never sees; the test checks that whatever the
+// order of events:
 //   - a request is only ever told success, or anything a reply's status
-//     says (a refusal, another status), by the reply to that request or to
-//     an earlier one asking the very same question, which is its answer
+//     says (a refusal, another status), by the reply to that request or, if
+//     it is harmless to repeat, to an earlier one asking the very same
+//     question (the same head, body and reply model), which is its answer
 //     either way;
 //   - once everything has had its time, with the device still there, every
 //     request has ended exactly once, held ones included;
@@ -101,13 +104,15 @@ public:
         return id;
     }
 
+    // The request's bytes (head, then body) go in one frame here.
     int setFeatureReport(const uint8_t *data, size_t length) override
     {
         if (length != 257 || data[0] != 6 || !(data[3] & 0x10))
             return -22;
         const int headLength = data[4] | data[5] << 8;
-        const QByteArray head(reinterpret_cast<const char *>(data + 11), headLength);
-        return onRequest ? onRequest(head) : 0;
+        const int bodyLength = data[6] | data[7] << 8;
+        const QByteArray bytes(reinterpret_cast<const char *>(data + 11), headLength + bodyLength);
+        return onRequest ? onRequest(bytes) : 0;
     }
 
     int getFeatureReport(uint8_t reportId, uint8_t *buffer, size_t length,
@@ -123,15 +128,17 @@ public:
 
     void setInputReportHandler(InputReportHandler handler) override { input = std::move(handler); }
 
-    static std::vector<uint8_t> replyFrame(const QByteArray &head)
+    static std::vector<uint8_t> replyFrame(const QByteArray &head, const QByteArray &body)
     {
         std::vector<uint8_t> frame(257, 0);
         frame[0] = 6;
-        frame[1] = uint8_t(head.size() + 8);
-        frame[3] = 0x1C;
+        frame[1] = uint8_t(head.size() + body.size() + 8);
+        frame[3] = body.isEmpty() ? 0x1C : 0x1F;
         frame[4] = uint8_t(head.size());
         frame[5] = uint8_t(head.size() >> 8);
+        frame[6] = uint8_t(body.size());
         std::memcpy(frame.data() + 11, head.constData(), size_t(head.size()));
+        std::memcpy(frame.data() + 11 + head.size(), body.constData(), size_t(body.size()));
         return frame;
     }
 };
@@ -144,6 +151,9 @@ struct Request {
     QString id;
     QString url;
     bool read = false;
+    int body = -1;  // a write's: {"v": body}
+    QString model;  // a read's reply model
+    bool harmless = false;  // harmless to repeat
     bool sent = false;  // the device got it
     bool transferRefused = false;  // the device refused its transfer
     int calls = 0;
@@ -151,13 +161,25 @@ struct Request {
     bool replyRead = false;  // a readable reply to it was read
     std::vector<std::string> how;
 
-    // The head the channel sends for it: requests asking the same send the
-    // same bytes.
-    QByteArray head() const
+    QJsonObject headObject() const
     {
-        return QJsonDocument(QJsonObject{{"msg_id", id}, {"url", url}, {"type", read ? "GET" : "PUT"}})
-            .toJson(QJsonDocument::Compact);
+        return QJsonObject{{"msg_id", id}, {"url", url}, {"type", read ? "GET" : "PUT"}};
     }
+    std::optional<QJsonObject> bodyObject() const
+    {
+        return body < 0 ? std::nullopt : std::optional<QJsonObject>(QJsonObject{{"v", body}});
+    }
+    // The bytes the channel sends for it: requests asking the same send the
+    // same bytes.
+    QByteArray wire() const
+    {
+        QByteArray bytes = QJsonDocument(headObject()).toJson(QJsonDocument::Compact);
+        if (const auto b = bodyObject())
+            bytes += QJsonDocument(*b).toJson(QJsonDocument::Compact);
+        return bytes;
+    }
+    // What it asks: its bytes and the model its reply is read into.
+    QByteArray question() const { return wire() + '|' + model.toUtf8(); }
 };
 
 struct Run {
@@ -236,10 +258,11 @@ struct Run {
         if (++r.calls > 1)
             fault("request " + std::to_string(n) + " ended twice");
         if (!r.sent) {
-            std::deque<int> &waiting = notYetTaken[r.head()];
+            std::deque<int> &waiting = notYetTaken[r.wire()];
             waiting.erase(std::remove(waiting.begin(), waiting.end(), n), waiting.end());
         }
-        if (!r.sent && !r.transferRefused) {
+        // (Unsent, it may have heard the reply to the same read it joined.)
+        if (!r.sent && !r.transferRefused && !r.heard) {
             const bool earlierHeld = std::any_of(requests.begin(), requests.begin() + n, [&r](const Request &m) {
                 return m.id == r.id && !m.sent && m.calls == 0;
             });
@@ -249,7 +272,7 @@ struct Run {
     }
 
     // A success, or what a reply's status says, must be this request's own
-    // answer, or that of one asking the very same.
+    // answer, or, harmless to repeat, that of one asking the very same.
     void heard(int n, const std::string &how)
     {
         requests[size_t(n)].heard = true;
@@ -259,13 +282,15 @@ struct Run {
         }
         const Request &a = requests[size_t(*handing)];
         const Request &r = requests[size_t(n)];
-        const bool sameQuestion = a.head() == r.head();
+        const bool sameQuestion = r.harmless && a.question() == r.question();
         if (*handing != n && !sameQuestion)
             fault("request " + std::to_string(n) + " told " + how + " by the reply to request "
                   + std::to_string(*handing));
     }
 
-    void ask(const QString &id, const QString &url, bool read)
+    // A read's model is "NSData" or a payload model; a write's body one of
+    // two; url "a" is harmless to repeat, "b" is not.
+    void ask(const QString &id, const QString &url, bool read, int body, const QString &model)
     {
         const int n = int(requests.size());
         Request asked;
@@ -273,47 +298,49 @@ struct Run {
         asked.id = id;
         asked.url = url;
         asked.read = read;
+        asked.body = body;
+        asked.model = model;
+        asked.harmless = url != QLatin1String("b");
         requests.push_back(asked);
-        notYetTaken[asked.head()].push_back(n);
-        const QJsonObject head{{"msg_id", id}, {"url", url}, {"type", read ? "GET" : "PUT"}};
+        notYetTaken[asked.wire()].push_back(n);
         auto failure = [this, n](const QString &text) {
-            ended(n, "failed: " + text.toStdString());
             // What a reply's status says: the device's own text (message
             // 17), its refusal, or another status.
             if (text.startsWith(QLatin1Char('#'))
                 || text == QOVAError::errorSetReportRejected().localizedDescription()
                 || text == QOVAError::errorResponseNotCorrect().localizedDescription())
                 heard(n, "status " + text.toStdString());
+            ended(n, "failed: " + text.toStdString());
         };
-        trace << "t=" << at() << " ask #" << n << " " << id.toStdString() << " "
-              << url.toStdString() << "\n";
+        trace << "t=" << at() << " ask #" << n << " " << asked.question().toStdString() << "\n";
+        const QOVARepeat repeat = asked.harmless ? QOVARepeat::Harmless : QOVARepeat::Once;
         if (read) {
             channel->getInformationFromUSBDevice(
-                QStringLiteral("NSData"), head,
+                model, asked.headObject(),
                 [this, n](const QOVAReplyObject &) {
-                    ended(n, "read");
                     heard(n, "success");
+                    ended(n, "read");
                 },
-                failure);
+                failure, repeat);
         } else {
             channel->putInformationToUSBDevice(
-                head, std::nullopt,
+                asked.headObject(), asked.bodyObject(),
                 [this, n](const QString &) {
-                    ended(n, "written");
                     heard(n, "success");
+                    ended(n, "written");
                 },
-                failure);
+                failure, repeat);
         }
         drain();
     }
 
     // ---- the device
 
-    int deviceReceives(const QByteArray &head)
+    int deviceReceives(const QByteArray &wire)
     {
-        std::deque<int> &waiting = notYetTaken[head];
+        std::deque<int> &waiting = notYetTaken[wire];
         if (waiting.empty()) {
-            fault("the device got a request nobody asked: " + head.toStdString());
+            fault("the device got a request nobody asked: " + wire.toStdString());
             return 0;
         }
         const int n = waiting.front();
@@ -384,7 +411,9 @@ struct Run {
                                              {"diag_info", "none"}})
                        .toJson(QJsonDocument::Compact);
         }
-        read.frame = ScriptedDevice::replyFrame(head);
+        // A body every reply model reads.
+        read.frame = ScriptedDevice::replyFrame(head, fate == Fate::Unreadable ? QByteArray()
+                                                                               : QByteArray("{\"enable\":true}"));
         owed.push_back(read);
         if (fate == Fate::Twice) {
             // Announced once more: that read finds no reply.
@@ -480,11 +509,14 @@ struct Run {
     {
         static const QString ids[] = {"17", "2"};
         static const QString urls[] = {"a", "b"};
+        static const QString models[] = {"NSData", "OSDModel"};
         for (int step = 0; step < steps && faults.empty(); ++step) {
-            if (pick(10) == 0)
-                ask(QStringLiteral("11"), QStringLiteral("system_log"), true);
-            else
-                ask(ids[pick(2)], urls[pick(2)], chance(0.5));
+            if (pick(10) == 0) {
+                ask(QStringLiteral("11"), QStringLiteral("system_log"), true, -1, "NSData");
+            } else {
+                const bool read = chance(0.5);
+                ask(ids[pick(2)], urls[pick(2)], read, read ? -1 : pick(2), read ? models[pick(2)] : QString());
+            }
             double gap = 0;
             switch (pick(4)) {
             case 0: gap = uniform(0, 0.1); break;

@@ -157,7 +157,8 @@ protected:
                 ++r.calls;
                 r.failure = text;
                 r.onMain = QThread::currentThread() == qApp->thread();
-            });
+            },
+            QOVARepeat::Harmless);
     }
 
     void put(const QString &id, const QString &url, Result &r)
@@ -173,7 +174,8 @@ protected:
                 ++r.calls;
                 r.failure = text;
                 r.onMain = QThread::currentThread() == qApp->thread();
-            });
+            },
+            QOVARepeat::Harmless);
     }
 
     double savedScale = 1;

@@ -135,7 +135,7 @@ protected:
     void get(const QString &msgID, const QString &url, const QString &className, Outcome &out)
     {
         iface->getInformationFromUSBDevice(className, head(msgID, url), out.completionBlock(),
-                                           out.failureBlock());
+                                           out.failureBlock(), QOVARepeat::Harmless);
     }
 
     double savedScale = 1.0;
@@ -284,7 +284,7 @@ TEST_F(ExchangeTest, SuccessfulReplies)
     Outcome put;
     iface->putInformationToUSBDevice(head("30", "device_name", "PUT"),
                                      QJsonObject{{"name", "Room 1"}}, put.successBlock(),
-                                     put.failureBlock());
+                                     put.failureBlock(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitUntil([&] { return put.calls > 0; }));
     EXPECT_EQ(put.success, QString("Success!"));
     auto requests = device->requests();
@@ -300,7 +300,7 @@ TEST_F(ExchangeTest, SuccessfulReplies)
     }
     Outcome file;
     iface->putFileDataToUSBDevice(head("45", "certificate", "PUT"), path, file.successBlock(),
-                                  file.failureBlock());
+                                  file.failureBlock(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitUntil([&] { return file.calls > 0; }));
     EXPECT_EQ(file.success, QString("Success!"));
     requests = device->requests();
@@ -309,7 +309,7 @@ TEST_F(ExchangeTest, SuccessfulReplies)
 
     Outcome missing;
     iface->putFileDataToUSBDevice(head("45", "certificate", "PUT"), dir.path() + "/none",
-                                  missing.successBlock(), missing.failureBlock());
+                                  missing.successBlock(), missing.failureBlock(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitUntil([&] { return missing.calls > 0; }));
     requests = device->requests();
     EXPECT_FALSE(requests.back().hadBody);
@@ -447,7 +447,7 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
     });
     auto put51 = [this](Outcome &out) {
         iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"), std::nullopt,
-                                         out.successBlock(), out.failureBlock());
+                                         out.successBlock(), out.failureBlock(), QOVARepeat::Harmless);
     };
     Outcome first;
     Outcome second;
@@ -485,7 +485,7 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
     Outcome c;
     iface->putInformationToUSBDevice(head("51", "server_ca_validation", "PUT"),
                                      QJsonObject{{"validate", false}}, c.successBlock(),
-                                     c.failureBlock());
+                                     c.failureBlock(), QOVARepeat::Harmless);
     EXPECT_EQ(device->requests().size(), sent + 2);
     device->releaseHeld();  // A's late refusal, B's and the read's replies
     ASSERT_TRUE(waitUntil([&] { return other.calls > 0 && b.calls > 0 && device->requests().size() == sent + 3; }));
@@ -522,7 +522,7 @@ TEST_F(ExchangeTest, TheRetryOfAWriteWhoseReplyWasUnreadableHearsItsOwnReply)
         device->failGetAt(failGetAt);
         Outcome write;
         iface->putInformationToUSBDevice(head("40", "network", "PUT"), QJsonObject{{"dhcp", true}},
-                                         write.successBlock(), write.failureBlock());
+                                         write.successBlock(), write.failureBlock(), QOVARepeat::Harmless);
         ASSERT_TRUE(waitUntil([&] { return write.calls > 0; }));
         EXPECT_EQ(write.failure, error5);
         device->failGetAt(-1);
@@ -533,7 +533,7 @@ TEST_F(ExchangeTest, TheRetryOfAWriteWhoseReplyWasUnreadableHearsItsOwnReply)
         if (failGetAt == 0)
             QOVAReplyBounds::setOrdinaryOverride(60);
         iface->putInformationToUSBDevice(head("40", "network", "PUT"), QJsonObject{{"dhcp", false}},
-                                         other.successBlock(), other.failureBlock());
+                                         other.successBlock(), other.failureBlock(), QOVARepeat::Harmless);
         QOVAReplyBounds::setOrdinaryOverride(3000);
         ASSERT_TRUE(waitUntil([&] { return other.calls > 0; }));
         if (failGetAt == 1)
@@ -544,7 +544,7 @@ TEST_F(ExchangeTest, TheRetryOfAWriteWhoseReplyWasUnreadableHearsItsOwnReply)
 
         Outcome retry;
         iface->putInformationToUSBDevice(head("40", "network", "PUT"), QJsonObject{{"dhcp", true}},
-                                         retry.successBlock(), retry.failureBlock());
+                                         retry.successBlock(), retry.failureBlock(), QOVARepeat::Harmless);
         ASSERT_TRUE(waitUntil([&] { return retry.calls > 0; }));
         EXPECT_EQ(retry.success, QString("Success!"));
         EXPECT_EQ(device->requests().size(), failGetAt == 1 ? sent + 2 : sent + 1);
@@ -680,7 +680,7 @@ TEST_F(ExchangeTest, RemoteControlUpgradeProgress)
         iface->setProgressBlock([&](double p) { progress.push_back(p); });
         Outcome put;
         iface->putFileDataToUSBDevice(head("33", "remote_control_upgrade", "PUT"), image,
-                                      put.successBlock(), put.failureBlock());
+                                      put.successBlock(), put.failureBlock(), QOVARepeat::Harmless);
         ASSERT_EQ(progress.size(), 1u);  // the first tick comes at once
         ASSERT_TRUE(waitUntil([&] { return progress.size() >= 60; }));
         // The 60 s over-timer fails nothing: the upgrade has its own bound.
@@ -719,7 +719,7 @@ TEST_F(ExchangeTest, TheOverTimerFailsNoRequestWithinItsOwnBound)
     Outcome upgrade;
     get("21", "audio_diagnostic_record_start", "NSData", audio);
     iface->putInformationToUSBDevice(head("33", "remote_control_upgrade", "PUT"), std::nullopt,
-                                     upgrade.successBlock(), upgrade.failureBlock());
+                                     upgrade.successBlock(), upgrade.failureBlock(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitForLogCount("Orbrin HID Interface Overtime!", 1));
     QCoreApplication::processEvents();
     EXPECT_EQ(audio.calls, 0);
@@ -814,13 +814,13 @@ TEST_F(ExchangeTest, RemoteUpgradeNoticeIsReportedWithTheNextReply)
     });
     Outcome upgrade;
     iface->putInformationToUSBDevice(head("33", "remote_control_upgrade", "PUT"), std::nullopt,
-                                     upgrade.successBlock(), upgrade.failureBlock());
+                                     upgrade.successBlock(), upgrade.failureBlock(), QOVARepeat::Harmless);
     device->raiseInputReport({9, 1, 1, 0});
     EXPECT_TRUE(waitUntil([&] { return iface->isRemoteControl(); }));
     // GETs are held while the upgrade's time-out runs; a PUT still goes.
     Outcome out;
     iface->putInformationToUSBDevice(head("31", "y", "PUT"), QJsonObject{}, out.successBlock(),
-                                     out.failureBlock());
+                                     out.failureBlock(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitUntil([&] { return out.calls > 0; }));
     EXPECT_EQ(out.success, QString("Success!"));
     EXPECT_TRUE(posts.seen.empty());

@@ -53,11 +53,11 @@ TEST(PendingRequests, AnIdCarriesOneQuestionAtATime)
     const Clock::time_point t0{};
     QOVAPendingRequests table;
     table.file("51", "server_ca_validation", named(""), t0 + 10s);
-    EXPECT_TRUE(table.mustHold("51", "server_ca_validation", ""));  // even the same write
-    EXPECT_FALSE(table.mustHold("12", "device_info", "DeviceInfoModel"));
+    EXPECT_TRUE(table.mustHold("51", "server_ca_validation", "", {}, true));  // even the same write
+    EXPECT_FALSE(table.mustHold("12", "device_info", "DeviceInfoModel", {}, true));
     EXPECT_EQ(replyUnder(table, "51"), "");
     EXPECT_FALSE(table.knows("51"));
-    EXPECT_FALSE(table.mustHold("51", "server_ca_validation", ""));
+    EXPECT_FALSE(table.mustHold("51", "server_ca_validation", "", {}, true));
 
     // A read gives up; the same read asked again goes at once and hears the
     // next reply; the place stays for the other one, and keeps another
@@ -68,14 +68,14 @@ TEST(PendingRequests, AnIdCarriesOneQuestionAtATime)
     EXPECT_EQ(due[0].entry.classString, "PasswordEnableModel");
     EXPECT_TRUE(table.knows("32"));
     EXPECT_EQ(table.peekForReply("32"), nullptr);
-    EXPECT_FALSE(table.mustHold("32", "enable_password", "PasswordEnableModel"));
-    EXPECT_TRUE(table.mustHold("32", "enable_password", ""));
+    EXPECT_FALSE(table.mustHold("32", "enable_password", "PasswordEnableModel", {}, true));
+    EXPECT_TRUE(table.mustHold("32", "enable_password", "", {}, true));
     table.file("32", "enable_password", named("PasswordEnableModel"), t0 + 30s);
     ASSERT_NE(table.peekForReply("32"), nullptr);
     EXPECT_EQ(replyUnder(table, "32"), "PasswordEnableModel");
-    EXPECT_TRUE(table.mustHold("32", "enable_password", ""));
+    EXPECT_TRUE(table.mustHold("32", "enable_password", "", {}, true));
     EXPECT_EQ(replyUnder(table, "32"), "late");
-    EXPECT_FALSE(table.mustHold("32", "enable_password", ""));
+    EXPECT_FALSE(table.mustHold("32", "enable_password", "", {}, true));
 }
 
 // A placeholder lasts until it has swallowed a reply, however late: no time
@@ -90,13 +90,13 @@ TEST(PendingRequests, APlaceholderLastsUntilItsReplyAndAHeldRequestGivesUpUnsent
     const QByteArray wrong = QOVAPendingRequests::contentOf("{\"url\":\"login\"}", QByteArray("{\"p\":2}"), 0);
     QOVAPendingRequests table;
     table.file("17", "login", named(""), t0 + 10s, right);
-    EXPECT_TRUE(table.mustHold("17", "login", "", right));  // out: even the same write waits
+    EXPECT_TRUE(table.mustHold("17", "login", "", right, true));  // out: even the same write waits
     ASSERT_EQ(table.takeDue(t0 + 10s).size(), 1u);
     EXPECT_EQ(table.nextDue(), std::nullopt);  // a placeholder has no time
     EXPECT_TRUE(table.takeDue(t0 + 100000s).empty());
     EXPECT_TRUE(table.knows("17"));
-    EXPECT_TRUE(table.mustHold("17", "login", "", wrong));
-    EXPECT_FALSE(table.mustHold("17", "login", "", right));
+    EXPECT_TRUE(table.mustHold("17", "login", "", wrong, true));
+    EXPECT_FALSE(table.mustHold("17", "login", "", right, true));
 
     // Asked at 71 s, held for its id: it gives up at its own deadline,
     // unsent, and the placeholder stays.
@@ -118,21 +118,21 @@ TEST(PendingRequests, APlaceholderLastsUntilItsReplyAndAHeldRequestGivesUpUnsent
     CacheModel again;
     again.failureBlock = [](const QString &) {};
     table.file("17", "login", std::move(again), t0 + 100s, right);
-    EXPECT_TRUE(table.mustHold("17", "login", "", right));
+    EXPECT_TRUE(table.mustHold("17", "login", "", right, true));
     CacheModel answered;
     ASSERT_EQ(table.takeForReply("17", &answered), Match::Request);
     EXPECT_TRUE(answered.failureBlock);
-    EXPECT_TRUE(table.mustHold("17", "login", "", wrong));
+    EXPECT_TRUE(table.mustHold("17", "login", "", wrong, true));
     EXPECT_EQ(replyUnder(table, "17"), "late");
     EXPECT_FALSE(table.knows("17"));
-    EXPECT_FALSE(table.mustHold("17", "login", "", wrong));
+    EXPECT_FALSE(table.mustHold("17", "login", "", wrong, true));
 
     // A send that failed after the device may have taken it leaves its
     // placeholder; one that reached nothing leaves none.
     const quint64 cut = table.file("19", "audio", named("cut"), t0 + 110s, right);
     EXPECT_EQ(table.giveUpSent("19", cut)->classString, "cut");
     EXPECT_TRUE(table.knows("19"));
-    EXPECT_TRUE(table.mustHold("19", "audio", "", wrong));
+    EXPECT_TRUE(table.mustHold("19", "audio", "", wrong, true));
     EXPECT_EQ(replyUnder(table, "19"), "late");
     const quint64 none = table.file("19", "audio", named("none"), t0 + 110s, wrong);
     EXPECT_EQ(table.forgetUnsent("19", none)->classString, "none");
@@ -225,11 +225,11 @@ TEST(PendingRequests, HeldRequestsGoInTurnAndEverythingEndsWhenTheDeviceGoes)
     const Clock::time_point t0{};
     QOVAPendingRequests table;
     table.file("51", "server_ca_validation", named("first"), t0 + 10s);
-    EXPECT_TRUE(table.mustHold("51", "server_ca_validation", ""));
+    EXPECT_TRUE(table.mustHold("51", "server_ca_validation", "", {}, true));
     table.hold(held("51", "server_ca_validation", ""), true, t0);
     // Behind a held request under its id, even a free question waits.
     table.hold(held("12", "device_info", "DeviceInfoModel"), false, t0);
-    EXPECT_TRUE(table.mustHold("51", "x", "Model"));
+    EXPECT_TRUE(table.mustHold("51", "x", "Model", {}, true));
     table.hold(held("51", "x", "Model"), true, t0);
     EXPECT_FALSE(table.knows("12"));  // held: takes no reply
 
