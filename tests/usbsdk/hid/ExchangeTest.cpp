@@ -499,6 +499,80 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
     EXPECT_EQ(c.success, QString("Success!"));
 }
 
+// A repeat of a request that acts again on the device (a restart) does not
+// go behind the identical one that gave up: told that one's late outcome, it
+// would have its own answer dropped. It waits for that reply, is sent then,
+// and hears its own answer; held past its own time it says an earlier
+// request went unanswered.
+TEST_F(ExchangeTest, ARepeatNotHarmlessToRepeatWaitsForTheFirstOnesReplyAndHearsItsOwn)
+{
+    const QString rejected = errorText(QOVAError::errorSetReportRejected());
+    const QString overtime = errorText(QOVAError::errorResponseOvertime());
+    const QString unanswered = errorText(QOVAError::errorEarlierRequestUnanswered());
+    platform::setTimeScale(1.0);
+    // The first restart is answered late, with a success; every later one
+    // is refused.
+    int asked = 0;
+    device->setHandler([&](const FakeRequest &) {
+        FakeReply r;
+        r.held = true;
+        r.statusCode = asked++ == 0 ? 200 : 400;
+        return r;
+    });
+    auto restart = [this](Outcome &out) {
+        iface->putInformationToUSBDevice(head("18", "ops", "PUT"), QJsonObject{{"action", "restart"}},
+                                         out.successBlock(), out.failureBlock(), QOVARepeat::Once);
+    };
+    Outcome first;
+    QOVAReplyBounds::setOrdinaryOverride(0.05);
+    restart(first);
+    ASSERT_TRUE(waitUntil([&] { return first.calls > 0; }));
+    EXPECT_EQ(first.failure, overtime);
+
+    // Held past its own time, unsent.
+    Outcome gaveUp;
+    restart(gaveUp);
+    ASSERT_TRUE(waitUntil([&] { return gaveUp.calls > 0; }));
+    EXPECT_EQ(gaveUp.failure, unanswered);
+
+    QOVAReplyBounds::setOrdinaryOverride(3000);
+    Outcome again;
+    restart(again);
+    EXPECT_EQ(device->requests().size(), 1u);
+    device->releaseHeld();  // the first one's late success: swallowed
+    ASSERT_TRUE(waitUntil([&] { return device->requests().size() == 2; }));
+    EXPECT_EQ(again.calls, 0);
+    device->releaseHeld();  // its own refusal
+    ASSERT_TRUE(waitUntil([&] { return again.calls > 0; }));
+    EXPECT_EQ(again.failure, rejected);
+    EXPECT_FALSE(again.success);
+    EXPECT_EQ(first.calls + gaveUp.calls + again.calls, 3);
+}
+
+// The end of the audio test sent behind a start that gave up: the device
+// answers the end (with the recording) and never the start it replaces, so
+// the start's place must not swallow that answer.
+TEST_F(ExchangeTest, TheAudioTestsEndBehindAStartThatGaveUpHearsItsReply)
+{
+    device->setHandler([](const FakeRequest &req) {
+        FakeReply r;
+        const QString url = req.head.value("url").toString();
+        r.silent = url == "audio_diagnostic_record_start";
+        r.body = QByteArray("recording");
+        return r;
+    });
+    Outcome start;
+    Outcome stop;
+    get("21", "audio_diagnostic_record_start", "NSData", start);
+    ASSERT_TRUE(waitUntil([&] { return start.calls > 0; }));
+    EXPECT_EQ(start.failure, errorText(QOVAError::errorResponseOvertime()));
+    get("21", "audio_diagnostic_record_stop", "NSData", stop);
+    ASSERT_TRUE(waitUntil([&] { return stop.calls > 0; }));
+    ASSERT_TRUE(stop.completion) << qPrintable(stop.failure.value_or(QString()));
+    EXPECT_EQ(std::get<QByteArray>(*stop.completion), "recording");
+    EXPECT_EQ(start.calls, 1);
+}
+
 // A write whose reply cannot be read fails with error 5. When a reply was
 // read in part and nothing else was asked, it was that write's own: its
 // place goes. When nothing could be read at all, the write's reply may still
