@@ -120,6 +120,8 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
         f.setFailAt = a;
     } else if (kind == QLatin1String("set-fail-taken") && needs(1) && toInt(w[3], &a, 0, 1000000)) {
         f.setFailTakenAt = a;
+    } else if (kind == QLatin1String("set-stall-taken") && needs(1) && toInt(w[3], &a, 0, 1000000)) {
+        f.setStallTakenAt = a;
     } else if (kind == QLatin1String("msg-id") && needs(1) && toInt(w[3], &a, INT_MIN, INT_MAX)) {
         f.headOverrides.insert(QStringLiteral("msg_id"), a);
     } else if (kind == QLatin1String("drop-head-key") && needs(1)) {
@@ -372,9 +374,12 @@ QString simCommandUsage()
         "                                 status, leaving the device's settings as they are\n"
         "      read-fail K                the K-th report read of each reply fails\n"
         "                                 (0 = the first frame); the reply is dropped\n"
-        "      set-fail K                 refuse the K-th frame of each request\n"
+        "      set-fail K                 stall the K-th frame of each request before\n"
+        "                                 taking it\n"
         "      set-fail-taken K           take the K-th frame of each request, then\n"
         "                                 report its transfer failed\n"
+        "      set-stall-taken K          take the K-th frame of each request, then\n"
+        "                                 stall its status stage\n"
         "      msg-id N                   answer with message id N\n"
         "      drop-head-key KEY          leave KEY out of reply heads\n"
         "      raw-head TEXT...           send TEXT as the reply head\n"

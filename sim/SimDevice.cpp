@@ -473,6 +473,7 @@ int SimDevice::hidSetFeatureReport(uint64_t connection, int hidInterface, const 
     std::optional<SimReceivedRequest> complete;
     bool unplugNow = false;
     bool failTaken = false;
+    bool stallTaken = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (connection == 0 || connection != m_connection)
@@ -491,6 +492,7 @@ int SimDevice::hidSetFeatureReport(uint64_t connection, int hidInterface, const 
             return -EPIPE;
         } else {
             failTaken = m_faults.setFailTakenAt == index;
+            stallTaken = m_faults.setStallTakenAt == index;
             m_requestFrame = index + 1;
             switch (m_assembler.feed(data, length)) {
             case SimRequestAssembler::Result::Incomplete:
@@ -516,7 +518,7 @@ int SimDevice::hidSetFeatureReport(uint64_t connection, int hidInterface, const 
     }
     if (complete)
         handleRequest(*complete);
-    return failTaken ? -ETIMEDOUT : 0;
+    return stallTaken ? -EPIPE : failTaken ? -ETIMEDOUT : 0;
 }
 
 QByteArray SimDevice::buildHead(const SimReply &reply, const QJsonObject &requestHead,

@@ -54,6 +54,8 @@ struct SimFaults {
     int setFailAt = -1;                   // this frame of each request is refused
     int setFailTakenAt = -1;              // this frame of each request is taken, then its
                                           // transfer reports failure (a lost acknowledgement)
+    int setStallTakenAt = -1;             // this frame of each request is taken, then the
+                                          // device stalls the transfer's status stage
     std::optional<uint16_t> firstFrameHeadLength;  // absurd lengths in the first reply frame
     std::optional<uint32_t> firstFrameBodyLength;
     int frameTypeAt = -1;                 // reply frame whose type byte is replaced

@@ -16,9 +16,9 @@ namespace platform {
 
 // Whether a failed feature-report send is known not to have reached the
 // device: it was refused before it went (bad arguments, no access, no
-// memory, no device) or the device stalled it (refused the transfer). Any
-// other failure (a time-out, a protocol or I/O error) may come after the
-// device took the report.
+// memory, no device). Any other failure may come after the device took the
+// report: a time-out, a protocol or I/O error, and a stall (EPIPE), which
+// the device may signal in the status stage, once the data was taken.
 bool reportNeverReachedDevice(int status);
 
 // Identity of one HID interface. A removal still carries the identity the

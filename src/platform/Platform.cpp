@@ -23,8 +23,10 @@ bool reportNeverReachedDevice(int status)
     case ENODEV:
     case ENXIO:
     case ESHUTDOWN:
-    case EPIPE:   // a stall: the device refused the transfer
         return true;
+    // A stall (EPIPE) is not among them: a control transfer stalls in its
+    // setup or data stage, before the device has the report, or in its
+    // status stage, after it took it, and the kernel does not say which.
     default:
         return false;
     }

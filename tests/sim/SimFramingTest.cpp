@@ -329,6 +329,16 @@ TEST_F(SimFramingTest, FailingTransfersOnDemand)
     EXPECT_EQ(sendRequest(*hid, requestHead(3), &body), 0);
     EXPECT_EQ(handler->heads.size(), 2u);
     EXPECT_TRUE(readReply(*hid).ok);
+
+    // A stall in the status stage: the device has the request and answers
+    // it, and the transfer reports the stall.
+    f = SimFaults();
+    f.setStallTakenAt = 0;
+    device->setFaults(f);
+    EXPECT_EQ(sendRequest(*hid, requestHead(4), nullptr), -EPIPE);
+    EXPECT_EQ(handler->heads.size(), 3u);
+    device->clearFaults();
+    EXPECT_TRUE(readReply(*hid).ok);
 }
 
 TEST_F(SimFramingTest, LateReplyIsAnnouncedAfterItsDelay)

@@ -346,13 +346,21 @@ struct Run {
         const int n = waiting.front();
         waiting.pop_front();
         Request &r = requests[size_t(n)];
-        // Transfers: refused before the device takes the request, or taken
-        // and then reported failed.
+        // Transfers: refused before the device takes the request (known
+        // not to have reached it, or a stall, which may come before or
+        // after), or taken and then reported failed (a time-out or a stall
+        // in the status stage).
         const double transfer = uniform(0, 1);
         if (transfer < 0.03) {
             r.transferRefused = true;
-            trace << "t=" << at() << " device refuses the transfer of #" << n << "\n";
-            return -32;
+            const bool stall = transfer < 0.015;
+            trace << "t=" << at() << " device refuses the transfer of #" << n
+                  << (stall ? " (a stall)" : "") << "\n";
+            // The channel cannot tell a stall before the data from one
+            // after: the id stays busy for a reply that never comes.
+            if (stall)
+                ++sentUnder[r.id];
+            return stall ? -32 : -22;
         }
         const bool failAfterTaking = transfer < 0.07;
         r.sent = true;
@@ -389,7 +397,7 @@ struct Run {
             lastUnder[r.id] = when;
             scheduled.emplace(when, std::make_pair(n, fate));
         }
-        return failAfterTaking ? -110 : 0;
+        return !failAfterTaking ? 0 : chance(0.5) ? -110 : -32;
     }
 
     void makeReply(int n, Fate fate)

@@ -252,6 +252,9 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         {"transfer failed after the device took it", "15",
          [](sim::SimFaults &f) { f.setFailTakenAt = 0; },
          QOVAError::errorSetReportFailure().localizedDescription()},
+        {"transfer stalled after the device took it", "16",
+         [](sim::SimFaults &f) { f.setStallTakenAt = 0; },
+         QOVAError::errorSetReportFailure().localizedDescription()},
     };
     const std::optional<double> savedWait = QOVAReplyBounds::ordinaryOverride();
     for (const Case &c : cases) {
@@ -273,24 +276,32 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         device->clearFaults();
     }
 
-    // The device answers what it took although the transfer failed: that
-    // reply goes to the failed request's place, and the next request under
-    // its id hears its own.
-    sim::SimFaults taken;
-    taken.setFailTakenAt = 0;
-    device->setFaults(taken);
-    answers->hold();
-    Result failed;
-    get("16", "x", failed);
-    ASSERT_TRUE(waitUntil([&] { return failed.calls > 0; }));
-    device->clearFaults();
-    Result next;
-    get("16", "device_info", next);
-    answers->release(*device);
-    ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
-    EXPECT_TRUE(next.failure.isEmpty()) << qPrintable(next.failure);
-    EXPECT_EQ(next.bytes, QByteArray("reply to device_info"));
-    EXPECT_EQ(failed.calls, 1);
+    // The device answers what it took although the transfer failed (its
+    // acknowledgement lost, or a stall in the status stage, which the host
+    // cannot tell from one before the data): that reply goes to the failed
+    // request's place, and the next request under its id hears its own.
+    const std::pair<const char *, std::function<void(sim::SimFaults &)>> taken[] = {
+        {"acknowledgement lost", [](sim::SimFaults &f) { f.setFailTakenAt = 0; }},
+        {"status stage stalled", [](sim::SimFaults &f) { f.setStallTakenAt = 0; }},
+    };
+    for (const auto &[name, fault] : taken) {
+        SCOPED_TRACE(name);
+        sim::SimFaults faults;
+        fault(faults);
+        device->setFaults(faults);
+        answers->hold();
+        Result failed;
+        get("17", "x", failed);
+        ASSERT_TRUE(waitUntil([&] { return failed.calls > 0; }));
+        device->clearFaults();
+        Result next;
+        get("17", "device_info", next);
+        answers->release(*device);
+        ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
+        EXPECT_TRUE(next.failure.isEmpty()) << qPrintable(next.failure);
+        EXPECT_EQ(next.bytes, QByteArray("reply to device_info"));
+        EXPECT_EQ(failed.calls, 1);
+    }
 }
 
 // A reply that cannot be read while two requests wait may be either's (the
