@@ -327,7 +327,6 @@ void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
 {
     while (anyHeld.load(std::memory_order_relaxed)) {
         std::optional<Request> held;
-        bool joined = false;
         Filed filed;
         std::optional<QOVADeadlineTimer::Arming> arm;
         {
@@ -337,25 +336,15 @@ void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
             // reads after it back again.
             held = pending.takeSendable(readsHeldBackLocked(), now);
             anyHeld.store(pending.hasHeld(), std::memory_order_relaxed);
-            // The same read went out meanwhile: the held one joins it, its
-            // deadline running from when it began to wait.
-            if (held && held->read && held->harmlessToRepeat
-                && pending.join(held->msgID, held->url, held->entry, held->due.value_or(now + held->wait),
-                                held->content)) {
+            // What stays held may have begun to wait for its id.
+            if (!held)
                 arm = deadlines.armFor(pending.nextDue());
-                joined = true;
-            } else if (!held) {
-                // What stays held may have begun to wait for its id.
-                arm = deadlines.armFor(pending.nextDue());
-            } else {
+            else
                 filed = fileLocked(*held, now);
-            }
         }
-        if (!held || joined) {
+        if (!held) {
             if (arm)
                 startDeadlineTimer(*arm);
-            if (joined)
-                continue;
             return;
         }
         QOVA_LOG(INFO, HID, "Send the held request, The msg_id is %s, the msg_url is %s",

@@ -399,3 +399,31 @@ TEST_F(LateRepliesWalk, SwitchChangeThatFailsGoesBackWithItsLabel)
         unplug(serial);
     }
 }
+
+// The user leaves a page whose read is slow and comes back to it while that
+// read is still out: the new showing hears that read's answer but waits its
+// own time, so the answer, coming after the earlier showing's read has given
+// up, shows the device's values (the new showing used to be told the
+// earlier one's time-out, and the answer was dropped).
+TEST_F(LateRepliesWalk, APageShownAgainShowsTheLateAnswerOfItsEarlierShowingsRead)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW6", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORLW6"));
+    ASSERT_TRUE(fault("ORLW6", {"hold-reply", "GET", "audio"}));
+    // The first showing's read waits long enough for the user to come back
+    // meanwhile; the second showing's, ten times as long.
+    std::optional<ScopedReplyWait> bound;
+    bound.emplace(200);
+    openUserEntry("STRING_AUDIO_SETTINGS");
+    ASSERT_TRUE(waitForPage<QOVAAudioSettingsView>("audioSettingsView"));
+    ASSERT_TRUE(waitUntil([&] { return count(bar, "audio", "GET") == 1; }));
+    leave();
+    bound.emplace(2000);
+    openUserEntry("STRING_AUDIO_SETTINGS");
+    auto *audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(waitUntil([&] { return logText().contains("No reply for msg_id 20 in time"); }));
+    ASSERT_TRUE(fault("ORLW6", {"release"}));
+    ASSERT_TRUE(waitUntil([&] { return audio->stereoSwitch()->isEnabled(); }));
+    EXPECT_TRUE(audio->noiseBlockerSwitch()->checked());
+}

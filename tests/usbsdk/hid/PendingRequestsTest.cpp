@@ -78,6 +78,54 @@ TEST(PendingRequests, AnIdCarriesOneQuestionAtATime)
     EXPECT_FALSE(table.mustHold("32", "enable_password", "", {}, true));
 }
 
+// A read asked while the very same read is out joins it: it hears that
+// one's reply, or, once that one has given up, the reply its placeholder
+// takes, and gives up only at its own time, leaving nothing behind. A read
+// with another reply model, or one not harmless to repeat, does not join.
+TEST(PendingRequests, AJoinedReadKeepsItsOwnTimeAndHearsTheReplyAfterTheFirstGaveUp)
+{
+    const Clock::time_point t0{};
+    QOVAPendingRequests table;
+    table.file("20", "audio", named("AudioSettingModel"), t0 + 10s);
+    CacheModel other = named("OSDModel");
+    EXPECT_FALSE(table.join("20", "audio", other, t0 + 15s, {}));
+    CacheModel joiner = named("AudioSettingModel");
+    joiner.url = "joined";
+    ASSERT_TRUE(table.join("20", "audio", joiner, t0 + 15s, {}));
+    EXPECT_EQ(table.nextDue(), t0 + 10s);
+
+    const auto first = table.takeDue(t0 + 10s);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(first[0].entry.url.isEmpty());
+    EXPECT_EQ(table.nextDue(), t0 + 15s);
+    ASSERT_NE(table.peekForReply("20"), nullptr);
+    EXPECT_EQ(table.peekForReply("20")->url, "joined");
+    CacheModel none;
+    std::vector<CacheModel> joined;
+    EXPECT_EQ(table.takeForReply("20", &none, &joined), Match::Placeholder);
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].url, "joined");
+    EXPECT_FALSE(table.knows("20"));
+    EXPECT_EQ(table.nextDue(), std::nullopt);
+
+    // Unanswered, it gives up at its own time and leaves no placeholder
+    // of its own.
+    table.file("20", "audio", named("AudioSettingModel"), t0 + 30s);
+    CacheModel late = named("AudioSettingModel");
+    ASSERT_TRUE(table.join("20", "audio", late, t0 + 35s, {}));
+    EXPECT_EQ(table.takeDue(t0 + 35s).size(), 2u);
+    EXPECT_EQ(replyUnder(table, "20"), "late");
+    EXPECT_FALSE(table.knows("20"));
+
+    // Not harmless to repeat: neither behind the request out nor behind
+    // its placeholder.
+    table.file("18", "ops", named(""), t0 + 40s);
+    EXPECT_TRUE(table.mustHold("18", "ops", "", {}, false));
+    table.takeDue(t0 + 40s);
+    EXPECT_TRUE(table.mustHold("18", "ops", "", {}, false));
+    EXPECT_FALSE(table.mustHold("18", "ops", "", {}, true));
+}
+
 // A placeholder lasts until it has swallowed a reply, however late: no time
 // is late enough to be sure its reply will not come. Meanwhile another
 // question under its id is held; held, it gives up at its own deadline,
