@@ -560,6 +560,8 @@ void AppDelegate::showDeviceController(QOVABaseViewController *controller)
         return;
     QOVABaseViewController *previous = m_currentController;
     m_currentController = controller;
+    if (previous != controller)
+        m_navigation.start();
     if (QOVADeviceListItemRef device = deviceOfController(controller))
         m_lastDevicePage = device;
     if (controller != m_deviceInfoController && m_deviceInfoController)
@@ -605,6 +607,8 @@ void AppDelegate::showMainController(QOVABaseViewController *controller)
         return;
     QOVABaseViewController *previous = m_currentController;
     m_currentController = controller;
+    if (previous != controller)
+        m_navigation.start();
     m_mainWindow->setContentPage(controller->view());
     putNavigationView(controller, 0);
     if (previous && previous != controller)
