@@ -560,6 +560,8 @@ void AppDelegate::showDeviceController(QOVABaseViewController *controller)
         return;
     QOVABaseViewController *previous = m_currentController;
     m_currentController = controller;
+    if (previous != controller)
+        m_navigation.start();
     if (QOVADeviceListItemRef device = deviceOfController(controller))
         m_lastDevicePage = device;
     if (controller != m_deviceInfoController && m_deviceInfoController)
@@ -605,6 +607,8 @@ void AppDelegate::showMainController(QOVABaseViewController *controller)
         return;
     QOVABaseViewController *previous = m_currentController;
     m_currentController = controller;
+    if (previous != controller)
+        m_navigation.start();
     m_mainWindow->setContentPage(controller->view());
     putNavigationView(controller, 0);
     if (previous && previous != controller)
@@ -660,9 +664,15 @@ void AppDelegate::receiveMatchNotification(const QVariantMap &userInfo)
 void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
 {
     qInfo("received device remove notification:%s", qUtf8Printable(describe(userInfo)));
+    const QString serial = userInfo.value(QStringLiteral("productSeriaNumber")).toString();
+    // A device flashed from a local file leaves run mode on purpose and
+    // comes back: while its flash runs, its going is not a removal. Any
+    // other device's going, and this one's before or after its flash, is.
     for (QWidget *child : m_mainWindow->childWindows()) {
-        if (qobject_cast<QOVAManualUpdateWindow *>(child)) {
-            QOVA_LOG(INFO, UI, "Manual updating, should not switch view");
+        const auto *window = qobject_cast<QOVAManualUpdateWindow *>(child);
+        if (window && window->isFlashing(serial)) {
+            QOVA_LOG(INFO, UI, "%s is being flashed from a file; its leaving the bus is not a removal",
+                     qUtf8Printable(serial));
             return;
         }
     }
@@ -671,7 +681,6 @@ void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
     if (deviceListController()->getCurrentDeviceCount() == 0)
         showMainController(m_mainController);
 
-    const QString serial = userInfo.value(QStringLiteral("productSeriaNumber")).toString();
     QOVABaseViewController *current = m_currentController;
     bool leave = false;
     if (current && current == m_deviceInfoController && m_deviceInfoController->model())

@@ -20,6 +20,7 @@
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "setup/QOVAHalvexOOBViewController.h"
 #include "setup/QOVAVaskoOOBViewController.h"
+#include "util/QOVAActionTicket.h"
 
 #include <QDateTime>
 #include <QList>
@@ -81,6 +82,12 @@ public:
     static QUrl getAppHelpUrl();
 
     // Page switching.
+    // The user's navigation is one line of actions: opening a device from
+    // its tile, and every change of the page shown (a choice of the
+    // navigation bar, Back, a device page that goes), each supersedes the
+    // one before it. The end of a navigation (a device's answer to its
+    // tile) acts only while its ticket is current.
+    QOVAActionTicket startNavigation() { return m_navigation.start(); }
     void showDeviceController(QOVABaseViewController *controller);
     void showMainController(QOVABaseViewController *controller);
     void switchNavigationView(qint64 index);
@@ -176,4 +183,5 @@ private:
     double m_scheduledUpdateDelay = -1;
     std::function<void()> m_terminate;
     bool m_launched = false;
+    QOVAActionLine m_navigation;
 };

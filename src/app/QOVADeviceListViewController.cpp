@@ -112,6 +112,14 @@ bool QOVADeviceListViewController::eventFilter(QObject *watched, QEvent *event)
     return QOVABaseViewController::eventFilter(watched, event);
 }
 
+void QOVADeviceListViewController::didLeaveMainWindow()
+{
+    QOVABaseViewController::didLeaveMainWindow();
+    // The user went to another page: a device still to answer its tile's
+    // click opens nothing now, and its tile turns no indicator.
+    endOpening(m_openingTicket);
+}
+
 void QOVADeviceListViewController::viewDidAppear()
 {
     reloadData();
@@ -354,11 +362,17 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
 {
     // A second click while the device has not answered yet waits with the
     // first.
-    if (m_opening == item)
+    if (m_opening == item && m_openingTicket.isCurrent())
         return;
-    // A click on another tile takes over: what the earlier one hears later
-    // opens nothing and says nothing.
-    const quint64 ticket = ++m_openingTicket;
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    if (!delegate)
+        return;
+    // The opening is a navigation of the application: a click on another
+    // tile, a choice of the navigation bar or any other page shown takes
+    // over, and what the earlier one hears later opens nothing and says
+    // nothing.
+    const QOVAActionTicket ticket = delegate->startNavigation();
+    m_openingTicket = ticket;
     m_opening = item;
     m_openingOobEnabled.reset();
     placeOpeningIndicator();
@@ -371,19 +385,18 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
     const QOVARequestWatch::Scope scope(watch);
 
     // The set-up question and the clock do not depend on each other: both
-    // are asked at once. An answer counts for the device's opening whichever
-    // click asked (a reply can reach an earlier request under the same
-    // message id); a failure only for the click that asked.
+    // are asked at once. Their answers and failures count only for the
+    // opening that asked, while it is the user's latest navigation.
     QOVAIOManager::usbManagerShared()->getUSBDeviceOob(
         item->serialNumber,
-        [self, item](const QOVAReplyObject &reply) {
+        [self, item, ticket](const QOVAReplyObject &reply) {
             bool enabled = false;
             if (const auto *model = std::get_if<QOVAModelRef>(&reply)) {
                 if (auto oob = qova_model_cast<OOBModel>(*model))
                     enabled = oob->isEnable();
             }
             if (self)
-                self->openingAnswered(item, enabled);
+                self->openingAnswered(item, ticket, enabled);
             QOVA_LOG(INFO, UI, "Get OOB status:%ld", long(enabled));
         },
         [self, ticket](const QString &reason) {
@@ -399,10 +412,10 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
     const QString zone = now.timeZoneAbbreviation();
     QOVAIOManager::usbManagerShared()->syncDesktopTimeToOrbrin(
         item->serialNumber, milliseconds, zone,
-        [self, item, milliseconds](const QString &) {
+        [self, item, ticket, milliseconds](const QString &) {
             item->hasTime = true;
             if (self)
-                self->openingAnswered(item, std::nullopt);
+                self->openingAnswered(item, ticket, std::nullopt);
             QOVA_LOG(INFO, UI, "Sync Desktop Time %lf to %s Successfully.", double(milliseconds),
                      qUtf8Printable(item->productDeviceName));
         },
@@ -414,9 +427,11 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
         });
 }
 
-void QOVADeviceListViewController::openingAnswered(const QOVADeviceListItemRef &item, std::optional<bool> oobEnabled)
+void QOVADeviceListViewController::openingAnswered(const QOVADeviceListItemRef &item,
+                                                   const QOVAActionTicket &ticket, std::optional<bool> oobEnabled)
 {
-    if (m_opening != item)
+    // The user has gone elsewhere since the click: nothing opens.
+    if (!ticket.isCurrentOrLog("opening a device") || m_opening != item || !(ticket == m_openingTicket))
         return;
     if (oobEnabled)
         m_openingOobEnabled = oobEnabled;
@@ -427,16 +442,16 @@ void QOVADeviceListViewController::openingAnswered(const QOVADeviceListItemRef &
     routeToPageWithDeviceItem(item, enabled);
 }
 
-void QOVADeviceListViewController::openingFailed(quint64 ticket, const QString &reason)
+void QOVADeviceListViewController::openingFailed(const QOVAActionTicket &ticket, const QString &reason)
 {
-    if (!endOpening(ticket))
+    if (!ticket.isCurrentOrLog("opening a device") || !endOpening(ticket))
         return;
     QOVANotificationWindow::showNew(false, requestFailureText(reason), view());
 }
 
-bool QOVADeviceListViewController::endOpening(quint64 ticket)
+bool QOVADeviceListViewController::endOpening(const QOVAActionTicket &ticket)
 {
-    if (ticket != m_openingTicket || !m_opening)
+    if (!(ticket == m_openingTicket) || !m_opening)
         return false;
     m_opening.reset();
     placeOpeningIndicator();

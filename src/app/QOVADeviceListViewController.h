@@ -14,6 +14,7 @@
 #include "QOVAProgressIndicator.h"
 
 #include "device/QOVADeviceInfoViewControllerDelegate.h"
+#include "util/QOVAActionTicket.h"
 
 #include <QDateTime>
 #include <QList>
@@ -60,6 +61,8 @@ public:
     void routeToPageWithDeviceItem(const QOVADeviceListItemRef &item, bool oobEnabled);
 
     void viewDidAppear() override;
+    // A device still to answer its tile's click opens nothing.
+    void didLeaveMainWindow() override;
 
     // The grid as drawn now.
     QScrollArea *mainScrollview() const { return m_mainScrollview; }
@@ -92,12 +95,14 @@ private:
     void openDeviceItem(const QOVADeviceListItemRef &item);
     // An answer for the device's opening: the set-up state (none: the clock
     // was set). Once both are in, the device opens.
-    void openingAnswered(const QOVADeviceListItemRef &item, std::optional<bool> oobEnabled);
+    void openingAnswered(const QOVADeviceListItemRef &item, const QOVAActionTicket &ticket,
+                         std::optional<bool> oobEnabled);
     // A request of that opening failed: said, unless the opening has ended.
-    void openingFailed(quint64 ticket, const QString &reason);
+    void openingFailed(const QOVAActionTicket &ticket, const QString &reason);
     // The opening in progress has ended (ticket: the opening it was for;
-    // a later click or the device's removal has already ended an older one).
-    bool endOpening(quint64 ticket);
+    // a later click, the page's leaving or the device's removal has already
+    // ended an older one).
+    bool endOpening(const QOVAActionTicket &ticket);
     void placeOpeningIndicator();
 
     QList<QOVADeviceListItemRef> m_deviceItemList;
@@ -110,6 +115,7 @@ private:
     QOVADeviceListViewControllerDelegate *m_delegate = nullptr;
     QOVADeviceListItemRef m_opening;
     std::optional<bool> m_openingOobEnabled;
-    quint64 m_openingTicket = 0;
+    // The navigation (the application's line) the opening in progress is.
+    QOVAActionTicket m_openingTicket;
     QPointer<QOVAProgressIndicator> m_openingIndicator;
 };

@@ -543,6 +543,9 @@ void QOVADeviceInfoViewController::didSelectedIndexString(qint64 tab, const QStr
         checkAdminPassword();
         return;
     }
+    // Another choice of the menu: the administrator gate's answer, should
+    // it still come, moves nothing.
+    m_adminGate.stop();
     QOVADisplayBaseView *page = selectDisplayView(tab, text);
     if (sameKind(page, m_currentView))
         return;
@@ -555,6 +558,7 @@ void QOVADeviceInfoViewController::didSelectedIndex(qint64 tab, qint64 subIndex)
         checkAdminPassword();
         return;
     }
+    m_adminGate.stop();
     QOVADisplayBaseView *page = selectDisplayView(tab, subIndex);
     if (sameKind(page, m_currentView))
         return;
@@ -566,12 +570,15 @@ void QOVADeviceInfoViewController::didSelectedIndex(qint64 tab, qint64 subIndex)
 void QOVADeviceInfoViewController::checkAdminPassword()
 {
     QPointer<QOVADeviceInfoViewController> self(this);
+    const QOVAActionTicket ticket = m_adminGate.start();
     showProgressWhileWaiting([&] {
         QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
             serialNumber(),
-            [self](const QOVAReplyObject &reply) {
-                if (!self)
+            [self, ticket](const QOVAReplyObject &reply) {
+                // After another choice of the menu it opens nothing.
+                if (!self || !ticket.isCurrentOrLog("the administrator password check"))
                     return;
+                self->m_adminGate.stop();
                 const auto *model = std::get_if<QOVAModelRef>(&reply);
                 const auto enable = model ? qova_model_cast<PasswordEnableModel>(*model) : nullptr;
                 if (!enable) {
@@ -582,7 +589,6 @@ void QOVADeviceInfoViewController::checkAdminPassword()
                     return;
                 }
                 self->printLogForJsonModel(*enable);
-                // After another group was chosen meanwhile it opens nothing.
                 if (!self->isAdminGroupChosen())
                     return;
                 if (enable->isEnable_password())
@@ -590,10 +596,12 @@ void QOVADeviceInfoViewController::checkAdminPassword()
                 else
                     self->tabControlView()->expandAdminSettingView();
             },
-            [self](const QString &reason) {
+            [self, ticket](const QString &reason) {
                 QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s", qUtf8Printable(reason));
-                if (self)
-                    self->adminCheckFailed(reason);
+                if (!self || !ticket.isCurrentOrLog("the administrator password check"))
+                    return;
+                self->m_adminGate.stop();
+                self->adminCheckFailed(reason);
             });
     });
 }
@@ -615,6 +623,10 @@ void QOVADeviceInfoViewController::adminCheckFailed(const QString &reason)
 void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
 {
     QPointer<QOVADeviceInfoViewController> self(this);
+    // The sign-in's answer opens the administrator entries only while the
+    // user is still on the sign-in page: another choice of the menu
+    // supersedes it.
+    const QOVAActionTicket ticket = m_adminGate.start();
     // The admin list opens on its first page once the sign-in succeeds. That
     // page's read does not need the sign-in's answer, so it goes out with
     // the sign-in (the page stays hidden until then) rather than after it.
@@ -632,18 +644,20 @@ void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
     });
     QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(
         password, serialNumber(),
-        [self](const QString &) {
+        [self, ticket](const QString &) {
             QOVA_LOG(INFO, UI, "Success login the Orbrin");
-            if (!self)
+            if (!self || !ticket.isCurrentOrLog("an administrator sign-in"))
                 return;
+            self->m_adminGate.stop();
             self->tabControlView()->expandAdminSettingView();
             // The next visit asks again on a new, empty sign-in page.
             self->dropPage(QLatin1String(kAdminSigninView));
         },
-        [self](const QString &reason) {
+        [self, ticket](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Login failure, reason is %s", qUtf8Printable(reason));
-            if (!self)
+            if (!self || !ticket.isCurrentOrLog("an administrator sign-in"))
                 return;
+            self->m_adminGate.stop();
             // The next sign-in reads again.
             self->m_readAhead = nullptr;
             QOVADisplayBaseView *page = self->builtPage(QLatin1String(kAdminSigninView));

@@ -52,6 +52,7 @@
 #include "menu/QOVATabControlView.h"
 #include "models/QOVAJSONModel.h"
 #include "settings/QOVALoginDelegate.h"
+#include "util/QOVAActionTicket.h"
 
 #include <QHash>
 #include <QPointer>
@@ -251,6 +252,10 @@ private:
     // progress indicator until they have all ended. A later wait takes over.
     void showProgressWhileWaiting(const std::function<void()> &work);
     void showPageProgress(bool show);
+    // The administrator gate: the password check, then the sign-in. It is
+    // an action of the menu's navigation: any other choice of the menu
+    // supersedes it, and its answer then opens and moves nothing.
+    QOVAActionLine m_adminGate;
     // Whether Admin Settings is the group the menu marks (it is while the
     // device's password state is asked).
     bool isAdminGroupChosen();

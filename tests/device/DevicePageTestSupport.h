@@ -38,6 +38,7 @@
 // presses Return there, as a user does.
 
 #include "AppDelegate.h"
+#include "LogText.h"
 #include "settings/QOVAAudioCapture.h"
 #include "QOVACollectionViewItem.h"
 #include "QOVADeviceListViewController.h"
@@ -484,28 +485,11 @@ protected:
     }
 
     // The log written so far (the log writer is flushed first).
-    QString logText()
-    {
-        const QString marker = QStringLiteral("device page marker %1").arg(++m_marker);
-        QOVA_LOG(INFO, OTHERS, "%s", qUtf8Printable(marker));
-        QString all;
-        waitUntil([&] {
-            all.clear();
-            const QDir dir(m_logDir.path());
-            for (const QString &name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-                QFile file(dir.filePath(name));
-                if (file.open(QIODevice::ReadOnly))
-                    all += QString::fromUtf8(file.readAll());
-            }
-            return all.contains(marker);
-        });
-        return all;
-    }
+    QString logText() { return testsupport::logText(m_logDir.path()); }
 
     QTemporaryDir m_logDir;
     std::unique_ptr<AppDelegate> m_delegate;
     std::shared_ptr<QuietWorkspace> m_workspace = std::make_shared<QuietWorkspace>();
-    int m_marker = 0;
 };
 
 // What the user saw, in order: the progress indicators appearing and going

@@ -88,8 +88,15 @@ public:
     // (after a digest mismatch): the check that answers last starts it,
     // whichever check that is, so a refresh meanwhile does not lose the click.
     bool startWhenChecked = false;
-    // A remote control's version is being read after its upgrade.
-    bool confirmingRemote = false;
+    // The reading of a remote control's version after its upgrade (or
+    // after the video bar reported one): the row's next update, or the end
+    // of the one it confirms, ends it, and a read that comes after that is
+    // dropped.
+    QOVAActionLine remoteVersionRead;
+    // The question whether the device has a password, asked by the row's
+    // Update: the next Update of the row and the row's removal end it (its
+    // answer then opens no window and starts nothing).
+    QOVAActionLine passwordCheck;
     // A remote control's video bar (kept alive by the remote's row), and a
     // video bar's remote control (empty once no list holds that row).
     QOVAFirmwareModelRef relativeDeviceModel;

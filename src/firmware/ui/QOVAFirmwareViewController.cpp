@@ -390,6 +390,7 @@ void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QStrin
             const QOVAFirmwareModelRef remote = row->remoteControl.lock();
             section->deviceList.removeAll(row);
             abandonCheck(row);
+            row->passwordCheck.stop();
             // A download goes on only for other rows waiting for it.
             for (const QOVAFirmwareModelRef &gone : {row, remote}) {
                 if (!gone)
@@ -404,6 +405,7 @@ void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QStrin
             if (remote) {
                 section->deviceList.removeAll(remote);
                 abandonCheck(remote);
+                remote->passwordCheck.stop();
             }
             if (section->deviceList.isEmpty())
                 m_sectionList.removeAll(section);
@@ -907,6 +909,7 @@ void QOVAFirmwareViewController::remoteUnpaired(const QVariantMap &userInfo)
         section->deviceList.removeAll(remote);
         endUpdate(remote);
         abandonCheck(remote);
+        remote->passwordCheck.stop();
     }
     if (const QOVAFirmwareModelRef bar = rowFor(serial, 2))
         bar->remoteControl.reset();
@@ -1042,18 +1045,27 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
             QOVA_LOG(INFO, UI, "Attempt to update remote control for a DFU device.");
             return;
         }
+        // The answer acts for this row, and only while the user is still
+        // on the page and has not asked again; a sign-in window it opens
+        // only while no later Update has asked for one.
         QPointer<QOVAFirmwareViewController> self(this);
+        const QOVAActionTicket ticket = row->passwordCheck.start();
+        const QOVAActionTicket window = m_signInGate.start();
         QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
             row->serialNumber,
-            [self, row](const QOVAReplyObject &reply) {
-                if (!self)
+            [self, row, ticket, window](const QOVAReplyObject &reply) {
+                if (!self || !ticket.isCurrentOrLog("a firmware password check"))
                     return;
+                row->passwordCheck.stop();
                 const auto *ref = std::get_if<QOVAModelRef>(&reply);
                 const auto model = ref ? qova_model_cast<PasswordEnableModel>(*ref) : nullptr;
                 if (!model || !model->isEnable_password()) {
                     self->startUpdateModel(row);
                     return;
                 }
+                if (!window.isCurrentOrLog("a firmware sign-in window"))
+                    return;
+                // Another row's window goes, and its sign-in with it.
                 if (self->m_signInWindow) {
                     self->m_signInWindow->orderOut();
                     self->m_signInWindow->deleteLater();
@@ -1062,36 +1074,57 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
                 self->m_signInWindow->setSignInDelegate(self);
                 self->m_signInWindow->showWindow();
             },
-            [self](const QString &reason) {
+            [self, row, ticket](const QString &reason) {
                 QOVA_LOG(ERROR, DFU, "Failed to get password enable status, reason is %s", qUtf8Printable(reason));
+                if (!self || !ticket.isCurrentOrLog("a firmware password check"))
+                    return;
+                row->passwordCheck.stop();
                 // Nothing started: the user is told what happened, and Update
                 // stays to try again.
-                if (self)
-                    self->showFailureToast(requestFailureText(reason));
+                self->showFailureToast(requestFailureText(reason));
             });
         return;
     }
     startUpdateModel(row);
 }
 
-void QOVAFirmwareViewController::signInUsingPassword(const QString &password, const QOVAFirmwareModelRef &model)
+void QOVAFirmwareViewController::signInUsingPassword(QOVAUpgradeSignInWindow *window, const QString &password)
 {
+    const QOVAFirmwareModelRef model = window ? window->model() : nullptr;
     if (!model)
         return;
+    // The answer belongs to this window's sign-in: it closes this window and
+    // updates this window's row, and only while the window is still open
+    // and waiting for it (Cancel, or another row's window, ended it).
     QPointer<QOVAFirmwareViewController> self(this);
+    QPointer<QOVAUpgradeSignInWindow> asked(window);
+    const QOVAActionTicket ticket = window->startSignIn();
     QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(
         password, model->serialNumber,
-        [self, model](const QString &) {
+        [self, asked, model, ticket](const QString &) {
             QOVA_LOG(INFO, DFU, "Sign in successfully.");
-            if (!self)
+            if (!ticket.isCurrentOrLog("a firmware sign-in") || !self || !asked)
                 return;
-            if (self->m_signInWindow)
-                self->m_signInWindow->orderOut();
-            self->startUpdateModel(model);
+            asked->orderOut();
+            if (self->indexOfRow(model) >= 0)
+                self->startUpdateModel(model);
         },
-        [self](const QString &reason) {
+        [asked, ticket](const QString &reason) {
             QOVA_LOG(INFO, DFU, "Failed to sign in, reason is %s", qUtf8Printable(reason));
-            if (self && self->m_signInWindow)
-                self->m_signInWindow->showNotification(signInFailureText(reason));
+            if (ticket.isCurrentOrLog("a firmware sign-in") && asked)
+                asked->showNotification(signInFailureText(reason));
         });
+}
+
+void QOVAFirmwareViewController::didLeaveMainWindow()
+{
+    QOVABaseViewController::didLeaveMainWindow();
+    // Nothing opens over the page the user went to: a password check under
+    // way opens no sign-in window (an update that needs none still starts),
+    // and the sign-in window open goes with its sign-in.
+    m_signInGate.stop();
+    if (m_signInWindow) {
+        m_signInWindow->orderOut();
+        m_signInWindow->deleteLater();
+    }
 }

@@ -67,6 +67,8 @@ public:
     QOVAFirmwareListHeader *headerForSection(int section) const;
 
     void viewDidAppear() override;
+    // No sign-in window opens or stays over another page.
+    void didLeaveMainWindow() override;
 
     // Notification handlers.
     void autoCheckAll();
@@ -108,7 +110,7 @@ public:
     void performLocalDFU(QOVAFirmwareUpgradeCell *cell, const QString &filePath) override;
     void checkAgain(QOVAFirmwareUpgradeCell *cell) override;
     // QOVAUpgradeSignInDelegate
-    void signInUsingPassword(const QString &password, const QOVAFirmwareModelRef &model) override;
+    void signInUsingPassword(QOVAUpgradeSignInWindow *window, const QString &password) override;
     // QOVAUpgradeTipViewDelegate
     void closeUpgradeTipView() override;
 
@@ -196,7 +198,9 @@ private:
     static constexpr int kRemoteVersionReadIntervalMs = 2000;
     static constexpr int kRemoteVersionBoundMs = 60000;
     void confirmRemoteUpgrade(const QOVAFirmwareModelRef &model);
-    void readRemoteVersion(const QOVAFirmwareModelRef &model, QDeadlineTimer deadline);
+    // ticket: the row's version read (remoteVersionRead) the reading is part of.
+    void readRemoteVersion(const QOVAFirmwareModelRef &model, const QOVAActionTicket &ticket,
+                           QDeadlineTimer deadline);
     void removeFromUpdating(const QOVAFirmwareModelRef &model);
     // A local-file update window's flash of the row's device moved on.
     void localUpdateChanged(const QOVAFirmwareModelRef &row, QOVAManualUpdateWindow::Stage stage, double progress,
@@ -216,6 +220,10 @@ private:
     void stopOOBCheck(const QString &serialNumber);
     void stopAllOOBChecks();
     QPointer<QOVAUpgradeSignInWindow> m_signInWindow;
+    // The sign-in window one Update asks for: the page shows one at a time,
+    // so the latest Update's password check opens it and an earlier one's
+    // answer opens none over it; leaving the page ends it too.
+    QOVAActionLine m_signInGate;
     QPointer<QOVAUpgradeTipView> m_tipView;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_table = nullptr;

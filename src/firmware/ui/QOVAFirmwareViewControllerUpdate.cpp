@@ -224,6 +224,9 @@ void QOVAFirmwareViewController::startUpdateModel(const QOVAFirmwareModelRef &mo
     model->updatePackage = QOVAFirmwarePackage{model->sourcePath, model->targetVersion, model->checksum};
     model->localFilePath.clear();  // set when its package is in
     model->updateAction.start();
+    // A reading of the version that an earlier upgrade left under way
+    // decides nothing of this one.
+    model->remoteVersionRead.stop();
     redrawRow(model);
     m_updatingList.append(model);
     setDeviceListStatus(2, model->serialNumber);
@@ -247,6 +250,7 @@ QList<QOVAFirmwareModelRef> QOVAFirmwareViewController::rowsWaitingFor(const QOV
 void QOVAFirmwareViewController::endUpdate(const QOVAFirmwareModelRef &model)
 {
     model->updateAction.stop();
+    model->remoteVersionRead.stop();
     m_updatingList.removeAll(model);
     fetchFollowing(model->updatePackage.address);
 }
@@ -561,23 +565,24 @@ void QOVAFirmwareViewController::confirmRemoteUpgrade(const QOVAFirmwareModelRef
     // The version the remote control reports now (through its video bar) is
     // read before the outcome shows, never assumed. The upgrade's answer and
     // the device's own report of it may both ask: one reading serves both.
-    if (model->confirmingRemote)
+    if (model->remoteVersionRead.isRunning())
         return;
-    model->confirmingRemote = true;
-    readRemoteVersion(model, QDeadlineTimer(platform::scaledMs(kRemoteVersionBoundMs)));
+    readRemoteVersion(model, model->remoteVersionRead.start(),
+                      QDeadlineTimer(platform::scaledMs(kRemoteVersionBoundMs)));
 }
 
-void QOVAFirmwareViewController::readRemoteVersion(const QOVAFirmwareModelRef &model, QDeadlineTimer deadline)
+void QOVAFirmwareViewController::readRemoteVersion(const QOVAFirmwareModelRef &model, const QOVAActionTicket &ticket,
+                                                   QDeadlineTimer deadline)
 {
     QPointer<QOVAFirmwareViewController> self(this);
-    const auto judge = [self, model, deadline](const QString &version) {
-        if (!self) {
-            model->confirmingRemote = false;
+    const auto judge = [self, model, ticket, deadline](const QString &version) {
+        // The update it confirms has ended (and another may have started):
+        // this reading decides nothing of it.
+        if (!self || !ticket.isCurrentOrLog("a remote control's version read"))
             return;
-        }
         // The row left with its video bar: nothing to show.
         if (self->indexOfRow(model) < 0) {
-            model->confirmingRemote = false;
+            model->remoteVersionRead.stop();
             return;
         }
         const bool installed = upgrader::judgeFirmware(version, model->targetVersion, model->version, model->type,
@@ -586,10 +591,13 @@ void QOVAFirmwareViewController::readRemoteVersion(const QOVAFirmwareModelRef &m
             QOVA_LOG(INFO, UI, "The remote control reports \"%s\" after its upgrade to %s; reading it again.",
                      qUtf8Printable(version), qUtf8Printable(model->targetVersion));
             QTimer::singleShot(platform::scaledMs(kRemoteVersionReadIntervalMs), self.data(),
-                               [self, model, deadline] { self->readRemoteVersion(model, deadline); });
+                               [self, model, ticket, deadline] {
+                                   if (ticket.isCurrentOrLog("a remote control's version read"))
+                                       self->readRemoteVersion(model, ticket, deadline);
+                               });
             return;
         }
-        model->confirmingRemote = false;
+        model->remoteVersionRead.stop();
         self->remoteUpgradeSucceeded(model, version);
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(

@@ -3,9 +3,9 @@
 // confirmation (title, tip, versions, Update and Cancel), a progress stage
 // while the file goes to the flashing queue, and a result (success or
 // failure) whose Close leaves the page as it is after a success and returns
-// to the device list after a failure. While it is open the
-// application ignores device removals, so the page stays while the device
-// leaves run mode and comes back. The window checks nothing in the file
+// to the device list after a failure. While its flash runs the application
+// ignores the removals of the device it flashes (no other device's), so the
+// page stays while that device leaves run mode and comes back. The window checks nothing in the file
 // itself: a file the flashing queue refuses ends in the failure result.
 
 #include "QOVAWindow.h"
@@ -50,6 +50,12 @@ public:
     using FlashObserver = std::function<void(Stage stage, double progress, const QString &reportedVersion)>;
     void setFlashObserver(FlashObserver observer) { m_flashObserver = std::move(observer); }
     bool isLocalDFU() const { return m_localDFU; }
+    // The window's flash of the device with that serial number is under way.
+    bool isFlashing(const QString &serialNumber) const
+    {
+        return m_stage == Stage::Progress && !serialNumber.isEmpty()
+               && serialNumber == (m_localDFU ? m_localDFUSerial : m_updateSerial);
+    }
     QString filePath() const { return m_filePath; }
 
     QOVALabel *updateTitleLabel() const { return m_updateTitleLabel; }

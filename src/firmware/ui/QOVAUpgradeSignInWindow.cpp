@@ -7,6 +7,7 @@
 #include "QOVALabel.h"
 
 #include <QFontMetricsF>
+#include <QHideEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -103,7 +104,15 @@ void QOVAUpgradeSignInWindow::signInAdminUser()
     if (m_passwordTextField->passwordString().isEmpty())
         return;
     if (m_delegate)
-        m_delegate->signInUsingPassword(m_passwordTextField->passwordString(), m_model);
+        m_delegate->signInUsingPassword(this, m_passwordTextField->passwordString());
+}
+
+void QOVAUpgradeSignInWindow::hideEvent(QHideEvent *event)
+{
+    QOVAWindow::hideEvent(event);
+    // (Not when the desktop hides it with a minimised main window.)
+    if (!event->spontaneous())
+        m_signIn.stop();
 }
 
 void QOVAUpgradeSignInWindow::secureTextViewTextChange(QOVASecureTextView *, QLineEdit *)

@@ -1,21 +1,26 @@
 #pragma once
 // Asks for a device's administrator password before its firmware update.
 // The window only collects the password: Sign In (or Return) hands it and the
-// row to the delegate, which signs in, closes the window and starts the
-// update, or asks the window to show the failure text. Cancel closes it and
-// nothing is updated.
+// window to the delegate, which signs in under the window's sign-in action
+// (startSignIn) and, when that action is still current as its answer comes,
+// closes the window and starts the update of the window's row, or asks the
+// window to show the failure text. Cancel, or any other close, ends the
+// action: its answer then does nothing and nothing is updated.
 
 #include "QOVAFirmwareModel.h"
 #include "QOVASecureTextView.h"
 #include "QOVAWindow.h"
 
+#include "util/QOVAActionTicket.h"
+
 class QOVAButton;
 class QOVALabel;
+class QOVAUpgradeSignInWindow;
 
 class QOVAUpgradeSignInDelegate {
 public:
     virtual ~QOVAUpgradeSignInDelegate() = default;
-    virtual void signInUsingPassword(const QString &password, const QOVAFirmwareModelRef &model) = 0;
+    virtual void signInUsingPassword(QOVAUpgradeSignInWindow *window, const QString &password) = 0;
 };
 
 class QOVAUpgradeSignInWindow : public QOVAWindow, public QOVASecureTextViewDelegate {
@@ -33,6 +38,9 @@ public:
     void signInAdminUser();
     // Cancel, and the page's way to close the window.
     void orderOut() { close(); }
+    // A sign-in of this window begins (the one before it is superseded);
+    // its ticket is current while the window is open and waits for it.
+    QOVAActionTicket startSignIn() { return m_signIn.start(); }
 
     void secureTextViewTextChange(QOVASecureTextView *view, QLineEdit *field) override;
 
@@ -50,9 +58,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // However the window goes (Cancel, Escape, the page), its sign-in ends.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QOVAFirmwareModelRef m_model;
+    QOVAActionLine m_signIn;
     QOVAUpgradeSignInDelegate *m_delegate = nullptr;
     QOVALabel *m_tipLabel = nullptr;
     QOVALabel *m_notificationLabel = nullptr;

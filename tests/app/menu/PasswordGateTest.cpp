@@ -101,26 +101,7 @@ protected:
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, p));
     }
 
-    QString logText()
-    {
-        const QString marker = QStringLiteral("menu marker %1").arg(++m_marker);
-        QOVA_LOG(INFO, OTHERS, "%s", qUtf8Printable(marker));
-        QString all;
-        waitUntil([&] {
-            all.clear();
-            const QDir dir(m_logDir.path());
-            for (const QString &name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-                QFile file(dir.filePath(name));
-                if (file.open(QIODevice::ReadOnly))
-                    all += QString::fromUtf8(file.readAll());
-            }
-            return all.contains(marker);
-        });
-        return all;
-    }
-
     std::shared_ptr<PasswordAnswers> answers;
-    int m_marker = 0;
 };
 
 } // namespace

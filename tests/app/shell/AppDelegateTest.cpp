@@ -204,22 +204,21 @@ TEST_F(AppDelegateTest, RemovingTheLastDeviceWithItsPageOpenShowsTheEmptyPage)
     EXPECT_EQ(d->navigationView()->navigationStyle(), 0);
 }
 
-TEST_F(AppDelegateTest, RemovalsAreIgnoredWhileALocalUpdateWindowIsOpen)
+// A local-file update window that is not flashing the device (here: still
+// asking whether to) holds nothing back: the device's leaving is a removal.
+TEST_F(AppDelegateTest, RemovalsGoOnWhileALocalUpdateWindowFlashesNothing)
 {
     launch();
     AppDelegate *d = delegate();
     plug(sim::Family::Pirok, QStringLiteral("PK500"));
     d->deviceListController()->didSelectItemAtIndex(0);
-    QOVABaseViewController *page = d->currentController();
-    QOVAManualUpdateWindow flashing(QSizeF(420, 220), QString(), QString(), QString());
-    flashing.show();
+    QOVAManualUpdateWindow window(QSizeF(420, 220), QString(), QString(), QString());
+    window.initForLocalDFU(QStringLiteral("PK500"));
+    window.show();
     bus()->unplug(QStringLiteral("PK500"));
-    EXPECT_TRUE(waitUntil([] { return QOVAIOManager::usbManagerShared()->deviceMutableArray().isEmpty(); }));
-    spin(50);
-    EXPECT_EQ(listed(), 1);
-    EXPECT_EQ(d->currentController(), page);
-    EXPECT_TRUE(flashing.isVisible());
-    flashing.close();
+    EXPECT_TRUE(waitUntil([&] { return listed() == 0; }));
+    EXPECT_EQ(d->currentController(), d->mainController());
+    window.close();
 }
 
 TEST_F(AppDelegateTest, DailyCheckDelayFollowsTheRandomHour)

@@ -2,6 +2,7 @@
 
 #include "QOVAIOManager.h"
 #include "QOVATranslations.h"
+#include "LogText.h"
 #include "log/log.h"
 #include "platform/Backend.h"
 
@@ -120,6 +121,11 @@ void ShellFixture::SetUp()
 void ShellFixture::launch()
 {
     m_delegate->applicationDidFinishLaunching();
+}
+
+QString ShellFixture::logText()
+{
+    return testsupport::logText(m_logDir.path());
 }
 
 void ShellFixture::TearDown()

@@ -96,6 +96,8 @@ protected:
 
     // Launches the delegate as the application does.
     void launch();
+    // The log written so far (the log writer is flushed first).
+    QString logText();
 
     QTemporaryDir m_logDir;
     std::unique_ptr<AppDelegate> m_delegate;

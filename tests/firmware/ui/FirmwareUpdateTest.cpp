@@ -160,6 +160,26 @@ private:
     QList<QVariantMap> m_held;
 };
 
+// Keeps the device removals from the application while it lives, as while
+// a removal is still on its way to it: the application goes on showing a
+// device that has left the bus.
+class RemovalsUnheard {
+public:
+    explicit RemovalsUnheard(AppDelegate *app) : m_app(app) { center().removeObserver(app, removed()); }
+    ~RemovalsUnheard()
+    {
+        AppDelegate *app = m_app;
+        center().addObserver(removed(), app, [app](const QOVANotification &n) {
+            app->receiveRemoveNotification(n.userInfo.value_or(QVariantMap()));
+        });
+    }
+
+private:
+    static QOVANotificationCenter &center() { return QOVANotificationCenter::defaultCenter(); }
+    static QString removed() { return QLatin1String(qova::discovery::kRemoveNotification); }
+    AppDelegate *m_app;
+};
+
 // Clicks a row's Update whose download the test server holds: the download's
 // low-speed window is taken unscaled, so that the transfer waits for the
 // test, however busy the machine, and not for the scaled window.
@@ -499,13 +519,10 @@ TEST_F(FirmwareUpdate, FlashingADeviceThatIsGoneFailsWithTheDisconnectToast)
     ASSERT_TRUE(waitState(r, 1));
     click(cell(r)->updateButton());
     ASSERT_EQ(r->upgradeState, 4);
-    auto *holder = new QOVAManualUpdateWindow(QSizeF(420, 220), QString(), QString(), QString());
-    holder->show();
+    const RemovalsUnheard unheard(delegate());
     bus()->unplug(QStringLiteral("PK20"));
     EXPECT_TRUE(waitUntil([] { return QOVAIOManager::usbManagerShared()->deviceMutableArray().isEmpty(); }));
-    spin(50);
     EXPECT_TRUE(row(QStringLiteral("PK20")));
-    holder->clickCancelButton();
     ASSERT_TRUE(waitState(r, 8));
     EXPECT_EQ(r->updateError->code(), 2);
     EXPECT_TRUE(waitUntil([&] { return toast(delegate()) != nullptr; }));
@@ -727,10 +744,12 @@ TEST_F(FirmwareUpdate, LocalFileFlashesADeviceLeftInDfuMode)
     click(window->closeButton());
     EXPECT_EQ(delegate()->currentController(), page());
 
-    // A device that is gone: the failure layout, not a wait without end.
+    // A device that is gone (before the application has heard of it): the
+    // failure layout, not a wait without end.
     openPage();
     window = openWindow(good);
     ASSERT_TRUE(window);
+    const RemovalsUnheard unheard(delegate());
     bus()->unplug(QStringLiteral("OR40"));
     EXPECT_TRUE(waitUntil([] { return QOVAIOManager::usbManagerShared()->deviceMutableArray().isEmpty(); }));
     click(window->updateButton());
