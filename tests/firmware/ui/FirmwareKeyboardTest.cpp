@@ -77,6 +77,10 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
     keyboard::press(Qt::Key_Return);
     ASSERT_TRUE(waitState(pirok, 7));
     EXPECT_EQ(bus()->device(QStringLiteral("PKK"))->firmwareVersion(), QStringLiteral("12.0.4"));
+    // Update went with the update: the focus it held stays in the row, on
+    // the control before it, never on the row itself (no name, no ring).
+    EXPECT_TRUE(waitUntil([&] { return main->focusWidget() == cell(pirok)->localUpdateButton(); }))
+        << "after the update the focus is on " << qPrintable(keyboard::describe(main->focusWidget()));
     // Installed: the row's remaining button tells the state and its date.
     main->activateWindow();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
