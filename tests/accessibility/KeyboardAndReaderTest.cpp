@@ -487,11 +487,14 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
         // Escape leaves the dialog; false where its one button acts (a
         // running recording that Stop saves): Escape then does nothing.
         bool escapeLeaves = true;
+        // Return leaves the dialog by its default; false where the default
+        // waits for fields still empty (it names the first of them).
+        bool returnLeaves = true;
     };
     const Case cases[] = {
         {"certificate creation", "QOVACreateCertificateWindow",
          [&] { byKeys(certificates()->createButton()); },
-         &bar},
+         &bar, true, {}, true, false},
         {"certificate installation", "QOVAInstallCertificateWindow",
          [&] { byKeys(certificates()->installButton()); },
          &bar},
@@ -622,8 +625,10 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 }
             }
             // Return closes the dialog when it has a default (an action
-            // waiting for its fields has none yet).
-            const bool closes = c.controls && (key == Qt::Key_Escape ? c.escapeLeaves : keys->defaultButton() != nullptr);
+            // waiting for its fields has none yet, or names the field).
+            const bool closes = c.controls
+                                && (key == Qt::Key_Escape ? c.escapeLeaves
+                                                          : c.returnLeaves && keys->defaultButton() != nullptr);
             QPointer<QWidget> open(window);
             if (saves) {
                 // Return in a field (a pop-up opens its list with it).
