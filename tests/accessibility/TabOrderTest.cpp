@@ -313,6 +313,11 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenOnEveryPageOfEachFamily)
     plugDevice(sim::Family::Orbrin, "ORT1", "1.3.0.5");
     plugDevice(sim::Family::Vasko, "VST1", "V1.3.0");
     plugDevice(sim::Family::Pirok, "PKT1");
+    // A user starts with Tab on the device list (the navigation bar is on
+    // it too, with Back hidden).
+    ASSERT_TRUE(waitUntil([&] { return tileOf(QStringLiteral("PKT1")) != nullptr; }));
+    activateMain();
+    press(Qt::Key_Tab);
     for (const char *serial : {"ORT1", "VST1", "PKT1"}) {
         SCOPED_TRACE(serial);
         ASSERT_TRUE(openDevicePage(QLatin1String(serial)));
