@@ -143,6 +143,10 @@
         <source>The country is a two-letter code, such as CH.</source>
         <translation>The country is a two-letter code, such as CH.</translation>
     </message>
+    <message id="STRING_CSR_FIELD_MISSING">
+        <source>Fill in %1.</source>
+        <translation>Fill in %1.</translation>
+    </message>
     <message id="STRING_CSR_REFUSED">
         <source>The device refused these details. Check them and try again.</source>
         <translation>The device refused these details. Check them and try again.</translation>

@@ -2,7 +2,9 @@
 
 #include "AppDelegate.h"
 #include "QOVAButton.h"
+#include "QOVAPageFocus.h"
 
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -75,6 +77,22 @@ protected:
     }
 };
 
+// Whether Return on the control reaches the dialog's default button: a
+// field hands it on (the dialog's filter), a slider ignores it; a drop-down
+// opens its list with it and a button, a switch or a list acts with it.
+bool leavesReturnToDefault(const QWidget *control)
+{
+    return qobject_cast<const QLineEdit *>(control) || qobject_cast<const QAbstractSpinBox *>(control)
+           || qobject_cast<const QAbstractSlider *>(control);
+}
+
+// Whether the control can have the focus in its dialog now.
+bool focusable(const QWidget *control, const QWidget *dialog)
+{
+    return dialog->isAncestorOf(control) && control != dialog && control->isVisibleTo(dialog) && control->isEnabled()
+           && !destructive(control) && (control->focusPolicy() & Qt::TabFocus) && !control->focusProxy();
+}
+
 bool isReturn(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -116,7 +134,62 @@ void QOVADialog::openModal(QDialog *dialog, Frame frame)
         dialog->setParent(AppDelegate::mainWindowWidget());
     takeDialogFlags(dialog, frame);
     dialog->setWindowModality(Qt::WindowModal);
+    // On the turn after it ended: its own handlers (what it chose) have run
+    // then, and a window they opened keeps the keys.
+    QPointer<QWidget> opener = keyHolder(dialog);
+    connect(dialog, &QDialog::finished, qApp, [opener] {
+        QMetaObject::invokeMethod(
+            qApp, [opener] { giveKeysBack(opener); }, Qt::QueuedConnection);
+    });
     dialog->open();
+}
+
+QWidget *QOVADialog::keyHolder(const QWidget *opening)
+{
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible() && focus->window() != opening)
+        return focus;
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *window = modal && modal != opening && modal->isVisible() ? modal : AppDelegate::mainWindowWidget();
+    QWidget *focus = window ? window->focusWidget() : nullptr;
+    return focus && focus->isVisible() ? focus : nullptr;
+}
+
+void QOVADialog::giveKeysBack(QWidget *control)
+{
+    if (!control)
+        return;
+    QWidget *window = control->window();
+    if (!window->isVisible())
+        return;
+    // Another dialog opened meanwhile (the same one again, a chooser, a
+    // result) keeps the keys.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != window && modal->isVisible())
+        return;
+    // A control of another window that took the keys meanwhile keeps them.
+    QWidget *now = QApplication::focusWidget();
+    if (now && now->window() != window && now->window()->isVisible() && QOVAPageFocus::takesFocus(now))
+        return;
+    // What the window chose meanwhile (a field its result asks for), else
+    // the control, else the window's default.
+    QWidget *target = nullptr;
+    if (QWidget *chosen = window->focusWidget(); chosen && chosen != control && QOVAPageFocus::takesFocus(chosen))
+        target = chosen;
+    else if (QOVAPageFocus::takesFocus(control))
+        target = control;
+    else if (control->isVisible() && !control->isEnabled() && (control->focusPolicy() & Qt::TabFocus))
+        // Held while what the window chose is written: it gets the focus
+        // once it is usable again.
+        new FocusOnceUsable(control);
+    else if (auto *dialog = qobject_cast<QOVADialog *>(window))
+        target = dialog->initialControl();
+    // Where no desktop hands the keys back to the window (no window
+    // manager, one that leaves it to the application, or one that gives
+    // them to the main window below a dialog), it takes them.
+    if (QApplication::activeWindow() != window)
+        window->activateWindow();
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void QOVADialog::setButtonRole(QOVAButton *button, ButtonRole role)
@@ -215,19 +288,32 @@ void QOVADialog::dismiss(PageMask mask)
         delegate->showInvisibleWindowMask(false);
 }
 
+QWidget *QOVADialog::initialControl() const
+{
+    // The first control in Tab order that leaves Return to the default.
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (focusable(w, this) && leavesReturnToDefault(w))
+            return w;
+    }
+    if (QOVAButton *button = defaultButton(); button && focusable(button, this))
+        return button;
+    // The first control in Tab order that destroys nothing.
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (focusable(w, this))
+            return w;
+    }
+    return nullptr;
+}
+
 void QOVADialog::takeInitialFocus()
 {
-    if (QWidget *before = QApplication::focusWidget(); before && before->window() != this)
+    if (QWidget *before = keyHolder(this))
         m_focusBefore = before;
     QWidget *focus = focusWidget();
     if (focus && focus != this && isAncestorOf(focus) && focus->isVisibleTo(this) && !destructive(focus))
         return;
-    // The first control in Tab order that destroys nothing.
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() || destructive(w)
-            || !(w->focusPolicy() & Qt::TabFocus))
-            continue;
-        w->setFocus(Qt::TabFocusReason);
+    if (QWidget *first = initialControl()) {
+        first->setFocus(Qt::TabFocusReason);
         return;
     }
     if (focus && destructive(focus))
@@ -265,28 +351,8 @@ void QOVADialog::giveFocusBack()
 {
     QWidget *before = m_focusBefore;
     m_focusBefore = nullptr;
-    if (isVisible() || !before || !before->isVisible() || !(before->focusPolicy() & Qt::TabFocus))
-        return;
-    if (!before->isEnabled()) {
-        // Held while what the dialog chose is written: it gets the focus
-        // once it is usable again.
-        new FocusOnceUsable(before);
-        return;
-    }
-    // Another dialog opened meanwhile (the same one again, a chooser) keeps
-    // the keys.
-    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this && modal->isVisible())
-        return;
-    // Only where nothing else took the focus meanwhile (another dialog, a
-    // field the page chose) or it fell on what the mask left free.
-    QWidget *now = QApplication::focusWidget();
-    if (now && now != before && now->window() != before->window() && now->window() != this)
-        return;
-    before->setFocus(Qt::OtherFocusReason);
-    // Where no desktop hands the keys back to the window below (no window
-    // manager, or one that leaves it to the application), it takes them.
-    if (!QApplication::activeWindow() && before->window()->isVisible())
-        before->window()->activateWindow();
+    if (!isVisible())
+        giveKeysBack(before);
 }
 
 void QOVADialog::repairFocus()

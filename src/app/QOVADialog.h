@@ -21,10 +21,14 @@
 // a download, a stop that saves), which Escape never clicks. The
 // application's Quit shortcut still quits while a dialog has the keys.
 //
-// Focus: when what had the focus in the dialog goes away (a form replaced
-// by its result), the default button takes it, else the first control;
-// when the dialog closes, the control that had the focus before it opened
-// gets it back.
+// Focus: a dialog opens on its first control that leaves Return to the
+// default button (a field, a slider: not a drop-down, which opens its list
+// with it, nor another button), else on its default, else on its first
+// control that destroys nothing. When what had the focus in the dialog goes
+// away (a form replaced by its result), the default button takes it, else
+// the first control. When the dialog, or a chooser or alert opened with
+// openModal, goes, the control that had the keys before it opened gets them
+// back, in a window that has the keys again: never nothing.
 
 #include <QDialog>
 #include <QList>
@@ -70,8 +74,22 @@ public:
     // the application's: a child of the main window when it has no parent,
     // with the flags above, modal for its window only, and without an event
     // loop of its own (the caller goes on; the dialog's finished signal
-    // ends it).
+    // ends it). Once it ended and what it chose was done, the keys go back
+    // to the control that had them when it opened (giveKeysBack).
     static void openModal(QDialog *dialog, Frame frame);
+
+    // The control that has the keys now, or, while no window has them (the
+    // one in front just went), the one its window gives them to when it is
+    // active again: the top shown dialog's, else the main window's. Never
+    // one of opening, the window that opens now.
+    static QWidget *keyHolder(const QWidget *opening = nullptr);
+    // Gives the keys back to control after what stood in front of it went,
+    // unless another dialog is up meanwhile (it keeps them) or the focus is
+    // on a shown control already: control's window takes the keys again and
+    // the focus goes to control, or, when that can no longer take it, to
+    // its window's default button or first control. A control held while
+    // what the window chose is written gets the focus once usable again.
+    static void giveKeysBack(QWidget *control);
 
     // Escape, or the desktop closing the dialog: the reject button, when
     // the dialog has one.
@@ -98,6 +116,8 @@ protected:
 
 private:
     void addQuitShortcut();
+    // The control the dialog opens on (see above); null when none can.
+    QWidget *initialControl() const;
     void takeInitialFocus();
     // After a control of the dialog was hidden or shown: a focus that went
     // with it, or went nowhere, moves to the default button or the first

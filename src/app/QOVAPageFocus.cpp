@@ -42,6 +42,43 @@ ScopeMark *markOf(const QWidget *root)
     return nullptr;
 }
 
+// Settles a hold once its control is hidden (a row that shows its result
+// in place of the button), on the next turn: what the row shows instead is
+// on screen then.
+class HoldWatch : public QObject {
+public:
+    explicit HoldWatch(QWidget *control)
+        : QObject(control)
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched == parent()) {
+            QPointer<QWidget> control(static_cast<QWidget *>(watched));
+            QMetaObject::invokeMethod(
+                this,
+                [control] {
+                    if (control && !control->isVisible())
+                        settleHold(control);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+HoldWatch *watchOf(QWidget *control)
+{
+    for (QObject *child : control->children()) {
+        if (auto *watch = dynamic_cast<HoldWatch *>(child))
+            return watch;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool takesFocus(const QWidget *widget)
@@ -153,6 +190,8 @@ void setUsable(QWidget *control, bool usable)
             if (holder && holder->isEnabled()) {
                 holder->setFocus(Qt::OtherFocusReason);
                 control->setProperty(kHolderProperty, QVariant::fromValue(static_cast<QObject *>(holder)));
+                if (!watchOf(control))
+                    new HoldWatch(control);
             }
         }
         control->setEnabled(false);
@@ -170,6 +209,34 @@ void setUsable(QWidget *control, bool usable)
     QWidget *focus = control->window()->focusWidget();
     if ((!focus || focus == holder) && takesFocus(control))
         control->setFocus(Qt::OtherFocusReason);
+}
+
+void settleHold(QWidget *control)
+{
+    if (!control || takesFocus(control))
+        return;
+    const QVariant held = control->property(kHolderProperty);
+    if (!held.isValid())
+        return;
+    control->setProperty(kHolderProperty, QVariant());
+    auto *holder = qobject_cast<QWidget *>(held.value<QObject *>());
+    if (!holder || !holder->isAncestorOf(control) || control->window()->focusWidget() != holder)
+        return;
+    const int bound = int(control->window()->findChildren<QWidget *>().size()) + 2;
+    const auto nearest = [&](bool before) -> QWidget * {
+        QWidget *w = before ? control->previousInFocusChain() : control->nextInFocusChain();
+        for (int i = 0; w && w != control && i < bound; ++i) {
+            if (!w->focusProxy() && w != holder && holder->isAncestorOf(w) && takesFocus(w))
+                return w;
+            w = before ? w->previousInFocusChain() : w->nextInFocusChain();
+        }
+        return nullptr;
+    };
+    QWidget *target = nearest(true);
+    if (!target)
+        target = nearest(false);
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace QOVAPageFocus

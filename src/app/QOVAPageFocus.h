@@ -31,8 +31,16 @@ void keepOrArrive(QWidget *root, QWidget *preferred = nullptr);
 // a page, often "Back to the device list", which the next Return would
 // press). While disabled, its nearest enabled parent keeps the focus, so
 // keys do nothing; enabled again, the control gets the focus back if nothing
-// else took it meanwhile.
+// else took it meanwhile. A hold that ends with the control still
+// unusable (hidden, or held by settleHold) hands the focus the holder kept
+// on to the control nearest before it in the Tab chain, so that it never
+// stays on a panel no screen reader names and no ring shows.
 void setUsable(QWidget *control, bool usable);
+// What held the control is over and it stays unusable (a Save with nothing
+// left to save): the focus its holder keeps goes to the control nearest
+// before it in the Tab chain within the holder, else the nearest after it.
+// Nothing happens when the control is usable, or the user moved the focus.
+void settleHold(QWidget *control);
 
 // A keyboard scope: while root shows, Tab and Shift+Tab go round root's
 // controls and the extras (the way out of it) and reach nothing else of the

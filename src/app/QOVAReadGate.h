@@ -50,6 +50,7 @@ public:
     {
         Record &record = m_records[read];
         record.confirmed = false;
+        record.reading = true;
         ++record.generation;
         keepHeld();
     }
@@ -61,6 +62,7 @@ public:
         Record &record = m_records[read];
         record.fields = fields;
         record.confirmed = true;
+        record.reading = false;
         ++record.generation;
         showRecord(read);
         keepHeld();
@@ -71,6 +73,7 @@ public:
     {
         Record &record = m_records[read];
         record.confirmed = false;
+        record.reading = false;
         ++record.generation;
         showUnread(read);
         keepHeld();
@@ -157,12 +160,18 @@ public:
             readFailed(read);
     }
 
-    // Applies the gate to every held control.
+    // Applies the gate to every held control. One that stays unusable with
+    // nothing of its records under way (a Save with nothing left to save, a
+    // read that failed) no longer holds the focus it kept.
     void keepHeld()
     {
         for (const Hold &hold : std::as_const(m_held)) {
-            if (hold.control)
-                setUsable(hold.control, !m_refused.contains(hold.control) && isReady(hold.control));
+            if (!hold.control)
+                continue;
+            const bool usable = !m_refused.contains(hold.control) && isReady(hold.control);
+            setUsable(hold.control, usable);
+            if (!usable && !isUnderWay(hold.control))
+                QOVAPageFocus::settleHold(hold.control);
         }
     }
 
@@ -196,6 +205,7 @@ private:
     struct Record {
         QJsonObject fields;
         bool confirmed = false;
+        bool reading = false;
         quint64 generation = 0;
         int writesInFlight = 0;
     };
@@ -206,6 +216,18 @@ private:
                 return false;
         }
         return true;
+    }
+    // Whether a read or a write of a record the control waits for is out.
+    bool isUnderWay(const QWidget *control) const
+    {
+        for (const Hold &hold : m_held) {
+            if (hold.control != control)
+                continue;
+            const Record record = m_records.value(hold.read);
+            if (record.reading || record.writesInFlight > 0)
+                return true;
+        }
+        return false;
     }
 
     QList<Hold> m_held;

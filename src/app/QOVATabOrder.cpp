@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace QOVATabOrder {
@@ -58,6 +59,7 @@ struct Placed {
     QWidget *widget;
     double centreY;
     int left;
+    QRect rect;
 };
 
 class Filter : public QObject {
@@ -103,6 +105,14 @@ void install()
     qApp->installEventFilter(filter);
 }
 
+bool sameRow(const QRect &a, const QRect &b)
+{
+    if (std::abs(a.center().y() - b.center().y()) <= kRowTolerance)
+        return true;
+    const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    return overlap * 3 >= std::min(a.height(), b.height()) && overlap > 0;
+}
+
 QList<QWidget *> screenOrder(QWidget *root)
 {
     if (!root)
@@ -118,16 +128,16 @@ QList<QWidget *> screenOrder(QWidget *root)
         if (part)
             continue;
         const QPoint topLeft = w->mapTo(root, QPoint(0, 0));
-        placed.push_back({w, topLeft.y() + w->height() / 2.0, topLeft.x()});
+        placed.push_back({w, topLeft.y() + w->height() / 2.0, topLeft.x(), QRect(topLeft, w->size())});
     }
-    // Top to bottom by centre; centres no further apart than the tolerance
-    // from the one above make one row, read left to right.
+    // Top to bottom by centre; a control on the row of the one above (see
+    // sameRow) joins that row, read left to right.
     std::stable_sort(placed.begin(), placed.end(),
                      [](const detail::Placed &a, const detail::Placed &b) { return a.centreY < b.centreY; });
     QList<QWidget *> out;
     for (std::size_t start = 0; start < placed.size();) {
         std::size_t end = start + 1;
-        while (end < placed.size() && placed[end].centreY - placed[end - 1].centreY <= kRowTolerance)
+        while (end < placed.size() && sameRow(placed[end - 1].rect, placed[end].rect))
             ++end;
         std::stable_sort(placed.begin() + std::ptrdiff_t(start), placed.begin() + std::ptrdiff_t(end),
                          [](const detail::Placed &a, const detail::Placed &b) { return a.left < b.left; });

@@ -16,6 +16,7 @@
 // takes Tab stops it; the group says so with setSingleStop.
 
 #include <QList>
+#include <QRect>
 
 class QWidget;
 
@@ -23,6 +24,12 @@ namespace QOVATabOrder {
 
 // Controls whose vertical centres lie this close together count as one row.
 inline constexpr int kRowTolerance = 10;
+
+// Whether two controls (their places in one frame) stand on one row: their
+// centres within the tolerance, or their heights overlapping by a third of
+// the shorter one's or more (a button beside a taller text, set a little
+// higher).
+bool sameRow(const QRect &a, const QRect &b);
 
 // Starts ordering the window that has the keys on every Tab and Shift+Tab
 // and every dialog as it is shown (once per process).

@@ -20,6 +20,15 @@ namespace {
 
 constexpr int kSubjectFieldHeight = 22;
 
+// A field's name as its label reads, without the colon.
+QString fieldName(const QWidget *field)
+{
+    QString name = QOVAAccessibility::nameOf(field).trimmed();
+    while (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name.trimmed();
+}
+
 const char *const kCreateLabelKeys[QOVACreateCertificateWindow::FieldCount] = {
     "STRING_COUNTRY",      "STRING_STATE_OR_PROVINCE", "STRING_CITY_OR_LOCALITY",
     "STRING_ORGANIZATION", "STRING_ORGANIZATION_UNIT", "STRING_COMMON_NAME",
@@ -93,7 +102,10 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
     m_errorLabel->setGeometry(34, lastBottom + 10, w - 68, 16);
     m_errorLabel->hide();
 
-    m_createButton = dialogButton("STRING_CREATE", false);
+    // Create is usable from the start: a Create with a field left empty
+    // says which one (a keyboard user and a screen reader learn nothing from
+    // a button that stays grey).
+    m_createButton = dialogButton("STRING_CREATE", true);
     m_cancelButton = dialogButton("STRING_CANCEL", true);
     setButtonRole(m_cancelButton, ButtonRole::Reject);
     connect(m_createButton, &QOVAButton::clicked, this, [this] { createCertificate(); });
@@ -147,10 +159,12 @@ QOVACreateCertificateWindowDelegate *QOVACreateCertificateWindow::createWindowDe
 
 void QOVACreateCertificateWindow::checkInputStatus()
 {
-    bool filled = true;
-    for (QOVATextField *field : m_fields)
-        filled = filled && !field->text().isEmpty();
-    formatButton(m_createButton, filled, filled);
+    formatButton(m_createButton, true, true);
+    // The field said to be missing is filled: the line has nothing to say.
+    if (m_missingField >= 0 && !m_fields[m_missingField]->text().isEmpty()) {
+        m_missingField = -1;
+        m_errorLabel->hide();
+    }
 }
 
 void QOVACreateCertificateWindow::createCertificate()
@@ -160,6 +174,17 @@ void QOVACreateCertificateWindow::createCertificate()
     QOVACreateCertificateWindowDelegate *delegate = createWindowDelegate();
     if (!delegate)
         return;
+    // Every field is needed: the first one left empty is named on the
+    // error line and takes the focus.
+    for (int i = 0; i < FieldCount; ++i) {
+        if (!m_fields[i]->text().isEmpty())
+            continue;
+        showError(qtTrId("STRING_CSR_FIELD_MISSING").arg(fieldName(m_fields[i])));
+        m_missingField = i;
+        m_fields[i]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_missingField = -1;
     // The device makes nothing of a country it cannot put in a certificate:
     // said here, with the field selected for correcting.
     if (!isCountryCode(m_fields[0]->text())) {

@@ -1,6 +1,7 @@
 #pragma once
 // The form in which the user enters the subject of a certificate signing
-// request for the device to create: six fields, Create once all hold text.
+// request for the device to create: six fields, all needed; a Create with
+// one left empty names it on the error line and puts the focus in it.
 // The country is checked as the device checks it (a two-letter code) before
 // anything is sent. Success turns the window into a success view (with
 // Download of "client.csr"); a refusal keeps the form as typed, says why on
@@ -94,6 +95,8 @@ private:
     QOVALabel *m_errorLabel = nullptr;
     QOVAButton *m_closeButton = nullptr;
     bool m_isCreateSuccess = false;
+    // The field the error line says is empty; -1 when it says nothing of one.
+    int m_missingField = -1;
     QOVAActionLine m_request;
     QOVACreateCertificateWindowDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;

@@ -398,7 +398,7 @@ void QOVAWiFISettingsView::handlePopBtn(int index)
     if (!m_wifiEnableSwitch->checked())
         return;
     m_selectedTitleString = title;
-    if (qovanet::tagAt(m_wifiSelectButton, index) == kNoNetworkTag)
+    if (qovanet::tagAt(m_wifiSelectButton, index) == kNoNetworkTag || windowShown())
         return;
     // A name listed more than once (one entry per band) is one network: one
     // window, one join.
@@ -423,9 +423,16 @@ void QOVAWiFISettingsView::handlePopBtn(int index)
     }
 }
 
+bool QOVAWiFISettingsView::windowShown() const
+{
+    return qovanet::anyWindowShown({m_simpleWindow, m_wifiWindow, m_advanceWindow, m_manageWindow});
+}
+
 void QOVAWiFISettingsView::joinOtherNetWork()
 {
     if (!m_wifiEnableSwitch->checked())
+        return;
+    if (windowShown())
         return;
     QOVA_LOG(INFO, UI, "Join Other NetWork!");
     auto *window = new QOVAWifiAdvancedConnectWindow(QOVAWifiAdvancedConnectWindow::kWidth,
@@ -438,7 +445,7 @@ void QOVAWiFISettingsView::joinOtherNetWork()
 
 void QOVAWiFISettingsView::clickManageWiFiButton()
 {
-    if (!m_wifiEnableSwitch->checked())
+    if (!m_wifiEnableSwitch->checked() || windowShown())
         return;
     auto *window = new QOVAWifiManageWindow(420, 300);
     m_manageWindow = window;

@@ -151,6 +151,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One of the page's Wi-Fi windows is up: another activation opens none.
+    bool windowShown() const;
     void layoutWifiView();
     void placeReminder(QOVALabel *label, ITSwitch *nextTo);
     void observeNotifications();

@@ -3,6 +3,7 @@
 #include "Octets.h"
 
 #include <QJsonArray>
+#include <QWidget>
 
 namespace qovanet {
 
@@ -106,6 +107,15 @@ std::optional<QString> decodeSsid(const Octets &octets)
         bytes.append(char(quint8(number)));
     }
     return QString::fromUtf8(bytes);
+}
+
+bool anyWindowShown(std::initializer_list<const QWidget *> windows)
+{
+    for (const QWidget *window : windows) {
+        if (window && window->isVisible())
+            return true;
+    }
+    return false;
 }
 
 } // namespace qovanet

@@ -9,9 +9,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 class Octets;
+class QWidget;
 
 namespace qovanet {
 
@@ -34,6 +36,11 @@ struct JoinAddress {
 QString normalisedSecurityType(const QString &encryptionType);
 // True when a scanned network is an enterprise (EAP) network.
 bool isEnterpriseNetwork(const QString &encryptionType);
+
+// One activation, one window: while one of a page's Wi-Fi windows is up, a
+// network taken again (a Return the list is handed twice, a second click)
+// opens no other.
+bool anyWindowShown(std::initializer_list<const QWidget *> windows);
 
 // The simple join window's 13 keys.
 QJsonObject simpleJoinRecord(const QString &ssid, const QString &password, const QString &securityType,

@@ -69,7 +69,8 @@ void QOVAPasswordSettingsView::handleDisplayViewEvent()
     QOVADisplayBaseView::handleDisplayViewEvent();
     if (QOVAPasswordSettingDelegate *d = passwordSettingDelegate())
         d->requestSimplePassWordStatus();
-    m_currentPasswordTextField->selectCurrentTextView();
+    // The focus stays where the page was chosen (the side menu): Tab goes
+    // on to the first field.
 }
 
 bool QOVAPasswordSettingsView::allFieldsFilled() const

@@ -12,7 +12,10 @@
 #include <QAbstractListModel>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableView>
+
+#include <functional>
 
 static void initSetupResources()
 {
@@ -49,12 +52,36 @@ public:
 };
 
 // One row at a time, and a chosen row stays chosen: a click on it or a
-// modifier click never leaves the list without a selection.
+// modifier click never leaves the list without a selection. The row the
+// keys are on is the one chosen (the list given the focus puts them on its
+// first row), so Next is usable as soon as a row shows as current; Return
+// on a chosen row is Next.
 class CountryTableView : public QTableView {
 public:
-    using QTableView::QTableView;
+    CountryTableView(QWidget *parent, std::function<void()> next)
+        : QTableView(parent), m_next(std::move(next))
+    {
+    }
 
 protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QTableView::focusInEvent(event);
+        if (selectionModel() && !selectionModel()->hasSelection() && currentIndex().isValid())
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+            event->accept();
+            if (!event->isAutoRepeat() && selectionModel() && selectionModel()->hasSelection() && m_next)
+                m_next();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override
     {
         if (!index.isValid())
@@ -64,6 +91,9 @@ protected:
             return flags;
         return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     }
+
+private:
+    std::function<void()> m_next;
 };
 
 } // namespace
@@ -102,7 +132,10 @@ void QOVAHalvexCountryView::configOOBCountryView()
 
 void QOVAHalvexCountryView::setUpCountryView()
 {
-    m_countryTableView = new CountryTableView(this);
+    m_countryTableView = new CountryTableView(this, [this] {
+        if (m_nextButton && m_nextButton->isEnabled())
+            clickNextButton();
+    });
     m_countryTableView->setModel(new CountryListModel(m_countryTableView));
     m_countryTableView->horizontalHeader()->hide();
     m_countryTableView->verticalHeader()->hide();

@@ -386,7 +386,7 @@ void QOVAHalvexWiFiView::selectWiFi(int index)
 {
     const QString title = m_oobWifiSelectButton->itemText(index);
     QOVA_LOG(INFO, UI, "Select The WifiSSID %s", qUtf8Printable(title));
-    if (!m_oobWiFiEnableSwitch->checked())
+    if (!m_oobWiFiEnableSwitch->checked() || windowShown())
         return;
     // A name the scan lists more than once (one entry per band) is one
     // network: one window, for the first entry.
@@ -409,8 +409,15 @@ void QOVAHalvexWiFiView::selectWiFi(int index)
     }
 }
 
+bool QOVAHalvexWiFiView::windowShown() const
+{
+    return qovanet::anyWindowShown({m_simpleWindow, m_eapWindow, m_advanceWindow});
+}
+
 void QOVAHalvexWiFiView::joinOtherNetWork()
 {
+    if (windowShown())
+        return;
     QOVA_LOG(INFO, UI, "Join Other NetWork!");
     auto *window = new QOVAWifiAdvancedConnectWindow(420, 310);
     m_advanceWindow = window;

@@ -117,6 +117,8 @@ public:
     QOVAWifiAdvancedConnectWindow *advanceWindow() const { return m_advanceWindow; }
 
 private:
+    // One of the page's Wi-Fi windows is up: another activation opens none.
+    bool windowShown() const;
     void configOOBWiFiView();
     void layoutWiFiView();
     void observeNotifications();

@@ -22,11 +22,18 @@
 
 #include "QOVADialog.h"
 #include "camera/QOVACameraSettingsView.h"
+#include "camera/QOVAPresetView.h"
 
 #include <QDialog>
 #include <QWindow>
 #include "certificates/QOVACertificateFilePanels.h"
 #include "certificates/QOVACertificatesView.h"
+#include "certificates/QOVACreateCertificateWindow.h"
+#include "certificates/QOVAInstallCertificateWindow.h"
+#include "firmware/ui/QOVAFirmwareUpgradeCell.h"
+#include "firmware/ui/QOVAFirmwareViewController.h"
+#include "settings/QOVAAudioTestWindow.h"
+#include "settings/QOVAConfigurationView.h"
 #include "device/QOVAVaskoStatusView.h"
 #include "setup/QOVAHalvexWiFiView.h"
 #include "settings/QOVAAudioDiagnosticsView.h"
@@ -34,6 +41,11 @@
 #include "settings/QOVAMiscellaneousView.h"
 #include "platform/TimeScale.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -173,6 +185,27 @@ protected:
             return window && QApplication::activeWindow() == window;
         });
         return window && QApplication::activeWindow() == window ? window : nullptr;
+    }
+
+    // The device's page of that group and entry (none: the group's own
+    // page), opened with the pointer from wherever the shell is.
+    QOVADisplayBaseView *showPage(const char *serial, const char *group, const char *entry, const char *getter)
+    {
+        if (!page() || !page()->model() || page()->model()->serialNumber != QLatin1String(serial)) {
+            if (page() && delegate()->currentController() == page())
+                backToListByKeys();
+            EXPECT_TRUE(openDevicePage(QLatin1String(serial)));
+        }
+        // The groups fold up again, so the one wanted is on show.
+        clickTab("STRING_STATUS");
+        clickTab(group);
+        if (entry) {
+            EXPECT_TRUE(waitUntil([&] { return entryCell(entry) != nullptr; }));
+            clickEntry(entry);
+        }
+        EXPECT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(getter); })) << qPrintable(page()->currentGetter());
+        settle();
+        return page()->currentView();
     }
 
     // Opens the device's Wi-Fi page and its "Join other network…" window
@@ -317,10 +350,10 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
                 m_faults << QStringLiteral("IPv4 window: ") + fault;
         }
         QPointer<QOVAIPV4Window> gone(ipv4);
-        if (key == Qt::Key_Return) {
-            // Return in a field (a pop-up opens its list with it).
-            ASSERT_TRUE(tabTo([&](QWidget *w) { return ipv4->isAncestorOf(w) && w->inherits("QLineEdit"); }, 12));
-        }
+        // It opens on a control that leaves Return to Join: not on the
+        // Method pop-up, which would open its list.
+        EXPECT_FALSE(qobject_cast<QComboBox *>(QApplication::focusWidget()))
+            << "the IPv4 window opens on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
         press(key);
         EXPECT_TRUE(waitUntil([&] { return !gone || !gone->isVisible(); })) << "key " << key << " leaves the IPv4 window open";
         if (key == Qt::Key_Return) {
@@ -411,21 +444,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
         press(key);
     };
     const auto adminPage = [&](const char *serial, const char *group, const char *entry, const char *getter) {
-        if (!page() || !page()->model() || page()->model()->serialNumber != QLatin1String(serial)) {
-            if (page() && delegate()->currentController() == page())
-                backToListByKeys();
-            EXPECT_TRUE(openDevicePage(QLatin1String(serial)));
-        }
-        // The groups fold up again, so the one wanted is on show.
-        clickTab("STRING_STATUS");
-        clickTab(group);
-        if (entry) {
-            EXPECT_TRUE(waitUntil([&] { return entryCell(entry) != nullptr; }));
-            clickEntry(entry);
-        }
-        EXPECT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String(getter); })) << qPrintable(page()->currentGetter());
-        settle();
-        return page()->currentView();
+        return showPage(serial, group, entry, getter);
     };
     // The dialog that opened, found by its window type (any QDialog shown
     // over the application), once it has the keys.
@@ -468,11 +487,14 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
         // Escape leaves the dialog; false where its one button acts (a
         // running recording that Stop saves): Escape then does nothing.
         bool escapeLeaves = true;
+        // Return leaves the dialog by its default; false where the default
+        // waits for fields still empty (it names the first of them).
+        bool returnLeaves = true;
     };
     const Case cases[] = {
         {"certificate creation", "QOVACreateCertificateWindow",
          [&] { byKeys(certificates()->createButton()); },
-         &bar},
+         &bar, true, {}, true, false},
         {"certificate installation", "QOVAInstallCertificateWindow",
          [&] { byKeys(certificates()->installButton()); },
          &bar},
@@ -582,6 +604,15 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                     << "the focus starts on " << qPrintable(keyboard::describe(focus));
                 EXPECT_FALSE(focus && focus->property("qova_destructive").toBool())
                     << "the focus starts on " << qPrintable(keyboard::describe(focus));
+                // With a default to take, Return where the dialog opens takes
+                // it: the focus starts on it or on a field, never on a
+                // drop-down (which opens its list) or another button.
+                if (QOVAButton *def = keys->defaultButton()) {
+                    EXPECT_TRUE(focus == def || qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSlider *>(focus)
+                                || qobject_cast<QAbstractSpinBox *>(focus))
+                        << "the focus starts on " << qPrintable(keyboard::describe(focus)) << ", where Return does not take "
+                        << qPrintable(keyboard::describe(def));
+                }
             }
             if (key == Qt::Key_Escape) {
                 shot(window, QStringLiteral("dialog_%1").arg(QLatin1String(c.windowClass)));
@@ -594,8 +625,10 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 }
             }
             // Return closes the dialog when it has a default (an action
-            // waiting for its fields has none yet).
-            const bool closes = c.controls && (key == Qt::Key_Escape ? c.escapeLeaves : keys->defaultButton() != nullptr);
+            // waiting for its fields has none yet, or names the field).
+            const bool closes = c.controls
+                                && (key == Qt::Key_Escape ? c.escapeLeaves
+                                                          : c.returnLeaves && keys->defaultButton() != nullptr);
             QPointer<QWidget> open(window);
             if (saves) {
                 // Return in a field (a pop-up opens its list with it).
@@ -634,6 +667,225 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             c.device->device->setFaults({});
             platform::setTimeScale(scale);
         }
+    }
+    expectNoFaults();
+}
+
+namespace {
+
+// What keeps the keys from working now: no window has them, or the focus
+// is nowhere, on a hidden or disabled widget, or on one Tab never stops at
+// and a screen reader cannot name (a panel); empty when they work.
+QString keysFault()
+{
+    QWidget *window = QApplication::activeWindow();
+    if (!window || !window->isVisible())
+        return QStringLiteral("no window has the keys");
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("nothing has the focus in ") + keyboard::describe(window);
+    if (!focus->isVisible() || !focus->isEnabled())
+        return QStringLiteral("the focus is on a hidden or disabled ") + keyboard::describe(focus);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(focus);
+    if (!(focus->focusPolicy() & Qt::TabFocus) || !iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+        return QStringLiteral("the focus is on ") + keyboard::describe(focus) + QStringLiteral(", which has no name");
+    return QString();
+}
+
+// The desktop's file chooser that has the keys; null when none came.
+QFileDialog *openChooser()
+{
+    QFileDialog *chooser = nullptr;
+    waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible() && QApplication::activeWindow() == d)
+                chooser = d;
+        }
+        return chooser != nullptr;
+    });
+    return chooser;
+}
+
+} // namespace
+
+// Every window that opens a file chooser or shows a result, walked by keys
+// to its end and back through the desktop's own choosers: after each step
+// (a window opened, a chooser answered with Return or left with Escape, a
+// result shown, a window gone) a window has the keys and the focus is on a
+// shown, enabled control a screen reader names, the control that opened
+// what went when it is still there.
+TEST_F(KeyboardFixture, EveryChooserAndResultGivesTheKeysBack)
+{
+    QOVACertificateFilePanels::setShared(nullptr);
+    QTemporaryDir dir;
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORC1", "1.3.0.5");
+    const QString certificate = dir.filePath(QStringLiteral("ca.pem"));
+    {
+        QFile file(certificate);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
+    }
+    ScreenRecorder screen;
+    QString where;
+    const auto step = [&](const QString &what) {
+        where = what;
+        if (!waitUntil([] { return keysFault().isEmpty(); }))
+            m_faults << what + QStringLiteral(": ") + keysFault();
+    };
+    // The focus is on that control (the one that opened what went).
+    const auto backOn = [&](const QString &what, QWidget *control) {
+        step(what);
+        if (!waitUntil([&] { return QApplication::focusWidget() == control; }))
+            m_faults << what + QStringLiteral(": the focus is on ") + keyboard::describe(QApplication::focusWidget())
+                            + QStringLiteral(", not on ") + keyboard::describe(control);
+    };
+    const auto byKeys = [&](QWidget *control) {
+        activateMain();
+        ASSERT_TRUE(waitUntil([&] { return control->isVisible() && control->isEnabled(); }));
+        ASSERT_TRUE(tabTo(control)) << "Tab never reaches " << qPrintable(keyboard::describe(control));
+        press(Qt::Key_Return);
+    };
+    // Answers the chooser that opened: Return on the path typed in its name
+    // field, or Escape when there is no path.
+    const auto answer = [&](const QString &path) {
+        QFileDialog *chooser = openChooser();
+        ASSERT_TRUE(chooser) << qPrintable(where) << ": no chooser took the keys";
+        QPointer<QFileDialog> open(chooser);
+        if (path.isEmpty()) {
+            press(Qt::Key_Escape);
+        } else {
+            auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            // Qt's own dialog: its name field takes the path (typed, a
+            // completer would open over it).
+            name->setFocus(Qt::TabFocusReason);
+            name->setText(path);
+            press(Qt::Key_Return);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "the chooser stays open";
+    };
+    // The result the step waits for: a toast, or the file written.
+    const auto toastAfter = [&](qsizetype before) {
+        EXPECT_TRUE(waitUntil([&] { return screen.toasts().size() > before; })) << "no result shown";
+    };
+    const auto written = [&](const QString &path) {
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(path) && !QApplication::activeModalWidget(); }))
+            << qPrintable(path) << " was not written";
+    };
+    const auto certificates = [&] {
+        return qobject_cast<QOVACertificatesView *>(
+            showPage("ORC1", "STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"));
+    };
+
+    struct Walk {
+        const char *name;
+        std::function<void()> walk;
+    };
+    const Walk walks[] = {
+        {"certificate installation",
+         [&] {
+             QOVACertificatesView *view = certificates();
+             ASSERT_TRUE(view);
+             byKeys(view->installButton());
+             auto *window = openedWindow<QOVAInstallCertificateWindow>();
+             ASSERT_TRUE(window);
+             step(QStringLiteral("install window"));
+             for (const QString &path : {QString(), certificate}) {
+                 ASSERT_TRUE(tabTo(window->chooseButton(), 12)) << "Tab never reaches Choose File";
+                 press(Qt::Key_Return);
+                 answer(path);
+                 step(path.isEmpty() ? QStringLiteral("install window, chooser left") : QStringLiteral("install window, file chosen"));
+                 EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget())) << "the keys are not in the install window";
+             }
+             press(Qt::Key_Escape);
+             backOn(QStringLiteral("install window closed"), view->installButton());
+         }},
+        {"signing request",
+         [&] {
+             QOVACertificatesView *view = certificates();
+             ASSERT_TRUE(view);
+             byKeys(view->createButton());
+             auto *window = openedWindow<QOVACreateCertificateWindow>();
+             ASSERT_TRUE(window);
+             step(QStringLiteral("signing request form"));
+             for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i) {
+                 ASSERT_TRUE(tabTo(window->field(i), 12));
+                 type(i == 0 ? QStringLiteral("CH") : QStringLiteral("Keys"));
+             }
+             press(Qt::Key_Return);
+             ASSERT_TRUE(waitUntil([&] { return window->downloadButton()->isVisible(); })) << "no signing request created";
+             backOn(QStringLiteral("signing request created"), window->downloadButton());
+             press(Qt::Key_Return);
+             answer(dir.filePath(QStringLiteral("client.csr")));
+             written(dir.filePath(QStringLiteral("client.csr")));
+             backOn(QStringLiteral("signing request saved"), view->createButton());
+         }},
+        {"log download",
+         [&] {
+             auto *logs = qobject_cast<QOVALogView *>(showPage("ORC1", "STRING_DIAGNOSTICS", "STRING_LOGS", "logView"));
+             ASSERT_TRUE(logs);
+             byKeys(logs->sysLogDownloadButton());
+             answer(QString());
+             backOn(QStringLiteral("log chooser left"), logs->sysLogDownloadButton());
+             const qsizetype toasts = screen.toasts().size();
+             press(Qt::Key_Return);
+             answer(dir.filePath(QStringLiteral("log.zip")));
+             toastAfter(toasts);
+             EXPECT_TRUE(waitUntil([] { return !QApplication::activeModalWidget(); }));
+             backOn(QStringLiteral("logs saved"), logs->sysLogDownloadButton());
+         }},
+        {"configuration",
+         [&] {
+             auto *config = qobject_cast<QOVAConfigurationView *>(
+                 showPage("ORC1", "STRING_ADMIN_SETTINGS", "STRING_CONFIGURATION", "configurationView"));
+             ASSERT_TRUE(config);
+             const QString saved = dir.filePath(QStringLiteral("room.xml"));
+             byKeys(config->exportLocalFileButton());
+             answer(saved);
+             written(saved);
+             backOn(QStringLiteral("configuration exported"), config->exportLocalFileButton());
+             const qsizetype toasts = screen.toasts().size();
+             byKeys(config->importConfigFileButton());
+             answer(saved);
+             toastAfter(toasts);
+             backOn(QStringLiteral("configuration imported"), config->importConfigFileButton());
+         }},
+        {"audio test",
+         [&] {
+             auto *audio = qobject_cast<QOVAAudioDiagnosticsView *>(
+                 showPage("ORC1", "STRING_DIAGNOSTICS", nullptr, "audioDiagnosticsView"));
+             ASSERT_TRUE(audio);
+             byKeys(audio->startTestButton());
+             auto *window = openedWindow<QOVAAudioTestWindow>();
+             ASSERT_TRUE(window);
+             step(QStringLiteral("audio test running"));
+             const QString saved = dir.filePath(QStringLiteral("test.tar"));
+             // Return stops the recording and asks where to save it.
+             press(Qt::Key_Return);
+             answer(saved);
+             written(saved);
+             backOn(QStringLiteral("audio test saved"), audio->startTestButton());
+         }},
+        {"firmware from a local file",
+         [&] {
+             delegate()->showDeviceController(delegate()->deviceListController());
+             activateMain();
+             click(delegate()->navigationView()->updateItem());
+             ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->firmwareController(); }));
+             QOVAFirmwareUpgradeCell *cell = nullptr;
+             ASSERT_TRUE(waitUntil([&] {
+                 for (int row = 0; row < 4 && !cell; ++row)
+                     cell = qobject_cast<QOVAFirmwareUpgradeCell *>(delegate()->firmwareController()->viewAtRow(row));
+                 return cell && cell->localUpdateButton()->isVisible();
+             }));
+             byKeys(cell->localUpdateButton());
+             answer(QString());
+             backOn(QStringLiteral("local file chooser left"), cell->localUpdateButton());
+         }},
+    };
+    for (const Walk &walk : walks) {
+        SCOPED_TRACE(walk.name);
+        walk.walk();
     }
     expectNoFaults();
 }
@@ -699,6 +951,12 @@ TEST_F(KeyboardFixture, OpensEachFamilyAndChoosesEveryMenuRowByKeys)
                         << "the row did not open its page";
                     EXPECT_FALSE(QApplication::focusWidget() && !QApplication::focusWidget()->isVisible())
                         << "the focus is on a hidden " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+                    // The page arrived and read: the focus is still on its
+                    // row, so that the next arrow goes on in the menu.
+                    EXPECT_TRUE(waitUntil([&] { return !page()->pageProgressIndicator()->isVisible(); }));
+                    settle();
+                    EXPECT_EQ(mainWindow()->focusWidget(), cells[i])
+                        << "the page took the focus: it is on " << qPrintable(keyboard::describe(mainWindow()->focusWidget()));
                 }
             }
         }
@@ -737,27 +995,92 @@ TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
         return !writes.isEmpty() && writes.last().value("device_name") == QJsonValue("Keyboard Room");
     })) << "Return on Save wrote nothing";
     EXPECT_TRUE(waitUntil([&] { return screen.has("toast:" + qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
-    // Save was held while it wrote: the focus stayed with it, not on the
-    // back button that the next Return would press.
-    QWidget *focus = mainWindow()->focusWidget();
-    EXPECT_NE(focus, delegate()->navigationView()->backButton());
-    EXPECT_TRUE(focus == general->saveButton() || general->isAncestorOf(focus))
-        << "the focus is on " << qPrintable(keyboard::describe(focus));
+    // Save was held while it wrote, and stays unusable with nothing left to
+    // save: the focus is on the page's control before it, named and ringed,
+    // never on the back button that the next Return would press nor on the
+    // page itself, which no screen reader names.
+    const auto onControl = [&] {
+        QWidget *focus = mainWindow()->focusWidget();
+        QAccessibleInterface *iface = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+        return focus && focus != general && general->isAncestorOf(focus) && QOVAPageFocus::takesFocus(focus) && iface
+               && !iface->text(QAccessible::Name).trimmed().isEmpty();
+    };
+    EXPECT_TRUE(waitUntil(onControl)) << "the focus is on " << qPrintable(keyboard::describe(mainWindow()->focusWidget()));
+    EXPECT_NE(mainWindow()->focusWidget(), delegate()->navigationView()->backButton());
+    shot(mainWindow(), "focus_general_settings_saved");
 }
 
-// The password page: Tab leaves the three fields for "Allow a simple
-// password" and Save, and comes back.
+// A preset recalled with the keyboard alone, on each family's camera page:
+// a tile picked with Space, its Select reached from the tiles by Tab and
+// from Save by Shift+Tab, and Return on Select recalls that preset.
+TEST_F(KeyboardFixture, PresetIsRecalledByKeys)
+{
+    struct Case {
+        sim::Family family;
+        const char *serial;
+        const char *firmware;
+    };
+    for (const Case &c : {Case{sim::Family::Orbrin, "ORP1", "1.3.0.5"}, Case{sim::Family::Vasko, "VSP1", "V1.3.0.2"}}) {
+        SCOPED_TRACE(c.serial);
+        SimHandle device = plugDevice(c.family, QLatin1String(c.serial), QLatin1String(c.firmware));
+        auto *camera = qobject_cast<QOVACameraSettingsView *>(
+            showPage(c.serial, "STRING_USER_SETTINGS", "STRING_CAMERA_CONTROL", "cameraSettingsView"));
+        ASSERT_TRUE(camera);
+        // The pad and the presets are on while the camera does not frame.
+        camera->updateWithGroupFraming(false, false);
+        QOVAPresetPanelBase *panel = camera->presetView() && camera->presetView()->isVisible()
+                                         ? static_cast<QOVAPresetPanelBase *>(camera->presetView())
+                                         : camera->presetsView();
+        ASSERT_TRUE(panel && panel->isVisible());
+        QOVAPresetTile *tile = panel->tileWithTag(1);
+        ASSERT_TRUE(tile);
+        activateMain();
+        ASSERT_TRUE(waitUntil([&] { return tile->isEnabled(); }));
+        ASSERT_TRUE(tabTo(tile)) << "Tab never reaches the first preset";
+        press(Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return panel->selectButton()->isEnabled(); })) << "Space picks no preset";
+        // Select and Save stand right of the tiles, Select above: Tab goes
+        // from the tiles to Select, and Shift+Tab from Save to Select.
+        ASSERT_TRUE(panel->saveButton()->isEnabled());
+        panel->saveButton()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), panel->selectButton())
+            << "Shift+Tab from Save went to " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        tile->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(tabTo([&](QWidget *w) { return w == panel->selectButton() || !panel->isAncestorOf(w); },
+                          int(panel->tiles().size())));
+        ASSERT_EQ(QApplication::focusWidget(), panel->selectButton())
+            << "Tab from the tiles went to " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        const QString url = QStringLiteral("preset_1");
+        press(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<QJsonObject> recalls = bodies(device, 15, url);
+            return !recalls.isEmpty() && recalls.last().value(QStringLiteral("action")) == QJsonValue("restore");
+        })) << "Return on Select recalled nothing";
+    }
+}
+
+// The password page: chosen from the side menu it leaves the focus on the
+// menu's row (an arrow goes on in the menu, not into a field); Tab goes to
+// its first field, leaves the three fields for "Allow a simple password"
+// and Save, and comes back.
 TEST_F(KeyboardFixture, PasswordPageLetsTabLeaveItsFields)
 {
     SimHandle bar = plugDevice(sim::Family::Orbrin, "OR5", "1.3.0.5");
     ASSERT_TRUE(openDevicePage("OR5"));
     clickTab("STRING_ADMIN_SETTINGS");
-    clickEntry("STRING_PASSWORD_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return entryCell("STRING_PASSWORD_SETTINGS") != nullptr; }));
+    QWidget *row = entryCell("STRING_PASSWORD_SETTINGS");
+    chooseByKeys(row);
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("passwordSettingsView"); }));
     auto *view = qobject_cast<QOVAPasswordSettingsView *>(page()->currentView());
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return view->simpleButton()->isEnabled(); }));
     activateMain();
-    EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget())) << "the page does not put the focus in its first field";
+    EXPECT_EQ(QApplication::focusWidget(), row) << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->currentPasswordTextField()->securePwdTextField())
+        << "Tab from the menu went to " << qPrintable(keyboard::describe(QApplication::focusWidget()));
     EXPECT_TRUE(tabTo(view->simpleButton(), 8)) << "Tab never reaches \"Allow a simple password\"";
     press(Qt::Key_Space);
     EXPECT_TRUE(view->simpleButton()->isChecked()) << "Space does not tick \"Allow a simple password\"";
@@ -867,6 +1190,47 @@ TEST_F(KeyboardFixture, SetUpWizardOfEachFamilyToItsEndByKeys)
         backToListByKeys();
     }
     expectNoFaults();
+}
+
+// The country step goes on by the keys a user tries first, on each
+// family's set-up: from the list it arrives on, Tab reaches Next (the row
+// the list shows as current is the country chosen) and Return takes it, or
+// an arrow chooses and Return in the list goes on.
+TEST_F(KeyboardFixture, CountryStepGoesOnByTabOrReturnFromTheList)
+{
+    struct Case {
+        sim::Family family;
+        const char *serial;
+        const char *firmware;
+        std::initializer_list<int> keys;
+    };
+    const Case cases[] = {
+        {sim::Family::Orbrin, "ORN1", "1.0.2.7", {Qt::Key_Tab, Qt::Key_Return}},
+        {sim::Family::Orbrin, "ORN2", "1.0.2.7", {Qt::Key_Down, Qt::Key_Return}},
+        {sim::Family::Vasko, "VSN1.01", "V1.2.4", {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}},
+        {sim::Family::Vasko, "VSN2.01", "V1.2.4", {Qt::Key_Down, Qt::Key_Return}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        const QString serial = QString::fromLatin1(c.serial).section(QLatin1Char('.'), 0, 0);
+        SimHandle device = plugPending(c.family, QLatin1String(c.serial), QLatin1String(c.firmware));
+        QOVASetupWizardController *w = openWizard(serial);
+        ASSERT_TRUE(w);
+        signIn(w, QStringLiteral("admin"));
+        changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!9"));
+        ASSERT_TRUE(waitTop(w, Step::Country));
+        activateMain();
+        ASSERT_EQ(QApplication::focusWidget(), w->countryView()->countryTableView());
+        QStringList went;
+        for (int key : c.keys) {
+            press(key);
+            went << keyboard::describe(QApplication::focusWidget());
+        }
+        EXPECT_TRUE(waitTop(w, Step::DeviceName)) << "the keys did not go on; the focus went "
+                                                   << qPrintable(went.join(QStringLiteral(", ")));
+        EXPECT_FALSE(w->countryView()->selectedCountry().isEmpty());
+        delegate()->showDeviceController(delegate()->deviceListController());
+    }
 }
 
 // The country list gives Tab back to the page, and once the country page is

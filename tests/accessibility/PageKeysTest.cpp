@@ -18,6 +18,7 @@
 #include "firmware/ui/QOVAFirmwareStatusView.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "QOVASegmentItem.h"
+#include "network/QOVAWiFISettingsView.h"
 #include "network/QOVAWifiBaseWindow.h"
 #include "settings/QOVAAdminSignIn.h"
 #include "settings/QOVAFactoryResetView.h"
@@ -349,6 +350,52 @@ TEST_F(PageKeysFixture, DropDownOpensOnArrowsAndActsOnlyOnReturn)
         press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return joinWindows() == 1; })) << "Return on a network opened no join window";
+}
+
+// One activation, one window: a network taken in a Wi-Fi list (the set-up's
+// and the Wi-Fi page's) with Return opens its join window once, though the
+// Return reaches the list twice (as a screen reader's key listener may hand
+// a key on again).
+TEST_F(PageKeysFixture, ANetworkTakenTwiceOpensOneJoinWindow)
+{
+    plugPending(sim::Family::Orbrin, "ORJ1", "1.0.2.7");
+    plugDevice(sim::Family::Orbrin, "ORJ2", "1.3.0.5");
+    const auto take = [&](QOVAPopUpButton *list, int row) {
+        activateMain();
+        ASSERT_TRUE(tabTo(list, 30)) << "Tab never reaches the network list";
+        press(Qt::Key_Down);
+        ASSERT_TRUE(waitUntil([&] { return list->view()->isVisible(); }));
+        for (int i = 0; i < 12 && list->view()->currentIndex().row() != row; ++i)
+            press(list->view()->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
+        press(Qt::Key_Return);
+        QTest::keyClick(list->view(), Qt::Key_Return);
+    };
+    const auto joinWindows = [&] { return shownWindows<QOVAWifiBaseWindow>(mainWindow()); };
+    const auto check = [&](const char *where, QOVAPopUpButton *list) {
+        SCOPED_TRACE(where);
+        ASSERT_TRUE(waitUntil([&] { return list->findText(QStringLiteral("Guest")) >= 0 && list->isEnabled(); }));
+        take(list, list->findText(QStringLiteral("Guest")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(joinWindows().size(), 1);
+        for (QOVAWifiBaseWindow *window : joinWindows())
+            window->reject();
+        ASSERT_TRUE(waitUntil([&] { return joinWindows().isEmpty(); }));
+    };
+
+    QOVASetupWizardController *w = openWizard("ORJ1");
+    ASSERT_TRUE(w);
+    walkToName(w);
+    nameDevice(w, QStringLiteral("Keys Room"));
+    auto *oob = qobject_cast<QOVAHalvexWiFiView *>(w->topPage());
+    ASSERT_TRUE(oob);
+    check("set-up", oob->oobWifiSelectButton());
+
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORJ2")));
+    clickTab("STRING_ADMIN_SETTINGS");
+    clickEntry("STRING_WIFI_SETTINGS");
+    auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page()->currentView());
+    ASSERT_TRUE(wifi);
+    check("Wi-Fi page", wifi->wifiSelectButton());
 }
 
 // Pages whose control destroys (restarts, resets): arrived at by the keys

@@ -28,25 +28,25 @@ using keyboard::tabTo;
 
 namespace {
 
-// Vertical centres this close count as one row.
-constexpr double kRowTolerance = 10;
-
-QRectF placeIn(const QWidget *w, const QWidget *frame)
+QRect placeIn(const QWidget *w, const QWidget *frame)
 {
-    return QRectF(QPointF(w->mapTo(frame, QPoint(0, 0))), QSizeF(w->size()));
+    return QRect(w->mapTo(frame, QPoint(0, 0)), w->size());
 }
 
-// Where a step of Tab from a to b goes against the screen: up by more than
-// a row's tolerance, or to the left along the same row.
+// Where a step of Tab from a to b goes against the screen: up to a row
+// above, or to the left along the same row (a row as the application reads
+// one: QOVATabOrder::sameRow).
 QString wrongStep(const QWidget *a, const QWidget *b, const QWidget *frame)
 {
-    const QRectF ra = placeIn(a, frame);
-    const QRectF rb = placeIn(b, frame);
-    const double dy = rb.center().y() - ra.center().y();
-    if (dy < -kRowTolerance)
+    const QRect ra = placeIn(a, frame);
+    const QRect rb = placeIn(b, frame);
+    if (QOVATabOrder::sameRow(ra, rb)) {
+        if (rb.left() < ra.left())
+            return QStringLiteral("goes left from ") + describe(a) + QStringLiteral(" to ") + describe(b);
+        return QString();
+    }
+    if (rb.center().y() < ra.center().y())
         return QStringLiteral("goes up from ") + describe(a) + QStringLiteral(" to ") + describe(b);
-    if (std::abs(dy) <= kRowTolerance && rb.left() < ra.left())
-        return QStringLiteral("goes left from ") + describe(a) + QStringLiteral(" to ") + describe(b);
     return QString();
 }
 
@@ -140,6 +140,31 @@ protected:
         }
         if (wrong.size() > 1)
             m_faults << where + QStringLiteral(": Tab ") + wrong.join(QStringLiteral("; "));
+    }
+
+    // Tab once round the window: the stops inside frame, in the order Tab
+    // first meets them, follow the screen with no step back (a bar with no
+    // end of its own to come round from).
+    void checkStopsIn(QWidget *frame, const QString &where)
+    {
+        activateMain();
+        QWidget *start = focus();
+        QList<QWidget *> stops;
+        for (int i = 0; i < 200; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *now = focus();
+            if (!now || now == start)
+                break;
+            if (frame->isAncestorOf(now) && !stops.contains(now))
+                stops << now;
+        }
+        if (stops.isEmpty())
+            m_faults << where + QStringLiteral(": Tab never stops there");
+        for (qsizetype i = 1; i < stops.size(); ++i) {
+            const QString wrong = wrongStep(stops[i - 1], stops[i], frame);
+            if (!wrong.isEmpty())
+                m_faults << where + QStringLiteral(": Tab ") + wrong;
+        }
     }
 
     void expectNoFaults()
@@ -288,10 +313,16 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenOnEveryPageOfEachFamily)
     plugDevice(sim::Family::Orbrin, "ORT1", "1.3.0.5");
     plugDevice(sim::Family::Vasko, "VST1", "V1.3.0");
     plugDevice(sim::Family::Pirok, "PKT1");
+    // A user starts with Tab on the device list (the navigation bar is on
+    // it too, with Back hidden).
+    ASSERT_TRUE(waitUntil([&] { return tileOf(QStringLiteral("PKT1")) != nullptr; }));
+    activateMain();
+    press(Qt::Key_Tab);
     for (const char *serial : {"ORT1", "VST1", "PKT1"}) {
         SCOPED_TRACE(serial);
         ASSERT_TRUE(openDevicePage(QLatin1String(serial)));
         settle();
+        checkStopsIn(delegate()->navigationView(), QLatin1String(serial) + QStringLiteral("/navigation bar"));
         int checked = 0;
         for (const QString &getter : QOVADevicePageFactory::getters()) {
             QOVADisplayBaseView *view = page()->pageForGetter(getter);

@@ -294,17 +294,26 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->size(), QSize(420, 360));
 
-    // Create waits for all six fields; blanks count and are sent as typed.
+    // Every field is needed: a Create with one left empty names the first
+    // such field on the error line, puts the focus in it and sends nothing;
+    // the line goes once it is filled. Blanks count and are sent as typed.
     const QStringList texts = {"NO", " ", "Oslo", "Lab & Co", "QA", "bar-01"};
     for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i) {
-        EXPECT_TRUE(window->createButton()->disabled()) << i;
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(window->createButton()->disabled());
+        click(window->createButton());
+        QString name = window->fieldLabel(i)->stringValue().trimmed();
+        name.chop(1);   // its colon
+        EXPECT_TRUE(window->errorLabel()->isVisible());
+        EXPECT_EQ(window->errorLabel()->stringValue(), qtTrId("STRING_CSR_FIELD_MISSING").arg(name));
+        EXPECT_EQ(window->focusWidget(), window->field(i));
+        if (i == 5)
+            shot(window, "csr_form_missing");
         QTest::keyClicks(window->field(i), texts[i]);
+        EXPECT_FALSE(window->errorLabel()->isVisible());
     }
-    EXPECT_FALSE(window->createButton()->disabled());
+    EXPECT_EQ(requestCount(bar, "csr_info_provision"), 0);
     shot(window, "csr_form");
-    window->field(5)->clear();
-    EXPECT_TRUE(window->createButton()->disabled());
-    QTest::keyClicks(window->field(5), texts[5]);
 
     click(window->createButton());
     click(window->createButton());

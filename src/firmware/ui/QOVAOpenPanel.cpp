@@ -1,5 +1,6 @@
 #include "QOVAOpenPanel.h"
 
+#include "QOVADialog.h"
 #include "QOVAFileDialogFolders.h"
 
 #include <QFileDialog>
@@ -37,5 +38,5 @@ void QOVAOpenPanel::beginWithCompletionHandler(QWidget *parent, const QString &n
                              completion(result == QDialog::Accepted ? 1 : 0,
                                         result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
                      });
-    dialog->open();
+    QOVADialog::openModal(dialog, QOVADialog::Frame::Titled);
 }

@@ -61,6 +61,14 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
     for (const QString &fault : keyboard::tabWalk(main).faults)
         ADD_FAILURE() << "firmware page (Tab): " << qPrintable(fault);
 
+    // Along a row as it reads: "Update from local file" on the left, then
+    // Update on the right (set a little higher).
+    for (const QOVAFirmwareModelRef &r : {pirok, bar}) {
+        ASSERT_TRUE(keyboard::tabTo(cell(r)->localUpdateButton())) << "Tab never reaches \"Update from local file\"";
+        EXPECT_TRUE(keyboard::tabTo([&](QWidget *w) { return w == cell(r)->updateButton() || !cell(r)->isAncestorOf(w); }, 6)
+                    && QApplication::focusWidget() == cell(r)->updateButton())
+            << "Tab from \"Update from local file\" went to " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+    }
     ASSERT_TRUE(keyboard::tabTo(cell(pirok)->updateButton())) << "Tab never reaches the row's Update";
     shot(main, QStringLiteral("focus_firmware_page"));
     // What a screen reader says on the focused button: its action with the
@@ -77,6 +85,10 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
     keyboard::press(Qt::Key_Return);
     ASSERT_TRUE(waitState(pirok, 7));
     EXPECT_EQ(bus()->device(QStringLiteral("PKK"))->firmwareVersion(), QStringLiteral("12.0.4"));
+    // Update went with the update: the focus it held stays in the row, on
+    // the control before it, never on the row itself (no name, no ring).
+    EXPECT_TRUE(waitUntil([&] { return main->focusWidget() == cell(pirok)->localUpdateButton(); }))
+        << "after the update the focus is on " << qPrintable(keyboard::describe(main->focusWidget()));
     // Installed: the row's remaining button tells the state and its date.
     main->activateWindow();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
