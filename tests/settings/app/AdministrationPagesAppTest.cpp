@@ -201,7 +201,8 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     auto *view = waitForPage<QOVAPasswordSettingsView>("passwordSettingsView");
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return count(bar, "simple_password", "GET") == 1; }));
-    EXPECT_TRUE(editorOf(view->currentPasswordTextField())->hasFocus());
+    // The page takes no focus on arrival: it stays where the page was chosen.
+    EXPECT_FALSE(view->isAncestorOf(QApplication::focusWidget()));
     // "Allow a simple password" takes the keys once its read has answered.
     ASSERT_TRUE(waitUntil([&] { return view->simpleButton()->isEnabled(); }));
     // Not allowed: the rule shows and Save sits under it.
