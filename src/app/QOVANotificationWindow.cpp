@@ -129,10 +129,21 @@ QOVANotificationWindow *QOVANotificationWindow::showNew(bool success, const QStr
         QOVA_LOG(INFO, UI, "Toast dropped, its page was left: %s", qUtf8Printable(text));
         return nullptr;
     }
-    auto *toast = new QOVANotificationWindow(hostWindow(origin));
+    return present(success, text, subject ? subject->deviceName : QString(), hostWindow(origin));
+}
+
+QOVANotificationWindow *QOVANotificationWindow::showNew(bool success, const QString &text, const Subject &subject)
+{
+    return present(success, text, subject.deviceName, hostWindow());
+}
+
+QOVANotificationWindow *QOVANotificationWindow::present(bool success, const QString &text, const QString &deviceName,
+                                                        QWidget *host)
+{
+    auto *toast = new QOVANotificationWindow(host);
     toast->setNotificationType(success ? 0 : 1);
-    if (subject)
-        toast->setSubjectString(subject->deviceName);
+    if (!deviceName.isEmpty())
+        toast->setSubjectString(deviceName);
     toast->setContentString(text);
     toast->show();
     return toast;

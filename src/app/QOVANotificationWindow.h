@@ -65,6 +65,9 @@ public:
         QString deviceName;
         bool pageLeft = false;
     };
+    // A toast about the subject given (a device that has just left, which
+    // no page names any more).
+    static QOVANotificationWindow *showNew(bool success, const QString &text, const Subject &subject);
     using SubjectResolver = std::function<std::optional<Subject>(QWidget *origin)>;
     static void setSubjectResolver(SubjectResolver resolver);
     // Toast texts that no longer matter once the user left their page.
@@ -115,6 +118,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static QOVANotificationWindow *present(bool success, const QString &text, const QString &deviceName,
+                                           QWidget *host);
     void initNotificationWindowUI();
     void fadeOut(bool finalRemoval);
 
