@@ -6,7 +6,8 @@
 // and goes where the main window goes, on X11 and Wayland alike. It slides
 // 30 points to the left while fading in over one second (an opacity
 // effect); four seconds after it was shown it fades out over one second and
-// hides. Each toast deletes itself after that.
+// hides. Each toast deletes itself after that. A toast shown while others
+// are on screen goes below them, and each is announced as it shows.
 //
 //   QOVANotificationWindow::showNew(true, text);
 //
