@@ -10,6 +10,7 @@
 #include "TerminationSignals.h"
 #include "WaylandFrameGuard.h"
 #include "QOVANavigationView.h"
+#include "QOVADialog.h"
 #include "QOVANotificationWindow.h"
 #include "setup/QOVAPageAccessible.h"
 #include "sfb/QOVASFBStereoFile.h"
@@ -133,6 +134,14 @@ QWidget *AppDelegate::mainWindowWidget()
 QWidget *AppDelegate::mainContentView()
 {
     return theDelegate ? theDelegate->m_mainWindow->contentView() : nullptr;
+}
+
+QString AppDelegate::shownDeviceSerial()
+{
+    if (!theDelegate)
+        return QString();
+    const QOVADeviceListItemRef device = deviceOfController(theDelegate->m_currentController);
+    return device ? device->serialNumber : QString();
 }
 
 QRect AppDelegate::mainContentScreenRect()
@@ -676,43 +685,59 @@ void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
             return;
         }
     }
+    // Whether the user is on its page (its settings or its set-up wizard),
+    // asked before the last device's departure shows the empty page; and
+    // the name the user knows it by, taken while it is still listed.
+    QOVABaseViewController *current = m_currentController;
+    const QOVADeviceListItemRef shown = deviceOfController(current);
+    const bool leave = shown && shown->serialNumber == serial;
+    QString name = leave ? toastName(*shown) : QString();
+    for (const QOVADeviceListItemRef &item : deviceListController()->getDeviceList()) {
+        if (item && item->serialNumber == serial)
+            name = toastName(*item);
+    }
+    // Its windows go by their own close, which ends what they started (a
+    // signing request's answer then reaches no window); other devices'
+    // windows and what is typed in them stay.
+    const bool closedWindows = closeWindowsOfDevice(serial);
+
     deviceListController()->removeObjectWithUserInfo(userInfo);
     firmwareController()->removeObjectWithUserInfo(userInfo);
     if (deviceListController()->getCurrentDeviceCount() == 0)
         showMainController(m_mainController);
 
-    QOVABaseViewController *current = m_currentController;
-    bool leave = false;
-    if (current && current == m_deviceInfoController && m_deviceInfoController->model())
-        leave = m_deviceInfoController->model()->serialNumber == serial;
-    else if (current && current == m_orbrinOobVC && m_orbrinOobVC->model())
-        leave = m_orbrinOobVC->model()->serialNumber == serial;
-    else if (current && current == m_vaskoOobVC && m_vaskoOobVC->model())
-        leave = m_vaskoOobVC->model()->serialNumber == serial;
-    if (leave) {
-        // The page the user was on goes with its device: said, with the
-        // device's name (the toast's, asked of the page while it is still
-        // the current one), rather than the list coming back in silence.
-        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"),
-                                        current->isViewLoaded() ? current->view() : nullptr);
-        showDeviceController(deviceListController());
+    if (leave || closedWindows) {
+        // The page or the windows the user was in go with their device:
+        // said once, with the device's name, rather than in silence.
+        QOVANotificationWindow::Subject subject;
+        subject.deviceName = name;
+        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"), subject);
     }
-    removeAllChildWindows();
+    if (leave && m_currentController == current)
+        showDeviceController(deviceListController());
 }
 
-void AppDelegate::removeAllChildWindows()
+bool AppDelegate::closeWindowsOfDevice(const QString &serial)
 {
-    bool closedDialog = false;
+    if (serial.isEmpty())
+        return false;
+    bool closed = false;
     for (QWidget *child : m_mainWindow->childWindows()) {
-        if (child->isVisible() && !qobject_cast<QOVANotificationWindow *>(child)
-            && !qobject_cast<QOVASFBWindow *>(child))
-            closedDialog = true;
-        child->hide();
+        if (QOVADialog::deviceOf(child) != serial)
+            continue;
+        closed = true;
+        if (auto *dialog = qobject_cast<QOVADialog *>(child))
+            dialog->closeWindow();
+        else if (auto *platformDialog = qobject_cast<QDialog *>(child))
+            platformDialog->reject();
+        else
+            child->close();
     }
-    // The dialogs went without their own close, which takes the page's mask
-    // away: a page left dimmed under no dialog would take no clicks.
-    if (closedDialog)
+    // A dialog whose close left the page dimmed under no dialog would leave
+    // a page that takes no clicks.
+    if (closed && m_mainWindow->childWindows().isEmpty())
         showWindowMask(false);
+    return closed;
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
@@ -783,6 +808,7 @@ void AppDelegate::checkSFBOpen()
     if (m_sfbWindow)
         m_sfbWindow->deleteLater();
     m_sfbWindow = new QOVASFBWindow(420, 280);
+    QOVADialog::setDevice(m_sfbWindow, QString());   // about another program, not a device
     m_sfbWindow->setWindowDelegate(this);
     m_sfbWindow->show();
 }

@@ -55,6 +55,9 @@ public:
     static QWidget *mainWindowWidget();
     static QWidget *mainContentView();
     static QRect mainContentScreenRect();
+    // The serial number of the device whose page is on screen (its settings
+    // or its set-up wizard); empty on any other page.
+    static QString shownDeviceSerial();
 
     QOVAMainWindow *mainWindow() const { return m_mainWindow; }
 
@@ -107,7 +110,10 @@ public:
     // Device notifications.
     void receiveMatchNotification(const QVariantMap &userInfo);
     void receiveRemoveNotification(const QVariantMap &userInfo);
-    void removeAllChildWindows();
+    // Closes, each by its own close, the open dialogs of the device with that
+    // serial number (QOVADialog::deviceOf); the others stay as they are.
+    // True when one was open.
+    bool closeWindowsOfDevice(const QString &serial);
 
     // Getters of the page controllers.
     QOVABaseViewController *currentController() const { return m_currentController; }

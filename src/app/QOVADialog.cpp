@@ -20,6 +20,15 @@ const char *const kRoleProperty = "qova_dialog_role";
 // The default look of a dialog button (QOVAWindow::formatButton).
 const char *const kDefaultProperty = "qova_default";
 const char *const kDestructiveProperty = "qova_destructive";
+const char *const kDeviceProperty = "qova_device";
+
+// A dialog shown for the first time belongs to the device whose page is on
+// screen, unless its owner named one.
+void takeShownDevice(QWidget *dialog)
+{
+    if (!dialog->property(kDeviceProperty).isValid())
+        QOVADialog::setDevice(dialog, AppDelegate::shownDeviceSerial());
+}
 
 bool destructive(const QWidget *widget)
 {
@@ -141,6 +150,7 @@ void QOVADialog::openModal(QDialog *dialog, Frame frame)
         QMetaObject::invokeMethod(
             qApp, [opener] { giveKeysBack(opener); }, Qt::QueuedConnection);
     });
+    takeShownDevice(dialog);
     dialog->open();
 }
 
@@ -190,6 +200,24 @@ void QOVADialog::giveKeysBack(QWidget *control)
         window->activateWindow();
     if (target)
         target->setFocus(Qt::OtherFocusReason);
+}
+
+void QOVADialog::setDevice(QWidget *dialog, const QString &serial)
+{
+    if (dialog)
+        dialog->setProperty(kDeviceProperty, serial);
+}
+
+QString QOVADialog::deviceOf(const QWidget *dialog)
+{
+    return dialog ? dialog->property(kDeviceProperty).toString() : QString();
+}
+
+void QOVADialog::closeWindow()
+{
+    reject();
+    if (isVisible())
+        hide();
 }
 
 void QOVADialog::setButtonRole(QOVAButton *button, ButtonRole role)
@@ -257,6 +285,7 @@ void QOVADialog::centreOver(const QSize &size, const QWidget *view)
 
 void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoint *origin)
 {
+    takeShownDevice(this);
     m_parentView = AppDelegate::mainContentView();
     if (origin) {
         resize(size);

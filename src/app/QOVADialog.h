@@ -21,6 +21,11 @@
 // a download, a stop that saves), which Escape never clicks. The
 // application's Quit shortcut still quits while a dialog has the keys.
 //
+// Device: a dialog belongs to the device whose page was on screen when it
+// was first shown (or the one its owner names first); that device's
+// departure closes it through closeWindow(), its own close, so that what it
+// started ends with it. A dialog over no device's page belongs to none.
+//
 // Focus: a dialog opens on its first control that leaves Return to the
 // default button (a field, a slider: not a drop-down, which opens its list
 // with it, nor another button), else on its default, else on its first
@@ -94,6 +99,16 @@ public:
     // Escape, or the desktop closing the dialog: the reject button, when
     // the dialog has one.
     void reject() override;
+
+    // The device a dialog (this class's or the platform's own) belongs to:
+    // its serial number, empty for none. Named by the owner before it is
+    // shown, else taken from the page on screen when it is first shown.
+    static void setDevice(QWidget *dialog, const QString &serial);
+    static QString deviceOf(const QWidget *dialog);
+    // Closes the dialog as its own close does (its Cancel or Close), so that
+    // what it started ends with it: the reject button here, and hidden when
+    // there is none. Subclasses with a close of their own call it.
+    virtual void closeWindow();
 
 protected:
     // Sized, placed over the main window's content (X11: centred, or at

@@ -25,6 +25,7 @@ namespace {
 constexpr int kWidth = 300;
 constexpr int kHeight = 44;
 constexpr int kSubjectLine = 15;   // the device's name above the message
+constexpr int kStackGap = 6;       // between toasts on screen at once
 
 QOVANotificationWindow::SubjectResolver &subjectResolver()
 {
@@ -129,10 +130,21 @@ QOVANotificationWindow *QOVANotificationWindow::showNew(bool success, const QStr
         QOVA_LOG(INFO, UI, "Toast dropped, its page was left: %s", qUtf8Printable(text));
         return nullptr;
     }
-    auto *toast = new QOVANotificationWindow(hostWindow(origin));
+    return present(success, text, subject ? subject->deviceName : QString(), hostWindow(origin));
+}
+
+QOVANotificationWindow *QOVANotificationWindow::showNew(bool success, const QString &text, const Subject &subject)
+{
+    return present(success, text, subject.deviceName, hostWindow());
+}
+
+QOVANotificationWindow *QOVANotificationWindow::present(bool success, const QString &text, const QString &deviceName,
+                                                        QWidget *host)
+{
+    auto *toast = new QOVANotificationWindow(host);
     toast->setNotificationType(success ? 0 : 1);
-    if (subject)
-        toast->setSubjectString(subject->deviceName);
+    if (!deviceName.isEmpty())
+        toast->setSubjectString(deviceName);
     toast->setContentString(text);
     toast->show();
     return toast;
@@ -223,7 +235,13 @@ void QOVANotificationWindow::show()
     QRect content = host ? host->rect() : QRect(0, 0, 820, 600);
     if (QWidget *view = AppDelegate::mainContentView(); view && host && host->isAncestorOf(view))
         content = QRect(view->mapTo(host, QPoint(0, 0)), view->size());
-    const QPoint origin(content.x() + 494, content.y() + content.height() - 489 - kHeight);
+    QPoint origin(content.x() + 494, content.y() + content.height() - 489 - kHeight);
+    // Toasts of one moment stack: each goes below those still on screen,
+    // so none is drawn over another.
+    for (const QOVANotificationWindow *other : liveToasts()) {
+        if (other != this && other->parentWidget() == host && other->isVisible())
+            origin.setY(std::max(origin.y(), other->y() + other->height() + kStackGap));
+    }
     resize(kWidth, m_height);
     move(origin);
     m_opacity->setOpacity(0.0);

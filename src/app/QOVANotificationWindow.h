@@ -6,7 +6,8 @@
 // and goes where the main window goes, on X11 and Wayland alike. It slides
 // 30 points to the left while fading in over one second (an opacity
 // effect); four seconds after it was shown it fades out over one second and
-// hides. Each toast deletes itself after that.
+// hides. Each toast deletes itself after that. A toast shown while others
+// are on screen goes below them, and each is announced as it shows.
 //
 //   QOVANotificationWindow::showNew(true, text);
 //
@@ -65,6 +66,9 @@ public:
         QString deviceName;
         bool pageLeft = false;
     };
+    // A toast about the subject given (a device that has just left, which
+    // no page names any more).
+    static QOVANotificationWindow *showNew(bool success, const QString &text, const Subject &subject);
     using SubjectResolver = std::function<std::optional<Subject>(QWidget *origin)>;
     static void setSubjectResolver(SubjectResolver resolver);
     // Toast texts that no longer matter once the user left their page.
@@ -115,6 +119,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static QOVANotificationWindow *present(bool success, const QString &text, const QString &deviceName,
+                                           QWidget *host);
     void initNotificationWindowUI();
     void fadeOut(bool finalRemoval);
 

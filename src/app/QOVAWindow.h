@@ -28,6 +28,7 @@ public:
     virtual void show();
     // Hidden, and the page mask taken away. The object stays.
     virtual void close();
+    void closeWindow() override { close(); }
     // New size, centred again over the content recorded by show.
     void adjustToSize(double width, double height);
 

@@ -51,7 +51,7 @@ public:
     void cancelSettings();
     void saveSettings();
     void handlePopBtn();
-    void closeWindow();
+    void closeWindow() override;
 
     // The automatic controls ride on their partner's row.
     static bool isAutoControl(qint64 controlType);

@@ -366,6 +366,10 @@ void QOVACameraSettingsView::showRecord(int read)
 {
     if (read != ExtensionFeatureRead)
         return;
+    for (ITSwitch *sw : {m_skinEnhSwitch, m_wideDynamicRangeSwitch, m_participantSwitch}) {
+        if (sw)
+            sw->showNoValue();
+    }
     const QJsonObject fields = record(read);
     updateSkinEnhancementUI(fields.value(QStringLiteral("skin_enhancement")).toBool());
     updateWideDynamicRangeUI(fields.value(QStringLiteral("wide_dynamic_range")).toBool());

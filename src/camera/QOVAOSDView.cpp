@@ -133,6 +133,7 @@ void QOVAOSDView::showRecord(int)
 
 void QOVAOSDView::showUnread(int)
 {
+    m_osdSwitch->showNoValue();
     m_statusLabel->setStringValue(QString());
 }
 

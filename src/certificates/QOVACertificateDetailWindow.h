@@ -39,7 +39,7 @@ public:
 
     // Delete: the window closes, then the delegate is told once.
     void deleteCertificate();
-    void closeWindow();
+    void closeWindow() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

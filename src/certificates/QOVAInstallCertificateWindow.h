@@ -75,7 +75,7 @@ public:
     void installCertificate();
     void nextStep();
     void cancelInstall();
-    void closeWindow();
+    void closeWindow() override;
     // Hidden, and the install under way is no longer this window's.
     void close() override;
     // On: the busy state of an install under way. Off: the install has

@@ -82,17 +82,18 @@ void QOVANetworkPageController::requestStatus(const ModelBlock &done, const QOVA
 
 void QOVANetworkPageController::readStatus()
 {
+    const QOVAActionTicket read = m_statusRead.start();
     QPointer<QOVANetworkPageController> self(this);
     requestStatus(
-        [self](const NetworkInfoModel &model) {
-            if (!self)
+        [self, read](const NetworkInfoModel &model) {
+            if (!self || !read.isCurrentOrLog("a network status read"))
                 return;
             for (int read : {RecordStatus, RecordIPv4, Record8021X})
                 self->readSucceeded(recordOf(model, read), read);
         },
-        [self](const QString &reason) {
+        [self, read](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Get NetworkStatus Failure, reason is %s", qUtf8Printable(reason));
-            if (!self)
+            if (!self || !read.isCurrentOrLog("a network status read"))
                 return;
             for (int read : {RecordStatus, RecordIPv4, Record8021X})
                 self->readFailed(read);
@@ -137,6 +138,7 @@ QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks(const ch
 
 void QOVANetworkPageController::writeMode(const QString &mode)
 {
+    m_statusRead.stop();
     const QString serial = serialNumber();
     const bool sent = writeChange(
         RecordStatus, QJsonObject{{QStringLiteral("network_mode"), mode}},
@@ -152,6 +154,7 @@ void QOVANetworkPageController::writeMode(const QString &mode)
 
 void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 {
+    m_statusRead.stop();
     const QString serial = serialNumber();
     const bool sent = writeFresh(
         RecordIPv4, change,
@@ -165,6 +168,7 @@ void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 
 void QOVANetworkPageController::write8021X(const QJsonObject &change)
 {
+    m_statusRead.stop();
     const QString serial = serialNumber();
     const bool sent = writeFresh(
         Record8021X, change,
@@ -202,6 +206,7 @@ void QOVANetworkPageController::enableVaskoWiFi(const QJsonObject &params)
 
 void QOVANetworkPageController::enableWiFiAutoConnect(const QJsonObject &params)
 {
+    m_statusRead.stop();
     QPointer<QOVANetworkPageController> self(this);
     QOVAIOManager::usbManagerShared()->connetcUSBNetwork(
         serialNumber(), params,

@@ -19,9 +19,13 @@
 //   {"network_mode": "Ethernet", "Security_802_1_x": the ten texts}.
 // Each end restarts the page's status poll; a write not saved shows what
 // the camera holds again and says so (see QOVASettingsPageController).
+// The latest status read alone is shown, and the user's own change
+// supersedes a status read on its way (the camera answered it before the
+// change).
 
 #include "QOVASettingsPageController.h"
 #include "network/QOVANetworkDelegate.h"
+#include "util/QOVAActionTicket.h"
 
 class NetworkInfoModel;
 class QOVANetworkView;
@@ -74,4 +78,5 @@ private:
     WriteHooks hooks(const char *savedLog, const char *failureLog);
 
     QPointer<QOVANetworkView> m_networkPage;
+    QOVAActionLine m_statusRead;
 };

@@ -49,13 +49,19 @@ void QOVAWiFiSettingsPageController::readAgainIfUnanswered(const QString &reason
 
 void QOVAWiFiSettingsPageController::wifiEnable(bool enable)
 {
+    // The user's flip: a status read on its way was answered before it and
+    // no longer sets the switch; a later flip or status read ends this one's
+    // claim on it.
+    m_statusRead.stop();
+    const QOVAActionTicket flip = m_wifiFlip.start();
     QPointer<QOVAWiFiSettingsPageController> self(this);
     QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(
         enable, serialNumber(),
-        [self, enable](const QString &text) {
+        [self, enable, flip](const QString &text) {
             QOVA_LOG(INFO, UI, "Put WiFi Enable Success:%s", qUtf8Printable(text));
-            if (!self)
+            if (!self || !flip.isCurrentOrLog("a Wi-Fi switch change"))
                 return;
+            self->m_wifiFlip.stop();
             QOVAWiFISettingsView *page = self->wifiPage();
             if (!page)
                 return;
@@ -71,36 +77,51 @@ void QOVAWiFiSettingsPageController::wifiEnable(bool enable)
             page->wifiSelectButton()->removeAllItems();
             page->restoreNetworkMenu();
         },
-        [self, enable](const QString &reason) {
+        [self, enable, flip](const QString &reason) {
             QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s", qUtf8Printable(reason));
             if (!self)
                 return;
             auto *page = self->wifiPage();
             if (!page)
                 return;
+            self->sayNotSaved(reason);
+            // What was there before this flip goes back only while nothing
+            // set the switch since (another flip, a status read).
+            if (!flip.isCurrentOrLog("a Wi-Fi switch change"))
+                return;
+            self->m_wifiFlip.stop();
             page->wifiEnableSwitch()->setChecked(!enable);
             page->setReminder(page->wifiStatusReminderLabel(), !enable);
-            self->sayNotSaved(reason);
             self->readAgainIfUnanswered(reason);
         });
 }
 
 void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
 {
+    // The page's own read when shown, or one a device's event starts: the
+    // latest one sets the page, unless the user changed a switch since it
+    // went out.
+    const QOVAActionTicket read = m_statusRead.start();
     QPointer<QOVAWiFiSettingsPageController> self(this);
     QPointer<QOVAWiFISettingsView> target(page);
+    const QOVAFailureBlock failed = readFailure("Get WiFi Status Failure: ");
     QOVAIOManager::usbManagerShared()->getOrbrinWifiStatus(
         serialNumber(),
-        [self, target](const QOVAReplyObject &reply) {
+        [self, target, read, failed](const QOVAReplyObject &reply) {
+            if (!read.isCurrentOrLog("a Wi-Fi status read"))
+                return;
             const auto status = replyModel<WiFiStatusModel>(reply);
             if (!status) {
-                QOVA_LOG(ERROR, UI, "Get WiFi Status Failure: %s", "the reply holds no Wi-Fi status");
-                if (self)
-                    self->readFailed();
+                failed(QStringLiteral("the reply holds no Wi-Fi status"));
                 return;
             }
             if (!self || !target)
                 return;
+            self->m_statusRead.stop();
+            // The device's own values: a flip still on its way has nothing
+            // left to put back when it fails.
+            self->m_wifiFlip.stop();
+            self->m_autoConnectFlip.stop();
             QOVAWiFISettingsView *page = target;
             page->wifiPromptImageView()->stopAnimating();
             QOVA_LOG(INFO, UI, "Get WiFi Status is Successful!");
@@ -138,7 +159,10 @@ void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
             QOVA_LOG(INFO, UI, "When Get WiFi Status, WiFi Module is Enabled, Go to Get WiFi List!");
             page->getOrbrinWiFiList();
         },
-        readFailure("Get WiFi Status Failure: "));
+        [read, failed](const QString &reason) {
+            if (read.isCurrentOrLog("a Wi-Fi status read"))
+                failed(reason);
+        });
 }
 
 void QOVAWiFiSettingsPageController::wifiList(QOVAWiFISettingsView *page)
@@ -186,10 +210,23 @@ void QOVAWiFiSettingsPageController::requestWiFiConnectedList()
 
 void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObject &params)
 {
+    // The auto-connect switch's flip is sent as a join record of that one
+    // field; like the Wi-Fi switch's, it supersedes a status read on its way.
+    const QJsonValue flipped = params.value(QStringLiteral("auto_connect"));
+    const bool autoConnectFlip = params.size() == 1 && flipped.isBool();
+    QOVAActionTicket flip;
+    if (autoConnectFlip) {
+        m_statusRead.stop();
+        flip = m_autoConnectFlip.start();
+    }
     QPointer<QOVAWiFiSettingsPageController> self(this);
     const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Connect WiFi Success!"); },
-        [self, params](const QString &reason) {
+        [self, flip](const QString &) {
+            QOVA_LOG(INFO, UI, "Connect WiFi Success!");
+            if (self && flip.isCurrent())
+                self->m_autoConnectFlip.stop();
+        },
+        [self, params, autoConnectFlip, flip](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
             if (!self)
                 return;
@@ -198,10 +235,11 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
                 return;
             page->showNotificationWindow(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"));
             // The auto-connect switch's change goes back (and is read again
-            // when it went unanswered).
+            // when it went unanswered), while nothing set the switch since.
             const QJsonValue autoConnect = params.value(QStringLiteral("auto_connect"));
-            if (params.size() != 1 || !autoConnect.isBool())
+            if (!autoConnectFlip || !flip.isCurrentOrLog("an auto-connect switch change"))
                 return;
+            self->m_autoConnectFlip.stop();
             page->autoConnectEnableSwitch()->setChecked(!autoConnect.toBool());
             page->setReminder(page->autoConnectReminderLabel(), !autoConnect.toBool());
             self->readAgainIfUnanswered(reason);

@@ -148,6 +148,8 @@ void QOVAWiFISettingsView::placeReminder(QOVALabel *label, ITSwitch *nextTo)
 void QOVAWiFISettingsView::showUnread(int)
 {
     // What the switches hold is not the device's: no value is shown.
+    m_wifiEnableSwitch->showNoValue();
+    m_autoConnectEnableSwitch->showNoValue();
     m_wifiStatusReminderLabel->setStringValue(QString());
     m_autoConnectReminderLabel->setStringValue(QString());
 }

@@ -49,6 +49,7 @@ public:
     void adjustToSize(double width, double height);
     // Hidden, page mask lifted, every view taken out of the window.
     void orderOut();
+    void closeWindow() override { orderOut(); }
 
     // The dialog button look: enabled and highlighted (the accent fill),
     // enabled, or disabled at half opacity whatever the highlight.

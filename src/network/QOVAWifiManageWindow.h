@@ -86,7 +86,7 @@ public:
     // reports them open); any other keeps it.
     void setOpenNetworks(const QSet<QString> &names) { m_openNetworks = names; }
     void setupData(const QStringList &names);
-    void closeWindow();
+    void closeWindow() override;
     void forgetWifi(QOVAWifiCell *cell) override;
 
     const QList<QOVAWifiModel> &wifiModelList() const { return m_wifiModelList; }

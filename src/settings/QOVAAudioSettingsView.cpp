@@ -188,6 +188,11 @@ void QOVAAudioSettingsView::showRecord(int)
 
 void QOVAAudioSettingsView::showUnread(int)
 {
+    for (ITSwitch *sw : {m_noiseBlockerSwitch.data(), m_acousticBeamSwitch.data(), m_stereoSwitch.data(),
+                         m_bassSwitch.data()}) {
+        if (sw)
+            sw->showNoValue();
+    }
     for (QOVALabel *status : {m_noiseBlockerStatusLabel.data(), m_acousticBeamStatusLabel.data(),
                               m_stereoStatusLabel.data(), m_bassStatusLabel.data()}) {
         if (status)

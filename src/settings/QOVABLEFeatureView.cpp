@@ -110,6 +110,7 @@ void QOVABLEFeatureView::showRecord(int)
     const bool ble = fields.value(QStringLiteral("ble_enable")).toBool();
     setDependentsEnabled(on);
     m_bluetoothSwitch->setChecked(on);
+    m_checkButton->setTristate(false);
     m_checkButton->setChecked(fields.value(QStringLiteral("autopair_enable")).toBool());
     setStatusText(m_statusLabel, m_bluetoothSwitch, on);
     m_bleSwitch->setChecked(ble);
@@ -118,6 +119,11 @@ void QOVABLEFeatureView::showRecord(int)
 
 void QOVABLEFeatureView::showUnread(int)
 {
+    // Neither switch nor the box shows a position that is not the device's.
+    m_bluetoothSwitch->showNoValue();
+    m_bleSwitch->showNoValue();
+    m_checkButton->setTristate(true);
+    m_checkButton->setCheckState(Qt::PartiallyChecked);
     m_statusLabel->setStringValue(QString());
     m_remoteControStatusLabel->setStringValue(QString());
 }

@@ -225,15 +225,15 @@ void QOVAMiscellaneousView::showUnread(int read)
 {
     if (read == StereoRead) {
         if (m_audioStereoSwitch) {
-            m_audioStereoSwitch->setChecked(false);
+            m_audioStereoSwitch->showNoValue();
             m_audioStereoStatus->setStringValue(QString());
         }
         return;
     }
-    m_compatibleModeSwitch->setChecked(false);
+    m_compatibleModeSwitch->showNoValue();
     m_compatibleModeReminderLabel->setStringValue(QString());
     if (m_intergratedMicrophonesSwitch) {
-        m_intergratedMicrophonesSwitch->setChecked(false);
+        m_intergratedMicrophonesSwitch->showNoValue();
         m_intergratedMicrophonesStatus->setStringValue(QString());
     }
 }

@@ -347,7 +347,7 @@ void QOVAOrbrinGeneralView::showUnread(int)
     // The rows stay laid out as they were; the pop-up names no mode.
     m_ntpModeButton->setCurrentIndex(-1);
     if (m_cameraVividSwitch) {
-        m_cameraVividSwitch->setChecked(false);
+        m_cameraVividSwitch->showNoValue();
         m_cameraVividStatusLabel->setStringValue(QString());
     }
     if (m_saveButton)

@@ -33,6 +33,7 @@ public:
 
     virtual void showWindow();
     virtual void orderOut();
+    void closeWindow() override { orderOut(); }
     // Another size, centred again over the content it was shown over.
     void adjustToSize(double width, double height);
 

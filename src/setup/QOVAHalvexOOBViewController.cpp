@@ -67,6 +67,8 @@ void QOVAHalvexOOBViewController::connectOOBWifiWithNetWorkName(const QJsonObjec
 {
     if (!isActive())
         return;
+    if (params.size() == 1 && params.value(QStringLiteral("auto_connect")).isBool())
+        m_wifiStatusRead.stop();
     const auto ends = watched(
         [](const QString &) { QOVA_LOG(INFO, UI, "Connect WiFi is Succseefu!"); },
         [](const QString &reason) {
@@ -79,10 +81,13 @@ void QOVAHalvexOOBViewController::wifiStatus()
 {
     if (!isActive())
         return;
+    const QOVAActionTicket read = m_wifiStatusRead.start();
     QPointer<QOVAHalvexOOBViewController> self(this);
     QOVAIOManager::usbManagerShared()->getOrbrinWifiStatus(
         serialNumber(),
-        [self](const QOVAReplyObject &reply) {
+        [self, read](const QOVAReplyObject &reply) {
+            if (!read.isCurrentOrLog("a Wi-Fi status read"))
+                return;
             if (!self || !self->isActive() || !self->m_wifiView)
                 return;
             const auto status = wifiReplyModel<WiFiStatusModel>(reply);
@@ -108,6 +113,7 @@ void QOVAHalvexOOBViewController::wifiEnable(bool enable)
 {
     if (!isActive())
         return;
+    m_wifiStatusRead.stop();
     const auto ends = watched(
         [](const QString &text) { QOVA_LOG(INFO, HID, "Put WiFi Enable Success:%s", qUtf8Printable(text)); },
         [](const QString &reason) {

@@ -5,6 +5,7 @@
 #include "QOVAHalvexWiFiView.h"
 #include "QOVAHalvexWiFiViewDelegate.h"
 #include "QOVASetupWizardController.h"
+#include "util/QOVAActionTicket.h"
 
 class QOVAHalvexOOBViewController : public QOVASetupWizardController, public QOVAHalvexWiFiViewDelegate {
     Q_OBJECT
@@ -34,4 +35,7 @@ protected:
 
 private:
     QPointer<QOVAHalvexWiFiView> m_wifiView;
+    // The latest Wi-Fi status read (a device's event starts one); the user's
+    // flip of a switch supersedes it, as its answer was taken before.
+    QOVAActionLine m_wifiStatusRead;
 };

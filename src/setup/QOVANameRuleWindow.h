@@ -28,7 +28,7 @@ public:
     static QString ruleText();
 
     // Close's action: the page mask goes, then the window.
-    void closeWindow();
+    void closeWindow() override;
 
 private:
     void setupUI();

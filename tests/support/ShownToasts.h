@@ -36,13 +36,30 @@ public:
     const QList<Toast> &all() const { return m_shown; }
     bool isEmpty() const { return m_shown.isEmpty(); }
     bool has(bool success, const QString &text) const { return m_shown.contains(Toast{success, text}); }
-    void clear() { m_shown.clear(); }
+    void clear()
+    {
+        m_shown.clear();
+        m_subjects.clear();
+    }
     // The texts alone, in the order shown.
     QStringList texts() const
     {
         QStringList out;
         for (const Toast &toast : m_shown)
             out << toast.text;
+        return out;
+    }
+
+    // How many times that text was shown.
+    int count(const QString &text) const { return int(texts().count(text)); }
+    // The device line of each toast that showed that text, in order.
+    QStringList subjectsOf(const QString &text) const
+    {
+        QStringList out;
+        for (qsizetype i = 0; i < m_shown.size(); ++i) {
+            if (m_shown[i].text == text)
+                out << m_subjects[i];
+        }
         return out;
     }
 
@@ -60,13 +77,17 @@ protected:
     {
         if (event->type() == QEvent::Show) {
             if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched))
+            {
                 m_shown.append({toast->notificationType() == 0, toast->contentString()});
+                m_subjects.append(toast->subjectString());
+            }
         }
         return false;
     }
 
 private:
     QList<Toast> m_shown;
+    QStringList m_subjects;
 };
 
 } // namespace testsupport

@@ -162,12 +162,21 @@ void ITSwitch::setChecked(bool checked)
     // A value from the device: whatever is drawn now (a user's slide half
     // way included) gives way to it at once.
     m_userFlip = false;
+    m_showsValue = true;
     QAbstractButton::setChecked(checked);
+    update();
+}
+
+void ITSwitch::showNoValue()
+{
+    m_showsValue = false;
+    update();
 }
 
 void ITSwitch::flipByUser(bool checked)
 {
     const bool before = isChecked();
+    m_showsValue = true;
     m_userFlip = true;
     QAbstractButton::setChecked(checked);
     if (m_userFlip)
@@ -312,12 +321,17 @@ void ITSwitch::paintEvent(QPaintEvent *)
     const double radius = bounds.height() / 2;
     // The track: fill, then a 1-point border inside its edge.
     p.setPen(Qt::NoPen);
-    p.setBrush(currentTrackColor());
+    p.setBrush(m_showsValue ? currentTrackColor() : disabledBackgroundColor());
     p.drawRoundedRect(bounds, radius, radius);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(mix(m_from.border, m_to.border, m_progress), 1));
     const QRectF edge = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(edge, edge.height() / 2, edge.height() / 2);
+    if (!m_showsValue) {
+        if (QOVAFocus::showsFocus(this))
+            QOVAFocus::drawRing(p, bounds, radius, {QColor(Qt::white), disabledBackgroundColor()});
+        return;
+    }
 
     // The knob: a white disc under its inside disc of the state's colour.
     const QRectF knob = currentKnobRect();

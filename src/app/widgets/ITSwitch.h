@@ -33,6 +33,11 @@ public:
     // checkedChanged() (for whatever the state is bound to), never through
     // triggered().
     void setChecked(bool checked);
+    // No value to show (the device's could not be read): the track is drawn
+    // empty, with no knob on either side, until setChecked gives a value or
+    // the user flips it.
+    void showNoValue();
+    bool showsValue() const { return m_showsValue; }
 
     // Track fill when on; rgb(0.27, 0.86, 0.36) until set.
     QColor tintColor() const;
@@ -105,6 +110,7 @@ private:
     void flipByUser(bool checked);
 
     bool m_userFlip = false;
+    bool m_showsValue = true;
     bool m_dragged = false;
     bool m_draggingTowardsOn = false;
     std::optional<QColor> m_tintColor;

@@ -163,7 +163,7 @@ TEST_F(AppDelegateTest, SegmentsSwitchBetweenListAndFirmwarePageOnly)
     EXPECT_EQ(d->currentController(), page);
 }
 
-TEST_F(AppDelegateTest, RemovingTheOpenDeviceReturnsToTheListAndClosesChildWindows)
+TEST_F(AppDelegateTest, RemovingTheOpenDeviceReturnsToTheListAndClosesItsWindows)
 {
     launch();
     AppDelegate *d = delegate();
@@ -177,14 +177,14 @@ TEST_F(AppDelegateTest, RemovingTheOpenDeviceReturnsToTheListAndClosesChildWindo
     dialog.show();
     ASSERT_TRUE(dialog.isVisible());
 
-    // Another device leaving: the page stays, but child windows close.
+    // Another device leaving: the page and its window stay.
     plug(sim::Family::Pirok, QStringLiteral("PK302"));
     EXPECT_TRUE(d->navigationView()->settingItem()->tipView()->isVisible());
     unplug(QStringLiteral("PK302"));
     EXPECT_EQ(d->currentController(), d->heldDeviceInfoController());
-    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.isVisible());
 
-    dialog.show();
+    // Its own device leaving closes it with the page.
     unplug(QStringLiteral("PK300"));
     EXPECT_EQ(d->currentController(), d->deviceListController());
     EXPECT_FALSE(d->heldDeviceInfoController());

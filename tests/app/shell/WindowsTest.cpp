@@ -243,7 +243,7 @@ TEST_F(WindowsTest, ToastSlidesInUnderTheBarAndGoesAwayByItself)
     EXPECT_TRUE(waitUntil([&] { return alive.isNull(); }));
 }
 
-TEST_F(WindowsTest, ToastCloseButtonFadesAtOnceAndTwoToastsShareTheirPlace)
+TEST_F(WindowsTest, ToastCloseButtonFadesAtOnceAndASecondToastGoesBelowTheFirst)
 {
     slowerToasts();
     auto *first = new QOVANotificationWindow;
@@ -255,7 +255,9 @@ TEST_F(WindowsTest, ToastCloseButtonFadesAtOnceAndTwoToastsShareTheirPlace)
     second->show();
     QElapsedTimer sinceSecond;
     sinceSecond.start();
-    EXPECT_EQ(first->geometry(), second->geometry());
+    // Both on screen at once, neither drawn over the other.
+    EXPECT_EQ(second->x(), first->x());
+    EXPECT_GE(second->y(), first->y() + first->height());
     EXPECT_EQ(first->closeImageView()->imageName(), QStringLiteral("icon_close_red"));
     shot(first, QStringLiteral("toast_failure"));
     QPointer<QOVANotificationWindow> a(first), b(second);

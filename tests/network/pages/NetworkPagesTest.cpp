@@ -11,6 +11,7 @@
 #include "QOVALabel.h"
 #include "QOVANavigationView.h"
 #include "QOVAPopUpButton.h"
+#include "QOVAReadGate.h"
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
 
@@ -606,4 +607,108 @@ TEST_F(NetworkPagesTest, TheCertificateChooserIsADialogOfTheMainWindow)
     dialog->reject();
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
+}
+
+// The Wi-Fi switch ends as the user left it, the device holding the same:
+// a status read the device's event asked for before the user's flip does
+// not set the switch back, and a refused flip puts back nothing once later
+// flips have set the switch.
+TEST_F(NetworkPagesTest, WifiSwitchEndsAsTheUsersLastFlip)
+{
+    struct Case {
+        const char *name;
+        bool statusAskedFirst; // the device's event asks for the status, held, before the flips
+        int flips;             // the user's flips (the first refused when the status is not asked)
+    };
+    const Case cases[] = {
+        {"status asked before the flip", true, 1},
+        {"refused flip, then two more", false, 3},
+    };
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "WIFI9");
+    QOVAWiFISettingsView *wifi = openWifiPage("WIFI9");
+    ASSERT_TRUE(wifi);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(wifi->wifiEnableSwitch()); }));
+        const QString before = logText();
+        const auto count = [](const QString &log, const char *line) { return log.count(QLatin1String(line)); };
+        const qsizetype flipEndsBefore = count(before, "Put WiFi Enable Success")
+                                         + count(before, "put wifi enable or disable Failure");
+        const qsizetype statusEndsBefore =
+            count(before, "Get WiFi Status is Successful!") + count(before, "The end of a Wi-Fi status read");
+        const int statusAsked = requestCount(bar, QStringLiteral("wifi_status"));
+        const int flipsSent = int(sentTo(bar, QStringLiteral("wifi")).size());
+
+        sim::SimFaults faults;
+        if (c.statusAskedFirst) {
+            faults.holdMethod = QStringLiteral("GET");
+            faults.holdUrl = QStringLiteral("wifi_status");
+            bar.device->setFaults(faults);
+            bar.device->raiseInputReport(2, 0); // joined a network
+            ASSERT_TRUE(waitUntil([&] { return requestCount(bar, QStringLiteral("wifi_status")) == statusAsked + 1; }));
+        } else {
+            faults.holdMethod = QStringLiteral("PUT");
+            faults.holdUrl = QStringLiteral("wifi");
+            faults.statusCode = 400;
+            faults.writesOnly = true;
+            bar.device->setFaults(faults);
+        }
+        // The first flip goes out (the later ones wait behind its message
+        // id until it is answered).
+        click(wifi->wifiEnableSwitch());
+        ASSERT_TRUE(waitUntil([&] { return sentTo(bar, QStringLiteral("wifi")).size() == flipsSent + 1; }));
+        if (!c.statusAskedFirst)
+            bar.device->clearFaults();
+        for (int i = 1; i < c.flips; ++i)
+            click(wifi->wifiEnableSwitch());
+        const bool usersLast = wifi->wifiEnableSwitch()->checked();
+        bar.device->releaseDelayedReplies();
+        // Every end has come: each flip's, and the status read's.
+        ASSERT_TRUE(waitUntil([&] {
+            const QString log = logText();
+            const bool flipsEnded = count(log, "Put WiFi Enable Success")
+                                        + count(log, "put wifi enable or disable Failure")
+                                    == flipEndsBefore + c.flips;
+            const bool statusEnded = !c.statusAskedFirst
+                                     || count(log, "Get WiFi Status is Successful!")
+                                                + count(log, "The end of a Wi-Fi status read")
+                                            > statusEndsBefore;
+            return flipsEnded && statusEnded;
+        }));
+        EXPECT_EQ(bar.state->wifiEnabled(), usersLast);
+        EXPECT_EQ(wifi->wifiEnableSwitch()->checked(), usersLast) << "the device has Wi-Fi " << (usersLast ? "on" : "off");
+        bar.device->clearFaults();
+    }
+}
+
+// The network camera's status poll yields to the user: a poll read the
+// camera answered before the user picked another mode does not put back
+// the mode from before the pick.
+TEST_F(NetworkPagesTest, APollReadAnsweredBeforeAPickDoesNotPutBackTheOldMode)
+{
+    SimHandle cam = plugDevice(sim::Family::Vasko, "NET9");
+    QOVANetworkView *net = openNetworkPage("NET9");
+    ASSERT_TRUE(net);
+    ASSERT_TRUE(waitUntil([&] { return net->networkModeSelectedButton()->isEnabled(); }));
+    ASSERT_EQ(net->networkModeSelectedButton()->currentText(), qtTrId("STRING_ETHERNET"));
+
+    // The next poll's answer is held (and the pick's behind it).
+    sim::SimFaults faults;
+    faults.holdMethod = QStringLiteral("GET");
+    faults.holdUrl = QStringLiteral("network_status");
+    cam.device->setFaults(faults);
+    const int asked = requestCount(cam, QStringLiteral("network_status"));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(cam, QStringLiteral("network_status")) > asked; }));
+
+    pick(net->networkModeSelectedButton(), qtTrId("STRING_NONE"));
+    ASSERT_TRUE(waitUntil([&] { return sentTo(cam, QStringLiteral("network")).size() == 1; }));
+    cam.device->releaseDelayedReplies();
+    // The poll the pick's end restarts is held in turn: what the page shows
+    // until then is the held read's and the pick's doing alone.
+    cam.device->setFaults(faults);
+    ASSERT_TRUE(waitUntil([&] { return requestCount(cam, QStringLiteral("network_status")) > asked + 1; }));
+    EXPECT_EQ(sentTo(cam, QStringLiteral("network")).last().body, (QJsonObject{{"network_mode", "None"}}));
+    EXPECT_EQ(net->networkModeSelectedButton()->currentText(), qtTrId("STRING_NONE"));
+    cam.device->releaseDelayedReplies();
+    cam.device->clearFaults();
 }

@@ -1,12 +1,15 @@
 // A change in flight when its device is unplugged, on the pages whose writes
 // go without a record of their own: the user is told, by the device's name,
-// that it may not have been saved.
+// that it may not have been saved, and that the device was disconnected:
+// the two toasts of that moment are both on screen, neither drawn over the
+// other, and both announced to assistive technology.
 
 #include "SettingsAppTestSupport.h"
 
 #include "QOVAReplyBounds.h"
 #include "sim/SimFamily.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -27,6 +30,37 @@ int writesReceived(const SimHandle &handle)
     }
     return n;
 }
+
+// The toasts as they show: what assistive technology reads of each (it is
+// announced as it shows), and the texts of the toasts then on screen that
+// it is drawn over (their rows overlap).
+class ToastsOfAMoment : public QObject {
+public:
+    ToastsOfAMoment() { qApp->installEventFilter(this); }
+    ~ToastsOfAMoment() override { qApp->removeEventFilter(this); }
+    QStringList overlaps;
+    QStringList read;
+    bool wasRead(const QString &text) const
+    {
+        return std::any_of(read.cbegin(), read.cend(), [&](const QString &name) { return name.endsWith(text); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *toast = qobject_cast<QOVANotificationWindow *>(watched);
+        if (!toast || event->type() != QEvent::Show)
+            return false;
+        if (QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(toast))
+            read << reader->text(QAccessible::Name);
+        for (QOVANotificationWindow *other : QOVANotificationWindow::toasts()) {
+            if (other != toast && other->isVisible() && other->parentWidget() == toast->parentWidget()
+                && other->y() < toast->y() + toast->height() && toast->y() < other->y() + other->height())
+                overlaps << toast->contentString() + QStringLiteral(" over ") + other->contentString();
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -89,9 +123,15 @@ TEST_F(SettingsAppFixture, UnplugInMidWriteIsToldOnEveryPage)
         c.change();
         ASSERT_TRUE(waitUntil([&] { return writesReceived(device) > writes; }));
         toasts.texts.clear();
+        ToastsOfAMoment moment;
         unplug(serial);
         const QString told = qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(name);
-        EXPECT_TRUE(waitUntil([&] { return toasts.texts.contains(told); })) << qPrintable(toasts.texts.join(" | "));
+        const QString disconnected = qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
+        EXPECT_TRUE(waitUntil([&] { return toasts.texts.contains(told) && toasts.texts.contains(disconnected); }))
+            << qPrintable(toasts.texts.join(" | "));
+        EXPECT_EQ(moment.overlaps, QStringList());
+        EXPECT_TRUE(moment.wasRead(told)) << qPrintable(moment.read.join(" | "));
+        EXPECT_TRUE(moment.wasRead(disconnected)) << qPrintable(moment.read.join(" | "));
     }
 }
 

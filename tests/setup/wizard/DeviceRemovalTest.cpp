@@ -1,7 +1,7 @@
 // A device that leaves takes its pages and their windows with it, however
 // its pages were reached (its tile, or the Finish of its set-up wizard) and
 // whichever window is open over them; a device that leaves while another
-// device's window is open closes that window and gives its page back.
+// device's window is open leaves that window and its page as they are.
 
 #include "SetupWizardTestSupport.h"
 
@@ -185,10 +185,15 @@ TEST_P(DeviceRemoval, PagesWindowsAndMaskGo)
         auto *network = qobject_cast<QOVANetworkView *>(shown.data());
         EXPECT_TRUE(!network || !network->isPolling());
     } else {
+        // Another device's departure leaves this device's page and window
+        // as they are.
         unplug(QStringLiteral("PKRM1"));
-        spin(30);
         EXPECT_EQ(delegate()->currentController(), devicePage.data());
         EXPECT_TRUE(shown && shown->isVisible());
+        EXPECT_TRUE(window && window->isVisible());
+        EXPECT_TRUE(masked(devicePage));
+        settledShot(QStringLiteral("removal_%1_after").arg(QLatin1String(c.name)));
+        return;
     }
     EXPECT_TRUE(visibleChildWindows(mainWindow()).isEmpty());
     EXPECT_TRUE(!window || !window->isVisible());
