@@ -6,6 +6,7 @@
 #include "QOVABoundedText.h"
 #include "QOVAClientNetwork.h"
 #include "QOVAColor.h"
+#include "QOVADialog.h"
 #include "QOVAIOManager.h"
 #include "QOVAManualUpdateWindow.h"
 #include "QOVANavigationView.h"
@@ -1071,6 +1072,9 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
                     self->m_signInWindow->deleteLater();
                 }
                 self->m_signInWindow = new QOVAUpgradeSignInWindow(QSizeF(420, 200), row);
+                // It signs in to that row's device: that device's departure
+                // closes it, another's leaves it open.
+                QOVADialog::setDevice(self->m_signInWindow, row->serialNumber);
                 self->m_signInWindow->setSignInDelegate(self);
                 self->m_signInWindow->showWindow();
             },
