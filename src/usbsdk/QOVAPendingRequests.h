@@ -5,8 +5,8 @@
 // while its id is busy is held and sent once the id is free.
 //
 // Exceptions, only for a request that is harmless to repeat (the request
-// catalogue says which are: not a restart, a pairing, a sign-in), where any
-// reply under the id is a true answer to it either way:
+// catalogue says which are: not a restart, a pairing, a password change),
+// where any reply under the id is a true answer to it either way:
 // - a read asking the very same question (the same head, url and reply
 //   model) as a request out under its id joins that request instead of
 //   going out again: it hears its reply, but keeps its own deadline;

@@ -91,7 +91,8 @@ std::vector<QOVACatalogueRow> makeRows()
         put(R::AutoTrackingSet, 16, "auto_tracking",
             {flag("group_framing"), flag("talker_tracking"), text("tracking_speed"), text("framing_size")},
             O | Vk),
-        once(put(R::AdminLogin, 17, "login", {text("password")}, O | Vk)),
+        // The same password asked again gets the same answer.
+        put(R::AdminLogin, 17, "login", {text("password")}, O | Vk),
         once(put(R::AdminPasswordChange, 17, "admin", {text("old_password"), text("new_password")},
                  O | Vk)),
         once(put(R::Ops, 18, "ops", {text("action")}, O | Vk)),

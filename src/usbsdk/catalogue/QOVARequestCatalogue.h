@@ -137,8 +137,8 @@ enum class QOVASideEffect {
 // Whether a request may be sent again while an identical one has had no
 // reply, or be answered by that one's reply. A repeat that changes nothing
 // the first did not (a read, a setting set to the same value) is harmless;
-// one that acts again on the device (a restart, a pairing, a sign-in
-// attempt, a firmware upload) is asked once: a repeat of it waits until the
+// one that acts again on the device (a restart, a pairing, a password
+// change, a firmware upload) is asked once: a repeat of it waits until the
 // first one's reply has come, so that each hears its own answer.
 enum class QOVARepeat { Harmless, Once };
 
