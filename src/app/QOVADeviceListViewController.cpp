@@ -267,7 +267,7 @@ void QOVADeviceListViewController::removeObjectWithUserInfo(const QVariantMap &u
     }
     // A device that leaves while it is being opened is no longer waited for.
     if (m_opening && m_opening->serialNumber == serial)
-        endOpening(m_openingTicket);
+        endOpening(m_openingAction.current());
     reloadData();
     checkDeviceNotitfication();
 }
@@ -336,7 +336,7 @@ void QOVADeviceListViewController::didSelectItemAtIndex(int index)
 
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     if (item->productId != QLatin1String("6e17") && item->productId != QLatin1String("6e12")) {
-        endOpening(m_openingTicket);
+        endOpening(m_openingAction.current());
         auto *controller = new QOVADeviceInfoViewController;
         if (delegate)
             delegate->setDeviceInfoController(controller);
@@ -358,7 +358,7 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
         return;
     // A click on another tile takes over: what the earlier one hears later
     // opens nothing and says nothing.
-    const quint64 ticket = ++m_openingTicket;
+    const QOVAActionTicket ticket = m_openingAction.start();
     m_opening = item;
     m_openingOobEnabled.reset();
     placeOpeningIndicator();
@@ -371,11 +371,10 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
     const QOVARequestWatch::Scope scope(watch);
 
     // The set-up question and the clock do not depend on each other: both
-    // are asked at once. An answer counts for the device's opening whichever
-    // click asked (a reply can reach an earlier request under the same
-    // message id); a failure only for the click that asked.
+    // are asked at once, under this opening: an end that comes after another
+    // tile was clicked, or after the opening ended, is dropped.
     QOVAIOManager::usbManagerShared()->getUSBDeviceOob(
-        item->serialNumber,
+        ticket, item->serialNumber,
         [self, item](const QOVAReplyObject &reply) {
             bool enabled = false;
             if (const auto *model = std::get_if<QOVAModelRef>(&reply)) {
@@ -398,7 +397,7 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
     const qint64 milliseconds = desktopTimeMilliseconds(now);
     const QString zone = now.timeZoneAbbreviation();
     QOVAIOManager::usbManagerShared()->syncDesktopTimeToOrbrin(
-        item->serialNumber, milliseconds, zone,
+        ticket, item->serialNumber, milliseconds, zone,
         [self, item, milliseconds](const QString &) {
             item->hasTime = true;
             if (self)
@@ -423,21 +422,22 @@ void QOVADeviceListViewController::openingAnswered(const QOVADeviceListItemRef &
     if (!m_openingOobEnabled || !item->hasTime)
         return;
     const bool enabled = *m_openingOobEnabled;
-    endOpening(m_openingTicket);
+    endOpening(m_openingAction.current());
     routeToPageWithDeviceItem(item, enabled);
 }
 
-void QOVADeviceListViewController::openingFailed(quint64 ticket, const QString &reason)
+void QOVADeviceListViewController::openingFailed(const QOVAActionTicket &ticket, const QString &reason)
 {
     if (!endOpening(ticket))
         return;
     QOVANotificationWindow::showNew(false, requestFailureText(reason), view());
 }
 
-bool QOVADeviceListViewController::endOpening(quint64 ticket)
+bool QOVADeviceListViewController::endOpening(const QOVAActionTicket &ticket)
 {
-    if (ticket != m_openingTicket || !m_opening)
+    if (!ticket.isCurrent() || !m_opening)
         return false;
+    m_openingAction.stop();
     m_opening.reset();
     placeOpeningIndicator();
     return true;

@@ -14,6 +14,7 @@
 #include "QOVAProgressIndicator.h"
 
 #include "device/QOVADeviceInfoViewControllerDelegate.h"
+#include "util/QOVAActionTicket.h"
 
 #include <QDateTime>
 #include <QList>
@@ -94,10 +95,10 @@ private:
     // was set). Once both are in, the device opens.
     void openingAnswered(const QOVADeviceListItemRef &item, std::optional<bool> oobEnabled);
     // A request of that opening failed: said, unless the opening has ended.
-    void openingFailed(quint64 ticket, const QString &reason);
+    void openingFailed(const QOVAActionTicket &ticket, const QString &reason);
     // The opening in progress has ended (ticket: the opening it was for;
     // a later click or the device's removal has already ended an older one).
-    bool endOpening(quint64 ticket);
+    bool endOpening(const QOVAActionTicket &ticket);
     void placeOpeningIndicator();
 
     QList<QOVADeviceListItemRef> m_deviceItemList;
@@ -110,6 +111,8 @@ private:
     QOVADeviceListViewControllerDelegate *m_delegate = nullptr;
     QOVADeviceListItemRef m_opening;
     std::optional<bool> m_openingOobEnabled;
-    quint64 m_openingTicket = 0;
+    // The opening under way (its requests belong to it); a click on another
+    // tile supersedes it.
+    QOVAActionLine m_openingAction;
     QPointer<QOVAProgressIndicator> m_openingIndicator;
 };

@@ -30,11 +30,17 @@ void QOVALogPageController::stopLogDownloading()
         view->stopDownloadingAnimation();
 }
 
+QOVAActionTicket QOVALogPageController::downloadAction() const
+{
+    const auto *view = dynamic_cast<const QOVALogViewInterface *>(page());
+    return view ? view->downloadAction() : QOVAActionTicket();
+}
+
 void QOVALogPageController::logView(QOVALogViewInterface *, const QString &downloadLogToPath)
 {
     QPointer<QOVALogPageController> self(this);
     const QString path = downloadLogToPath;
-    QOVAIOManager::usbManagerShared()->getDeviceLog(
+    QOVAIOManager::usbManagerShared()->getDeviceLog(downloadAction(),
         serialNumber(),
         [self, path](const QOVAReplyObject &reply) {
             QOVA_LOG(INFO, UI, "Get log Success!");
@@ -56,7 +62,7 @@ void QOVALogPageController::logView(QOVALogViewInterface *, const QString &downl
 void QOVALogPageController::downloadCoredumpLogToPath(const QString &path)
 {
     QPointer<QOVALogPageController> self(this);
-    QOVAIOManager::usbManagerShared()->getDeviceCoredumpLog(
+    QOVAIOManager::usbManagerShared()->getDeviceCoredumpLog(downloadAction(),
         serialNumber(),
         [self, path](const QOVAReplyObject &reply) {
             if (self)

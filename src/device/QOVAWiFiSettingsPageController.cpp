@@ -50,7 +50,7 @@ void QOVAWiFiSettingsPageController::readAgainIfUnanswered(const QString &reason
 void QOVAWiFiSettingsPageController::wifiEnable(bool enable)
 {
     QPointer<QOVAWiFiSettingsPageController> self(this);
-    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(
+    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(changes(),
         enable, serialNumber(),
         [self, enable](const QString &text) {
             QOVA_LOG(INFO, UI, "Put WiFi Enable Success:%s", qUtf8Printable(text));
@@ -89,7 +89,7 @@ void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
 {
     QPointer<QOVAWiFiSettingsPageController> self(this);
     QPointer<QOVAWiFISettingsView> target(page);
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiStatus(
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiStatus(showing(),
         serialNumber(),
         [self, target](const QOVAReplyObject &reply) {
             const auto status = replyModel<WiFiStatusModel>(reply);
@@ -144,7 +144,7 @@ void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
 void QOVAWiFiSettingsPageController::wifiList(QOVAWiFISettingsView *page)
 {
     QPointer<QOVAWiFISettingsView> target(page);
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(showing(),
         serialNumber(),
         [target](const QOVAReplyObject &reply) {
             const auto list = replyModel<WifiInfoModel>(reply);
@@ -164,7 +164,7 @@ void QOVAWiFiSettingsPageController::wifiList(QOVAWiFISettingsView *page)
 void QOVAWiFiSettingsPageController::requestWiFiConnectedList()
 {
     QPointer<QOVAWiFiSettingsPageController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiConnectedList(
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiConnectedList(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             const auto saved = replyModel<SavedSSIDInfoModel>(reply);
@@ -206,12 +206,12 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
             page->setReminder(page->autoConnectReminderLabel(), !autoConnect.toBool());
             self->readAgainIfUnanswered(reason);
         });
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(params, serialNumber(), ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(ends.ticket, params, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVAWiFiSettingsPageController::disconnectWifiWithParam(const QJsonObject &params)
 {
-    QOVAIOManager::usbManagerShared()->disconnectDeviceSpecficWifi(
+    QOVAIOManager::usbManagerShared()->disconnectDeviceSpecficWifi(changes(),
         params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "DisConnect WiFi Success!"); },
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "DisConnect WiFi Failure, reason is %s", qUtf8Printable(reason));
@@ -220,7 +220,7 @@ void QOVAWiFiSettingsPageController::disconnectWifiWithParam(const QJsonObject &
 
 void QOVAWiFiSettingsPageController::setWifiSecurityType(const QJsonObject &params)
 {
-    QOVAIOManager::usbManagerShared()->setDeviceWifiSecurityType(
+    QOVAIOManager::usbManagerShared()->setDeviceWifiSecurityType(changes(),
         params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Set WiFi Security Type Success!"); },
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set WiFi Security Type Failure, reason is %s", qUtf8Printable(reason));
@@ -231,7 +231,7 @@ void QOVAWiFiSettingsPageController::getWiFiCetificateInfo()
 {
     QOVA_LOG(INFO, UI, "QOVAWiFiSettingsPageController::getWiFiCetificateInfo");
     QPointer<QOVAWiFiSettingsPageController> self(this);
-    QOVAIOManager::usbManagerShared()->getInstalledCertificateinfo(
+    QOVAIOManager::usbManagerShared()->getInstalledCertificateinfo(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             const auto info = replyModel<CertInfo>(reply);

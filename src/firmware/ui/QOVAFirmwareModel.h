@@ -90,6 +90,9 @@ public:
     bool startWhenChecked = false;
     // A remote control's version is being read after its upgrade.
     bool confirmingRemote = false;
+    // The password check of the row's update and its sign-in: the requests
+    // asked between Update and the start of the update belong to it.
+    QOVAActionLine signInAction;
     // A remote control's video bar (kept alive by the remote's row), and a
     // video bar's remote control (empty once no list holds that row).
     QOVAFirmwareModelRef relativeDeviceModel;

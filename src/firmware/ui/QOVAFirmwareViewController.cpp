@@ -109,6 +109,7 @@ QOVAFirmwareViewController::~QOVAFirmwareViewController()
 void QOVAFirmwareViewController::stopOOBCheck(const QString &serialNumber)
 {
     m_checkingOOBDevices.removeAll(serialNumber);
+    m_oobChecks.erase(serialNumber);
     if (const auto timer = m_oobTimers.take(serialNumber))
         timer->invalidate();
 }
@@ -116,6 +117,7 @@ void QOVAFirmwareViewController::stopOOBCheck(const QString &serialNumber)
 void QOVAFirmwareViewController::stopAllOOBChecks()
 {
     m_checkingOOBDevices.clear();
+    m_oobChecks.clear();
     for (const auto &timer : std::as_const(m_oobTimers))
         timer->invalidate();
     m_oobTimers.clear();
@@ -293,9 +295,10 @@ void QOVAFirmwareViewController::getDeviceOOBStatus(const QString &serialNumber,
     auto asking = std::make_shared<bool>(false);
     stopOOBCheck(serialNumber);
     m_checkingOOBDevices.append(serialNumber);
+    const QOVAActionTicket check = m_oobChecks[serialNumber].start();
     m_oobTimers.insert(serialNumber, QOVABlockTimer::qova_scheduledTimerWithTimeInterval(
         5.0,
-        [self, serialNumber, complete, asking](const QOVABlockTimerRef &timer) {
+        [self, serialNumber, complete, asking, check](const QOVABlockTimerRef &timer) {
             if (!self || !self->m_checkingOOBDevices.contains(serialNumber)) {
                 timer->invalidate();
                 return;
@@ -305,7 +308,7 @@ void QOVAFirmwareViewController::getDeviceOOBStatus(const QString &serialNumber,
             *asking = true;
             std::weak_ptr<QOVABlockTimer> weakTimer = timer;
             QOVAIOManager::usbManagerShared()->getUSBDeviceOob(
-                serialNumber,
+                check, serialNumber,
                 [self, serialNumber, complete, asking, weakTimer](const QOVAReplyObject &reply) {
                     *asking = false;
                     const auto *model = std::get_if<QOVAModelRef>(&reply);
@@ -794,7 +797,7 @@ void QOVAFirmwareViewController::checkSingleRemoteControl(const QOVAFirmwareMode
     }
     QPointer<QOVAFirmwareViewController> self(this);
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
-        model->serialNumber,
+        m_rowReads.currentOrStart(), model->serialNumber,
         [self, model](const QOVAReplyObject &reply) {
             if (!self)
                 return;
@@ -1044,7 +1047,7 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
         }
         QPointer<QOVAFirmwareViewController> self(this);
         QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
-            row->serialNumber,
+            row->signInAction.start(), row->serialNumber,
             [self, row](const QOVAReplyObject &reply) {
                 if (!self)
                     return;
@@ -1080,7 +1083,7 @@ void QOVAFirmwareViewController::signInUsingPassword(const QString &password, co
         return;
     QPointer<QOVAFirmwareViewController> self(this);
     QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(
-        password, model->serialNumber,
+        model->signInAction.currentOrStart(), password, model->serialNumber,
         [self, model](const QString &) {
             QOVA_LOG(INFO, DFU, "Sign in successfully.");
             if (!self)

@@ -247,6 +247,9 @@ QList<QOVAFirmwareModelRef> QOVAFirmwareViewController::rowsWaitingFor(const QOV
 void QOVAFirmwareViewController::endUpdate(const QOVAFirmwareModelRef &model)
 {
     model->updateAction.stop();
+    // A reading of its remote control's version ends with it (its answer is
+    // dropped).
+    model->confirmingRemote = false;
     m_updatingList.removeAll(model);
     fetchFollowing(model->updatePackage.address);
 }
@@ -437,7 +440,7 @@ void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &ro
             });
         };
         QOVAIOManager::usbManagerShared()->usbDeviceUpdate(
-            row->serialNumber, path, true,
+            ticket, row->serialNumber, path, true,
             [self, row, onMain](double value) {
                 onMain([self, row, value] {
                     if (row->upgradeState != 6)
@@ -496,7 +499,7 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
         self->showFailureToast(qtTrId("NOTIFICATION_TIP_READ_FAILED"));
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
-        model->serialNumber,
+        ticket, model->serialNumber,
         [self, model, size, failed, ticket](const QOVAReplyObject &reply) {
             if (!self || !ticket.isCurrentOrLog("a remote control's upgrade"))
                 return;
@@ -531,7 +534,7 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
     QPointer<QOVAFirmwareViewController> self(this);
     const QOVAActionTicket ticket = model->updateAction.current();
     QOVAIOManager::usbManagerShared()->usbRemoteControlUpdate(
-        model->serialNumber, model->localFilePath,
+        ticket, model->serialNumber, model->localFilePath,
         // An upgrade the page has ended (its video bar went to be flashed)
         // takes no later report.
         [self, model, ticket](double value) {
@@ -593,7 +596,7 @@ void QOVAFirmwareViewController::readRemoteVersion(const QOVAFirmwareModelRef &m
         self->remoteUpgradeSucceeded(model, version);
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
-        model->serialNumber,
+        model->updateAction.current(), model->serialNumber,
         [judge](const QOVAReplyObject &reply) {
             const auto *ref = std::get_if<QOVAModelRef>(&reply);
             const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
