@@ -469,7 +469,9 @@ void QOVADeviceInfoViewController::startShowing(QOVADisplayBaseView *page)
     m_readAhead = nullptr;
     if (readAlready)
         return;
-    page->beginShowing();
+    // A showing begins unless one is under way: a read sent as the page was
+    // put on screen (before this) belongs to it.
+    page->showing();
     showProgressWhileWaiting([page] { page->handleDisplayViewEvent(); });
 }
 
@@ -636,7 +638,7 @@ void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
             return;
         if (QOVADisplayBaseView *first = self->pageForGetter(QLatin1String(*admin->entries.begin()))) {
             self->m_readAhead = first;
-            first->beginShowing();
+            first->showing();
             first->handleDisplayViewEvent();
         }
     });

@@ -32,8 +32,11 @@ void QOVALogPageController::stopLogDownloading()
 
 QOVAActionTicket QOVALogPageController::downloadAction() const
 {
+    // A download asked while the page runs none (by its delegate alone)
+    // belongs to the page's showing.
     const auto *view = dynamic_cast<const QOVALogViewInterface *>(page());
-    return view ? view->downloadAction() : QOVAActionTicket();
+    const QOVAActionTicket download = view ? view->downloadAction() : QOVAActionTicket();
+    return download.isCurrent() ? download : showing();
 }
 
 void QOVALogPageController::logView(QOVALogViewInterface *, const QString &downloadLogToPath)

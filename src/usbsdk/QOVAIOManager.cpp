@@ -800,8 +800,6 @@ void QOVAIOManager::route(const QOVAActionTicket &action, RequestRule rule, cons
 {
     if (rule == RequestRule::Stops || rule == RequestRule::Lookup)
         QOVA_LOG(INFO, HID, "Request %s", selector);
-    if (action.isUnowned())
-        QOVA_LOG(DEBUG, HID, "%s belongs to no action: %s", selector, action.unownedReason());
     if ((rule == RequestRule::Stops || rule == RequestRule::StopsQuiet) && serialNumber.isEmpty())
         return;
     if (const QOVABaseUSBDeviceRef device = findDevice(serialNumber))
