@@ -396,8 +396,9 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 milliseconds = desktopTimeMilliseconds(now);
     const QString zone = now.timeZoneAbbreviation();
+    // The clock set is the device's whatever becomes of the opening.
     QOVAIOManager::usbManagerShared()->syncDesktopTimeToOrbrin(
-        ticket, item->serialNumber, milliseconds, zone,
+        m_clockSyncs.currentOrStart(), item->serialNumber, milliseconds, zone,
         [self, item, milliseconds](const QString &) {
             item->hasTime = true;
             if (self)

@@ -114,5 +114,7 @@ private:
     // The opening under way (its requests belong to it); a click on another
     // tile supersedes it.
     QOVAActionLine m_openingAction;
+    // The devices' clocks set by the list (for as long as the list lives).
+    QOVAActionLine m_clockSyncs;
     QPointer<QOVAProgressIndicator> m_openingIndicator;
 };

@@ -595,8 +595,11 @@ void QOVAFirmwareViewController::readRemoteVersion(const QOVAFirmwareModelRef &m
         model->confirmingRemote = false;
         self->remoteUpgradeSucceeded(model, version);
     };
+    // The reading belongs to the row's update, or, for an upgrade the video
+    // bar reported on its own, to the page's reads of its rows.
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
-        model->updateAction.current(), model->serialNumber,
+        model->updateAction.isRunning() ? model->updateAction.current() : m_rowReads.currentOrStart(),
+        model->serialNumber,
         [judge](const QOVAReplyObject &reply) {
             const auto *ref = std::get_if<QOVAModelRef>(&reply);
             const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
