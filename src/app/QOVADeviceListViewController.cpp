@@ -388,7 +388,7 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
     // are asked at once. Their answers and failures count only for the
     // opening that asked, while it is the user's latest navigation.
     QOVAIOManager::usbManagerShared()->getUSBDeviceOob(
-        item->serialNumber,
+        ticket, item->serialNumber,
         [self, item, ticket](const QOVAReplyObject &reply) {
             bool enabled = false;
             if (const auto *model = std::get_if<QOVAModelRef>(&reply)) {
@@ -410,8 +410,9 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 milliseconds = desktopTimeMilliseconds(now);
     const QString zone = now.timeZoneAbbreviation();
+    // The clock set is the device's whatever becomes of the opening.
     QOVAIOManager::usbManagerShared()->syncDesktopTimeToOrbrin(
-        item->serialNumber, milliseconds, zone,
+        m_clockSyncs.currentOrStart(), item->serialNumber, milliseconds, zone,
         [self, item, ticket, milliseconds](const QString &) {
             item->hasTime = true;
             if (self)

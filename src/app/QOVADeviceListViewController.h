@@ -117,5 +117,7 @@ private:
     std::optional<bool> m_openingOobEnabled;
     // The navigation (the application's line) the opening in progress is.
     QOVAActionTicket m_openingTicket;
+    // The devices' clocks set by the list (for as long as the list lives).
+    QOVAActionLine m_clockSyncs;
     QPointer<QOVAProgressIndicator> m_openingIndicator;
 };

@@ -6,6 +6,8 @@
 // controls as they stand on screen, top to bottom and left to right
 // (QOVATabOrder), whatever order they were made in.
 
+#include "util/QOVAActionTicket.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +35,15 @@ public:
     virtual void handleDisplayViewEvent();
     virtual void cancelDisplayViewEvent();
 
+    // The page's showing: the action its reads, polls and the ends of what
+    // it shows belong to. The device page begins one as it shows the page
+    // (a new showing supersedes the last) and ends it as the page leaves the
+    // screen or goes; showing() gives the showing under way, beginning one
+    // when none is (a read sent before the page is shown begins it).
+    QOVAActionTicket showing() { return m_showing.currentOrStart(); }
+    void beginShowing() { m_showing.start(); }
+    void endShowing() { m_showing.stop(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     // Tab goes through the page's controls in screen order from its showing on.
@@ -48,4 +59,5 @@ private:
     QPointer<QOVALabel> m_detailViewName;
     QPointer<QWidget> m_splitLine;
     int m_titleWidth = 538;
+    QOVAActionLine m_showing;
 };

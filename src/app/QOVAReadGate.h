@@ -18,8 +18,8 @@
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAPageFocus.h"
+#include "util/QOVAActionTicket.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <initializer_list>
+#include <map>
 
 class QOVAReadGate {
 public:
@@ -51,7 +52,7 @@ public:
         Record &record = m_records[read];
         record.confirmed = false;
         record.reading = true;
-        ++record.generation;
+        record.values.start();
         keepHeld();
     }
     // A read answered with the device's values: they are the record, the
@@ -63,7 +64,7 @@ public:
         record.fields = fields;
         record.confirmed = true;
         record.reading = false;
-        ++record.generation;
+        record.values.start();
         showRecord(read);
         keepHeld();
     }
@@ -74,17 +75,21 @@ public:
         Record &record = m_records[read];
         record.confirmed = false;
         record.reading = false;
-        ++record.generation;
+        record.values.start();
         showUnread(read);
         keepHeld();
     }
     bool isDeviceValuesRead(int read = 0) const
     {
-        const auto found = m_records.constFind(read);
-        return found != m_records.cend() && found->confirmed;
+        const Record *found = recordOf(read);
+        return found && found->confirmed;
     }
     // The fields the last successful read gave (empty before any).
-    QJsonObject record(int read = 0) const { return m_records.value(read).fields; }
+    QJsonObject record(int read = 0) const
+    {
+        const Record *found = recordOf(read);
+        return found ? found->fields : QJsonObject();
+    }
     // The record with the user's change applied: what a write sends.
     QJsonObject recordWith(const QJsonObject &change, int read = 0) const
     {
@@ -95,10 +100,11 @@ public:
     }
 
     // A write of the record went out: its controls wait for the answer.
-    // The ticket names the write when it is answered.
+    // The ticket names the write when it is answered; values is what the
+    // record held when it went out (current until a read goes out or ends).
     struct WriteTicket {
         int read = 0;
-        quint64 generation = 0;
+        QOVAActionTicket values;
         QJsonObject fields;
     };
     WriteTicket writeStarted(const QJsonObject &fields, int read = 0)
@@ -106,7 +112,7 @@ public:
         Record &record = m_records[read];
         ++record.writesInFlight;
         keepHeld();
-        return {read, record.generation, fields};
+        return {read, record.values.current(), fields};
     }
     // The write was answered. A write the device took leaves its fields in
     // the record, unless a read went out or failed since it was sent (then
@@ -118,7 +124,7 @@ public:
         Record &record = m_records[ticket.read];
         if (record.writesInFlight > 0)
             --record.writesInFlight;
-        if (taken && record.confirmed && record.generation == ticket.generation) {
+        if (taken && record.confirmed && ticket.values.isCurrent()) {
             for (auto it = ticket.fields.begin(); it != ticket.fields.end(); ++it)
                 record.fields.insert(it.key(), it.value());
         }
@@ -126,10 +132,14 @@ public:
             showRecord(ticket.read);
         keepHeld();
     }
-    bool isWriteInFlight(int read = 0) const { return m_records.value(read).writesInFlight > 0; }
+    bool isWriteInFlight(int read = 0) const
+    {
+        const Record *found = recordOf(read);
+        return found && found->writesInFlight > 0;
+    }
     bool isAnyWriteInFlight() const
     {
-        for (const Record &record : m_records) {
+        for (const auto &[read, record] : m_records) {
             if (record.writesInFlight > 0)
                 return true;
         }
@@ -206,9 +216,17 @@ private:
         QJsonObject fields;
         bool confirmed = false;
         bool reading = false;
-        quint64 generation = 0;
+        // What the record holds, as an action: each read that goes out,
+        // answers or fails begins the next, and a write answered after that
+        // leaves the record to the read.
+        QOVAActionLine values;
         int writesInFlight = 0;
     };
+    const Record *recordOf(int read) const
+    {
+        const auto found = m_records.find(read);
+        return found == m_records.end() ? nullptr : &found->second;
+    }
     bool isReady(const QWidget *control) const
     {
         for (const Hold &hold : m_held) {
@@ -223,14 +241,15 @@ private:
         for (const Hold &hold : m_held) {
             if (hold.control != control)
                 continue;
-            const Record record = m_records.value(hold.read);
-            if (record.reading || record.writesInFlight > 0)
+            const Record *record = recordOf(hold.read);
+            if (record && (record->reading || record->writesInFlight > 0))
                 return true;
         }
         return false;
     }
 
     QList<Hold> m_held;
-    QHash<int, Record> m_records;
+    // Node-based: a record (its line) stays where it was made.
+    std::map<int, Record> m_records;
     QSet<const QWidget *> m_refused;
 };

@@ -24,7 +24,7 @@ void QOVAAudioDiagnosticsPageController::audioDiagnosticRecord(bool start)
 {
     QOVA_LOG(INFO, UI, "QOVAAudioDiagnosticsPageController::AudioDiagnosticRecord:%d", start ? 1 : 0);
     QPointer<QOVAAudioDiagnosticsPageController> self(this);
-    QOVAIOManager::usbManagerShared()->requestOrbrinAudioDiagnosticRecord(
+    QOVAIOManager::usbManagerShared()->requestOrbrinAudioDiagnosticRecord(showing(),
         serialNumber(), start,
         [self, start] {
             QOVA_LOG(INFO, UI, "Audio Record Finish! isStart:%d", start ? 1 : 0);
@@ -48,7 +48,7 @@ void QOVAAudioDiagnosticsPageController::audioDiagnosticRecord(bool start)
 void QOVAAudioDiagnosticsPageController::cancelAudioDiagnostic()
 {
     QOVA_LOG(INFO, UI, "QOVAAudioDiagnosticsPageController::cancelAudioDiagnostic");
-    QOVAIOManager::usbManagerShared()->cancelOrbrinUSBRequset(
+    QOVAIOManager::usbManagerShared()->cancelOrbrinUSBRequset(changes(),
         serialNumber(),
         [](const QOVAReplyObject &reply) {
             QOVA_LOG(INFO, UI, "Cancel Audio Diagnostic Successfully.");

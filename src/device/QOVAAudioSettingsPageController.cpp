@@ -70,13 +70,14 @@ QOVAAudioSettingsView *QOVAAudioSettingsPageController::audioPage() const
     return qobject_cast<QOVAAudioSettingsView *>(page());
 }
 
-void QOVAAudioSettingsPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+void QOVAAudioSettingsPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
+                                  const QOVAFailureBlock &failed)
 {
     if (m_beamForm)
-        QOVAIOManager::usbManagerShared()->getUSBAudioSetting(serialNumber(),
+        QOVAIOManager::usbManagerShared()->getUSBAudioSetting(ticket, serialNumber(),
                                                               audioRecordOf<AudioSettingModel>(done, failed), failed);
     else
-        QOVAIOManager::usbManagerShared()->getUSBAudioOrbrinSetting(
+        QOVAIOManager::usbManagerShared()->getUSBAudioOrbrinSetting(ticket,
             serialNumber(), audioRecordOf<AudioSettingOrbrinModel>(done, failed), failed);
 }
 
@@ -91,7 +92,7 @@ void QOVAAudioSettingsPageController::getAudioSettingsStatus()
     QPointer<QOVAAudioSettingsPageController> self(this);
     const QOVAFailureBlock failed = readFailure("Get audio settings Failure, reason is ");
     if (m_beamForm)
-        QOVAIOManager::usbManagerShared()->getUSBAudioSetting(
+        QOVAIOManager::usbManagerShared()->getUSBAudioSetting(showing(),
             serialNumber(),
             audioShown<AudioSettingModel>(self, failed,
                                           [](QOVAAudioSettingsView *page, const AudioSettingModel &m) {
@@ -100,7 +101,7 @@ void QOVAAudioSettingsPageController::getAudioSettingsStatus()
                                           }),
             failed);
     else
-        QOVAIOManager::usbManagerShared()->getUSBAudioOrbrinSetting(
+        QOVAIOManager::usbManagerShared()->getUSBAudioOrbrinSetting(showing(),
             serialNumber(),
             audioShown<AudioSettingOrbrinModel>(self, failed,
                                                 [](QOVAAudioSettingsView *page, const AudioSettingOrbrinModel &m) {
@@ -122,18 +123,19 @@ void QOVAAudioSettingsPageController::writeAudioRecord(const char *key, const QJ
     hooks.saved = [successLog](const QJsonObject &) { QOVA_LOG(INFO, UI, "%s", successLog); };
     writeFresh(
         0, QJsonObject{{QLatin1String(key), value}},
-        [serial, beamForm](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+        [serial, beamForm](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
             const QJsonValue beam = sent.value(QStringLiteral("acoustic_beam"));
             const bool noiseBlocker = sent.value(QStringLiteral("noise_blocker")).toBool();
             const bool stereo = sent.value(QStringLiteral("stereo")).toBool();
             const bool bass = sent.value(QStringLiteral("bass")).toBool();
             if (beamForm)
-                QOVAIOManager::usbManagerShared()->setUSBAudioSetting(
+                QOVAIOManager::usbManagerShared()->setUSBAudioSetting(ticket,
                     serial, noiseBlocker,
                     beam.isString() ? beam.toString() == QLatin1String("true") : beam.toBool(), stereo, bass, saved,
                     failed);
             else
-                QOVAIOManager::usbManagerShared()->setUSBAudioOrbrinSetting(
+                QOVAIOManager::usbManagerShared()->setUSBAudioOrbrinSetting(ticket,
                     serial, noiseBlocker, beam.isString() ? beam.toString() : QString(beam.toBool() ? "true" : "false"),
                     stereo, bass, saved, failed);
         },
@@ -175,6 +177,7 @@ void QOVAAudioSettingsPageController::restartDevice()
 {
     QPointer<QOVAAudioSettingsPageController> self(this);
     QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
+        QOVAActionTicket::unowned("a refused restart is said wherever the user is"),
         serialNumber(), QStringLiteral("restart"),
         [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
         [self](const QString &reason) {

@@ -13,9 +13,10 @@ QOVABluetoothPageController::QOVABluetoothPageController(QOVADeviceInfoViewContr
 {
 }
 
-void QOVABluetoothPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+void QOVABluetoothPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
+                                  const QOVAFailureBlock &failed)
 {
-    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(serialNumber(), recordOf<BloothModel>(done, failed),
+    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(ticket, serialNumber(), recordOf<BloothModel>(done, failed),
                                                                    failed);
 }
 
@@ -28,7 +29,7 @@ void QOVABluetoothPageController::requestBloothInformation()
 {
     readStarted();
     const QOVAFailureBlock failed = readFailure("request bluetooth info failure, reason is ");
-    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
+    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(showing(),
         serialNumber(),
         shownOn<BloothModel, QOVABLEFeatureView>(
             "Get Blooth Information Success!", failed,
@@ -51,8 +52,9 @@ void QOVABluetoothPageController::bluetoothEnable(bool enable, bool autopairEnab
     hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "bluetooth enabled!"); };
     writeFresh(
         0, change,
-        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setDeviceBloothEnable(
+        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setDeviceBloothEnable(ticket,
                 sent.value(QStringLiteral("enable")).toBool(), sent.value(QStringLiteral("autopair_enable")).toBool(),
                 sent.value(QStringLiteral("ble_enable")).toBool(), serial, saved, failed);
         },

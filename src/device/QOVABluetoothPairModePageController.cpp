@@ -20,7 +20,7 @@ void QOVABluetoothPairModePageController::readAgain(int)
 void QOVABluetoothPairModePageController::bluetoothEnabled()
 {
     const QOVAFailureBlock failed = readFailure("Request bluetooth info Failure: ");
-    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(
+    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(showing(),
         serialNumber(),
         shownOn<BloothModel, QOVABluetoothPairMode>(
             "Get BloothModel for StartPair Success!", failed,
@@ -32,6 +32,6 @@ void QOVABluetoothPairModePageController::bluetoothEnabled()
 
 void QOVABluetoothPairModePageController::bluetoothAutoPair()
 {
-    QOVAIOManager::usbManagerShared()->setOrbrinBluetoothAutoPairEnable(
+    QOVAIOManager::usbManagerShared()->setOrbrinBluetoothAutoPairEnable(changes(),
         serialNumber(), [](const QString &) {}, [](const QString &) {});
 }

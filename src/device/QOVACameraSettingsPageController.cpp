@@ -27,9 +27,10 @@ QOVACameraSettingsView *QOVACameraSettingsPageController::cameraPage() const
     return qobject_cast<QOVACameraSettingsView *>(page());
 }
 
-void QOVACameraSettingsPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+void QOVACameraSettingsPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
+                                  const QOVAFailureBlock &failed)
 {
-    cameraPageManager()->getUSBDeviceCameraExtensionFeature(
+    cameraPageManager()->getUSBDeviceCameraExtensionFeature(ticket,
         serialNumber(), recordOf<CameraExtensionFeatureModel>(done, failed), failed);
 }
 
@@ -51,7 +52,7 @@ QOVAFailureBlock QOVACameraSettingsPageController::controlFailure(const char *lo
 void QOVACameraSettingsPageController::getCameraAutoTrackingStatus()
 {
     QPointer<QOVACameraSettingsPageController> self(this);
-    cameraPageManager()->getAutoTracking(
+    cameraPageManager()->getAutoTracking(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             const auto model = replyModel<AutoTrackingModel>(reply);
@@ -68,7 +69,7 @@ void QOVACameraSettingsPageController::getCameraAutoTrackingStatus()
 
 void QOVACameraSettingsPageController::updateUVCControls()
 {
-    cameraPageManager()->updateUVCControls(serialNumber());
+    cameraPageManager()->updateUVCControls(showing(), serialNumber());
 }
 
 // The pad's buttons fire as fast as they are clicked: while the camera does
@@ -81,9 +82,9 @@ void QOVACameraSettingsPageController::setZoomAbs(bool zoomIn)
     if (!m_model)
         return;
     if (m_model->isOrbrin())
-        cameraPageManager()->setZoomAbs(serialNumber(), zoomIn, success, failure);
+        cameraPageManager()->setZoomAbs(changes(), serialNumber(), zoomIn, success, failure);
     else if (m_model->isVasko())
-        cameraPageManager()->setZoomAbs(serialNumber(), zoomIn, -1.0, success, failure);
+        cameraPageManager()->setZoomAbs(changes(), serialNumber(), zoomIn, -1.0, success, failure);
 }
 
 void QOVACameraSettingsPageController::setPanTiltAbs(bool isPan, bool direct)
@@ -94,16 +95,16 @@ void QOVACameraSettingsPageController::setPanTiltAbs(bool isPan, bool direct)
     if (!m_model)
         return;
     if (m_model->isOrbrin())
-        cameraPageManager()->setPanTiltAbs(serialNumber(), isPan, direct, success, failure);
+        cameraPageManager()->setPanTiltAbs(changes(), serialNumber(), isPan, direct, success, failure);
     else if (m_model->isVasko())
-        cameraPageManager()->setPanTiltAbs(serialNumber(), isPan, direct, -1.0, success, failure);
+        cameraPageManager()->setPanTiltAbs(changes(), serialNumber(), isPan, direct, -1.0, success, failure);
 }
 
 void QOVACameraSettingsPageController::getCameraSettingData(const QOVACameraSettingModelRef &model)
 {
     QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::getCameraSettingData");
     QPointer<QOVACameraSettingsPageController> self(this);
-    cameraPageManager()->getCameraSettingData(
+    cameraPageManager()->getCameraSettingData(showing(),
         serialNumber(), model, [](const QString &) { qDebug("getCameraSettingData Success."); },
         [self, model](const QString &reason) {
             if (model)
@@ -117,7 +118,7 @@ void QOVACameraSettingsPageController::getCameraSettingData(const QOVACameraSett
 void QOVACameraSettingsPageController::setCameraSettingData(const QOVACameraSettingModelRef &model, bool isReset)
 {
     QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraSettingData");
-    cameraPageManager()->setCameraSettingData(
+    cameraPageManager()->setCameraSettingData(changes(),
         serialNumber(), model, isReset, [](const QString &) { qDebug("setCameraSettingData Success."); },
         controlFailure("setCameraSettingData failure, reason is "));
 }
@@ -130,7 +131,7 @@ void QOVACameraSettingsPageController::setCameraPreset(quint64 index, const QStr
     const auto ends =
         watched([](const QString &) { qDebug("setCameraPreset Success."); },
                 controlFailure("setCameraPreset failure, reason is "));
-    cameraPageManager()->setCameraPreset(serialNumber(), index, action, ends.saved, ends.failed);
+    cameraPageManager()->setCameraPreset(ends.ticket, serialNumber(), index, action, ends.saved, ends.failed);
 }
 
 void QOVACameraSettingsPageController::getCameraExtensionFeature()
@@ -139,7 +140,7 @@ void QOVACameraSettingsPageController::getCameraExtensionFeature()
     readStarted(read);
     QPointer<QOVACameraSettingsPageController> self(this);
     const QOVAFailureBlock failed = readFailure("Get Camera Extension Feature Status failure, reason is ", read);
-    cameraPageManager()->getUSBDeviceCameraExtensionFeature(
+    cameraPageManager()->getUSBDeviceCameraExtensionFeature(showing(),
         serialNumber(),
         [self, failed](const QOVAReplyObject &reply) {
             const auto model = replyModel<CameraExtensionFeatureModel>(reply);
@@ -164,8 +165,9 @@ void QOVACameraSettingsPageController::writeCameraExtension(const char *key, boo
     hooks.saved = [what](const QJsonObject &) { QOVA_LOG(INFO, UI, "Succeed to set %s Status!", what); };
     writeFresh(
         QOVACameraSettingsView::ExtensionFeatureRead, QJsonObject{{QLatin1String(key), enable}},
-        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            cameraPageManager()->setUSBDeviceCameraExtensionFeature(
+        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            cameraPageManager()->setUSBDeviceCameraExtensionFeature(ticket,
                 serial, sent.value(QStringLiteral("skin_enhancement")).toBool(),
                 sent.value(QStringLiteral("wide_dynamic_range")).toBool(),
                 sent.value(QStringLiteral("participant_count")).toBool(), saved, failed);

@@ -30,7 +30,8 @@ public:
     void getCameraAutoTrackingStatus() override;
 
 protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:

@@ -17,15 +17,16 @@ QOVACameraTrackingPageController::QOVACameraTrackingPageController(QOVADeviceInf
 {
 }
 
-void QOVACameraTrackingPageController::fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed)
+void QOVACameraTrackingPageController::fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                                  const QOVAFailureBlock &failed)
 {
     QOVAIOManager *manager = QOVAIOManager::usbManagerShared();
     if (read == QOVACameraTrackingView::SmoothTrackingRead)
-        manager->getSmoothTracking(serialNumber(), recordOf<SmoothTrackingModel>(done, failed), failed);
+        manager->getSmoothTracking(ticket, serialNumber(), recordOf<SmoothTrackingModel>(done, failed), failed);
     else if (read == QOVACameraTrackingView::MaximumZoomRead)
-        manager->getNumberTrackingFrame(serialNumber(), recordOf<TrackingFrameModel>(done, failed), failed);
+        manager->getNumberTrackingFrame(ticket, serialNumber(), recordOf<TrackingFrameModel>(done, failed), failed);
     else
-        manager->getAutoTracking(serialNumber(), recordOf<AutoTrackingModel>(done, failed), failed);
+        manager->getAutoTracking(ticket, serialNumber(), recordOf<AutoTrackingModel>(done, failed), failed);
 }
 
 void QOVACameraTrackingPageController::readAgain(int read)
@@ -44,7 +45,7 @@ void QOVACameraTrackingPageController::getAutoTrackingStatus()
     readStarted(read);
     QPointer<QOVACameraTrackingPageController> self(this);
     const QOVAFailureBlock failed = readFailure("Get auto-tracking settings failure, reason is ", read);
-    QOVAIOManager::usbManagerShared()->getAutoTracking(
+    QOVAIOManager::usbManagerShared()->getAutoTracking(showing(),
         serialNumber(),
         [self, failed](const QOVAReplyObject &reply) {
             const auto model = replyModel<AutoTrackingModel>(reply);
@@ -92,8 +93,9 @@ void QOVACameraTrackingPageController::setAutoTrackingStatus(bool groupFraming, 
                                {QStringLiteral("talker_tracking"), talkerTracking},
                                {QStringLiteral("tracking_speed"), trackingSpeed},
                                {QStringLiteral("framing_size"), framingSize}}),
-        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setAutoTracking(
+        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setAutoTracking(ticket,
                 serial, sent.value(QStringLiteral("group_framing")).toBool(),
                 sent.value(QStringLiteral("talker_tracking")).toBool(),
                 sent.value(QStringLiteral("tracking_speed")).toString(),
@@ -108,7 +110,7 @@ void QOVACameraTrackingPageController::getSmoothTrackingStatus()
     readStarted(read);
     QPointer<QOVACameraTrackingPageController> self(this);
     const QOVAFailureBlock failed = readFailure("Request SmoothTracking Status info Failure: ", read);
-    QOVAIOManager::usbManagerShared()->getSmoothTracking(
+    QOVAIOManager::usbManagerShared()->getSmoothTracking(showing(),
         serialNumber(),
         [self, failed](const QOVAReplyObject &reply) {
             const auto model = replyModel<SmoothTrackingModel>(reply);
@@ -132,8 +134,9 @@ void QOVACameraTrackingPageController::setSmoothTracking(bool enable)
         QOVACameraTrackingView::SmoothTrackingRead,
         changeFrom(record(QOVACameraTrackingView::SmoothTrackingRead),
                    QJsonObject{{QStringLiteral("smooth_transition_mode"), enable}}),
-        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setSmoothTracking(
+        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setSmoothTracking(ticket,
                 serial, sent.value(QStringLiteral("smooth_transition_mode")).toBool(), saved, failed);
         },
         "Set SmoothTracking Mode Success!", "Set SmoothTracking Status info Failure");
@@ -145,7 +148,7 @@ void QOVACameraTrackingPageController::getMaximumZoomLevel()
     readStarted(read);
     QPointer<QOVACameraTrackingPageController> self(this);
     const QOVAFailureBlock failed = readFailure("Get Tracking Frame info Failure: ", read);
-    QOVAIOManager::usbManagerShared()->getNumberTrackingFrame(
+    QOVAIOManager::usbManagerShared()->getNumberTrackingFrame(showing(),
         serialNumber(),
         [self, failed](const QOVAReplyObject &reply) {
             const auto model = replyModel<TrackingFrameModel>(reply);
@@ -167,7 +170,8 @@ void QOVACameraTrackingPageController::setMaximumZoomLevel(const QString &level)
         QOVACameraTrackingView::MaximumZoomRead,
         changeFrom(record(QOVACameraTrackingView::MaximumZoomRead),
                    QJsonObject{{QStringLiteral("zoom_level"), level.toInt()}}),
-        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
+        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
             const int held = sent.value(QStringLiteral("zoom_level")).toInt();
             if (held < 2 || held > 4) {
                 // Left as the device has it, at a level the page does not
@@ -175,7 +179,7 @@ void QOVACameraTrackingPageController::setMaximumZoomLevel(const QString &level)
                 saved(QString());
                 return;
             }
-            QOVAIOManager::usbManagerShared()->setNumberTrackingFrame(serial, QString::number(held), saved, failed);
+            QOVAIOManager::usbManagerShared()->setNumberTrackingFrame(ticket, serial, QString::number(held), saved, failed);
         },
         "Set Tracking Frame Success!", "Set Tracking Frame Failure");
 }

@@ -49,14 +49,14 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
             if (self && self->certificatesPage())
                 self->certificatesPage()->createCertificateSigningRequestSuccess(request, false, reason);
         });
-    QOVAIOManager::usbManagerShared()->setUSBCSRInfoProvision(serialNumber(), subject, ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->setUSBCSRInfoProvision(ends.ticket, serialNumber(), subject, ends.saved, ends.failed);
 }
 
 void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownloadFilepath(const QString &path)
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::downloadCertificateSigningRequest");
     Self self(this);
-    QOVAIOManager::usbManagerShared()->getUSBDeviceCsrProvisionFile(
+    QOVAIOManager::usbManagerShared()->getUSBDeviceCsrProvisionFile(m_download.currentOrStart(),
         serialNumber(),
         [self, path](const QOVAReplyObject &reply) {
             const auto *bytes = std::get_if<QByteArray>(&reply);
@@ -98,7 +98,7 @@ void QOVACertificatesPageController::installCertificateWithFilepath(const QStrin
             if (self && self->certificatesPage())
                 self->certificatesPage()->popupFailureInstallWindow(install, reason);
         });
-    QOVAIOManager::usbManagerShared()->putUSBDeviceCertificate(
+    QOVAIOManager::usbManagerShared()->putUSBDeviceCertificate(ends.ticket,
         serialNumber(), filePath, typeUrl, ends.saved, ends.failed);
 }
 
@@ -121,14 +121,14 @@ void QOVACertificatesPageController::deleteCertitificate(const QString &caType)
                                                        ? qtTrId("STRING_CERTIFICATES_NOT_DONE")
                                                        : mayNotBeSavedText(name));
         });
-    QOVAIOManager::usbManagerShared()->deleteUSBDeviceCaCertificate(serialNumber(), caType, ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->deleteUSBDeviceCaCertificate(ends.ticket, serialNumber(), caType, ends.saved, ends.failed);
 }
 
 void QOVACertificatesPageController::getInstalledCertificateInformation()
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::getInstalledCertificateInformation");
     Self self(this);
-    QOVAIOManager::usbManagerShared()->getInstalledCertificateinfo(
+    QOVAIOManager::usbManagerShared()->getInstalledCertificateinfo(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             const auto info = replyModel<CertInfo>(reply);
@@ -149,7 +149,7 @@ void QOVACertificatesPageController::getInstalledCertificateDetailInformation(co
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::getInstalledCertificateDetailInformation");
     Self self(this);
-    QOVAIOManager::usbManagerShared()->getInstalledCertificateDetailInfo(
+    QOVAIOManager::usbManagerShared()->getInstalledCertificateDetailInfo(showing(),
         serialNumber(), detailUrl,
         [self](const QOVAReplyObject &reply) {
             if (!self || !self->certificatesPage())
@@ -184,7 +184,7 @@ void QOVACertificatesPageController::vertifyInputPrivateKey(const QString &passw
             if (self && self->certificatesPage())
                 self->certificatesPage()->vertifyPassword(install, reason);
         });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificatePassword(
+    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificatePassword(ends.ticket,
         serialNumber(), password, ends.saved, ends.failed);
 }
 
@@ -198,7 +198,7 @@ void QOVACertificatesPageController::validServerCertificate(bool enable)
             if (self && self->certificatesPage())
                 self->certificatesPage()->validServerCertificateFailed(enable);
         });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificateServerValidate(
+    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificateServerValidate(ends.ticket,
         serialNumber(), enable, ends.saved, ends.failed);
 }
 
@@ -206,7 +206,7 @@ void QOVACertificatesPageController::getValidateCertificateInfo()
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::getValidateCertificateInfo");
     Self self(this);
-    QOVAIOManager::usbManagerShared()->getValidateCertificateinfo(
+    QOVAIOManager::usbManagerShared()->getValidateCertificateinfo(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             const auto model = replyModel<ValidateCertificateModel>(reply);

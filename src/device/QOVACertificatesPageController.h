@@ -29,4 +29,7 @@ public:
 
 private:
     QOVACertificatesView *certificatesPage() const;
+    // The signing request's downloads: each writes the user's file also
+    // after the page was left (their ends come while the controller lives).
+    QOVAActionLine m_download;
 };

@@ -28,7 +28,7 @@ QOVAConfigurationPageController::QOVAConfigurationPageController(QOVADeviceInfoV
 void QOVAConfigurationPageController::getConfigFile(QOVADisplayBaseView *, const QString &downloadFilepath)
 {
     const QString path = downloadFilepath;
-    QOVAIOManager::usbManagerShared()->getDeviceConfigFile(
+    QOVAIOManager::usbManagerShared()->getDeviceConfigFile(m_export.currentOrStart(),
         serialNumber(),
         [path](const QOVAReplyObject &reply) {
             const auto *bytes = std::get_if<QByteArray>(&reply);
@@ -81,5 +81,5 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
             }
             QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_IMPORT_CONFIG_ERROR"));
         });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceConfigFile(serialNumber(), filePath, ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->setUSBDeviceConfigFile(ends.ticket, serialNumber(), filePath, ends.saved, ends.failed);
 }

@@ -202,6 +202,12 @@ void QOVADeviceInfoViewController::viewDidDisappear()
         if (QOVADisplayBaseView *page = builtPage(QLatin1String(getter)))
             page->cancelDisplayViewEvent();
     }
+    // Off screen, no page is showing: what their requests answer now is
+    // dropped; the page on screen reads again when it is shown again.
+    for (const QPointer<QOVADisplayBaseView> &page : std::as_const(m_pages)) {
+        if (page)
+            page->endShowing();
+    }
 }
 
 QOVATabControlView *QOVADeviceInfoViewController::tabControlView()
@@ -341,6 +347,7 @@ void QOVADeviceInfoViewController::dropPage(const QString &getter)
         page->cancelDisplayViewEvent();
         m_currentView = nullptr;
     }
+    page->endShowing();
     page->hide();
     page->setParent(nullptr);
     page->deleteLater();
@@ -441,6 +448,7 @@ void QOVADeviceInfoViewController::addBaseView(QOVADisplayBaseView *page)
                 row->setFocus(Qt::OtherFocusReason);
         }
         old->cancelDisplayViewEvent();
+        old->endShowing();
         old->hide();
     }
     // The Pirok page is on screen without being current; another page hides it.
@@ -461,6 +469,9 @@ void QOVADeviceInfoViewController::startShowing(QOVADisplayBaseView *page)
     m_readAhead = nullptr;
     if (readAlready)
         return;
+    // A showing begins unless one is under way: a read sent as the page was
+    // put on screen (before this) belongs to it.
+    page->showing();
     showProgressWhileWaiting([page] { page->handleDisplayViewEvent(); });
 }
 
@@ -502,17 +513,17 @@ void QOVADeviceInfoViewController::showPageProgress(bool show)
 
 void QOVADeviceInfoViewController::showProgressWhileWaiting(const std::function<void()> &work)
 {
-    const quint64 wait = ++m_progressWait;
+    const QOVAActionTicket wait = m_progressWait.start();
     QPointer<QOVADeviceInfoViewController> self(this);
     QOVARequestWatch::Token token = QOVARequestWatch::makeMainThreadToken(this, [self, wait] {
-        if (self->m_progressWait == wait)
+        if (self && wait.isCurrent())
             self->showPageProgress(false);
     });
     {
         const QOVARequestWatch::Scope scope(token);
         work();
     }
-    if (!self || wait != m_progressWait)
+    if (!self || !wait.isCurrent())
         return;   // the work went on to another wait (or ended the page)
     // Only the token held here: nothing was sent, or all was answered.
     showPageProgress(token.use_count() > 1);
@@ -572,7 +583,7 @@ void QOVADeviceInfoViewController::checkAdminPassword()
     QPointer<QOVADeviceInfoViewController> self(this);
     const QOVAActionTicket ticket = m_adminGate.start();
     showProgressWhileWaiting([&] {
-        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
+        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(m_adminCheck.start(),
             serialNumber(),
             [self, ticket](const QOVAReplyObject &reply) {
                 // After another choice of the menu it opens nothing.
@@ -639,10 +650,11 @@ void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
             return;
         if (QOVADisplayBaseView *first = self->pageForGetter(QLatin1String(*admin->entries.begin()))) {
             self->m_readAhead = first;
+            first->showing();
             first->handleDisplayViewEvent();
         }
     });
-    QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(
+    QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(m_signIn.start(),
         password, serialNumber(),
         [self, ticket](const QString &) {
             QOVA_LOG(INFO, UI, "Success login the Orbrin");
@@ -670,22 +682,25 @@ void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
 
 // ------------------------------------------------------------------ device facts
 
-void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *)
+void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *page)
 {
     // Requests have no time-out: while one is unanswered the poll waits for
-    // it instead of piling more onto the device.
-    if (m_deviceInfoPending) {
+    // it instead of piling more onto the device (unless the showing it was
+    // asked for is over: its answer is dropped).
+    if (isDeviceInformationPending()) {
         QOVA_LOG(DEBUG, UI, "Device information still awaited, no new request.");
         return;
     }
-    m_deviceInfoPending = true;
+    // The status page's poll belongs to its showing; a read after a change
+    // of the device's settings to the device page.
+    m_deviceInfoRequest = page ? page->showing() : m_deviceFacts.currentOrStart();
     QPointer<QOVADeviceInfoViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getDeviceInformation(
+    QOVAIOManager::usbManagerShared()->getDeviceInformation(m_deviceInfoRequest,
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             if (!self)
                 return;
-            self->m_deviceInfoPending = false;
+            self->m_deviceInfoRequest = {};
             const auto *model = std::get_if<QOVAModelRef>(&reply);
             const auto info = model ? qova_model_cast<DeviceInfoModel>(*model) : nullptr;
             if (!info) {
@@ -703,7 +718,7 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *)
             QOVA_LOG(ERROR, UI, "Get Device Information Failure: %s", qUtf8Printable(reason));
             if (!self)
                 return;
-            self->m_deviceInfoPending = false;
+            self->m_deviceInfoRequest = {};
             self->deviceInformationFailed(reason);
         });
 }

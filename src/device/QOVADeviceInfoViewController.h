@@ -147,7 +147,7 @@ public:
     // QOVAStatusBaseViewDelegate: the status page's poll. Asks device_info
     // unless the previous request is still unanswered.
     void getDeviceInformation(QOVAStatusBaseView *page) override;
-    bool isDeviceInformationPending() const { return m_deviceInfoPending; }
+    bool isDeviceInformationPending() const { return m_deviceInfoRequest.isCurrent(); }
     // The poll got no facts: the status page learns its values may be old.
     void deviceInformationFailed(const QString &reason);
     // Tells the device list the device's new name.
@@ -271,11 +271,19 @@ private:
     QPointer<QWidget> m_verticalLine;
     QPointer<QOVADisplayBaseView> m_currentView;
     QHash<QString, QPointer<QOVADisplayBaseView>> m_pages;
-    bool m_deviceInfoPending = false;
+    // The action of the device_info request awaited (none when none is).
+    QOVAActionTicket m_deviceInfoRequest;
+    // The device page's own reads of the device's facts, for as long as it
+    // lives.
+    QOVAActionLine m_deviceFacts;
+    // The Admin Settings password check and the administrator sign-in.
+    QOVAActionLine m_adminCheck;
+    QOVAActionLine m_signIn;
     bool m_disappeared = false;
     QPointer<QObject> m_resetTimer;
     QPointer<QOVAProgressIndicator> m_pageProgressIndicator;
-    quint64 m_progressWait = 0;
+    // The wait the progress indicator shows; a later wait supersedes it.
+    QOVAActionLine m_progressWait;
     // The getters of the pages whose failed read this showing has said.
     QSet<QString> m_readFailureSaid;
     // The page whose read went out with the sign-in, before it is shown.

@@ -44,6 +44,7 @@ void QOVADevicePageController::logRead(const char *line, const QOVAJSONModel &mo
 void QOVADevicePageController::sendRestart() const
 {
     QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
+        QOVAActionTicket::unowned("a refused restart is said wherever the user is"),
         serialNumber(), QStringLiteral("restart"),
         [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
         [](const QString &reason) {
@@ -70,7 +71,8 @@ QOVASettingsPageController::WatchedEnds QOVADevicePageController::watched(QOVASu
     return watchDeviceLeaving(name, serialNumber(), std::move(saved), std::move(failed));
 }
 
-void QOVADevicePageController::fetchRecord(int, const RecordBlock &, const QOVAFailureBlock &failed)
+void QOVADevicePageController::fetchRecord(const QOVAActionTicket &, int, const RecordBlock &,
+                                  const QOVAFailureBlock &failed)
 {
     failed(QStringLiteral("the page keeps no record to read"));
 }

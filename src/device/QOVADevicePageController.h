@@ -54,7 +54,8 @@ public:
 protected:
     // A page without a record of several fields writes none over a fresh
     // read, and reads again only through its own requests.
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
     QOVADeviceInfoViewController *device() const;
     // A failure callback that logs "<logPrefix><reason>" and then takes the

@@ -23,6 +23,7 @@ void QOVAFactoryResetPageController::sendFactoryReset()
     if (host)
         host->pageDeviceResetStarted();
     QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
+        QOVAActionTicket::unowned("a factory reset's end lifts the device page's mask"),
         serialNumber(), QStringLiteral("reset"),
         [host](const QString &) {
             QOVA_LOG(INFO, UI, "send factory reset successfully.");

@@ -16,9 +16,10 @@ QOVAGeneralPageController::QOVAGeneralPageController(QOVADeviceInfoViewControlle
 {
 }
 
-void QOVAGeneralPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+void QOVAGeneralPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
+                                  const QOVAFailureBlock &failed)
 {
-    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(
+    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(ticket,
         serialNumber(), recordOf<OrbrinGeneralInformationModel>(done, failed), failed);
 }
 
@@ -31,7 +32,7 @@ void QOVAGeneralPageController::getGeneralInformation()
 {
     readStarted();
     QPointer<QOVAGeneralPageController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(
+    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             if (!self)
@@ -109,7 +110,7 @@ void QOVAGeneralPageController::writeGeneral(const QJsonObject &proposed)
     };
     writeFresh(
         0, change,
-        [serial, vividChanged](const QJsonObject &sent, const QOVASuccessBlock &saved,
+        [serial, vividChanged](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
                                const QOVAFailureBlock &failed) {
             auto *io = QOVAIOManager::usbManagerShared();
             const QString name = sent.value(QStringLiteral("device_name")).toString();
@@ -118,12 +119,12 @@ void QOVAGeneralPageController::writeGeneral(const QJsonObject &proposed)
             const QString server = sent.value(QStringLiteral("ntp_server")).toString();
             // Unchanged, the vivid mode is not sent: the device keeps its own.
             if (vividChanged)
-                io->setOrbrinDeviceGeneralInformation(
+                io->setOrbrinDeviceGeneralInformation(ticket,
                     serial, name, country, mode, server,
                     sent.value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true"), saved,
                     failed);
             else
-                io->setOrbrinDeviceGeneralInformation(serial, name, country, mode, server, saved, failed);
+                io->setOrbrinDeviceGeneralInformation(ticket, serial, name, country, mode, server, saved, failed);
         },
         hooks);
 }

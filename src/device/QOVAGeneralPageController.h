@@ -25,7 +25,8 @@ public:
                                             const QString &ntpMode, const QString &ntpServer) override;
 
 protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:

@@ -32,7 +32,7 @@ void QOVALabFeaturePageController::modeNotSaved()
 void QOVALabFeaturePageController::requestConversationModeInformation()
 {
     QPointer<QOVALabFeaturePageController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinConversationMode(
+    QOVAIOManager::usbManagerShared()->getOrbrinConversationMode(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             QOVA_LOG(INFO, UI, "Get Conversation Mode Success!");
@@ -57,13 +57,13 @@ void QOVALabFeaturePageController::setconversationMode(bool enable)
             self->modeNotSaved();
             self->requestConversationModeInformation();
         });
-    QOVAIOManager::usbManagerShared()->setOrbrinConversationMode(enable, serialNumber(), ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->setOrbrinConversationMode(ends.ticket, enable, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVALabFeaturePageController::requestLectureModeInformation()
 {
     QPointer<QOVALabFeaturePageController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinLectureMode(
+    QOVAIOManager::usbManagerShared()->getOrbrinLectureMode(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             QOVA_LOG(INFO, UI, "Get Lecture Mode Success!");
@@ -88,5 +88,5 @@ void QOVALabFeaturePageController::setLectureMode(bool enable)
             self->modeNotSaved();
             self->requestLectureModeInformation();
         });
-    QOVAIOManager::usbManagerShared()->setOrbrinLectureMode(enable, serialNumber(), ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->setOrbrinLectureMode(ends.ticket, enable, serialNumber(), ends.saved, ends.failed);
 }

@@ -30,11 +30,20 @@ void QOVALogPageController::stopLogDownloading()
         view->stopDownloadingAnimation();
 }
 
+QOVAActionTicket QOVALogPageController::downloadAction() const
+{
+    // A download asked while the page runs none (by its delegate alone)
+    // belongs to the page's showing.
+    const auto *view = dynamic_cast<const QOVALogViewInterface *>(page());
+    const QOVAActionTicket download = view ? view->downloadAction() : QOVAActionTicket();
+    return download.isCurrent() ? download : showing();
+}
+
 void QOVALogPageController::logView(QOVALogViewInterface *, const QString &downloadLogToPath)
 {
     QPointer<QOVALogPageController> self(this);
     const QString path = downloadLogToPath;
-    QOVAIOManager::usbManagerShared()->getDeviceLog(
+    QOVAIOManager::usbManagerShared()->getDeviceLog(downloadAction(),
         serialNumber(),
         [self, path](const QOVAReplyObject &reply) {
             QOVA_LOG(INFO, UI, "Get log Success!");
@@ -56,7 +65,7 @@ void QOVALogPageController::logView(QOVALogViewInterface *, const QString &downl
 void QOVALogPageController::downloadCoredumpLogToPath(const QString &path)
 {
     QPointer<QOVALogPageController> self(this);
-    QOVAIOManager::usbManagerShared()->getDeviceCoredumpLog(
+    QOVAIOManager::usbManagerShared()->getDeviceCoredumpLog(downloadAction(),
         serialNumber(),
         [self, path](const QOVAReplyObject &reply) {
             if (self)

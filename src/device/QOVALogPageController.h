@@ -16,4 +16,6 @@ public:
 
 private:
     void stopLogDownloading();
+    // The page's download under way, which the fetch belongs to.
+    QOVAActionTicket downloadAction() const;
 };

@@ -21,10 +21,11 @@ QOVAMiscellaneousView *QOVAMiscellaneousPageController::miscellaneousPage() cons
     return qobject_cast<QOVAMiscellaneousView *>(page());
 }
 
-void QOVAMiscellaneousPageController::fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed)
+void QOVAMiscellaneousPageController::fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                                  const QOVAFailureBlock &failed)
 {
     if (read == QOVAMiscellaneousView::StereoRead)
-        QOVAIOManager::usbManagerShared()->getUSBDeviceAudioStereo(
+        QOVAIOManager::usbManagerShared()->getUSBDeviceAudioStereo(ticket,
             serialNumber(),
             [done, failed](const QOVAReplyObject &reply) {
                 const auto model = replyModel<VaskoAudioSettingModel>(reply);
@@ -36,7 +37,7 @@ void QOVAMiscellaneousPageController::fetchRecord(int read, const RecordBlock &d
             },
             failed);
     else
-        QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(
+        QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(ticket,
             serialNumber(), recordOf<MiscellaneousModel>(done, failed), failed);
 }
 
@@ -54,7 +55,7 @@ void QOVAMiscellaneousPageController::getMiscellaneousInformation()
     constexpr int read = QOVAMiscellaneousView::MiscellaneousRead;
     readStarted(read);
     const QOVAFailureBlock failed = readFailure("Get MiscellaneousInformation Failure, reason is ", read);
-    QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(
+    QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(showing(),
         serialNumber(),
         shownOn<MiscellaneousModel, QOVAMiscellaneousView>(
             "Get MiscellaneousInformation Successfully.", failed,
@@ -89,8 +90,9 @@ void QOVAMiscellaneousPageController::setMiscellaneousStatus(bool powerInjector,
     writeMiscellaneous(
         QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::CompatibleModeTag,
         QJsonObject{{QStringLiteral("compatible_mode"), compatibleMode}},
-        [serial](const QJsonObject &sent, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceMiscellaneousStatus(
+        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setUSBDeviceMiscellaneousStatus(ticket,
                 serial, sent.value(QStringLiteral("power_injector")).toBool(),
                 sent.value(QStringLiteral("compatible_mode")).toBool(), saved, failed);
         },
@@ -104,8 +106,9 @@ void QOVAMiscellaneousPageController::setIntegratedMicrophones(bool enable)
     writeMiscellaneous(
         QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::MicrophonesTag,
         QJsonObject{{QStringLiteral("microphone_enable"), enable}},
-        [serial, enable](const QJsonObject &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceIntegratedMicrophones(serial, enable, saved, failed);
+        [serial, enable](const QOVAActionTicket &ticket, const QJsonObject &, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setUSBDeviceIntegratedMicrophones(ticket, serial, enable, saved, failed);
         },
         "setIntegratedMicrophones");
 }
@@ -116,7 +119,7 @@ void QOVAMiscellaneousPageController::getAudioStereo()
     constexpr int read = QOVAMiscellaneousView::StereoRead;
     readStarted(read);
     QPointer<QOVAMiscellaneousPageController> self(this);
-    QOVAIOManager::usbManagerShared()->getUSBDeviceAudioStereo(
+    QOVAIOManager::usbManagerShared()->getUSBDeviceAudioStereo(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             auto model = replyModel<VaskoAudioSettingModel>(reply);
@@ -141,8 +144,9 @@ void QOVAMiscellaneousPageController::setAudioStereo(bool enable)
     const QString serial = serialNumber();
     writeMiscellaneous(
         QOVAMiscellaneousView::StereoRead, QOVAMiscellaneousView::StereoTag, QJsonObject{{QStringLiteral("stereo"), enable}},
-        [serial, enable](const QJsonObject &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceAudioStereo(serial, enable, saved, failed);
+        [serial, enable](const QOVAActionTicket &ticket, const QJsonObject &, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setUSBDeviceAudioStereo(ticket, serial, enable, saved, failed);
         },
         "setAudioStereo");
 }

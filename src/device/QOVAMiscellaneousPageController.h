@@ -24,7 +24,8 @@ public:
     void sendDeviceRestart() override;
 
 protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:

@@ -64,9 +64,10 @@ QJsonObject QOVANetworkPageController::security8021XBody(const QJsonObject &fiel
 
 // ------------------------------------------------------------------ reads
 
-void QOVANetworkPageController::requestStatus(const ModelBlock &done, const QOVAFailureBlock &failed)
+void QOVANetworkPageController::requestStatus(const QOVAActionTicket &ticket, const ModelBlock &done,
+                                              const QOVAFailureBlock &failed)
 {
-    QOVAIOManager::usbManagerShared()->getVaskoNetworkConnectionInformation(
+    QOVAIOManager::usbManagerShared()->getVaskoNetworkConnectionInformation(ticket,
         serialNumber(),
         [done, failed](const QOVAReplyObject &reply) {
             const auto *ref = std::get_if<QOVAModelRef>(&reply);
@@ -84,7 +85,7 @@ void QOVANetworkPageController::readStatus()
 {
     const QOVAActionTicket read = m_statusRead.start();
     QPointer<QOVANetworkPageController> self(this);
-    requestStatus(
+    requestStatus(showing(),
         [self, read](const NetworkInfoModel &model) {
             if (!self || !read.isCurrentOrLog("a network status read"))
                 return;
@@ -100,9 +101,10 @@ void QOVANetworkPageController::readStatus()
         });
 }
 
-void QOVANetworkPageController::fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed)
+void QOVANetworkPageController::fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                                  const QOVAFailureBlock &failed)
 {
-    requestStatus([done, read](const NetworkInfoModel &model) { done(recordOf(model, read)); }, failed);
+    requestStatus(ticket, [done, read](const NetworkInfoModel &model) { done(recordOf(model, read)); }, failed);
 }
 
 void QOVANetworkPageController::readAgain(int)
@@ -142,8 +144,9 @@ void QOVANetworkPageController::writeMode(const QString &mode)
     const QString serial = serialNumber();
     const bool sent = writeChange(
         RecordStatus, QJsonObject{{QStringLiteral("network_mode"), mode}},
-        [serial](const QJsonObject &fields, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->enableVaskoNetwork(
+        [serial](const QOVAActionTicket &ticket, const QJsonObject &fields, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->enableVaskoNetwork(ticket,
                 serial, QJsonObject{{QStringLiteral("network_mode"), fields.value(QStringLiteral("network_mode"))}},
                 saved, failed);
         },
@@ -158,8 +161,9 @@ void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
     const QString serial = serialNumber();
     const bool sent = writeFresh(
         RecordIPv4, change,
-        [serial](const QJsonObject &fields, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->connetcUSBNetwork(serial, ipv4Body(fields), saved, failed);
+        [serial](const QOVAActionTicket &ticket, const QJsonObject &fields, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->connetcUSBNetwork(ticket, serial, ipv4Body(fields), saved, failed);
         },
         hooks("Connect NetworkStatus Success", "Connect NetworkStatus Failure"));
     if (!sent)
@@ -172,8 +176,9 @@ void QOVANetworkPageController::write8021X(const QJsonObject &change)
     const QString serial = serialNumber();
     const bool sent = writeFresh(
         Record8021X, change,
-        [serial](const QJsonObject &fields, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->connetcUSBNetwork(serial, security8021XBody(fields), saved, failed);
+        [serial](const QOVAActionTicket &ticket, const QJsonObject &fields, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->connetcUSBNetwork(ticket, serial, security8021XBody(fields), saved, failed);
         },
         hooks("Connect NetworkStatus Success", "Connect NetworkStatus Failure"));
     if (!sent)
@@ -208,7 +213,7 @@ void QOVANetworkPageController::enableWiFiAutoConnect(const QJsonObject &params)
 {
     m_statusRead.stop();
     QPointer<QOVANetworkPageController> self(this);
-    QOVAIOManager::usbManagerShared()->connetcUSBNetwork(
+    QOVAIOManager::usbManagerShared()->connetcUSBNetwork(changes(),
         serialNumber(), params,
         [self](const QString &text) {
             QOVA_LOG(INFO, UI, "Setting Wi-Fi Auto-Connect Success, %s", qUtf8Printable(text));
@@ -225,7 +230,7 @@ void QOVANetworkPageController::enableWiFiAutoConnect(const QJsonObject &params)
 void QOVANetworkPageController::getNetWorkWiFiList()
 {
     // The network page offers no Wi-Fi list: the reply is only logged.
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(showing(),
         serialNumber(), [](const QOVAReplyObject &) { QOVA_LOG(INFO, UI, "Get WiFi List Successful!"); },
         [](const QString &reason) { QOVA_LOG(ERROR, UI, "Get WiFi List Failure: %s", qUtf8Printable(reason)); });
 }
@@ -245,12 +250,12 @@ void QOVANetworkPageController::connectVaskoWifiWithNetWorkName(const QJsonObjec
             if (QOVANetworkView *page = (self ? self->m_networkPage.data() : nullptr))
                 page->showNotificationWindow(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"));
         });
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(params, serialNumber(), ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(ends.ticket, params, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVANetworkPageController::requestVaskoWiFiConnectedList()
 {
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiConnectedList(
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiConnectedList(showing(),
         serialNumber(),
         [](const QOVAReplyObject &reply) {
             QOVA_LOG(INFO, UI, "Get Vasko Connected WiFi List Success!");
@@ -264,7 +269,7 @@ void QOVANetworkPageController::requestVaskoWiFiConnectedList()
 
 void QOVANetworkPageController::disconnectVaskoWifiWithParam(const QJsonObject &params)
 {
-    QOVAIOManager::usbManagerShared()->disconnectDeviceSpecficWifi(
+    QOVAIOManager::usbManagerShared()->disconnectDeviceSpecficWifi(changes(),
         params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "DisConnect Vasko WiFi Success!"); },
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "DisConnect Vasko WiFi Failure, reason is %s", qUtf8Printable(reason));
@@ -274,7 +279,7 @@ void QOVANetworkPageController::disconnectVaskoWifiWithParam(const QJsonObject &
 void QOVANetworkPageController::cancelHIDHandle()
 {
     QOVA_LOG(INFO, UI, "QOVANetworkPageController::cancelHIDHandle");
-    QOVAIOManager::usbManagerShared()->cancelOrbrinUSBRequset(
+    QOVAIOManager::usbManagerShared()->cancelOrbrinUSBRequset(changes(),
         serialNumber(),
         [](const QOVAReplyObject &reply) {
             QOVA_LOG(INFO, UI, "Cancel HID Handle Successfully.");

@@ -68,12 +68,13 @@ public:
     static QJsonObject security8021XBody(const QJsonObject &fields);
 
 protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:
     using ModelBlock = std::function<void(const NetworkInfoModel &model)>;
-    void requestStatus(const ModelBlock &done, const QOVAFailureBlock &failed);
+    void requestStatus(const QOVAActionTicket &ticket, const ModelBlock &done, const QOVAFailureBlock &failed);
     void restartPoll();
     WriteHooks hooks(const char *savedLog, const char *failureLog);
 

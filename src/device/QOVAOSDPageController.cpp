@@ -14,9 +14,10 @@ QOVAOSDPageController::QOVAOSDPageController(QOVADeviceInfoViewController *devic
 {
 }
 
-void QOVAOSDPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+void QOVAOSDPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
+                                  const QOVAFailureBlock &failed)
 {
-    QOVAIOManager::usbManagerShared()->getUSBDeviceOsd(serialNumber(), recordOf<OSDModel>(done, failed), failed);
+    QOVAIOManager::usbManagerShared()->getUSBDeviceOsd(ticket, serialNumber(), recordOf<OSDModel>(done, failed), failed);
 }
 
 void QOVAOSDPageController::readAgain(int)
@@ -32,8 +33,9 @@ void QOVAOSDPageController::osdView(QOVAOSDView *, bool enableOSD)
     hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "Set osd status successfully."); };
     writeChange(
         0, QJsonObject{{QStringLiteral("enable"), enableOSD}},
-        [serial, enableOSD](const QJsonObject &, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setOrbrinDeviceOsd(serial, enableOSD, saved, failed);
+        [serial, enableOSD](const QOVAActionTicket &ticket, const QJsonObject &, const QOVASuccessBlock &saved,
+            const QOVAFailureBlock &failed) {
+            QOVAIOManager::usbManagerShared()->setOrbrinDeviceOsd(ticket, serial, enableOSD, saved, failed);
         },
         hooks);
 }
@@ -43,7 +45,7 @@ void QOVAOSDPageController::osdViewGetStatus(QOVAOSDView *page)
     readStarted();
     QPointer<QOVAOSDView> target(page);
     const QOVAFailureBlock failed = readFailure("Get osd status Failure, reason is ");
-    QOVAIOManager::usbManagerShared()->getUSBDeviceOsd(
+    QOVAIOManager::usbManagerShared()->getUSBDeviceOsd(showing(),
         serialNumber(),
         [target, failed](const QOVAReplyObject &reply) {
             const auto model = replyModel<OSDModel>(reply);

@@ -17,6 +17,7 @@ public:
     void osdViewGetStatus(QOVAOSDView *page) override;
 
 protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 };

@@ -17,9 +17,10 @@ QOVAPasswordPageController::QOVAPasswordPageController(QOVADeviceInfoViewControl
 {
 }
 
-void QOVAPasswordPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+void QOVAPasswordPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
+                                  const QOVAFailureBlock &failed)
 {
-    QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(
+    QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(ticket,
         serialNumber(), recordOf<SimplePasswordModel>(done, failed), failed);
 }
 
@@ -48,7 +49,7 @@ void QOVAPasswordPageController::modify(const QString &oldPassword, const QStrin
                 // Any other refusal is a failed save too; the user is told.
                 QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
         });
-    QOVAIOManager::usbManagerShared()->modifyAdminPassword(serialNumber(), oldPassword, newPassword, ends.saved,
+    QOVAIOManager::usbManagerShared()->modifyAdminPassword(ends.ticket, serialNumber(), oldPassword, newPassword, ends.saved,
                                                            ends.failed);
 }
 
@@ -87,14 +88,14 @@ void QOVAPasswordPageController::enableSimplePassword(bool enable)
                 self->requestSimplePassWordStatus();
             }
         });
-    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(serialNumber(), enable, ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(ends.ticket, serialNumber(), enable, ends.saved, ends.failed);
 }
 
 void QOVAPasswordPageController::requestSimplePassWordStatus()
 {
     readStarted();
     QPointer<QOVAPasswordPageController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(
+    QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             auto model = replyModel<SimplePasswordModel>(reply);

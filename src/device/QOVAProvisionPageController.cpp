@@ -38,9 +38,10 @@ void QOVAProvisionPageController::afterSettings(std::function<void()> send)
         send();
 }
 
-void QOVAProvisionPageController::fetchRecord(int, const RecordBlock &done, const QOVAFailureBlock &failed)
+void QOVAProvisionPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
+                                  const QOVAFailureBlock &failed)
 {
-    QOVAIOManager::usbManagerShared()->getOrbrinProvisionServerInformation(
+    QOVAIOManager::usbManagerShared()->getOrbrinProvisionServerInformation(ticket,
         serialNumber(),
         [done, failed](const QOVAReplyObject &reply) {
             const auto info = replyModel<ProvisionServerInfoModel>(reply);
@@ -62,7 +63,7 @@ void QOVAProvisionPageController::requestProvision()
 {
     readStarted();
     QPointer<QOVAProvisionPageController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinProvisionServerInformation(
+    QOVAIOManager::usbManagerShared()->getOrbrinProvisionServerInformation(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             const QOVAModelRef *model = std::get_if<QOVAModelRef>(&reply);
@@ -117,9 +118,9 @@ void QOVAProvisionPageController::setProvisionWithUrl(const QString &url, const 
     settingsWaiting();
     const bool started = writeFresh(
         0, change,
-        [serial, password, self](const QJsonObject &sent, const QOVASuccessBlock &saved,
+        [serial, password, self](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
                                  const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(
+            QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(ticket,
                 serial, sent.value(QStringLiteral("provision_server_url")).toString(),
                 sent.value(QStringLiteral("provision_username")).toString(), password,
                 sent.value(QStringLiteral("provision_mode")).toString(),
@@ -147,7 +148,7 @@ void QOVAProvisionPageController::setDhcpOption(const QString &option)
                 if (QOVAProvisionServerView *view = self ? self->provisionPage() : nullptr)
                     view->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
             });
-        QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(self->serialNumber(), option, ends.saved,
+        QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(ends.ticket, self->serialNumber(), option, ends.saved,
                                                                  ends.failed);
     });
 }

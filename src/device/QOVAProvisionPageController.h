@@ -23,7 +23,8 @@ public:
     void setDhcpOption(const QString &option) override;
 
 protected:
-    void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) override;
+    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:

@@ -36,6 +36,8 @@ struct EndWatch {
     QString deviceName;
     QString serialNumber;
     bool ended = false;
+    // The write's action, current while its ends may come.
+    QOVAActionLine action;
     ~EndWatch()
     {
         if (!ended)
@@ -65,6 +67,10 @@ struct QOVASettingsPageController::WriteState {
     // goes alone).
     bool freshWrite = true;
     bool ended = false;
+    // The write's requests (its fresh read, the write) go under this line's
+    // action: a write is never cancelled, and its end always accounts for
+    // it (the gate, the user), also after its page has gone.
+    QOVAActionLine requests;
 
     ~WriteState()
     {
@@ -120,6 +126,7 @@ QOVASettingsPageController::watchDeviceLeaving(const QString &deviceName, const 
     auto watch = std::make_shared<EndWatch>();
     watch->deviceName = deviceName;
     watch->serialNumber = serialNumber;
+    const QOVAActionTicket ticket = watch->action.start();
     return {[watch, saved = std::move(saved)](const QString &text) {
                 watch->ended = true;
                 if (saved)
@@ -129,7 +136,13 @@ QOVASettingsPageController::watchDeviceLeaving(const QString &deviceName, const 
                 watch->ended = true;
                 if (failed)
                     failed(reason);
-            }};
+            },
+            ticket};
+}
+
+QOVAActionTicket QOVASettingsPageController::showing() const
+{
+    return m_page ? m_page->showing() : QOVAActionTicket();
 }
 
 // ------------------------------------------------------------------ reads
@@ -239,12 +252,13 @@ bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change,
     // The controls wait from now until the write is answered.
     state->ticket = g->writeStarted(g->recordWith(change, read), read);
     state->freshWrite = fresh;
+    state->requests.start();
     if (!fresh) {
         send(state, g->record(read));
         return true;
     }
     fetchRecord(
-        read, [state](const QJsonObject &fields) { send(state, fields); },
+        state->requests.current(), read, [state](const QJsonObject &fields) { send(state, fields); },
         [state](const QString &reason) {
             // Nothing was sent: the page shows its record again.
             state->ended = true;
@@ -271,7 +285,7 @@ void QOVASettingsPageController::send(const std::shared_ptr<WriteState> &state, 
         return;
     }
     state->sender(
-        fields,
+        state->requests.current(), fields,
         [state](const QString &) {
             state->ended = true;
             answered(state, End::Taken, QString());

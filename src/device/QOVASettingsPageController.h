@@ -84,10 +84,11 @@ class QOVASettingsPageController : public QObject {
 public:
     // The fields of a record as the device sent them.
     using RecordBlock = std::function<void(const QJsonObject &fields)>;
-    // Sends a write of these fields; exactly one of saved and failed is
-    // called, or neither when the device leaves first.
-    using SendBlock =
-        std::function<void(const QJsonObject &fields, const QOVASuccessBlock &saved, const QOVAFailureBlock &failed)>;
+    // Sends a write of these fields under the write's action (ticket);
+    // exactly one of saved and failed is called, or neither when the device
+    // leaves first.
+    using SendBlock = std::function<void(const QOVAActionTicket &ticket, const QJsonObject &fields,
+                                         const QOVASuccessBlock &saved, const QOVAFailureBlock &failed)>;
     // What a page adds to the ends of a write (each optional).
     struct WriteHooks {
         // The device took the write (the record holds the fields sent).
@@ -112,6 +113,14 @@ public:
     QOVAReadGate *gate() const;
     QString serialNumber() const { return m_serialNumber; }
     QString deviceName() const { return m_deviceName; }
+    // The showing of the page (QOVADisplayBaseView::showing): the action
+    // the page's reads belong to. None (never current) once the page is gone.
+    QOVAActionTicket showing() const;
+    // The page's changes sent as they are made, without a record (a flip,
+    // a press of the camera's pad, a command): a change is not undone by
+    // leaving the page, so their ends come for as long as the controller
+    // lives.
+    QOVAActionTicket changes() { return m_changes.currentOrStart(); }
 
     // --- reads ------------------------------------------------------------
     // A read of the record goes out: its controls wait for it.
@@ -152,17 +161,23 @@ public:
     // watched the same way: when neither is ever called (the device left
     // with the write), the user is told that it may not have been saved,
     // by the device's name, and it is logged.
+    // The write goes under ticket, the write's own action: current while
+    // either end may still come (a write is never cancelled; its end
+    // accounts for it).
     struct WatchedEnds {
         QOVASuccessBlock saved;
         QOVAFailureBlock failed;
+        QOVAActionTicket ticket;
     };
     static WatchedEnds watchDeviceLeaving(const QString &deviceName, const QString &serialNumber,
                                           QOVASuccessBlock saved, QOVAFailureBlock failed);
 
 protected:
-    // Reads the record from the device without showing it; exactly one of
-    // done and failed is called, or neither when the device leaves first.
-    virtual void fetchRecord(int read, const RecordBlock &done, const QOVAFailureBlock &failed) = 0;
+    // Reads the record from the device without showing it, under ticket
+    // (the write it is read for); exactly one of done and failed is called,
+    // or neither when the device leaves first.
+    virtual void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
+                             const QOVAFailureBlock &failed) = 0;
     // The page's own read of the record, shown when it answers.
     virtual void readAgain(int read) = 0;
 
@@ -198,4 +213,5 @@ private:
     QString m_deviceName;
     QOVAActionLine m_action;
     std::shared_ptr<Action> m_actionState;
+    QOVAActionLine m_changes;
 };

@@ -55,7 +55,7 @@ void QOVAWiFiSettingsPageController::wifiEnable(bool enable)
     m_statusRead.stop();
     const QOVAActionTicket flip = m_wifiFlip.start();
     QPointer<QOVAWiFiSettingsPageController> self(this);
-    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(
+    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(changes(),
         enable, serialNumber(),
         [self, enable, flip](const QString &text) {
             QOVA_LOG(INFO, UI, "Put WiFi Enable Success:%s", qUtf8Printable(text));
@@ -105,7 +105,7 @@ void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
     QPointer<QOVAWiFiSettingsPageController> self(this);
     QPointer<QOVAWiFISettingsView> target(page);
     const QOVAFailureBlock failed = readFailure("Get WiFi Status Failure: ");
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiStatus(
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiStatus(showing(),
         serialNumber(),
         [self, target, read, failed](const QOVAReplyObject &reply) {
             if (!read.isCurrentOrLog("a Wi-Fi status read"))
@@ -168,7 +168,7 @@ void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
 void QOVAWiFiSettingsPageController::wifiList(QOVAWiFISettingsView *page)
 {
     QPointer<QOVAWiFISettingsView> target(page);
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(showing(),
         serialNumber(),
         [target](const QOVAReplyObject &reply) {
             const auto list = replyModel<WifiInfoModel>(reply);
@@ -188,7 +188,7 @@ void QOVAWiFiSettingsPageController::wifiList(QOVAWiFISettingsView *page)
 void QOVAWiFiSettingsPageController::requestWiFiConnectedList()
 {
     QPointer<QOVAWiFiSettingsPageController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiConnectedList(
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiConnectedList(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             const auto saved = replyModel<SavedSSIDInfoModel>(reply);
@@ -244,12 +244,12 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
             page->setReminder(page->autoConnectReminderLabel(), !autoConnect.toBool());
             self->readAgainIfUnanswered(reason);
         });
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(params, serialNumber(), ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(ends.ticket, params, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVAWiFiSettingsPageController::disconnectWifiWithParam(const QJsonObject &params)
 {
-    QOVAIOManager::usbManagerShared()->disconnectDeviceSpecficWifi(
+    QOVAIOManager::usbManagerShared()->disconnectDeviceSpecficWifi(changes(),
         params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "DisConnect WiFi Success!"); },
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "DisConnect WiFi Failure, reason is %s", qUtf8Printable(reason));
@@ -258,7 +258,7 @@ void QOVAWiFiSettingsPageController::disconnectWifiWithParam(const QJsonObject &
 
 void QOVAWiFiSettingsPageController::setWifiSecurityType(const QJsonObject &params)
 {
-    QOVAIOManager::usbManagerShared()->setDeviceWifiSecurityType(
+    QOVAIOManager::usbManagerShared()->setDeviceWifiSecurityType(changes(),
         params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Set WiFi Security Type Success!"); },
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Set WiFi Security Type Failure, reason is %s", qUtf8Printable(reason));
@@ -269,7 +269,7 @@ void QOVAWiFiSettingsPageController::getWiFiCetificateInfo()
 {
     QOVA_LOG(INFO, UI, "QOVAWiFiSettingsPageController::getWiFiCetificateInfo");
     QPointer<QOVAWiFiSettingsPageController> self(this);
-    QOVAIOManager::usbManagerShared()->getInstalledCertificateinfo(
+    QOVAIOManager::usbManagerShared()->getInstalledCertificateinfo(showing(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             const auto info = replyModel<CertInfo>(reply);

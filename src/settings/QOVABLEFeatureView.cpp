@@ -84,7 +84,7 @@ void QOVABLEFeatureView::handleDisplayViewEvent()
 void QOVABLEFeatureView::cancelDisplayViewEvent()
 {
     if (m_pendingRestores > 0) {
-        ++m_restoreGeneration;
+        m_restores.stop();
         m_pendingRestores = 0;
         restoreAfterSpinner();
     }
@@ -147,9 +147,9 @@ void QOVABLEFeatureView::clickBluetoothEnable()
     m_indicator->show();
     m_indicator->startAnimation();
     ++m_pendingRestores;
-    const quint64 generation = m_restoreGeneration;
-    QTimer::singleShot(platform::scaledMs(2000), this, [this, generation] {
-        if (generation != m_restoreGeneration)
+    const QOVAActionTicket restores = m_restores.currentOrStart();
+    QTimer::singleShot(platform::scaledMs(2000), this, [this, restores] {
+        if (!restores.isCurrentOrLog("a switch's spinner"))
             return;
         --m_pendingRestores;
         restoreAfterSpinner();

@@ -74,5 +74,7 @@ private:
     QPointer<ITSwitch> m_bleSwitch;
     QPointer<QOVALabel> m_remoteControStatusLabel;
     int m_pendingRestores = 0;
-    quint64 m_restoreGeneration = 0;
+    // The spinners' restores under way, as one action: leaving the page
+    // ends it, and a restore timer that fires after that does nothing.
+    QOVAActionLine m_restores;
 };

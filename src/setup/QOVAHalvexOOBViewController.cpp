@@ -51,7 +51,7 @@ void QOVAHalvexOOBViewController::getWiFiList()
     if (!isActive())
         return;
     QPointer<QOVAHalvexOOBViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(wizardAction(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             if (!self || !self->isActive() || !self->m_wifiView)
@@ -74,7 +74,7 @@ void QOVAHalvexOOBViewController::connectOOBWifiWithNetWorkName(const QJsonObjec
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
         });
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(params, serialNumber(), ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(ends.ticket, params, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVAHalvexOOBViewController::wifiStatus()
@@ -83,7 +83,7 @@ void QOVAHalvexOOBViewController::wifiStatus()
         return;
     const QOVAActionTicket read = m_wifiStatusRead.start();
     QPointer<QOVAHalvexOOBViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiStatus(
+    QOVAIOManager::usbManagerShared()->getOrbrinWifiStatus(wizardAction(),
         serialNumber(),
         [self, read](const QOVAReplyObject &reply) {
             if (!read.isCurrentOrLog("a Wi-Fi status read"))
@@ -119,5 +119,5 @@ void QOVAHalvexOOBViewController::wifiEnable(bool enable)
         [](const QString &reason) {
             QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s", qUtf8Printable(reason));
         });
-    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(enable, serialNumber(), ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(ends.ticket, enable, serialNumber(), ends.saved, ends.failed);
 }

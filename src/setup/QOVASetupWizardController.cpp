@@ -125,6 +125,8 @@ void QOVASetupWizardController::didLeaveMainWindow()
     if (m_left)
         return;
     m_left = true;
+    // What the wizard asked and has not heard yet is dropped when it comes.
+    m_wizardAction.stop();
     QOVA_LOG(INFO, UI, "Leave the OOB wizard of %s", qUtf8Printable(serialNumber()));
     stopNetworkPage();
 }
@@ -365,7 +367,7 @@ void QOVASetupWizardController::signInWithPassword(const QString &password)
         return;
     QPointer<QOVASetupWizardController> self(this);
     const bool vasko = isVaskoWizard();
-    QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(
+    QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(wizardAction(),
         password, serialNumber(),
         [self](const QString &) {
             if (!self || self->m_left)
@@ -391,7 +393,7 @@ void QOVASetupWizardController::modifyOldPassword(const QString &oldPassword, co
     if (m_left)
         return;
     QPointer<QOVASetupWizardController> self(this);
-    QOVAIOManager::usbManagerShared()->modifyAdminPassword(
+    QOVAIOManager::usbManagerShared()->modifyAdminPassword(wizardAction(),
         serialNumber(), oldPassword, newPassword,
         [self](const QString &) {
             if (!self || self->m_left)
@@ -420,7 +422,7 @@ void QOVASetupWizardController::getSimplePasswordStatus()
     if (m_left)
         return;
     QPointer<QOVASetupWizardController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(
+    QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(wizardAction(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             if (!self || self->m_left || !self->m_passwordView)
@@ -461,7 +463,7 @@ void QOVASetupWizardController::enableSimplePassword(bool enable)
             self->m_passwordView->updateOOBSimplePasswordStatus(!enable);
             self->m_passwordView->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
         });
-    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(
+    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(ends.ticket,
         serialNumber(), enable, ends.saved, ends.failed);
 }
 
@@ -481,7 +483,7 @@ void QOVASetupWizardController::writeGeneralStep(QOVAHalvexOOBBaseView *page,
         if (self && !self->m_left && shown)
             shown->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_READ_FAILED"));
     };
-    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(
+    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(wizardAction(),
         serialNumber(),
         [self, write, failed](const QOVAReplyObject &reply) {
             if (!self || self->m_left)
@@ -519,7 +521,7 @@ void QOVASetupWizardController::confirmSelectedCountry(const QString &country)
             [](const QString &reason) {
                 QOVA_LOG(ERROR, UI, "Set OOB Device Country Failure, reason is %s", qUtf8Printable(reason));
             });
-        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
+        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(ends.ticket,
             self->serialNumber(), deviceName, country, ntpMode, ntpServer, ends.saved, ends.failed);
     });
 }
@@ -551,7 +553,7 @@ void QOVASetupWizardController::changeDeviceName(const QString &name)
                     false, qtTrId(reason == QLatin1String("Reject") ? "STRING_DEVICE_INVALID"
                                                                     : "NOTIFICATION_TIP_SAVE_FAILED"));
             });
-        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(
+        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(ends.ticket,
             self->serialNumber(), name, self->m_countryName, ntpMode, ntpServer, ends.saved, ends.failed);
     });
 }
@@ -563,7 +565,7 @@ void QOVASetupWizardController::requestProvisionSettings()
     if (m_left)
         return;
     QPointer<QOVASetupWizardController> self(this);
-    QOVAIOManager::usbManagerShared()->getOrbrinProvisionServerInformation(
+    QOVAIOManager::usbManagerShared()->getOrbrinProvisionServerInformation(wizardAction(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             // The answer goes to the provisioning page held now; a page that
@@ -602,7 +604,7 @@ void QOVASetupWizardController::setProvisionWithUrl(const QString &url, const QS
             if (self && !self->m_left && self->m_provisionView)
                 self->m_provisionView->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
         });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(
+    QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(ends.ticket,
         serialNumber(), url, name, password, mode, type, ends.saved, ends.failed);
 }
 

@@ -143,6 +143,9 @@ protected:
     QOVASettingsPageController::WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
     // True while requests may go out and answers be taken.
     bool isActive() const { return !m_left; }
+    // The wizard's run, from its first request until it leaves the main
+    // window: the action the steps' reads and sign-ins belong to.
+    QOVAActionTicket wizardAction() { return m_left ? QOVAActionTicket() : m_wizardAction.currentOrStart(); }
     // Adds a page on top of the stack, hiding the one under it.
     void pushPage(Step step);
     // Gives a new page the family's title and step label.
@@ -162,6 +165,7 @@ private:
     QString m_countryName;
     QList<Step> m_stack;
     bool m_left = false;
+    QOVAActionLine m_wizardAction;
     bool m_versionSet = false;
     // The navigation bar's tabs, kept out of Tab while the set-up shows,
     // with the focus policy each had.

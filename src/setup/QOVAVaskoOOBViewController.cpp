@@ -65,7 +65,7 @@ void QOVAVaskoOOBViewController::networkStatus()
     if (!isActive())
         return;
     QPointer<QOVAVaskoOOBViewController> self(this);
-    QOVAIOManager::usbManagerShared()->getVaskoNetworkConnectionInformation(
+    QOVAIOManager::usbManagerShared()->getVaskoNetworkConnectionInformation(wizardAction(),
         serialNumber(),
         [self](const QOVAReplyObject &reply) {
             if (!self || !self->isActive() || !self->m_networkView)
@@ -83,7 +83,7 @@ void QOVAVaskoOOBViewController::connectIPV4WithDictionaryParams(const QJsonObje
     if (!isActive())
         return;
     QPointer<QOVAVaskoOOBViewController> self(this);
-    QOVAIOManager::usbManagerShared()->connetcUSBNetwork(
+    QOVAIOManager::usbManagerShared()->connetcUSBNetwork(wizardAction(),
         serialNumber(), params,
         [self](const QString &text) {
             QOVA_LOG(INFO, UI, "Connect NetworkStatus Success, %s", qUtf8Printable(text));
@@ -102,7 +102,7 @@ void QOVAVaskoOOBViewController::enableVaskoWiFi(const QJsonObject &params)
     if (!isActive())
         return;
     QPointer<QOVAVaskoOOBViewController> self(this);
-    QOVAIOManager::usbManagerShared()->enableVaskoNetwork(
+    QOVAIOManager::usbManagerShared()->enableVaskoNetwork(wizardAction(),
         serialNumber(), params,
         [self](const QString &) {
             QOVA_LOG(INFO, UI, "Enable and Change Network Mode Successful!");
@@ -140,5 +140,5 @@ void QOVAVaskoOOBViewController::setDHCPOptionStartup(const QString &option)
             if (QOVAHalvexOOBBaseView *page = self->topPage())
                 page->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
         });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(serialNumber(), option, ends.saved, ends.failed);
+    QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(ends.ticket, serialNumber(), option, ends.saved, ends.failed);
 }

@@ -19,6 +19,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
+#include <type_traits>
 
 using namespace qova::discovery;
 
@@ -754,23 +756,65 @@ QList<QOVABaseUSBDeviceRef> QOVAIOManager::deviceMutableArray() const
 // ---------------------------------------------------------------------------
 // Request facade
 
+namespace {
+
+template <typename T>
+struct IsBlock : std::false_type {};
+template <typename... Args>
+struct IsBlock<std::function<void(Args...)>> : std::true_type {};
+
+// The filter of one request's blocks: a callback runs only while the
+// request's action is current; any other argument passes unchanged.
+struct OwnedEnds {
+    const QOVAActionTicket &action;
+    const char *selector;
+
+    template <typename T>
+    decltype(auto) operator()(T &&argument) const
+    {
+        if constexpr (IsBlock<std::decay_t<T>>::value)
+            return owned(std::decay_t<T>(std::forward<T>(argument)));
+        else
+            return std::forward<T>(argument);
+    }
+
+    template <typename... Args>
+    std::function<void(Args...)> owned(std::function<void(Args...)> block) const
+    {
+        if (!block || action.isUnowned())
+            return block;
+        return [block = std::move(block), action = action, selector = selector](Args... args) {
+            // Checked where the end is delivered, when it is.
+            if (!action.isCurrentOrLog(selector))
+                return;
+            block(std::forward<Args>(args)...);
+        };
+    }
+};
+
+} // namespace
+
 template <typename Send>
-void QOVAIOManager::route(RequestRule rule, const char *selector, const QString &serialNumber,
-                          Send &&send)
+void QOVAIOManager::route(const QOVAActionTicket &action, RequestRule rule, const char *selector,
+                          const QString &serialNumber, Send &&send)
 {
     if (rule == RequestRule::Stops || rule == RequestRule::Lookup)
         QOVA_LOG(INFO, HID, "Request %s", selector);
     if ((rule == RequestRule::Stops || rule == RequestRule::StopsQuiet) && serialNumber.isEmpty())
         return;
     if (const QOVABaseUSBDeviceRef device = findDevice(serialNumber))
-        send(*device);
+        send(*device, OwnedEnds{action, selector});
 }
 
 #define QOVA_DEFINE_REQUEST(rule, name, selector, params, serial, family, args)                   \
-    void QOVAIOManager::name params                                                                \
+    void QOVAIOManager::name QOVA_WITH_ACTION params                                               \
     {                                                                                              \
-        route(RequestRule::rule, selector, serial,                                                 \
-              [&](QOVABaseUSBDevice &device) { device.family args; });                             \
+        route(ticket, RequestRule::rule, selector, serial,                                         \
+              [&](QOVABaseUSBDevice &device, const OwnedEnds &ends) {                              \
+                  [&](auto &&...arguments) {                                                       \
+                      device.family(ends(std::forward<decltype(arguments)>(arguments))...);        \
+                  } args;                                                                          \
+              });                                                                                  \
     }
 QOVA_IOMANAGER_REQUESTS(QOVA_DEFINE_REQUEST)
 #undef QOVA_DEFINE_REQUEST
@@ -778,12 +822,16 @@ QOVA_IOMANAGER_REQUESTS(QOVA_DEFINE_REQUEST)
 // ---------------------------------------------------------------------------
 // Flashing
 
-void QOVAIOManager::usbDeviceUpdate(const QString &serialNumber, const QString &filePath,
-                                    bool isDeviceUpdate, QOVAProgressBlock progress,
+void QOVAIOManager::usbDeviceUpdate(const QOVAActionTicket &action, const QString &serialNumber,
+                                    const QString &filePath, bool isDeviceUpdate, QOVAProgressBlock progress,
                                     QOVASuccessBlock success, QOVAUpgradeFailedBlock failed,
                                     const QString &packageVersion)
 {
     Q_UNUSED(isDeviceUpdate);
+    const OwnedEnds ends{action, "usbDeviceUpdate:andFilePath:isDeviceUpdate:progress:success:failed:"};
+    progress = ends(std::move(progress));
+    success = ends(std::move(success));
+    failed = ends(std::move(failed));
     QList<QOVABaseUSBDeviceRef> targets;
     if (!serialNumber.isEmpty()) {
         std::lock_guard<std::recursive_mutex> lock(m_lock);

@@ -4,6 +4,13 @@
 // through. Devices are named by serial number; results come back through the
 // callbacks.
 //
+// Every request names first the action it belongs to (a QOVAActionTicket:
+// a page's showing, a Save, a window's action, a row's update). An end of a
+// request whose action is over by the time it comes (cancelled, superseded,
+// its owner gone) is logged and dropped here, in route(), and never reaches
+// the caller's callback. A request that belongs to no action passes
+// QOVAActionTicket::unowned("why").
+//
 // Two discovery threads run for as long as the manager lives: the HID thread
 // serves the HID manager (run-mode devices), the DFU thread watches the USB
 // bus for devices in DFU mode. The device list is the only state they share
@@ -104,13 +111,16 @@ public:
     // gets the version the device reports once it is back in run mode
     // (empty only when no package version was given and it could not be
     // read); the caller shows that, never the version it asked for.
-    void usbDeviceUpdate(const QString &serialNumber, const QString &filePath, bool isDeviceUpdate,
+    // The ends go to the callbacks only while action is current (the
+    // manager's own bookkeeping of the flash is done whatever it is).
+    void usbDeviceUpdate(const QOVAActionTicket &action, const QString &serialNumber, const QString &filePath,
+                         bool isDeviceUpdate,
                          QOVAProgressBlock progress, QOVASuccessBlock success,
                          QOVAUpgradeFailedBlock failed, const QString &packageVersion = {});
 
     // One request operation per device operation, generated from the table
     // in discovery/QOVAIOManagerOperations.h.
-#define QOVA_DECLARE_REQUEST(rule, name, selector, params, serial, family, args) void name params;
+#define QOVA_DECLARE_REQUEST(rule, name, selector, params, serial, family, args) void name QOVA_WITH_ACTION params;
     QOVA_IOMANAGER_REQUESTS(QOVA_DECLARE_REQUEST)
 #undef QOVA_DECLARE_REQUEST
 
@@ -118,9 +128,13 @@ private:
     // Stops: a missing or empty serial number ends the request before the
     // lookup. Lookup: the lookup runs whatever the serial number. The quiet
     // variants write no line naming the request.
+    // send gets the device and the filter every block it hands on goes
+    // through: the block then runs only while action is current; the end
+    // of an action that is over is logged (naming the selector) and dropped.
     enum class RequestRule { Stops, Lookup, StopsQuiet, LookupQuiet };
     template <typename Send>
-    void route(RequestRule rule, const char *selector, const QString &serialNumber, Send &&send);
+    void route(const QOVAActionTicket &action, RequestRule rule, const char *selector,
+               const QString &serialNumber, Send &&send);
 
     void initialize_HID();
     void initialize_DFU();

@@ -433,7 +433,7 @@ TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
     // is answered, any request sent before it has reached the device.
     const auto deviceHeardAll = [&] {
         bool answered = false;
-        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
+        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(QOVAActionTicket::unowned("test"),
             QStringLiteral("ORR1"), [&](const QOVAReplyObject &) { answered = true; },
             [&](const QString &) { answered = true; });
         return waitUntil([&] { return answered; });

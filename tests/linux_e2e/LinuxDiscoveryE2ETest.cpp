@@ -131,10 +131,10 @@ TEST_F(LinuxDiscoveryE2E, DiscoveryListsDevicesPresentAndPluggedAndRoutesRequest
             putText = QStringLiteral("failed: ") + t;
         };
         if (device == orbrin)
-            manager->setOrbrinDeviceGeneralInformation(serial, name, "DE", "manual", "ntp.lab",
+            manager->setOrbrinDeviceGeneralInformation(QOVAActionTicket::unowned("test"), serial, name, "DE", "manual", "ntp.lab",
                                                        true, success, failed);
         else
-            manager->setOrbrinDeviceGeneralInformation(serial, name, "FR", "auto", "", success,
+            manager->setOrbrinDeviceGeneralInformation(QOVAActionTicket::unowned("test"), serial, name, "FR", "auto", "", success,
                                                        failed);
         ASSERT_TRUE(waitFor([&] { return putCalls > 0; }));
         EXPECT_FALSE(putText.startsWith(QLatin1String("failed"))) << qPrintable(putText);
@@ -142,7 +142,7 @@ TEST_F(LinuxDiscoveryE2E, DiscoveryListsDevicesPresentAndPluggedAndRoutesRequest
         int calls = 0;
         QString failure;
         std::shared_ptr<const DeviceInfoModel> info;
-        manager->getDeviceInformation(
+        manager->getDeviceInformation(QOVAActionTicket::unowned("test"),
             serial,
             [&](const QOVAReplyObject &reply) {
                 ++calls;
@@ -181,7 +181,7 @@ TEST_F(LinuxDiscoveryE2E, AFlashedDeviceKeepsItsEntryThroughDfuModeAndBack)
     ASSERT_TRUE(waitFor([&] { return manager->findDevice("VS-FLASH") != nullptr; }));
     const QOVABaseUSBDeviceRef entry = manager->findDevice("VS-FLASH");
 
-    manager->usbDeviceUpdate("VS-FLASH", "/tmp/fw.dfu", true, {}, {}, {});
+    manager->usbDeviceUpdate(QOVAActionTicket::unowned("test"), "VS-FLASH", "/tmp/fw.dfu", true, {}, {}, {});
     ASSERT_TRUE(entry->model()->isUpdate());
 
     // In DFU mode the device is seen by the DFU discovery thread through its

@@ -292,7 +292,7 @@ TEST_F(EthernetWindowTest, TheNetworkRequestCarriesTheTenStrings)
     const QJsonObject body{{"network_mode", "Ethernet"}, {"Security_802_1_x", m_recorder.sent.first()}};
     device->clearReceivedRequests();
     bool answered = false;
-    QOVAIOManager::usbManagerShared()->connetcUSBNetwork(
+    QOVAIOManager::usbManagerShared()->connetcUSBNetwork(QOVAActionTicket::unowned("test"),
         QStringLiteral("VASKO-8021X"), body, [&](auto &&...) { answered = true; }, [&](auto &&...) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return answered; }));
     QByteArray raw;

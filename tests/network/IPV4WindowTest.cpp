@@ -293,7 +293,7 @@ TEST_F(IPV4WindowTest, TheNetworkRequestCarriesDhcpAsANumber)
         const QJsonObject body{{"network_mode", "Ethernet"}, {"IPV4setting", m_recorder.sent.first()}};
         device->clearReceivedRequests();
         bool answered = false;
-        QOVAIOManager::usbManagerShared()->connetcUSBNetwork(
+        QOVAIOManager::usbManagerShared()->connetcUSBNetwork(QOVAActionTicket::unowned("test"),
             QStringLiteral("VASKO-IPV4"), body, [&](auto &&...) { answered = true; },
             [&](auto &&...) { answered = true; });
         ASSERT_TRUE(waitUntil([&] { return answered; }));

@@ -350,7 +350,7 @@ TEST_F(WiFiEAPWindowTest, TheJoinRequestCarriesDhcpAsANumber)
     ASSERT_EQ(m_recorder.joined.size(), 1);
     device->clearReceivedRequests();
     bool answered = false;
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(QOVAActionTicket::unowned("test"),
         m_recorder.joined.first(), QStringLiteral("ORBRIN-EAP"), [&](auto &&...) { answered = true; },
         [&](auto &&...) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return answered; }));

@@ -110,6 +110,7 @@ QOVAFirmwareViewController::~QOVAFirmwareViewController()
 void QOVAFirmwareViewController::stopOOBCheck(const QString &serialNumber)
 {
     m_checkingOOBDevices.removeAll(serialNumber);
+    m_oobChecks.erase(serialNumber);
     if (const auto timer = m_oobTimers.take(serialNumber))
         timer->invalidate();
 }
@@ -117,6 +118,7 @@ void QOVAFirmwareViewController::stopOOBCheck(const QString &serialNumber)
 void QOVAFirmwareViewController::stopAllOOBChecks()
 {
     m_checkingOOBDevices.clear();
+    m_oobChecks.clear();
     for (const auto &timer : std::as_const(m_oobTimers))
         timer->invalidate();
     m_oobTimers.clear();
@@ -294,9 +296,10 @@ void QOVAFirmwareViewController::getDeviceOOBStatus(const QString &serialNumber,
     auto asking = std::make_shared<bool>(false);
     stopOOBCheck(serialNumber);
     m_checkingOOBDevices.append(serialNumber);
+    const QOVAActionTicket check = m_oobChecks[serialNumber].start();
     m_oobTimers.insert(serialNumber, QOVABlockTimer::qova_scheduledTimerWithTimeInterval(
         5.0,
-        [self, serialNumber, complete, asking](const QOVABlockTimerRef &timer) {
+        [self, serialNumber, complete, asking, check](const QOVABlockTimerRef &timer) {
             if (!self || !self->m_checkingOOBDevices.contains(serialNumber)) {
                 timer->invalidate();
                 return;
@@ -306,7 +309,7 @@ void QOVAFirmwareViewController::getDeviceOOBStatus(const QString &serialNumber,
             *asking = true;
             std::weak_ptr<QOVABlockTimer> weakTimer = timer;
             QOVAIOManager::usbManagerShared()->getUSBDeviceOob(
-                serialNumber,
+                check, serialNumber,
                 [self, serialNumber, complete, asking, weakTimer](const QOVAReplyObject &reply) {
                     *asking = false;
                     const auto *model = std::get_if<QOVAModelRef>(&reply);
@@ -797,7 +800,7 @@ void QOVAFirmwareViewController::checkSingleRemoteControl(const QOVAFirmwareMode
     }
     QPointer<QOVAFirmwareViewController> self(this);
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
-        model->serialNumber,
+        m_rowReads.currentOrStart(), model->serialNumber,
         [self, model](const QOVAReplyObject &reply) {
             if (!self)
                 return;
@@ -1053,7 +1056,7 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
         const QOVAActionTicket ticket = row->passwordCheck.start();
         const QOVAActionTicket window = m_signInGate.start();
         QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
-            row->serialNumber,
+            ticket, row->serialNumber,
             [self, row, ticket, window](const QOVAReplyObject &reply) {
                 if (!self || !ticket.isCurrentOrLog("a firmware password check"))
                     return;
@@ -1104,7 +1107,7 @@ void QOVAFirmwareViewController::signInUsingPassword(QOVAUpgradeSignInWindow *wi
     QPointer<QOVAUpgradeSignInWindow> asked(window);
     const QOVAActionTicket ticket = window->startSignIn();
     QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(
-        password, model->serialNumber,
+        ticket, password, model->serialNumber,
         [self, asked, model, ticket](const QString &) {
             QOVA_LOG(INFO, DFU, "Sign in successfully.");
             if (!ticket.isCurrentOrLog("a firmware sign-in") || !self || !asked)

@@ -21,6 +21,7 @@
 #include "QOVAUpgradeTipView.h"
 #include "QOVANetworkError.h"
 
+#include <map>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
@@ -217,6 +218,12 @@ private:
     // a timer holds its block until it is invalidated, so each one is
     // stopped when its answer comes, its device leaves or the page goes.
     QHash<QString, std::shared_ptr<QOVABlockTimer>> m_oobTimers;
+    // The set-up question of each device in m_checkingOOBDevices, as an
+    // action: it ends with its check.
+    std::map<QString, QOVAActionLine> m_oobChecks;
+    // The page's own reads of its rows' facts (a video bar's remote
+    // control), for as long as the page lives.
+    QOVAActionLine m_rowReads;
     void stopOOBCheck(const QString &serialNumber);
     void stopAllOOBChecks();
     QPointer<QOVAUpgradeSignInWindow> m_signInWindow;

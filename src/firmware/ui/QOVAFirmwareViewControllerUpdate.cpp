@@ -441,7 +441,7 @@ void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &ro
             });
         };
         QOVAIOManager::usbManagerShared()->usbDeviceUpdate(
-            row->serialNumber, path, true,
+            ticket, row->serialNumber, path, true,
             [self, row, onMain](double value) {
                 onMain([self, row, value] {
                     if (row->upgradeState != 6)
@@ -500,7 +500,7 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
         self->showFailureToast(qtTrId("NOTIFICATION_TIP_READ_FAILED"));
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
-        model->serialNumber,
+        ticket, model->serialNumber,
         [self, model, size, failed, ticket](const QOVAReplyObject &reply) {
             if (!self || !ticket.isCurrentOrLog("a remote control's upgrade"))
                 return;
@@ -535,7 +535,7 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
     QPointer<QOVAFirmwareViewController> self(this);
     const QOVAActionTicket ticket = model->updateAction.current();
     QOVAIOManager::usbManagerShared()->usbRemoteControlUpdate(
-        model->serialNumber, model->localFilePath,
+        ticket, model->serialNumber, model->localFilePath,
         // An upgrade the page has ended (its video bar went to be flashed)
         // takes no later report.
         [self, model, ticket](double value) {
@@ -601,7 +601,7 @@ void QOVAFirmwareViewController::readRemoteVersion(const QOVAFirmwareModelRef &m
         self->remoteUpgradeSucceeded(model, version);
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
-        model->serialNumber,
+        ticket, model->serialNumber,
         [judge](const QOVAReplyObject &reply) {
             const auto *ref = std::get_if<QOVAModelRef>(&reply);
             const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;

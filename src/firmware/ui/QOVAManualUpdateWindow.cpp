@@ -205,7 +205,7 @@ void QOVAManualUpdateWindow::startLocalUpdate()
         });
     };
     QOVAIOManager::usbManagerShared()->usbDeviceUpdate(
-        serial, m_filePath, true,
+        m_flash.start(), serial, m_filePath, true,
         [onMain](double value) {
             onMain([value](QOVAManualUpdateWindow *w) {
                 if (w->m_stage != Stage::Progress)

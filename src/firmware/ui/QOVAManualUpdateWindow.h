@@ -9,6 +9,7 @@
 // itself: a file the flashing queue refuses ends in the failure result.
 
 #include "QOVAWindow.h"
+#include "util/QOVAActionTicket.h"
 
 #include <QString>
 
@@ -96,6 +97,8 @@ private:
     QString m_updateSerial;
     Stage m_stage = Stage::Confirmation;
     FlashObserver m_flashObserver;
+    // The flash the window started; its ends go with the window.
+    QOVAActionLine m_flash;
 
     QOVALabel *m_updateTitleLabel = nullptr;
     QOVALabel *m_tipLabel = nullptr;

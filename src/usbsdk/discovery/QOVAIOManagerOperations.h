@@ -9,19 +9,27 @@
 // operation  the manager's method; selector is its name in log lines.
 // serial     the parameter holding the device's serial number.
 // device operation, arguments: what the device object is sent when the
-//            lookup finds it; every block is passed on unchanged.
+//            lookup finds it; every block is passed on wrapped so that it
+//            runs only while the request's action is current.
 //
-// The manager's declarations and definitions are both generated from this
-// list (QOVAIOManager.h, QOVAIOManager.cpp).
+// Every operation takes first the action the request belongs to
+// (`const QOVAActionTicket &ticket`, added by QOVA_WITH_ACTION; it is not
+// written in the rows), then the row's parameters. The manager's
+// declarations and definitions are both generated from this list
+// (QOVAIOManager.h, QOVAIOManager.cpp).
 
 #include "QOVACallbacks.h"
 #include "QOVACameraSettingModel.h"
+#include "util/QOVAActionTicket.h"
 
 #include <QString>
 #include <QJsonObject>
 #include <QVariant>
 
 #include <cstdint>
+
+// A row's parameters with the request's action in front.
+#define QOVA_WITH_ACTION(...) (const QOVAActionTicket &ticket, __VA_ARGS__)
 
 #define QOVA_IOMANAGER_REQUESTS(X)                                                                 \
     X(Stops, usbRemoteControlUpdate, "usbRemoteControlUpdate:andFilePath:progress:success:failed:", \

@@ -30,6 +30,17 @@
 // Tickets are cheap to copy and may outlive their line (a callback that
 // comes after its page has gone holds a ticket that is no longer current).
 // A line belongs to one thread; its tickets may be read from any thread.
+//
+// Every device request the manager sends takes the ticket of the action it
+// belongs to, and the manager drops the ends of an action that is over
+// (QOVAIOManager::route), so that no callback needs to look:
+//
+//     manager->getDeviceLog(m_download.start(), serial, done, failed);
+//
+// A request that belongs to no action says so by name, with the reason, so
+// that each such request can be found (its ends always arrive):
+//
+//     manager->sendUSBDeviceOpsCmd(QOVAActionTicket::unowned("<why>"), serial, ...);
 
 #include "log/log.h"
 
@@ -44,9 +55,23 @@ public:
     // The ticket of no action: never current.
     QOVAActionTicket() = default;
 
+    // The ticket of a request that belongs to no action: always current, so
+    // its ends always arrive. why says what makes that right (a literal).
+    static QOVAActionTicket unowned(const char *why)
+    {
+        QOVAActionTicket ticket;
+        ticket.m_unowned = why ? why : "";
+        return ticket;
+    }
+    bool isUnowned() const { return m_unowned != nullptr; }
+    // The reason given to unowned() (empty for any other ticket).
+    const char *unownedReason() const { return m_unowned ? m_unowned : ""; }
+
     // The action is still the one its line runs.
     bool isCurrent() const
     {
+        if (m_unowned)
+            return true;
         const auto line = m_line.lock();
         return line && m_id != 0 && line->load() == m_id;
     }
@@ -68,6 +93,8 @@ public:
     // The same action of the same line.
     bool operator==(const QOVAActionTicket &other) const
     {
+        if (m_unowned || other.m_unowned)
+            return m_unowned == other.m_unowned;
         return m_id == other.m_id && !m_line.owner_before(other.m_line) && !other.m_line.owner_before(m_line);
     }
 
@@ -77,6 +104,8 @@ private:
 
     std::weak_ptr<const std::atomic<quint64>> m_line;
     quint64 m_id = 0;
+    // The reason of a request under no action; null for any other ticket.
+    const char *m_unowned = nullptr;
 };
 
 class QOVAActionLine {
@@ -107,6 +136,10 @@ public:
     }
 
     bool isRunning() const { return m_running; }
+
+    // The ticket of the action under way, starting one when none is (an
+    // owner whose action begins with its first request: a page's showing).
+    QOVAActionTicket currentOrStart() { return m_running ? current() : start(); }
 
 private:
     std::shared_ptr<std::atomic<quint64>> m_state = std::make_shared<std::atomic<quint64>>(0);

@@ -665,7 +665,7 @@ TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
     // The video bar answers in the order it is asked: once a request sent
     // now is answered, any the ended transfer led to has been answered too.
     bool answered = false;
-    QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
+    QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(QOVAActionTicket::unowned("test"),
         QStringLiteral("OR35"), [&](const QOVAReplyObject &) { answered = true; },
         [&](const QString &) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return answered; }, 20000));

@@ -67,7 +67,7 @@ TEST_F(FlashThroughDeviceListTest, EachFamilyIsFlashedAndComesBackWithItsNewVers
         const QString versionBefore = before->productVersion();
 
         JobRecorder job;
-        manager->usbDeviceUpdate(
+        manager->usbDeviceUpdate(QOVAActionTicket::unowned("test"),
             c.listedSerial, path, true, [&job](double v) { job.progress(v); },
             [&job](const QString &t) { job.success(t); }, [&job](const QOVAError &e) { job.failed(e); });
         EXPECT_TRUE(before->isUpdate());
@@ -133,7 +133,7 @@ TEST_F(FlashThroughDeviceListTest, FileMadeForAnotherDeviceIsRefusedBeforeAnyReq
         const QString path = writeDfuFile(serial + QStringLiteral(".dfu"), image, fields);
 
         JobRecorder job;
-        manager->usbDeviceUpdate(
+        manager->usbDeviceUpdate(QOVAActionTicket::unowned("test"),
             serial, path, true, {}, [&job](const QString &t) { job.success(t); },
             [&job](const QOVAError &e) { job.failed(e); });
         ASSERT_TRUE(job.waitForOutcome());
@@ -158,12 +158,12 @@ TEST_F(FlashThroughDeviceListTest, FileMadeForAnotherDeviceIsRefusedBeforeAnyReq
     ASSERT_TRUE(waitUntil([&] { return listedModel("ORJ") && listedModel("VKJ"); }));
     const QString path = writeDfuFile(QStringLiteral("bar.dfu"), image);
     JobRecorder barJob, cameraJob;
-    manager->usbDeviceUpdate(
+    manager->usbDeviceUpdate(QOVAActionTicket::unowned("test"),
         "ORJ", path, true, {}, [&barJob](const QString &t) { barJob.success(t); },
         [&barJob](const QOVAError &e) { barJob.failed(e); });
     const auto upgrades = QOVAUpgradeManager::sharedUpgradeManager();
     ASSERT_TRUE(waitUntil([&] { return upgrades->upgradingJobs() == 1; }));
-    manager->usbDeviceUpdate(
+    manager->usbDeviceUpdate(QOVAActionTicket::unowned("test"),
         "VKJ", path, true, {}, [&cameraJob](const QString &t) { cameraJob.success(t); },
         [&cameraJob](const QOVAError &e) { cameraJob.failed(e); });
     ASSERT_TRUE(cameraJob.waitForOutcome());

@@ -355,7 +355,7 @@ TEST_F(NetworkPagesTest, ConnectedNameIsDecodedFromTheBytesPresent)
         {"markup", QJsonArray{0x3c, 0x62, 0x3e, 0x78}, 4, QStringLiteral("<b>x")},
         {"entry out of range", QJsonArray{0x47, 300}, 2, std::nullopt},
     };
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(QJsonObject{{"ssid", "Guest"}}, bar.device->serialNumber(), {}, {});
+    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(QOVAActionTicket::unowned("test"), QJsonObject{{"ssid", "Guest"}}, bar.device->serialNumber(), {}, {});
     ASSERT_TRUE(waitUntil([&] { return bar.state->connectedSsid() == QLatin1String("Guest"); }));
     // The join's own events are over before the names are tried.
     ASSERT_TRUE(waitUntil([&] { return wifi->ssid() == QStringLiteral("Guest"); }));

@@ -427,3 +427,39 @@ TEST_F(LateRepliesWalk, APageShownAgainShowsTheLateAnswerOfItsEarlierShowingsRea
     ASSERT_TRUE(waitUntil([&] { return audio->stereoSwitch()->isEnabled(); }));
     EXPECT_TRUE(audio->noiseBlockerSwitch()->checked());
 }
+
+// The audio page is left while its read is held; the device then answers
+// it, and the status page shown next its own read. The answer belongs to
+// the audio page's showing, which is over: it is dropped (and logged), the
+// page left takes nothing from it and nothing is said over the status page.
+// Shown again, the audio page reads anew.
+TEST_F(LateRepliesWalk, ReadOfAPageLeftActsOnNothing)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLW6", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORLW6"));
+    ASSERT_TRUE(fault("ORLW6", {"delay", "3600000"}));
+    bar.device->clearReceivedRequests();
+    openUserEntry("STRING_AUDIO_SETTINGS");
+    auto *audio = waitForPage<QOVAAudioSettingsView>("audioSettingsView");
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("audio"), "GET") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
+
+    leave();
+    toasts.texts.clear();
+    ASSERT_TRUE(fault("ORLW6", {"clear"}));
+    ASSERT_TRUE(fault("ORLW6", {"release"}));
+    ASSERT_TRUE(waitUntil([&] {
+        const QString log = logText();
+        return log.contains(QStringLiteral("The end of getUSBAudio"))
+               && log.contains(QStringLiteral("came after it was cancelled or superseded; dropped"));
+    }));
+    EXPECT_FALSE(audio->isDeviceValuesRead());
+    EXPECT_TRUE(toasts.texts.isEmpty()) << qPrintable(toasts.texts.join(QLatin1Char('\n')));
+    EXPECT_EQ(page()->currentGetter(), QLatin1String("statusInfoView"));
+
+    openUserEntry("STRING_AUDIO_SETTINGS");
+    ASSERT_EQ(waitForPage<QOVAAudioSettingsView>("audioSettingsView"), audio);
+    ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(audio->stereoSwitch()); }));
+    EXPECT_EQ(count(bar, QStringLiteral("audio"), "GET"), 2);
+}

@@ -1,14 +1,18 @@
 #pragma once
 // Shared pieces of the discovery tests: device identities, a recorder of the
-// attach and detach notifications, and a wait that keeps the main thread's
-// event loop turning.
+// attach and detach notifications, a wait that keeps the main thread's
+// event loop turning, and a reader of the log.
 
 #include "FakeBackend.h"
 
 #include "QOVANotificationCenter.h"
+#include "log/log.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QVariantMap>
 
@@ -32,6 +36,45 @@ bool waitUntil(Pred pred, int limitMs = 10000)
     }
     return true;
 }
+
+// Reads back what the log writer has written: a marker line is logged and
+// waited for, so every line logged before it is in the files.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        log_set_folder(QFile::encodeName(m_dir.path()).constData());
+        log_start();
+    }
+    ~LogCapture()
+    {
+        log_stop();
+        log_set_folder(nullptr);
+    }
+
+    QString text()
+    {
+        const QString marker = QStringLiteral("capture marker %1").arg(++m_marker);
+        QOVA_LOG(INFO, OTHERS, "%s", qUtf8Printable(marker));
+        QString all;
+        waitUntil([&] {
+            all.clear();
+            const QDir dir(m_dir.path());
+            for (const QString &name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+                QFile file(dir.filePath(name));
+                if (file.open(QIODevice::ReadOnly))
+                    all += QString::fromUtf8(file.readAll());
+            }
+            return all.contains(marker);
+        });
+        return all;
+    }
+    int count(const QString &line) { return int(text().count(line)); }
+
+private:
+    QTemporaryDir m_dir;
+    int m_marker = 0;
+};
 
 struct Posted {
     QString name;

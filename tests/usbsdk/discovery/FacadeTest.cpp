@@ -22,45 +22,6 @@ using namespace support;
 
 namespace {
 
-// Reads back what the log writer has written: a marker line is logged and
-// waited for, so every line logged before it is in the files.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        log_set_folder(QFile::encodeName(m_dir.path()).constData());
-        log_start();
-    }
-    ~LogCapture()
-    {
-        log_stop();
-        log_set_folder(nullptr);
-    }
-
-    QString text()
-    {
-        const QString marker = QStringLiteral("capture marker %1").arg(++m_marker);
-        QOVA_LOG(INFO, OTHERS, "%s", qUtf8Printable(marker));
-        QString all;
-        waitUntil([&] {
-            all.clear();
-            const QDir dir(m_dir.path());
-            for (const QString &name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-                QFile file(dir.filePath(name));
-                if (file.open(QIODevice::ReadOnly))
-                    all += QString::fromUtf8(file.readAll());
-            }
-            return all.contains(marker);
-        });
-        return all;
-    }
-    int count(const QString &line) { return int(text().count(line)); }
-
-private:
-    QTemporaryDir m_dir;
-    int m_marker = 0;
-};
-
 // Stands in for the flashing state machine: keeps each job so that the test
 // can report its stages and outcome.
 class FakeUpgradeManager : public QOVAUpgradeManager {
@@ -147,13 +108,13 @@ TEST_F(FacadeTest, RequestsReachTheListedDeviceWhereverTheSerialSits)
     const std::vector<Call> calls = {
         {"serial first",
          [&](const QString &s, QOVAFailureBlock f) {
-             manager->getDeviceInformation(s, [](const QOVAReplyObject &) {}, f);
+             manager->getDeviceInformation(QOVAActionTicket::unowned("test"), s, [](const QOVAReplyObject &) {}, f);
          }},
         {"serial second",
-         [&](const QString &s, QOVAFailureBlock f) { manager->setDeviceWifiEnable(true, s, ignore, f); }},
+         [&](const QString &s, QOVAFailureBlock f) { manager->setDeviceWifiEnable(QOVAActionTicket::unowned("test"), true, s, ignore, f); }},
         {"serial fourth",
          [&](const QString &s, QOVAFailureBlock f) {
-             manager->setDeviceBloothEnable(true, false, true, s, ignore, f);
+             manager->setDeviceBloothEnable(QOVAActionTicket::unowned("test"), true, false, true, s, ignore, f);
          }},
     };
     for (const Call &call : calls) {
@@ -178,28 +139,28 @@ TEST_F(FacadeTest, DroppedRequestsCallNothingAndLeaveTheirLogLines)
     const QOVAFailureBlock failure = [&](const QString &) { ++calls; };
 
     // Missing or empty serial: stops before the lookup.
-    manager->getDeviceInformation(QString(), [&](const QOVAReplyObject &) { ++calls; }, failure);
-    manager->getDeviceInformation(QStringLiteral(""), [&](const QOVAReplyObject &) { ++calls; },
+    manager->getDeviceInformation(QOVAActionTicket::unowned("test"), QString(), [&](const QOVAReplyObject &) { ++calls; }, failure);
+    manager->getDeviceInformation(QOVAActionTicket::unowned("test"), QStringLiteral(""), [&](const QOVAReplyObject &) { ++calls; },
                                   failure);
     QString text = log.text();
     EXPECT_EQ(text.count("getDeviceInformation:withDeviceInformationBlock:withFailedBlock:"), 2);
     EXPECT_EQ(text.count("Can not find a Device!"), 0);
 
     // The camera controls look up whatever the serial.
-    manager->setZoomAbs(QString(), true, success, failure);
+    manager->setZoomAbs(QOVAActionTicket::unowned("test"), QString(), true, success, failure);
     text = log.text();
     EXPECT_EQ(text.count("setZoomAbs:isZoomIn:withSuccessBlock:withFailureBlock:"), 1);
     EXPECT_EQ(text.count("Can not find a Device!"), 1);
 
     // An unknown serial: looked up, not found.
-    manager->setOrbrinDeviceOsd(QStringLiteral("ORB-404"), true, success, failure);
-    manager->updateUVCControls(QStringLiteral("ORB-404"));
+    manager->setOrbrinDeviceOsd(QOVAActionTicket::unowned("test"), QStringLiteral("ORB-404"), true, success, failure);
+    manager->updateUVCControls(QOVAActionTicket::unowned("test"), QStringLiteral("ORB-404"));
     text = log.text();
     EXPECT_EQ(text.count("Can not find a Device!"), 3);
     EXPECT_EQ(text.count("updateUVCControls:"), 0);  // writes no line of its own
     EXPECT_EQ(text.count("Can find the HID Device!"), 0);
 
-    manager->updateUVCControls(QStringLiteral("ORB-1"));
+    manager->updateUVCControls(QOVAActionTicket::unowned("test"), QStringLiteral("ORB-1"));
     EXPECT_EQ(log.count("Can find the HID Device!"), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0);
@@ -212,7 +173,7 @@ TEST_F(FacadeTest, LostAfterDetachLeavesTheListAtTheFirstStatusAndIsAnnouncedTwi
 {
     plugOrbrin("ORB-1");
     Recorder recorder;
-    manager->usbDeviceUpdate("ORB-1", "/tmp/fw.dfu", true, {}, {}, {});
+    manager->usbDeviceUpdate(QOVAActionTicket::unowned("test"), "ORB-1", "/tmp/fw.dfu", true, {}, {}, {});
     ASSERT_EQ(upgrader->size(), 1u);
     const QOVADeviceModelRef model = upgrader->job(0).model;
     EXPECT_TRUE(model->isUpdate());
@@ -257,7 +218,7 @@ TEST_F(FacadeTest, EveryOutcomeClearsTheUpdatingMark)
         plugOrbrin(serial);
         std::atomic<int> successes{0};
         std::atomic<int> failures{0};
-        manager->usbDeviceUpdate(serial, "/tmp/fw.dfu", false, {},
+        manager->usbDeviceUpdate(QOVAActionTicket::unowned("test"), serial, "/tmp/fw.dfu", false, {},
                                  [&](const QString &) { ++successes; },
                                  [&](const QOVAError &) { ++failures; });
         ASSERT_EQ(upgrader->size(), i + 1);
@@ -274,7 +235,7 @@ TEST_F(FacadeTest, EveryOutcomeClearsTheUpdatingMark)
 TEST_F(FacadeTest, EndStageClearsTheMarkOfTheModelSwappedInDuringTheUpdate)
 {
     plugOrbrin("ORB-1");
-    manager->usbDeviceUpdate("ORB-1", "/tmp/fw.dfu", false, {}, {}, {});
+    manager->usbDeviceUpdate(QOVAActionTicket::unowned("test"), "ORB-1", "/tmp/fw.dfu", false, {}, {}, {});
     const QOVABaseUSBDeviceRef entry = manager->findDevice("ORB-1");
     // The device comes back in DFU mode: its entry takes the new model.
     backend->bus().plug(dfuUsb(0x6E18, "ORB-1", "Zentaro Halvex DFU", 0x100));
@@ -291,7 +252,7 @@ TEST_F(FacadeTest, FlashingADeviceThatIsNotThereFailsAtOnce)
     for (const QString &serial : {QStringLiteral("ORB-404"), QString()}) {
         SCOPED_TRACE(serial.toStdString());
         std::optional<QOVAError> error;
-        manager->usbDeviceUpdate(serial, "/tmp/fw.dfu", false, {}, {},
+        manager->usbDeviceUpdate(QOVAActionTicket::unowned("test"), serial, "/tmp/fw.dfu", false, {}, {},
                                  [&](const QOVAError &e) { error = e; });
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->code(), 2);

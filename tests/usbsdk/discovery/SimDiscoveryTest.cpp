@@ -121,7 +121,7 @@ TEST_F(SimDiscoveryTest, FlashedDeviceKeepsItsEntryThroughDfuModeAndBack)
     ASSERT_TRUE(waitUntil([&] { return manager->findDevice("VS1") != nullptr; }));
     const QOVABaseUSBDeviceRef entry = manager->findDevice("VS1");
 
-    manager->usbDeviceUpdate("VS1", "/tmp/fw.dfu", true, {}, {}, {});
+    manager->usbDeviceUpdate(QOVAActionTicket::unowned("test"), "VS1", "/tmp/fw.dfu", true, {}, {}, {});
     ASSERT_TRUE(entry->model()->isUpdate());
 
     device->reenumerate(Mode::Dfu, 10);

@@ -1,0 +1,112 @@
+// The manager's requests belong to actions: the end of a request whose
+// action was stopped, superseded or went with its owner before the device
+// answered is logged and dropped; a request under no action is answered.
+
+#include "DiscoverySupport.h"
+
+#include "QOVAIOManager.h"
+#include "sim/SimBackend.h"
+#include "sim/SimBus.h"
+#include "sim/SimDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <memory>
+
+using namespace support;
+
+namespace {
+
+class ActionTicketTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bus = sim::SimBus::create();
+        platform::installBackend(std::make_shared<sim::SimBackend>(bus));
+        manager = std::make_unique<QOVAIOManager>();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<sim::SimBus> bus;
+    std::unique_ptr<QOVAIOManager> manager;
+};
+
+// What one request's callbacks heard, and where.
+struct Heard {
+    int ends = 0;
+    bool offMainThread = false;
+    QOVACompletionBlock answer()
+    {
+        return [this](const QOVAReplyObject &) { end(); };
+    }
+    QOVAFailureBlock failure()
+    {
+        return [this](const QString &) { end(); };
+    }
+    void end()
+    {
+        ++ends;
+        offMainThread = offMainThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+    }
+};
+
+} // namespace
+
+TEST_F(ActionTicketTest, EndsOfActionsOverAreDroppedAndLoggedOthersArrive)
+{
+    LogCapture log;
+    const std::shared_ptr<sim::SimDevice> device = bus->plug(sim::Family::Orbrin, "AT1");
+    ASSERT_TRUE(device);
+    ASSERT_TRUE(waitUntil([&] { return manager->findDevice("AT1") != nullptr; }));
+    // Every reply waits until the test lets them go: the actions change
+    // while the device has not answered.
+    sim::SimFaults held;
+    held.replyDelayMs = 600000;
+    device->setFaults(held);
+
+    QOVAActionLine page;
+    QOVAActionLine save;
+    auto owner = std::make_unique<QOVAActionLine>();
+    Heard stopped, superseded, ownerGone, current, unowned;
+
+    // The same read three times (they share one request on the way), a
+    // write's read, and a request of the action that superseded it.
+    manager->getDeviceInformation(page.start(), "AT1", stopped.answer(), stopped.failure());
+    manager->getOrbrinDeviceGeneralInformation(save.start(), "AT1", superseded.answer(), superseded.failure());
+    manager->getDeviceInformation(owner->start(), "AT1", ownerGone.answer(), ownerGone.failure());
+    manager->getUSBDeviceOob(save.start(), "AT1", current.answer(), current.failure());
+    manager->getDeviceInformation(QOVAActionTicket::unowned("the test's own read"), "AT1", unowned.answer(),
+                                  unowned.failure());
+    page.stop();
+    owner.reset();
+    device->clearFaults();
+
+    // The replies held so far go now (the device answers in order).
+    ASSERT_TRUE(waitUntil([&] {
+        device->releaseDelayedReplies();
+        return current.ends == 1 && unowned.ends == 1;
+    }));
+    const QString dropped = QStringLiteral("came after it was cancelled or superseded; dropped");
+    const QString info = QStringLiteral("The end of getDeviceInformation:withDeviceInformationBlock:withFailedBlock:");
+    const QString general = QStringLiteral(
+        "The end of getOrbrinDeviceGeneralInformation:withGeneralInformationBlock:withFailedBlock:");
+    ASSERT_TRUE(waitUntil([&] {
+        const QString text = log.text();
+        return text.count(dropped) == 3;
+    }));
+    const QString text = log.text();
+    EXPECT_EQ(text.count(info), 2) << qPrintable(text);
+    EXPECT_EQ(text.count(general), 1) << qPrintable(text);
+    for (const Heard *heard : {&stopped, &superseded, &ownerGone})
+        EXPECT_EQ(heard->ends, 0);
+    for (const Heard *heard : {&current, &unowned}) {
+        EXPECT_EQ(heard->ends, 1);
+        EXPECT_FALSE(heard->offMainThread);
+    }
+}
