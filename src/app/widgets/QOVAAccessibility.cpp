@@ -330,6 +330,21 @@ public:
     }
 };
 
+// The unseen notification of an announcement (QOVAAccessibility::announce).
+constexpr const char *kAnnouncementName = "qova_announcement";
+
+class AccessibleAnnouncement : public QAccessibleWidget {
+public:
+    explicit AccessibleAnnouncement(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::Notification)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? widget()->accessibleName() : QString();
+    }
+};
+
 QAccessibleInterface *kitFactory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -341,6 +356,8 @@ QAccessibleInterface *kitFactory(const QString &className, QObject *object)
         return nullptr;
     if (auto *item = dynamic_cast<QOVAAccessibleItem *>(object))
         return new AccessibleItem(widget, item);
+    if (object->objectName() == QLatin1String(kAnnouncementName))
+        return new AccessibleAnnouncement(widget);
     if (auto *label = qobject_cast<QOVALabel *>(object))
         return new AccessibleLabel(label);
     if (qobject_cast<QOVAImageView *>(object))
@@ -468,6 +485,30 @@ void announceAlert(QWidget *widget)
 {
     QAccessibleEvent event(widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
+}
+
+void announce(QWidget *near, const QString &text)
+{
+    QWidget *window = near ? near->window() : nullptr;
+    const QString said = text.trimmed();
+    if (!window || said.isEmpty())
+        return;
+    QWidget *speaker = window->findChild<QWidget *>(QLatin1String(kAnnouncementName), Qt::FindDirectChildrenOnly);
+    if (!speaker) {
+        // Named before any interface is asked for: the factory knows it by
+        // its name.
+        speaker = new QWidget;
+        speaker->setObjectName(QLatin1String(kAnnouncementName));
+        speaker->setParent(window);
+        speaker->setAttribute(Qt::WA_TransparentForMouseEvents);
+        speaker->setFocusPolicy(Qt::NoFocus);
+        speaker->setGeometry(0, 0, 1, 1);
+    }
+    // Shown anew for each text: the showing is what is read.
+    speaker->hide();
+    speaker->setAccessibleName(said);
+    speaker->show();
+    speaker->lower();
 }
 
 } // namespace QOVAAccessibility
