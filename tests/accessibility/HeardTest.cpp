@@ -1,7 +1,8 @@
 // What a screen reader user hears, and the names a screen reader reads, on
 // the real application with simulated devices: the page that arrives when
 // the side menu chooses one by keys, the controls named by what they act on,
-// and the auto-framing state.
+// the auto-framing state, and the audio test's Escape and the question
+// before its recording is let go.
 
 #include "accessibility/KeyboardSupport.h"
 #include "accessibility/ReaderSupport.h"
@@ -10,11 +11,16 @@
 #include "QOVADisplayBaseView.h"
 #include "QOVALabel.h"
 #include "camera/QOVACameraSettingsView.h"
+#include "certificates/QOVACertificateFilePanels.h"
 #include "certificates/QOVACertificatesView.h"
 #include "menu/QOVASubTabCell.h"
 #include "menu/QOVATabCell.h"
+#include "settings/QOVAAudioDiagnosticsView.h"
 #include "settings/QOVALogView.h"
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace cameratest;
 using keyboard::press;
@@ -28,6 +34,21 @@ QString readName(QWidget *w)
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
     return iface ? iface->text(QAccessible::Name) : QString();
 }
+
+// Answers each save panel with nothing (the user cancelled it), counting them.
+class CancellingSavePanel : public QOVACertificateFilePanels {
+public:
+    void chooseFile(const QStringList &, Completion done) override
+    {
+        QTimer::singleShot(0, [done] { done(std::nullopt); });
+    }
+    void saveFile(const QString &, const QStringList &, Completion done) override
+    {
+        ++asked;
+        QTimer::singleShot(0, [done] { done(std::nullopt); });
+    }
+    int asked = 0;
+};
 
 class HeardFixture : public CameraPageFixture {
 protected:
@@ -120,4 +141,63 @@ TEST_F(HeardFixture, ControlsAreNamedByWhatTheyActOnAndTheFramingStateIsRead)
     camera->updateWithGroupFraming(false, false);
     EXPECT_EQ(icon->text(QAccessible::Name), qtTrId("STRING_TRACKING_OFF"));
     EXPECT_TRUE(heard.waitFor(qtTrId("STRING_TRACKING_OFF"))) << "heard: " << qPrintable(heard.transcript());
+}
+
+// Escape in the audio test window ends the recording as Stop does and says
+// so; the recording is then offered for saving, and a save panel cancelled
+// asks before it is let go: Escape there offers the panel again, and only
+// Discard lets the recording go.
+TEST_F(HeardFixture, EscapeEndsTheAudioTestAndTheRecordingGoesOnlyByAQuestion)
+{
+    auto panel = std::make_shared<CancellingSavePanel>();
+    QOVACertificateFilePanels::setShared(panel);
+    struct Restore {
+        ~Restore() { QOVACertificateFilePanels::setShared(nullptr); }
+    } restore;
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORESC", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORESC")));
+    clickTab("STRING_DIAGNOSTICS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("audioDiagnosticsView"); }));
+    auto *view = qobject_cast<QOVAAudioDiagnosticsView *>(page()->currentView());
+    ASSERT_TRUE(view);
+
+    activateMain();
+    ASSERT_TRUE(keyboard::tabTo(view->startTestButton()));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return view->audioTestWindow() && QApplication::activeWindow() == view->audioTestWindow();
+    }));
+    ASSERT_TRUE(waitUntil([&] { return bar.state->audioRecording(); }));
+    reader::Heard heard;
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(heard.waitFor(qtTrId("STRING_AUDIO_TEST_PACKING"))) << "heard: " << qPrintable(heard.transcript());
+    EXPECT_TRUE(waitUntil([&] { return !bar.state->audioRecording(); })) << "Escape did not end the recording";
+
+    // The panel is cancelled: a question, on Save (Return and Escape) and
+    // never on Discard.
+    QMessageBox *question = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (question = view->discardQuestion()) && question->isVisible(); }))
+        << "the recording went without a question";
+    EXPECT_EQ(panel->asked, 1);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == question; }));
+    EXPECT_TRUE(question->defaultButton());
+    for (QAbstractButton *button : question->buttons()) {
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole) {
+            EXPECT_NE(QApplication::focusWidget(), button) << "the focus starts on Discard";
+            EXPECT_NE(question->defaultButton(), button);
+        }
+    }
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return panel->asked == 2; })) << "Escape did not offer the panel again";
+    EXPECT_TRUE(waitUntil([&] { return view->holdsAudioTestData(); })) << "the recording is gone";
+
+    ASSERT_TRUE(waitUntil([&] { return (question = view->discardQuestion()) && question->isVisible(); }));
+    QAbstractButton *discard = nullptr;
+    for (QAbstractButton *button : question->buttons())
+        discard = question->buttonRole(button) == QMessageBox::DestructiveRole ? button : discard;
+    ASSERT_TRUE(discard);
+    discard->click();
+    EXPECT_TRUE(waitUntil([&] { return !view->holdsAudioTestData() && !view->discardQuestion(); }));
+    EXPECT_EQ(panel->asked, 2);
+    EXPECT_FALSE(view->startTestButton()->disabled());
 }
