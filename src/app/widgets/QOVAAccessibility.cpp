@@ -493,22 +493,26 @@ void announce(QWidget *near, const QString &text)
     const QString said = text.trimmed();
     if (!window || said.isEmpty())
         return;
-    QWidget *speaker = window->findChild<QWidget *>(QLatin1String(kAnnouncementName), Qt::FindDirectChildrenOnly);
-    if (!speaker) {
-        // Named before any interface is asked for: the factory knows it by
-        // its name.
-        speaker = new QWidget;
-        speaker->setObjectName(QLatin1String(kAnnouncementName));
-        speaker->setParent(window);
-        speaker->setAttribute(Qt::WA_TransparentForMouseEvents);
-        speaker->setFocusPolicy(Qt::NoFocus);
-        speaker->setGeometry(0, 0, 1, 1);
-    }
-    // Shown anew for each text: the showing is what is read.
-    speaker->hide();
+    // One notification per text: a screen reader reads each one's name some
+    // time after it shows, so a notification is never renamed. The last few
+    // stay (the oldest goes as a new one comes).
+    constexpr int kKept = 4;
+    const QList<QWidget *> shown =
+        window->findChildren<QWidget *>(QLatin1String(kAnnouncementName), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i + kKept <= shown.size(); ++i)
+        delete shown.at(i);
+    // Named before any interface is asked for: the factory knows it by its
+    // name.
+    auto *speaker = new QWidget;
+    speaker->setObjectName(QLatin1String(kAnnouncementName));
     speaker->setAccessibleName(said);
-    speaker->show();
+    speaker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    speaker->setFocusPolicy(Qt::NoFocus);
+    speaker->setParent(window);
+    speaker->setGeometry(0, 0, 1, 1);
     speaker->lower();
+    // Its showing is what is read.
+    speaker->show();
 }
 
 } // namespace QOVAAccessibility

@@ -70,8 +70,7 @@ void announceAlert(QWidget *widget);
 // arrived, that the focus does not land on. A notification with the text as
 // its name is shown, unseen (a point behind everything at the window's
 // corner), in the window of the widget given; a screen reader reads a
-// notification as it shows. It stays until the next announcement in that
-// window.
+// notification as it shows. The last few stay in the window.
 void announce(QWidget *near, const QString &text);
 
 } // namespace QOVAAccessibility
