@@ -27,6 +27,18 @@
         <source>The recording has ended. The device is packing the test file.</source>
         <translation>The recording has ended. The device is packing the test file.</translation>
     </message>
+    <message id="STRING_DISCARD">
+        <source>Discard</source>
+        <translation>Discard</translation>
+    </message>
+    <message id="STRING_DISCARD_RECORDING">
+        <source>Discard the audio test recording?</source>
+        <translation>Discard the audio test recording?</translation>
+    </message>
+    <message id="STRING_DISCARD_RECORDING_TIP">
+        <source>The recording has not been saved. Discard it, or choose where to save it.</source>
+        <translation>The recording has not been saved. Discard it, or choose where to save it.</translation>
+    </message>
     <message id="STRING_LEFT">
         <source>Left</source>
         <translation>Left</translation>
@@ -42,6 +54,10 @@
     <message id="STRING_RIGHT">
         <source>Right</source>
         <translation>Right</translation>
+    </message>
+    <message id="STRING_SAVE_RECORDING">
+        <source>Save…</source>
+        <translation>Save…</translation>
     </message>
     <message id="STRING_START_TEST">
         <source>Start Test</source>

@@ -123,6 +123,10 @@
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
+    <message id="STRING_DEVICE_STATE">
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
     <message id="STRING_ACTION_FOR_DEVICE">
         <source>%1 %2</source>
         <translation>%1 %2</translation>

@@ -39,6 +39,14 @@
         <source>Save the device's system log as an archive on this computer.</source>
         <translation>Save the device's system log as an archive on this computer.</translation>
     </message>
+    <message id="STRING_DOWNLOAD_SYSTEM_LOG">
+        <source>Download System Log</source>
+        <translation>Download System Log</translation>
+    </message>
+    <message id="STRING_DOWNLOAD_CRASH_FILES">
+        <source>Download Crash Files</source>
+        <translation>Download Crash Files</translation>
+    </message>
     <message id="STRING_CRASH_FILES">
         <source>Crash Files</source>
         <translation>Crash Files</translation>

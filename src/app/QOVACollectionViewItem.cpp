@@ -99,7 +99,7 @@ void QOVACollectionViewItem::setupUI()
     m_nameLabel->setLineBreakMode(QOVALabel::ByTruncatingTail);
     m_userLabel = new QOVALabel(m_deviceView);
     m_userLabel->setFont(fontWithSFProDisplay(14, QOVAFontRegular));
-    m_userLabel->setTextColor(colorWithString(QStringLiteral("6e6f70"), 1.0));
+    m_userLabel->setTextColor(colorWithString(QStringLiteral("4a4b4c"), 1.0));
     m_userLabel->setBackgroundColor(Qt::transparent);
     m_userLabel->setLineBreakMode(QOVALabel::ByTruncatingTail);
     m_userLabel->setMaximumNumberOfLines(1);

@@ -115,7 +115,7 @@ void QOVANavigationView::setNavigationStyle(qint64 style)
         break;
     case 1:
     case 2:
-        m_backgroundColor = colorWithString(QStringLiteral("0277bd"), 1.0);
+        m_backgroundColor = colorWithString(QStringLiteral("01579b"), 1.0);
         m_segmentView->show();
         m_backButton->setVisible(style == 2);
         m_indicateLine->show();

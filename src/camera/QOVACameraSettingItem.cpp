@@ -67,7 +67,7 @@ QOVACameraSettingItem::QOVACameraSettingItem(QOVACameraSettingModelRef model, QW
 
     m_valueLabel = new QOVALabel(this);
     m_valueLabel->setFont(fontWithSFProDisplay(10, 1));
-    m_valueLabel->setTextColor(itemColor(supported, "666668"));
+    m_valueLabel->setTextColor(itemColor(supported, "2e2e2e"));
     qovaSetFrame(m_valueLabel, 140 + 24 + 140 + 16, 0, 26, kHeight);
 
     m_checkButton = new QCheckBox(this);

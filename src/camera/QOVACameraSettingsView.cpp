@@ -130,6 +130,9 @@ void QOVACameraSettingsView::layoutCommon()
     m_trackingImageView = new QOVAImageView(this);
     m_trackingImageView->setObjectName(QStringLiteral("trackingImageView"));
     m_trackingImageView->setImageName(QStringLiteral("icon-trackingOff"));
+    // Read with its state, as its tool tip says it.
+    m_trackingImageView->setAccessibleName(qtTrId("STRING_TRACKING_OFF"));
+    m_trackingImageView->setToolTip(qtTrId("STRING_TRACKING_OFF"));
     m_trackingImageView->setGeometry(kCameraPageWidth - 24 - 42, 1, 42, 42);
     m_trackingImageView->show();
 
@@ -334,9 +337,15 @@ bool QOVACameraSettingsView::isPreviewRunning() const
 
 void QOVACameraSettingsView::updateWithGroupFraming(bool groupFraming, bool)
 {
+    const QString state = qtTrId(groupFraming ? "STRING_TRACKING_ON" : "STRING_TRACKING_OFF");
+    const bool changed = m_trackingImageView->accessibleName() != state;
     m_trackingImageView->setImageName(groupFraming ? QStringLiteral("icon-trackingOn")
                                                    : QStringLiteral("icon-trackingOff"));
-    m_trackingImageView->setToolTip(qtTrId(groupFraming ? "STRING_TRACKING_ON" : "STRING_TRACKING_OFF"));
+    m_trackingImageView->setToolTip(state);
+    m_trackingImageView->setAccessibleName(state);
+    // A change on screen is said: it turns the pad and the presets on or off.
+    if (changed && isVisible())
+        QOVAAccessibility::announce(this, state);
     m_controlView->setCameraControlViewEnable(!groupFraming);
     if (m_productID == QLatin1String("6e17") && m_presetView)
         m_presetView->setCameraPresetEnable(!groupFraming);

@@ -1,8 +1,7 @@
 #include "QOVACertificatesView.h"
 
-#include "QOVAAccessibility.h"
-
 #include "ITSwitch.h"
+#include "QOVABoundedText.h"
 #include "QOVAButton.h"
 #include "QOVACertificateFilePanels.h"
 #include "QOVAColor.h"
@@ -129,6 +128,8 @@ QOVACaCell::QOVACaCell(QWidget *parent)
     m_deleteButton->setBackgroundColor(Qt::transparent);
     m_deleteButton->setQovaButtonType(0);
     connect(m_deleteButton, &QOVAButton::clicked, this, [this] { deleteCertificate(); });
+    // Read as what it opens; named by its row (QOVACertificatesView::reloadTable).
+    m_deleteButton->setAccessibleDescription(qtTrId("STRING_CERTIFICATE_DETAILS"));
     resize(kTableWidth, kRowHeight);
 }
 
@@ -356,6 +357,11 @@ void QOVACertificatesView::reloadTable()
             cell->expirationLabel()->setStringValue(entry.validDate);
             const QString shown = qovacert::changeTypeFrom(entry.type);
             cell->typeLabel()->setStringValue(shown);
+            // The row's button is read as the certificate it covers: whom
+            // it is issued to and its type.
+            QStringList name{boundedShownText(entry.issueTo.trimmed()), shown};
+            name.removeAll(QString());
+            cell->deleteButton()->setAccessibleName(name.join(QStringLiteral(", ")));
             // A type the page does not know has no details and no delete.
             if (shown.isEmpty())
                 cell->deleteButton()->setDisabled(true);

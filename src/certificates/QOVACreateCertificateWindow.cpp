@@ -251,6 +251,8 @@ void QOVACreateCertificateWindow::layoutCreateSuccessView()
     const int width = int(std::max(87.0, m_downloadButton->textLength()));
     m_downloadButton->setGeometry(420 - 20 - width, 160 - 20 - 19, width, 19);
     m_downloadButton->show();
+    // The focus goes to Download, which says nothing of the result.
+    QOVAAccessibility::announce(this, m_resultLabel->stringValue());
 }
 
 void QOVACreateCertificateWindow::layoutCreateFailedView()
@@ -267,6 +269,7 @@ void QOVACreateCertificateWindow::layoutCreateFailedView()
     const int width = int(std::max(87.0, m_closeButton->textLength()));
     m_closeButton->setGeometry(420 - 20 - width, 160 - 20 - 19, width, 19);
     m_closeButton->show();
+    QOVAAccessibility::announce(this, m_failedLabel->stringValue());
 }
 
 bool QOVACreateCertificateWindow::isCountryCode(const QString &text)
@@ -290,4 +293,6 @@ void QOVACreateCertificateWindow::layoutCreateRefusedView(const QString &text)
     m_request.stop();
     showError(text);
     checkInputStatus();
+    // The focus stays in the form, on the field it was on.
+    QOVAAccessibility::announce(this, m_errorLabel->stringValue());
 }

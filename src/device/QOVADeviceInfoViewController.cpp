@@ -27,7 +27,9 @@
 #include "settings/QOVASystemRestartView.h"
 #include "setup/QOVAProvisionServerView.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAColor.h"
+#include "QOVALabel.h"
 #include "QOVADisplayBaseView.h"
 #include "QOVAGeometry.h"
 #include "QOVANotificationWindow.h"
@@ -42,6 +44,7 @@
 #include "models/PasswordEnableModel.h"
 #include "platform/TimeScale.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScopeGuard>
 
@@ -456,6 +459,15 @@ void QOVADeviceInfoViewController::addBaseView(QOVADisplayBaseView *page)
         pirok->hide();
     m_currentView = page;
     startShowing(page);
+    // The focus stays on the side menu's row that chose the page: a screen
+    // reader is told which page arrived, by its title (or, without one, by
+    // the row's name).
+    QString title = page->detailViewName()->stringValue().trimmed();
+    if (title.isEmpty()) {
+        if (QAccessibleInterface *row = QAccessible::queryAccessibleInterface(tabControlView()->currentRow()))
+            title = row->text(QAccessible::Name);
+    }
+    QOVAAccessibility::announce(page, title);
 }
 
 void QOVADeviceInfoViewController::startShowing(QOVADisplayBaseView *page)

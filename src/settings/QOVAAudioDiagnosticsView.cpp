@@ -9,6 +9,10 @@
 #include "QOVALabel.h"
 #include "certificates/QOVACertificateFilePanels.h"
 #include "log/log.h"
+#include "QOVADialog.h"
+
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <QPointer>
 #include <QtMath>
@@ -54,6 +58,7 @@ QOVAAudioDiagnosticsView::~QOVAAudioDiagnosticsView()
     // their mask with it.
     releaseAudioWindow(m_audioTestWindow);
     releaseAudioWindow(m_audioDownloadWindow);
+    closeDiscardQuestion();
     if (m_savePanelOpen) {
         m_savePanelOpen = false;
         ++m_savePanelTicket;
@@ -147,6 +152,52 @@ void QOVAAudioDiagnosticsView::savePanelAnswered(const std::optional<QString> &p
         return;
     }
     QOVA_LOG(INFO, UI, "User selected Cancel to save audio test file.");
+    askBeforeDiscarding();
+}
+
+QMessageBox *QOVAAudioDiagnosticsView::discardQuestion() const
+{
+    return m_discardQuestion;
+}
+
+void QOVAAudioDiagnosticsView::askBeforeDiscarding()
+{
+    closeDiscardQuestion();
+    auto *question = new QMessageBox(window());
+    m_discardQuestion = question;
+    question->setIcon(QMessageBox::Warning);
+    question->setText(qtTrId("STRING_DISCARD_RECORDING"));
+    question->setInformativeText(qtTrId("STRING_DISCARD_RECORDING_TIP"));
+    QPushButton *save = question->addButton(qtTrId("STRING_SAVE_RECORDING"), QMessageBox::AcceptRole);
+    QPushButton *discard = question->addButton(qtTrId("STRING_DISCARD"), QMessageBox::DestructiveRole);
+    // Return and Escape keep the recording: only Discard itself lets it go.
+    question->setDefaultButton(save);
+    question->setEscapeButton(save);
+    connect(question, &QDialog::finished, this, [this, question, discard] {
+        question->deleteLater();
+        if (m_discardQuestion != question)
+            return;
+        m_discardQuestion = nullptr;
+        if (question->clickedButton() == discard)
+            discardRecording();
+        else
+            showSaveFileWindow();
+    });
+    QOVADialog::openModal(question, QOVADialog::Frame::Titled);
+}
+
+void QOVAAudioDiagnosticsView::closeDiscardQuestion()
+{
+    if (QMessageBox *question = std::exchange(m_discardQuestion, nullptr)) {
+        question->disconnect(this);
+        question->deleteLater();
+        question->hide();
+    }
+}
+
+void QOVAAudioDiagnosticsView::discardRecording()
+{
+    QOVA_LOG(INFO, UI, "User chose to discard the audio test file.");
     setButtonEnabled(m_startTestButton, true);
     m_fileSavedPath.reset();
     if (m_audioTestData) {
@@ -191,6 +242,7 @@ void QOVAAudioDiagnosticsView::writeArchive(const QString &path, const QByteArra
 
 void QOVAAudioDiagnosticsView::closeAllWindows()
 {
+    closeDiscardQuestion();
     m_fileSavedPath.reset();
     m_audioTestData.reset();
     setButtonEnabled(m_startTestButton, true);

@@ -6,7 +6,9 @@
 // writes the archive to the chosen path, whichever of the two comes first:
 // the archive is held until a path is chosen, or the path until the archive
 // arrives (the download window shows meanwhile). Files are written whole or
-// not at all.
+// not at all. A save panel cancelled asks before the recording is let go
+// (discardQuestion): Discard lets it go, Save (and Escape) offers the panel
+// again.
 
 #include "QOVAAudioDiagnosticsDelegate.h"
 #include "QOVAAudioDownloadWindow.h"
@@ -21,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class QMessageBox;
 class QOVAButton;
 class QOVALabel;
 
@@ -42,6 +45,8 @@ public:
     bool isSavePanelOpen() const { return m_savePanelOpen; }
     bool holdsAudioTestData() const { return m_audioTestData.has_value(); }
     std::optional<QString> fileSavedPath() const { return m_fileSavedPath; }
+    // The question asked after a cancelled save panel, while it is open.
+    QMessageBox *discardQuestion() const;
 
     // The name offered in the save panel: the product name without blanks,
     // "AudioTest_", the time stamp and ".tar".
@@ -62,6 +67,9 @@ private:
     void setupSpeakerTestView();
     void savePanelAnswered(const std::optional<QString> &path);
     void writeArchive(const QString &path, const QByteArray &data);
+    void askBeforeDiscarding();
+    void discardRecording();
+    void closeDiscardQuestion();
 
     QOVALabel *m_tipLabel = nullptr;
     QOVAButton *m_startTestButton = nullptr;
@@ -72,6 +80,7 @@ private:
     // answer of a panel closed meanwhile is not taken).
     bool m_savePanelOpen = false;
     quint64 m_savePanelTicket = 0;
+    QPointer<QMessageBox> m_discardQuestion;
     std::optional<QByteArray> m_audioTestData;
     std::optional<QString> m_fileSavedPath;
     QString m_productName;

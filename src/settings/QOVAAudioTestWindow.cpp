@@ -2,6 +2,7 @@
 
 #include "QOVASettingsStyle.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -66,7 +67,8 @@ void QOVAAudioTestWindow::setupAudioTestWindowUI()
     const int stopWidth = std::max(67, qCeil(m_stopButton->textLength()));
     m_stopButton->setGeometry(width() - 46 - stopWidth, height() - 18 - 20, stopWidth, 20);
     connect(m_stopButton, &QOVAButton::clicked, this, [this] { clickStopButton(); });
-    // Stop saves the recording: Escape never stops it.
+    // Stop saves the recording; Escape stops it too (reject), but only
+    // Stop is the window's button for it.
     setButtonRole(m_stopButton, ButtonRole::Action);
 
     m_remainingTimeLabel = rowLabel(this, QString(), black, 12, QOVAFontRegular);
@@ -167,6 +169,14 @@ void QOVAAudioTestWindow::clickStopButton()
         return;
     d->stopAudioRecord();
     UpdateWindowToPacking();
+}
+
+void QOVAAudioTestWindow::reject()
+{
+    if (!m_packing)
+        clickStopButton();
+    // Said in the main window: this one closes once the device has packed.
+    QOVAAccessibility::announce(parentWidget() ? parentWidget() : this, qtTrId("STRING_AUDIO_TEST_PACKING"));
 }
 
 void QOVAAudioTestWindow::orderOut()

@@ -2,7 +2,9 @@
 // The audio test window: shown while the device records, with a three-minute
 // countdown and a Stop button. Stop (or the countdown reaching 0:00) turns it
 // into its packing state, a spinner and no button to press. The page is
-// dimmed while it is open.
+// dimmed while it is open. Escape ends the recording as Stop does (the
+// recording is kept and offered for saving) and says so; while packing,
+// Escape says what the window waits for.
 //
 // The countdown is a 1 s timer on the main thread: it shows 3:00 at once,
 // then one second less on each tick, and 0:00 with the packing state.
@@ -51,6 +53,8 @@ public:
     // countdown runs already or timeout is 0.
     void countDownWithTimeout(qint64 timeout, std::function<void(qint64 minutes, qint64 seconds)> completeBlock);
     void UpdateWindowToPacking();
+    // Escape.
+    void reject() override;
 
 private:
     void setupAudioTestWindowUI();

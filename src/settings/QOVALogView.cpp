@@ -54,6 +54,8 @@ void QOVALogView::setupLogView()
     fitLabel(m_sysLogTipLabel);
     m_sysLogTipLabel->move(36, underSplitLine(this, 24));
     m_sysLogDownloadButton = downloadButton(this, 1);
+    // Read by what it downloads: the page may have a second Download.
+    m_sysLogDownloadButton->setAccessibleName(qtTrId("STRING_DOWNLOAD_SYSTEM_LOG"));
     m_sysLogDownloadButton->setGeometry(36, m_sysLogTipLabel->geometry().bottom() + 1 + 24, 88, 24);
     connect(m_sysLogDownloadButton, &QOVAButton::clicked, this, [this](QOVAButton *b) { startDownload(b); });
 }
@@ -76,6 +78,7 @@ void QOVALogView::setupLogAndCoredumpView()
     fitLabel(m_coreLogTipLabel);
     m_coreLogTipLabel->move(36, m_splitLine2->geometry().bottom() + 1 + 24);
     m_coreLogDownloadButton = downloadButton(this, 2);
+    m_coreLogDownloadButton->setAccessibleName(qtTrId("STRING_DOWNLOAD_CRASH_FILES"));
     m_coreLogDownloadButton->setGeometry(36, m_coreLogTipLabel->geometry().bottom() + 1 + 24, 88, 24);
     connect(m_coreLogDownloadButton, &QOVAButton::clicked, this, [this](QOVAButton *b) { startDownload(b); });
 }

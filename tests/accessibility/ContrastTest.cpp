@@ -18,6 +18,8 @@
 #include "QOVASegmentItem.h"
 #include "QOVANavigationView.h"
 #include "QOVATextField.h"
+#include "QOVACollectionViewItem.h"
+#include "camera/QOVACameraSettingItem.h"
 #include "camera/QOVACameraSettingWindow.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "certificates/QOVACertificateDetailWindow.h"
@@ -46,6 +48,9 @@
 #include "models/IPV4SettingModel.h"
 
 #include "platform/TimeScale.h"
+#include "camera/QOVACaptureSource.h"
+#include "sim/camera/SimCaptureSource.h"
+#include "sim/uvc/SimUvcControlHandler.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -55,8 +60,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <vector>
 
 using namespace wizardtest;
 
@@ -189,6 +196,23 @@ std::optional<TextDrawn> textOf(QWidget *w)
     return std::nullopt;
 }
 
+// The contrast the text's strokes reach as drawn: the pixels of the area
+// against the background, the third strongest (one or two pixels where
+// strokes meet are not what is read).
+double inkContrast(const QImage &image, const QRect &area, const QColor &background)
+{
+    std::vector<double> ratios;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            ratios.push_back(QOVAFocus::contrastRatio(QColor::fromRgb(image.pixel(x, y) | 0xff000000u), background));
+    }
+    if (ratios.size() < 3)
+        return 1.0;
+    std::nth_element(ratios.begin(), ratios.begin() + 2, ratios.end(), std::greater<double>());
+    return ratios[2];
+}
+
 // Shown now, not only "not hidden": inside its window's visible part.
 bool drawnNow(QWidget *w)
 {
@@ -197,8 +221,42 @@ bool drawnNow(QWidget *w)
 
 double ratio(const QColor &a, const QColor &b) { return QOVAFocus::contrastRatio(a, b); }
 
+// The texts drawn only in some states (an unselected navigation segment, a
+// tile's second line, the value beside a camera setting's slider, the date
+// under "Installed"), which the walk must meet in those states: the kind of
+// such a text, or nothing.
+QString stateText(const QWidget *w)
+{
+    QWidget *parent = w->parentWidget();
+    if (auto *segment = qobject_cast<QOVASegmentItem *>(parent); segment && w == segment->titleLabel())
+        return segment->isSelected() ? QString() : QStringLiteral("unselected navigation label");
+    for (QWidget *p = parent; p; p = p->parentWidget()) {
+        if (auto *tile = qobject_cast<QOVACollectionViewItem *>(p))
+            return w == tile->userLabel() ? QStringLiteral("tile subtitle") : QString();
+    }
+    if (auto *item = qobject_cast<QOVACameraSettingItem *>(parent); item && w == item->valueLabel())
+        return QStringLiteral("camera setting's value");
+    if (auto *status = qobject_cast<QOVAFirmwareStatusView *>(parent); status && w == status->timeLabel())
+        return QStringLiteral("date under Installed");
+    return QString();
+}
+
 class ContrastFixture : public WizardFixture {
 protected:
+    // The cameras answer their controls and show a picture, so that the
+    // camera settings window shows its sliders as the user sees them.
+    void SetUp() override
+    {
+        sim::registerUvcControls();
+        sim::SimCaptureSource::install(bus());
+        WizardFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        WizardFixture::TearDown();
+        QOVACaptureSource::installFactory({});
+    }
+
     // Every text drawn in the window now under 4.5:1 against what is
     // behind it, each line prefixed with where. Disabled controls are left
     // out, as they are for readers of the contrast rule.
@@ -213,6 +271,19 @@ protected:
             if (!drawn)
                 continue;
             ++m_measured;
+            if (const QString kind = stateText(w); !kind.isEmpty()) {
+                m_stateTexts.insert(kind);
+                // Small and light, these are measured as drawn too (a thin
+                // face drawn small never reaches its set colour).
+                const QRect box = w->visibleRegion().boundingRect();
+                const QRect boxInWindow(w->mapTo(window, box.topLeft()) * dpr, box.size() * dpr);
+                const QColor behind = mostDrawn(image, boxInWindow);
+                if (const double r = inkContrast(image, boxInWindow, behind); r < 4.5) {
+                    m_faults << QStringLiteral("%1: %2 \"%3\" is drawn on %4 at %5:1")
+                                    .arg(where, kind, drawn->text.left(40), behind.name())
+                                    .arg(r, 0, 'f', 2);
+                }
+            }
             const QRect area = drawn->area.intersected(w->visibleRegion().boundingRect());
             const QRect inWindow(w->mapTo(window, area.topLeft()) * dpr, area.size() * dpr);
             const QColor background = mostDrawn(image, inWindow);
@@ -312,6 +383,18 @@ protected:
             settle();
             checkShown(family + QLatin1Char('/') + getter + QStringLiteral(" (pad on)"));
             shot(mainWindow(), QStringLiteral("contrast_%1_camera_pad").arg(family));
+            // Its settings window, with the camera's sliders and their values.
+            if (camera->advanceButton()->isVisible() && camera->advanceButton()->isEnabled()) {
+                click(camera->advanceButton());
+                QPointer<QOVACameraSettingWindow> window;
+                ASSERT_TRUE(waitUntil([&] { return (window = camera->settingWindow()) && window->isVisible(); }));
+                ASSERT_TRUE(waitUntil([&] { return !window->findChildren<QOVACameraSettingItem *>().isEmpty(); }));
+                spin(20);
+                checkText(window, family + QStringLiteral("/camera settings window"));
+                shot(window, QStringLiteral("contrast_%1_camera_settings").arg(family));
+                window->cancelSettings();
+                ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
+            }
         }
     }
 
@@ -323,7 +406,15 @@ protected:
         m_faults.clear();
     }
 
+    // Every text's kind that stateText names, once measured.
+    void expectStateTextsMeasured(const QStringList &kinds)
+    {
+        for (const QString &kind : kinds)
+            EXPECT_TRUE(m_stateTexts.contains(kind)) << "never measured: " << qPrintable(kind);
+    }
+
     QStringList m_faults;
+    QSet<QString> m_stateTexts;
     QSet<QString> m_visited;
     int m_measured = 0;
     int m_rings = 0;
@@ -356,7 +447,13 @@ TEST_F(ContrastFixture, TextOnEveryPageReachesFourAndAHalfToOneAndRingsThreeToOn
     checkShown(QStringLiteral("firmware page"));
     const auto rows = mainWindow()->findChildren<QOVAFirmwareUpgradeCell *>();
     ASSERT_FALSE(rows.isEmpty());
-    rows.first()->statusView()->setViewStatus(1, QStringLiteral("2026-01-02"));
+    // A row as an update that went through leaves it: "Installed" and its date.
+    QOVAFirmwareModelRef installed = rows.first()->updateModel();
+    ASSERT_TRUE(installed);
+    installed->upgradeState = 7;
+    installed->updateDate = QDateTime::currentDateTime();
+    rows.first()->updateWithModel(installed);
+    ASSERT_TRUE(rows.first()->statusView()->isVisible());
     checkShown(QStringLiteral("firmware page, installed row"), false);
     shot(mainWindow(), QStringLiteral("contrast_firmware_page"));
 
@@ -380,6 +477,8 @@ TEST_F(ContrastFixture, TextOnEveryPageReachesFourAndAHalfToOneAndRingsThreeToOn
     }
     EXPECT_GT(m_measured, 200);
     EXPECT_GT(m_rings, 50);
+    expectStateTextsMeasured({QStringLiteral("unselected navigation label"), QStringLiteral("tile subtitle"),
+                              QStringLiteral("camera setting's value"), QStringLiteral("date under Installed")});
     expectNoFaults();
 }
 

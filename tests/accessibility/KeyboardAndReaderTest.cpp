@@ -484,12 +484,15 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             const char *url = nullptr;
             const char *key = nullptr;   // a key of the body sent
         } onReturn = {};
-        // Escape leaves the dialog; false where its one button acts (a
-        // running recording that Stop saves): Escape then does nothing.
+        // Escape leaves the dialog; false where its one button acts and
+        // Escape does nothing.
         bool escapeLeaves = true;
         // Return leaves the dialog by its default; false where the default
         // waits for fields still empty (it names the first of them).
         bool returnLeaves = true;
+        // Escape does what the one button does (ends a running recording,
+        // which is kept and offered for saving, as Stop does).
+        bool escapeActs = false;
     };
     const Case cases[] = {
         {"certificate creation", "QOVACreateCertificateWindow",
@@ -526,7 +529,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
          &bar},
         {"audio test", "QOVAAudioTestWindow",
          [&] { byKeys(qobject_cast<QOVAAudioDiagnosticsView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", nullptr, "audioDiagnosticsView"))->startTestButton()); },
-         &bar, true, {}, false},
+         &bar, true, {}, true, true, true},
         {"log download", "QOVALogWindow",
          [&] {
              auto *logs = qobject_cast<QOVALogView *>(adminPage("ORD1", "STRING_DIAGNOSTICS", "STRING_LOGS", "logView"));
@@ -647,11 +650,14 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 const QList<QJsonObject> written = bodies(*c.device, c.onReturn.msgId, saveUrl);
                 EXPECT_TRUE(!written.isEmpty() && written.last().contains(QLatin1String(c.onReturn.key)))
                     << "Return saved something else";
+            } else if (key == Qt::Key_Escape && c.escapeActs) {
+                EXPECT_TRUE(waitUntil([&] { return SavingPanel::asked > saveAsBefore; }))
+                    << "Escape did not act: nothing was offered for saving";
             } else {
                 spin(30);
                 EXPECT_EQ(writesTo(*c.device), writesBefore) << "the device was changed";
             }
-            if (key == Qt::Key_Escape) {
+            if (key == Qt::Key_Escape && !c.escapeActs) {
                 EXPECT_EQ(SavingPanel::asked, saveAsBefore) << "Escape asked where to save";
             }
             if (open && open->isVisible()) {

@@ -633,7 +633,7 @@ TEST_F(PageKeysFixture, TextsReachFourAndAHalfToOneAgainstTheirBackground)
         {"tile title", tile->nameLabel()->displayColor(), tileFace},
         {"tile subtitle", tile->userLabel()->displayColor(), tileFace},
         {"unselected tab label on the blue bar", unselected->titleLabel()->displayColor(),
-         colorWithString(QStringLiteral("0277bd"), 1.0)},
+         colorWithString(QStringLiteral("01579b"), 1.0)},
         {"unselected tab label on the dark bar", unselected->titleLabel()->displayColor(),
          colorWithString(QStringLiteral("222222"), 1.0)},
         {"licence link", linkColour(signInPage.descriptionLabel()->document()), white},

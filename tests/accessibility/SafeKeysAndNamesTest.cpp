@@ -5,6 +5,7 @@
 // dialog gives back when it closes.
 
 #include "accessibility/KeyboardSupport.h"
+#include "accessibility/ReaderSupport.h"
 #include "camera/CameraPageTestSupport.h"
 #include "setup/SetupTestSupport.h"
 
@@ -253,8 +254,8 @@ private:
 } // namespace
 
 // A signing request's result takes the place of its form, whose Create had
-// the focus: the result's own button takes it (not a hidden button, not
-// nothing), and its keys act as that result says. After "Signing request
+// the focus: the result is said, its own button takes the focus (not a
+// hidden button, not nothing), and its keys act as that result says. After "Signing request
 // created." Escape asks nothing and Return downloads. A refused form stays
 // as typed with the focus where it was, and Escape closes it.
 TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeTheirKeys)
@@ -301,12 +302,14 @@ TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeThe
             bar.device->setFaults(refused);
         }
         QWidget *typedLast = QApplication::focusWidget();
+        reader::Heard heard;
         press(Qt::Key_Return);   // from a field: Create
         QPointer<QOVACreateCertificateWindow> open(window);
         if (c.fails) {
-            // A refused form stays as typed, its reason under it, and the
-            // focus stays on the field it was on.
+            // A refused form stays as typed, its reason under it (and said),
+            // and the focus stays on the field it was on.
             ASSERT_TRUE(waitUntil([&] { return window->errorLabel()->isVisible(); }));
+            EXPECT_TRUE(heard.waitFor(window->errorLabel()->stringValue())) << "heard: " << qPrintable(heard.transcript());
             bar.device->setFaults({});
             EXPECT_EQ(QApplication::focusWidget(), typedLast)
                 << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
@@ -320,6 +323,8 @@ TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeThe
         }
         QOVAButton *result = window->downloadButton();
         ASSERT_TRUE(waitUntil([&] { return result->isVisible(); }));
+        // The result is said: the focus on Download says nothing of it.
+        EXPECT_TRUE(heard.waitFor(qtTrId("STRING_CREATE_CERTIFICATE_SUCCESS"))) << "heard: " << qPrintable(heard.transcript());
         EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == result; }))
             << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
         shot(window, QStringLiteral("signing_request_%1").arg(QLatin1String(c.what)));

@@ -330,6 +330,21 @@ public:
     }
 };
 
+// The unseen notification of an announcement (QOVAAccessibility::announce).
+constexpr const char *kAnnouncementName = "qova_announcement";
+
+class AccessibleAnnouncement : public QAccessibleWidget {
+public:
+    explicit AccessibleAnnouncement(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::Notification)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? widget()->accessibleName() : QString();
+    }
+};
+
 QAccessibleInterface *kitFactory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -341,6 +356,8 @@ QAccessibleInterface *kitFactory(const QString &className, QObject *object)
         return nullptr;
     if (auto *item = dynamic_cast<QOVAAccessibleItem *>(object))
         return new AccessibleItem(widget, item);
+    if (object->objectName() == QLatin1String(kAnnouncementName))
+        return new AccessibleAnnouncement(widget);
     if (auto *label = qobject_cast<QOVALabel *>(object))
         return new AccessibleLabel(label);
     if (qobject_cast<QOVAImageView *>(object))
@@ -468,6 +485,34 @@ void announceAlert(QWidget *widget)
 {
     QAccessibleEvent event(widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
+}
+
+void announce(QWidget *near, const QString &text)
+{
+    QWidget *window = near ? near->window() : nullptr;
+    const QString said = text.trimmed();
+    if (!window || said.isEmpty())
+        return;
+    // One notification per text: a screen reader reads each one's name some
+    // time after it shows, so a notification is never renamed. The last few
+    // stay (the oldest goes as a new one comes).
+    constexpr int kKept = 4;
+    const QList<QWidget *> shown =
+        window->findChildren<QWidget *>(QLatin1String(kAnnouncementName), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i + kKept <= shown.size(); ++i)
+        delete shown.at(i);
+    // Named before any interface is asked for: the factory knows it by its
+    // name.
+    auto *speaker = new QWidget;
+    speaker->setObjectName(QLatin1String(kAnnouncementName));
+    speaker->setAccessibleName(said);
+    speaker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    speaker->setFocusPolicy(Qt::NoFocus);
+    speaker->setParent(window);
+    speaker->setGeometry(0, 0, 1, 1);
+    speaker->lower();
+    // Its showing is what is read.
+    speaker->show();
 }
 
 } // namespace QOVAAccessibility

@@ -66,5 +66,11 @@ QString nameOf(const QWidget *widget);
 void descriptionChanged(QWidget *widget);
 // Announces the widget as an alert (a toast).
 void announceAlert(QWidget *widget);
+// Says the text to a screen reader without showing it: a result, or what
+// arrived, that the focus does not land on. A notification with the text as
+// its name is shown, unseen (a point behind everything at the window's
+// corner), in the window of the widget given; a screen reader reads a
+// notification as it shows. The last few stay in the window.
+void announce(QWidget *near, const QString &text);
 
 } // namespace QOVAAccessibility

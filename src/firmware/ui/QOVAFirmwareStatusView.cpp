@@ -10,7 +10,7 @@ QOVAFirmwareStatusView::QOVAFirmwareStatusView(QWidget *parent)
 {
     m_statusImageView = new QOVAImageView(this);
     m_statusImageView->setImageName(QStringLiteral("update_successful"));
-    const QColor green = colorWithString(QStringLiteral("397f15"), 1.0);
+    const QColor green = colorWithString(QStringLiteral("2a5e0f"), 1.0);
     m_statusLabel = new QOVALabel(this);
     m_statusLabel->setFont(fontWithSFProDisplay(12, QOVAFontBoldItalic));
     m_statusLabel->setTextColor(green);

@@ -176,6 +176,8 @@ private:
     QList<QOVAFirmwareModelRef> rowsWaitingFor(const QOVAFirmwarePackage &package) const;
     // Ends the row's update: later ends of it are dropped.
     void endUpdate(const QOVAFirmwareModelRef &model);
+    // Tells a screen reader how the row's update ended.
+    void sayUpdateEnd(const QOVAFirmwareModelRef &model);
     // Whether a row's update reads the file of the address for another
     // package than this one (a download of this one would write over it).
     bool fileInUse(const QOVAFirmwarePackage &package) const;

@@ -3,8 +3,10 @@
 // the remote-control upgrade and cancel.
 #include "QOVAFirmwareViewController.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVABoundedText.h"
 #include "QOVAClientNetwork.h"
+#include "QOVAFirmwareUpgradeCell.h"
 #include "QOVAIOManager.h"
 #include "log/log.h"
 #include "platform/ThreadHop.h"
@@ -253,6 +255,22 @@ void QOVAFirmwareViewController::endUpdate(const QOVAFirmwareModelRef &model)
     model->remoteVersionRead.stop();
     m_updatingList.removeAll(model);
     fetchFollowing(model->updatePackage.address);
+    // Whoever ends the update gives the row its outcome and draws it
+    // before this runs.
+    QTimer::singleShot(0, this, [this, model] { sayUpdateEnd(model); });
+}
+
+void QOVAFirmwareViewController::sayUpdateEnd(const QOVAFirmwareModelRef &model)
+{
+    // Installed or failed (a cancel or a departure says nothing): the
+    // device and what its row says now, for wherever the focus is (a row
+    // that came back from its update mode has it nowhere).
+    if (model->upgradeState != 7 && model->upgradeState != 8)
+        return;
+    auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(viewAtRow(indexOfRow(model)));
+    if (!cell)
+        return;
+    QOVAAccessibility::announce(cell, qtTrId("STRING_DEVICE_STATE").arg(cell->accessibleName(), cell->accessibleDescription()));
 }
 
 bool QOVAFirmwareViewController::fileInUse(const QOVAFirmwarePackage &package) const

@@ -19,7 +19,7 @@ TEST(NavigationView, StylesShowAndHideTogether)
     EXPECT_EQ(bar.size(), QSize(820, 56));
     EXPECT_EQ(bar.backgroundColor(), QColor(0x22, 0x22, 0x22));
     bar.setNavigationStyle(2);
-    EXPECT_EQ(bar.backgroundColor(), QColor(0x02, 0x77, 0xbd));
+    EXPECT_EQ(bar.backgroundColor(), QColor(0x01, 0x57, 0x9b));
     EXPECT_TRUE(bar.backButton()->isVisible());
     EXPECT_EQ(bar.backButton()->geometry(), QRect(8, 26, 24, 24));
     EXPECT_TRUE(bar.segmentView()->isVisible());

@@ -1,9 +1,11 @@
 // The firmware page with the keyboard alone: reached through the navigation
 // bar, a row updated, and the local-file window cancelled with Escape and
-// confirmed with Return; the sign-in window of a device with a password.
+// confirmed with Return; the sign-in window of a device with a password;
+// the end of an update as a screen reader says it.
 #include "FirmwarePageSupport.h"
 
 #include "accessibility/KeyboardSupport.h"
+#include "accessibility/ReaderSupport.h"
 
 #include "QOVAButton.h"
 #include "QOVADeviceListViewController.h"
@@ -306,4 +308,50 @@ TEST_F(FirmwarePageFixture, RepeatedControlsAreNamedByTheirDevice)
         named.insert(name, keyboard::describe(w));
     }
     EXPECT_GE(named.size(), 10);
+}
+
+// The end of each update is said, wherever the focus is (a small camera's
+// row comes back from its update mode with the focus nowhere): the device
+// with the version it now runs and "Installed", or with why it failed.
+TEST_F(FirmwarePageFixture, TheEndOfEveryUpdateIsSaidWithItsDevice)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    offer(2, QStringLiteral("1.1.6"));
+    struct Case {
+        const char *name;
+        sim::Family family;
+        QString serial;
+        bool keepsOld;   // comes back on its old firmware: failed
+    };
+    const Case cases[] = {
+        {"small camera installed", sim::Family::Pirok, QStringLiteral("PKEND1"), false},
+        {"small camera failed", sim::Family::Pirok, QStringLiteral("PKEND2"), true},
+        {"video bar installed", sim::Family::Orbrin, QStringLiteral("OREND3"), false},
+    };
+    for (const Case &c : cases) {
+        plugRow(c.family, c.serial);
+        auto config = dfuOf(c.serial)->config();
+        config.keepOldFirmware = c.keepsOld;
+        dfuOf(c.serial)->setConfig(config);
+    }
+    openPage();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QOVAFirmwareModelRef r = row(c.serial);
+        ASSERT_TRUE(waitState(r, 1));
+        const QString device = cell(r)->deviceNameLabel()->stringValue();
+        ASSERT_FALSE(device.isEmpty());
+        reader::Heard heard;
+        click(cell(r)->updateButton());
+        ASSERT_TRUE(waitState(r, c.keepsOld ? 8 : 7)) << "state " << r->upgradeState;
+        const QString outcome = c.keepsOld ? qtTrId("STRING_UPDATE_NOT_INSTALLED") : qtTrId("STRING_INSTALLED");
+        ASSERT_TRUE(heard.waitFor(outcome)) << "heard: " << qPrintable(heard.transcript());
+        QString said;
+        for (const QString &line : heard.said())
+            said = line.contains(outcome) ? line : said;
+        EXPECT_TRUE(said.contains(device)) << qPrintable(said);
+        EXPECT_TRUE(said.contains(r->version)) << qPrintable(said);
+    }
 }

@@ -18,7 +18,9 @@
 #include "sim/camera/SimAudioCapture.h"
 #include "sim/catalogue/SimCatalogueRequestHandler.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QRegularExpression>
@@ -224,6 +226,21 @@ protected:
         click(view->startTestButton());
         waitUntil([&] { return view->audioTestWindow() && view->audioTestWindow() != before; });
         return view->audioTestWindow();
+    }
+
+    // A cancelled save panel asks before the recording goes: Discard.
+    bool discardWhenAsked(QOVAAudioDiagnosticsView *view)
+    {
+        if (!waitUntil([&] { return view->discardQuestion() && view->discardQuestion()->isVisible(); }))
+            return false;
+        QMessageBox *question = view->discardQuestion();
+        for (QAbstractButton *button : question->buttons()) {
+            if (question->buttonRole(button) == QMessageBox::DestructiveRole) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
     }
 
     // Back to idle: no window, no panel, no mask, Start in its enabled look.
@@ -527,6 +544,9 @@ TEST_F(DiagnosticsPagesTest, StoppedTestIsSavedWhicheverOfArchiveAndPathComesFir
         ASSERT_TRUE(waitUntil([&] { return bar.state->audioRecording(); }));
         click(window->stopButton());
         ASSERT_TRUE(waitUntil([&] { return window->isPacking() || !window->isVisible(); }));
+        if (!c.written) {
+            ASSERT_TRUE(discardWhenAsked(view)) << "the recording went without a question";
+        }
         ASSERT_TRUE(waitUntil([&] { return idle(view); }));
         EXPECT_EQ(QFile::exists(c.path), c.written);
         if (c.written) {
@@ -549,6 +569,9 @@ TEST_F(DiagnosticsPagesTest, StoppedTestIsSavedWhicheverOfArchiveAndPathComesFir
     EXPECT_EQ(requestCount(bar, "cancel"), 0);
 }
 
+// A cancelled save panel asks first; Discard then drops the archive, or
+// cancels its transfer when it has not come yet (it may come while the
+// question is open).
 TEST_F(DiagnosticsPagesTest, CancelledSaveDropsTheArchiveOrCancelsTheTransfer)
 {
     SimHandle bar = plugReady(sim::Family::Orbrin, "ORCANCEL", "1.3.0.5");
@@ -571,13 +594,17 @@ TEST_F(DiagnosticsPagesTest, CancelledSaveDropsTheArchiveOrCancelsTheTransfer)
         ASSERT_TRUE(window);
         ASSERT_TRUE(waitUntil([&] { return bar.state->audioRecording(); }));
         click(window->stopButton());
+        ASSERT_TRUE(discardWhenAsked(view)) << "the recording went without a question";
         ASSERT_TRUE(waitUntil([&] { return panels->asked > asked && idle(view); }));
-        EXPECT_TRUE(waitUntil([&] { return requestCount(bar, "cancel") == c.cancels; }));
+        // The archive may have come while the question was open: then it
+        // is dropped, and there is no transfer left to cancel.
+        EXPECT_TRUE(waitUntil([&] { return requestCount(bar, "cancel") == c.cancels || !view->holdsAudioTestData(); }));
+        EXPECT_FALSE(view->holdsAudioTestData());
         EXPECT_FALSE(view->fileSavedPath());
         EXPECT_FALSE(page()->maskView()->isVisible());
     }
     spin(30);
-    EXPECT_EQ(requestCount(bar, "cancel"), 1);
+    EXPECT_LE(requestCount(bar, "cancel"), 1);
 }
 
 TEST_F(DiagnosticsPagesTest, FailedRecordingClosesEveryWindowAndIsToasted)
