@@ -19,10 +19,13 @@
 include(${CONFIG})
 include(${CMAKE_CURRENT_LIST_DIR}/OrvalindeHelpers.cmake)
 
+# The listing starts the executable under the sanitizers: a second on an idle
+# machine, over a minute on one loaded by a parallel build. The bound only
+# ends a listing that hangs.
 execute_process(
   COMMAND ${launcher} ${EXECUTABLE} --gtest_list_tests
   WORKING_DIRECTORY ${workdir}
-  TIMEOUT 60
+  TIMEOUT 600
   RESULT_VARIABLE status
   OUTPUT_VARIABLE listing
   ERROR_VARIABLE errors)

@@ -15,6 +15,10 @@
 # Each "mark:" starts a section of the output; what Orca said before the
 # first mark (the window and the focus at start) comes under "start".
 #
+# ORVALINDE_ORCA_SLOW=N runs Orca on processor N alone at the lowest
+# priority, as a slow machine runs it; the steps wait for events, so the
+# output is the same. (CTest's atspi_orca_* tests honour it too.)
+#
 # Needs orca, dbus-run-session, xvfb-run and python3-pyatspi (Debian:
 # apt-get install orca dbus xvfb python3-pyatspi).
 set -euo pipefail

@@ -15,15 +15,26 @@ Steps:
                   key:Return, key:alt+h, key:F10, key:Alt_L (Alt alone)
     type:TEXT     types the text
     name:TEXT     waits until an object named TEXT shows (a page arrived)
-    focus:TEXT    waits until the focused object's name contains TEXT
+    focus:TEXT    waits until the focused object's name contains TEXT and
+                  Orca has named it
     text:TEXT     waits until the focused object's text is TEXT
-    tabto:TEXT    presses Tab until the focused object's name contains TEXT
+    tabto:TEXT    presses Tab until the focused object's name contains TEXT,
+                  each time waiting for the focus to move and Orca to name
+                  the control it came to
     said:TEXT     waits until Orca has said something containing TEXT
     first:TEXT    the same, and fails unless that is the first thing Orca
                   has said in the section (nothing heard before it)
-    wait:SECONDS  waits that long
     mark:LABEL    starts a new section of the output
-After each key the recorder waits until Orca has been quiet for a moment.
+Every step waits for an event: a key or a typed letter for Orca to have
+taken it, a step on the focus for Orca to name the control that has it, so
+that what Orca says of one step never lands in the next step's section,
+however slow Orca or the application is. At start the recorder waits until
+Orca has named the control that has the focus. The bounds of the waits only
+end a run that hangs.
+
+With ORVALINDE_ORCA_SLOW=N in the environment, Orca (and the speech server it
+starts) runs on processor N alone at the lowest priority: what a slow machine
+does to its speech, on any machine.
 
 Prints each section's spoken lines; --log FILE keeps Orca's whole log.
 """
@@ -36,16 +47,22 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 
 # The tree check beside this script reads the same tree the same way.
 from screen_reader_tree import walk, wait_for
 
-START_LIMIT_S = 60
-STEP_LIMIT_S = 30
-QUIET_S = 1.0
+# Bounds of the waits, which only end a run that hangs: each wait ends as
+# soon as the event it waits for came (a sanitizer build beside a full load,
+# or Orca held to one processor, answers many times slower than an idle
+# machine).
+START_LIMIT_S = 180
+STEP_LIMIT_S = 120
+# Each call to the application waits this long for its answer (the library's
+# own bound, 0.8 s, a loaded machine outlasts: a walk then misses the focus,
+# and a Tab too many is pressed).
+CALL_LIMIT_MS = 60000
 
 # X keysyms of the keys a step may name (letters and digits are their own).
 KEYSYMS = {
@@ -61,6 +78,8 @@ for n in range(1, 13):
 MODIFIERS = {"shift": 1, "ctrl": 4, "control": 4, "alt": 8}
 
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)?(?:\{.*\})?$", re.M)
+# Orca's log line for a key it has taken and done with (pressed and let go).
+KEY_TAKEN = re.compile(r"^\^\^\^\^\^ PROCESS \S*KEY_RELEASED\S*: ", re.M)
 
 
 def keysym(name):
@@ -122,7 +141,10 @@ class Orca:
             "    return plain(file, mode, *args, **kwargs)\n"
             "builtins.open = opened\n"
             "runpy.run_path('/usr/bin/orca', run_name='__main__')\n")
-        self.process = subprocess.Popen(["/usr/bin/python3", "-c", launcher, "--replace", "--debug-file=%s" % log],
+        slow = os.environ.get("ORVALINDE_ORCA_SLOW", "")
+        held = ["taskset", "-c", slow, "nice", "-n", "19"] if slow else []
+        self.process = subprocess.Popen(held + ["/usr/bin/python3", "-c", launcher, "--replace",
+                                                "--debug-file=%s" % log],
                                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                         start_new_session=True)
 
@@ -140,18 +162,16 @@ class Orca:
         text = self.text()
         return [m.group(1) for m in SPOKEN.finditer(text[since:])], len(text)
 
-    def wait_quiet(self, since):
-        """Waits until Orca has said nothing new for QUIET_S (bounded)."""
-        deadline = time.monotonic() + STEP_LIMIT_S
-        last = len(self.spoken(since)[0])
-        quiet_since = time.monotonic()
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            now = len(self.spoken(since)[0])
-            if now != last:
-                last, quiet_since = now, time.monotonic()
-            elif time.monotonic() - quiet_since >= QUIET_S:
-                return
+    def keys_taken(self, since):
+        """How many keys Orca has taken since that point of its log."""
+        return len(KEY_TAKEN.findall(self.text()[since:]))
+
+    def said_one_of(self, names, since):
+        """Whether Orca has said, since that point of its log, a line that
+        holds one of the names (any line when none has a name)."""
+        lines = self.spoken(since)[0]
+        names = [n for n in names if n]
+        return any(any(n in line for n in names) for line in lines) if names else bool(lines)
 
     def stop(self):
         if self.process.poll() is None:
@@ -187,16 +207,22 @@ def press(names):
             registry.generateKeyboardEvent(mask, None, pyatspi.KEY_UNLOCKMODIFIERS)
 
 
-def focused_name(app):
-    """The names of the objects that say they have the focus, joined (a
-    table may say so of its current cell as well)."""
-    names = []
+def focused(app):
+    """The objects that say they have the focus (a table may say so of its
+    current cell as well), each as its name, role and place in its parent."""
+    found = []
     for node in walk(app):
         try:
             if node.getState().contains(pyatspi.STATE_FOCUSED):
-                names.append(node.name or "")
+                found.append((node.name or "", node.getRole(), node.getIndexInParent()))
         except Exception:
             continue
+    return found
+
+
+def focused_name(app):
+    """The names of the objects that say they have the focus, joined."""
+    names = [name for name, _, _ in focused(app)]
     return " | ".join(names) if names else None
 
 
@@ -226,6 +252,7 @@ def main():
     with open(config, "w") as f:
         f.write("{}\n")
 
+    pyatspi.setTimeout(CALL_LIMIT_MS, START_LIMIT_S * 1000)
     orca = Orca(work, log)
     app_process = None
     sections = []
@@ -269,48 +296,74 @@ def main():
             print("FAIL: no window of the application became active")
             return 1
         label = "start"
-        orca.wait_quiet(offset)
-        for step in args.steps:
+
+        def press_taken(names):
+            """Presses the key; false when Orca never took it."""
+            before = len(orca.text())
+            press(names)
+            return wait_for(lambda: orca.keys_taken(before) >= 1, STEP_LIMIT_S)
+
+        def focus_named(since):
+            """Waits until Orca has named, since that point of its log, the
+            control that has the focus; false when it never did."""
+            return wait_for(lambda: orca.said_one_of([n for n, _, _ in focused(app)], since), STEP_LIMIT_S)
+
+        # What Orca says of the window's first focus belongs to the start.
+        if wait_for(lambda: focused(app), START_LIMIT_S) and not focus_named(offset):
+            failed = "Orca never named the first focus %r" % focused_name(app)
+        # Where the last key was pressed: what Orca says of a focus that
+        # key moved comes after it.
+        acted = len(orca.text())
+        for step in args.steps if not failed else []:
             kind, _, value = step.partition(":")
             if kind == "mark":
                 sections.append((label, orca.spoken(offset)[0]))
                 offset = len(orca.text())
                 label = value
-            elif kind == "key":
-                before = len(orca.text())
-                press(value)
-                orca.wait_quiet(before)
-            elif kind == "type":
-                before = len(orca.text())
-                for ch in value:
-                    press(ch)
-                orca.wait_quiet(before)
-            elif kind == "wait":
-                time.sleep(float(value))
+            elif kind in ("key", "type"):
+                acted = len(orca.text())
+                for key in [value] if kind == "key" else list(value):
+                    if not press_taken(key):
+                        failed = "Orca never took the key %r" % key
+                        break
+                if failed:
+                    break
             elif kind == "name":
                 def shown():
                     return any((n.name or "") == value for n in walk(app))
                 if not wait_for(shown, STEP_LIMIT_S):
                     failed = "nothing named %r showed" % value
                     break
-                orca.wait_quiet(offset)
             elif kind == "focus":
                 if not wait_for(lambda: value in (focused_name(app) or ""), STEP_LIMIT_S):
                     failed = "the focus never came to %r (it is on %r)" % (value, focused_name(app))
                     break
-                orca.wait_quiet(offset)
+                if not focus_named(acted):
+                    failed = "Orca never named the focus %r" % focused_name(app)
+                    break
             elif kind == "text":
                 if not wait_for(lambda: focused_text(app) == value, STEP_LIMIT_S):
                     failed = "the focused text never became %r (it is %r)" % (value, focused_text(app))
                     break
             elif kind == "tabto":
-                # Tab until the focus is on an object whose name has the text.
+                # Tab until the focus is on an object whose name has the
+                # text; each Tab moves the focus, and Orca names where.
                 for _ in range(40):
+                    was = focused(app)
                     if value in (focused_name(app) or ""):
                         break
-                    before = len(orca.text())
-                    press("Tab")
-                    orca.wait_quiet(before)
+                    acted = len(orca.text())
+                    if not press_taken("Tab"):
+                        failed = "Orca never took the key 'Tab'"
+                        break
+                    if not wait_for(lambda: focused(app) and focused(app) != was, STEP_LIMIT_S):
+                        failed = "Tab did not move the focus from %r" % focused_name(app)
+                        break
+                    if not focus_named(acted):
+                        failed = "Orca never named the focus %r" % focused_name(app)
+                        break
+                if failed:
+                    break
                 if value not in (focused_name(app) or ""):
                     failed = "Tab never reached %r" % value
                     break

@@ -298,6 +298,7 @@ def read_screens(app_process):
         return None
 
     found = wait_for(tile, PAGE_LIMIT_S)
+    wait_for(lambda: len(walk(main_window(app))) >= FLOORS["device list"], PAGE_LIMIT_S)
     faults += read_screen(main_window(app), "device list")
     if found is None:
         return faults + ["device list: no tile of the video bar offers a press action"]
@@ -408,6 +409,7 @@ def read_screens(app_process):
     dialog = wait_for(lambda: windows(app, (pyatspi.ROLE_DIALOG,)), PAGE_LIMIT_S)
     if not dialog:
         return faults + ["the About item's action opened no dialog window"]
+    wait_for(lambda: len(walk(dialog[0])) >= FLOORS["About dialog"], PAGE_LIMIT_S)
     faults += read_screen(dialog[0], "About dialog")
     return faults
 

@@ -149,7 +149,10 @@ protected:
             QOVASetupWizardController *w = wizard();
             return w && w->model() && w->model()->serialNumber == serial;
         });
-        EXPECT_TRUE(shown) << "no wizard for " << qPrintable(serial);
+        QStringList said;
+        for (const Toast &t : toasts())
+            said << t.text;
+        EXPECT_TRUE(shown) << "no wizard for " << qPrintable(serial) << "; toasts: " << qPrintable(said.join(QStringLiteral(" | ")));
         return shown ? wizard() : nullptr;
     }
 

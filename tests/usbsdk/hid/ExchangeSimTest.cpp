@@ -225,6 +225,11 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         const char *msgID;
         std::function<void(sim::SimFaults &)> fault;
         QString failure;  // empty: any text other than error 5's
+        // The request waits out its time: a short one (0.1 s at the
+        // fixture's scale). Every other case keeps the fixture's long wait,
+        // so that a loaded machine's pause is not taken for the device's
+        // silence.
+        bool outwaits = false;
     };
     const Case cases[] = {
         {"status 400 to a login", "17",
@@ -235,7 +240,7 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         // Nobody's reply: it fails nothing, and the request waits its time.
         {"another message id", "5",
          [](sim::SimFaults &f) { f.headOverrides["msg_id"] = 64; },
-         QOVAError::errorResponseOvertime().localizedDescription()},
+         QOVAError::errorResponseOvertime().localizedDescription(), true},
         // Each under an id of its own: a request failed this way keeps its
         // place for the reply that may still come.
         {"head without diag_info", "6",
@@ -263,7 +268,8 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         c.fault(faults);
         device->setFaults(faults);
         Result r;
-        QOVAReplyBounds::setOrdinaryOverride(100);
+        if (c.outwaits)
+            QOVAReplyBounds::setOrdinaryOverride(100);
         get(c.msgID, "x", r);
         QOVAReplyBounds::setOrdinaryOverride(savedWait.value_or(0));
         ASSERT_TRUE(waitUntil([&] { return r.calls > 0; }));
