@@ -60,6 +60,13 @@ function(orvalinde_test_main kind var)
     add_library(${library} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/main_${kind}.cpp)
     if(ORVALINDE_SANITIZE MATCHES "thread")
       # Keeps the checks on for a test that starts processes (TsanClone.cpp).
+      # It wraps the clone() of GCC's runtime, a shared library found after
+      # the executable; clang links its runtime into the executable, where
+      # this clone() would replace the runtime's instead of wrapping it.
+      if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        message(FATAL_ERROR "The tests' ThreadSanitizer build needs GCC (tests/support/TsanClone.cpp wraps "
+                            "the clone() of GCC's runtime); ${CMAKE_CXX_COMPILER_ID} was found: use the tsan preset")
+      endif()
       target_sources(${library} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TsanClone.cpp)
       target_link_libraries(${library} PUBLIC ${CMAKE_DL_LIBS})
     endif()
