@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suites (settings, firmware, device pages, set-up
-# wizard, keyboard, the application on simulated devices) in a seeded world
-# (ORVALINDE_SIM_CHAOS: the simulated devices', the bus's and the test
-# servers' timing drawn from the seed), once per seed, and prints each
-# failing test with the seed that reproduces it and the command that
-# replays it. Every failure is a race to find, in the product first.
+# wizard, keyboard, the application on simulated devices) under seeded
+# timing noise (ORVALINDE_SIM_CHAOS: the simulated devices, the bus and the
+# test servers add delays drawn from the seed), once per seed, and prints
+# each failing test with its seed and the command that runs it again under
+# that seed. The noise makes races likely; it does not replay a run (the
+# application's own timers and threads keep the real clock), so a failure
+# that does not come back at once is still a race to find, in the product
+# first.
 #
 #   scripts/race-hunt.sh [N]              N fresh seeds (default 5)
 #   scripts/race-hunt.sh --seeds FILE     the seeds a file lists (one a line,
@@ -46,7 +49,7 @@ while [ $# -gt 0 ]; do
     -j*) jobs="${1#-j}"; shift ;;
     --no-build) do_build=""; shift ;;
     --print-regex) echo "$E2E_REGEX"; exit 0 ;;
-    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,/^[^#]/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 0 ;;
     *[!0-9]*|'') echo "race-hunt: unknown argument $1" >&2; exit 2 ;;
     *) count="$1"; shift ;;
   esac
@@ -127,8 +130,8 @@ echo "race-hunt: ${#failures[@]} failing test(s):"
 for entry in "${failures[@]}"; do
   IFS='|' read -r seed ctest_name names <<<"$entry"
   echo "FAILED ${ctest_name} under seed ${seed}${names:+: ${names}}"
-  echo "  replay: ORVALINDE_SIM_CHAOS=${seed} ctest --test-dir ${build} -R '^${ctest_name}\$' --output-on-failure"
-  echo "  log:    ${logs}/${seed}.log"
+  echo "  run again with: ORVALINDE_SIM_CHAOS=${seed} ctest --test-dir ${build} -R '^${ctest_name}\$' --output-on-failure"
+  echo "  log: ${logs}/${seed}.log"
   # What each failed test said (its assertions' lines), so that a run whose
   # logs are gone still tells what failed.
   for name in $names; do
