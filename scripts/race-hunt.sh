@@ -11,7 +11,10 @@
 #
 #   scripts/race-hunt.sh [N]              N fresh seeds (default 5)
 #   scripts/race-hunt.sh --seeds FILE     the seeds a file lists (one a line,
-#                                         "#" starts a comment): CI's pass
+#                                         "#" starts a comment)
+#   scripts/race-hunt.sh --seed-of FILE   one seed of the file, picked by the
+#                                         commit checked out (CI's pass): the
+#                                         same commit, the same seed
 #   options:  --load[=N]       beside a CPU load of N busy processes (one
 #                              per processor by default; stress-ng when
 #                              installed)
@@ -34,6 +37,7 @@ E2E_REGEX='^(settings_app_test|settings_pages_test|device_page_test|setup_wizard
 count=5
 regex="$E2E_REGEX"
 seeds_file=""
+by_commit=""
 load=""
 build=build/ci
 jobs=$((2 * $(nproc)))
@@ -41,6 +45,7 @@ do_build=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --seeds) seeds_file="${2:?--seeds needs a file}"; shift 2 ;;
+    --seed-of) seeds_file="${2:?--seed-of needs a file}"; by_commit=1; shift 2 ;;
     --load) load="$(nproc)"; shift ;;
     --load=*) load="${1#--load=}"; shift ;;
     -R) regex="${2:?-R needs a regular expression}"; shift 2 ;;
@@ -63,6 +68,13 @@ if [ -n "$seeds_file" ]; then
     [ -z "$line" ] || seeds+=("$line")
   done < "$seeds_file"
   [ "${#seeds[@]}" -gt 0 ] || { echo "race-hunt: $seeds_file lists no seed" >&2; exit 2; }
+  if [ -n "$by_commit" ]; then
+    # The commit's id, read as a number, picks one (the first outside a
+    # git checkout).
+    commit="$(git rev-parse --short=12 HEAD 2>/dev/null || echo 0)"
+    seeds=("${seeds[$((16#$commit % ${#seeds[@]}))]}")
+    echo "race-hunt: commit $commit picks seed ${seeds[0]} of $seeds_file"
+  fi
 else
   for _ in $(seq "$count"); do
     seeds+=("$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')")
