@@ -60,6 +60,13 @@ function(orvalinde_test_main kind var)
     add_library(${library} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/main_${kind}.cpp)
     if(ORVALINDE_SANITIZE MATCHES "thread")
       # Keeps the checks on for a test that starts processes (TsanClone.cpp).
+      # It wraps the clone() of GCC's runtime, a shared library found after
+      # the executable; clang links its runtime into the executable, where
+      # this clone() would replace the runtime's instead of wrapping it.
+      if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        message(FATAL_ERROR "The tests' ThreadSanitizer build needs GCC (tests/support/TsanClone.cpp wraps "
+                            "the clone() of GCC's runtime); ${CMAKE_CXX_COMPILER_ID} was found: use the tsan preset")
+      endif()
       target_sources(${library} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TsanClone.cpp)
       target_link_libraries(${library} PUBLIC ${CMAKE_DL_LIBS})
     endif()
@@ -69,7 +76,7 @@ function(orvalinde_test_main kind var)
     else()
       target_link_libraries(${library} PUBLIC Qt6::Core GTest::gtest)
     endif()
-    if(ORVALINDE_TESTS_PCH AND NOT ORVALINDE_TESTS_SYNTAX_ONLY)
+    if(ORVALINDE_TESTS_PCH)
       # The headers every test of the kind parses, precompiled once for all
       # of them (see orvalinde_add_gtest). Qt Test and Google Mock come with
       # them, so that each test sees the same definitions as the header.
@@ -111,14 +118,7 @@ function(orvalinde_add_gtest name)
   elseif(ARG_MAIN STREQUAL "core")
     set_property(GLOBAL APPEND PROPERTY ORVALINDE_CORE_TESTS ${name})
   endif()
-  if(ORVALINDE_TESTS_SYNTAX_ONLY)
-    # The release build's check of the tests: each of their files compiled
-    # by itself, on its own headers, for the compiler's errors and warnings
-    # only. Nothing is linked or run in that build.
-    target_compile_options(${name} PRIVATE -fsyntax-only)
-  endif()
-  if(ORVALINDE_TESTS_PCH AND NOT ORVALINDE_TESTS_SYNTAX_ONLY
-     AND (ARG_MAIN STREQUAL "gui" OR ARG_MAIN STREQUAL "core"))
+  if(ORVALINDE_TESTS_PCH AND (ARG_MAIN STREQUAL "gui" OR ARG_MAIN STREQUAL "core"))
     # Qt's and Google Test's headers, parsed once for all the tests of the
     # kind rather than once in each executable's unity batch.
     # (GCC would pass over a header that does not fit: that fails here.)
@@ -156,11 +156,7 @@ endfunction()
 # test: on two processors, twice the time of the whole test run. Each test
 # still has its own bound of <timeout> seconds (ORVALINDE_TEST_TIMEOUT,
 # tests/support/TestTimeout.h); the properties go to every suite's test.
-# A syntax-only build has nothing to run and registers nothing.
 function(orvalinde_add_suites target timeout)
-  if(ORVALINDE_TESTS_SYNTAX_ONLY)
-    return()
-  endif()
   get_property(launcher TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
   set(dir ${CMAKE_CURRENT_BINARY_DIR})
   set(config ${dir}/${target}_suites_config.cmake)

@@ -32,14 +32,8 @@ else
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
   # ORVALINDE_WERROR=ON in the environment makes warnings errors (the test
   # command's build: the one place GCC compiles the window code).
-  # ORVALINDE_COMPILE_ALL=1 (the test command's build too) also compiles the
-  # tests, the simulator and the tools: every file CI builds passes GCC here,
-  # each on its own headers. The tests are compiled for GCC's errors and
-  # warnings only (no object files: nothing here links or runs them).
-  compile_all="${ORVALINDE_COMPILE_ALL:+ON}"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_UNITY_BUILD=OFF -DORVALINDE_PRECOMPILED_HEADERS=OFF \
-    -DORVALINDE_BUILD_TESTS="${compile_all:-OFF}" -DORVALINDE_TESTS_SYNTAX_ONLY="${compile_all:-OFF}" \
+    -DCMAKE_UNITY_BUILD=OFF -DORVALINDE_PRECOMPILED_HEADERS=OFF -DORVALINDE_BUILD_TESTS=OFF \
     -DORVALINDE_WERROR="${ORVALINDE_WERROR:-OFF}" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
     -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
@@ -49,17 +43,6 @@ else
   # What the package installs, and nothing else (not the simulator's tools).
   stage "build: release (package)" cmake --build "$build" -j "${ORVALINDE_JOBS:-$(nproc)}" \
     --target orvalinde orvalinde_media orvalinde_icons orvalinde_manual
-  if [ -n "${ORVALINDE_COMPILE_ALL:-}" ]; then
-    compile_all() {
-      local objects
-      objects="$(ninja -C "$build" -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')"
-      [ -n "$objects" ] || { echo "package.sh: no object files to compile in $build" >&2; return 1; }
-      # shellcheck disable=SC2086
-      # -k 0: every file that fails is named, not only the first.
-      ninja -C "$build" -k 0 -j "${ORVALINDE_JOBS:-$(nproc)}" $objects
-    }
-    stage "compile: everything (release, GCC)" compile_all
-  fi
 fi
 [ -z "$build_only" ] || exit 0
 

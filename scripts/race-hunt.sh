@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suites (settings, firmware, device pages, set-up
-# wizard, keyboard, the application on simulated devices) in a seeded world
-# (ORVALINDE_SIM_CHAOS: the simulated devices', the bus's and the test
-# servers' timing drawn from the seed), once per seed, and prints each
-# failing test with the seed that reproduces it and the command that
-# replays it. Every failure is a race to find, in the product first.
+# wizard, keyboard, the application on simulated devices) under seeded
+# timing noise (ORVALINDE_SIM_CHAOS: the simulated devices, the bus and the
+# test servers add delays drawn from the seed), once per seed, and prints
+# each failing test with its seed and the command that runs it again under
+# that seed. The noise makes races likely; it does not replay a run (the
+# application's own timers and threads keep the real clock), so a failure
+# that does not come back at once is still a race to find, in the product
+# first.
 #
 #   scripts/race-hunt.sh [N]              N fresh seeds (default 5)
 #   scripts/race-hunt.sh --seeds FILE     the seeds a file lists (one a line,
-#                                         "#" starts a comment): CI's pass
+#                                         "#" starts a comment)
+#   scripts/race-hunt.sh --seed-of FILE   one seed of the file, picked by the
+#                                         commit checked out (CI's pass): the
+#                                         same commit, the same seed
 #   options:  --load[=N]       beside a CPU load of N busy processes (one
 #                              per processor by default; stress-ng when
 #                              installed)
@@ -31,6 +37,7 @@ E2E_REGEX='^(settings_app_test|settings_pages_test|device_page_test|setup_wizard
 count=5
 regex="$E2E_REGEX"
 seeds_file=""
+by_commit=""
 load=""
 build=build/ci
 jobs=$((2 * $(nproc)))
@@ -38,6 +45,7 @@ do_build=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --seeds) seeds_file="${2:?--seeds needs a file}"; shift 2 ;;
+    --seed-of) seeds_file="${2:?--seed-of needs a file}"; by_commit=1; shift 2 ;;
     --load) load="$(nproc)"; shift ;;
     --load=*) load="${1#--load=}"; shift ;;
     -R) regex="${2:?-R needs a regular expression}"; shift 2 ;;
@@ -46,7 +54,7 @@ while [ $# -gt 0 ]; do
     -j*) jobs="${1#-j}"; shift ;;
     --no-build) do_build=""; shift ;;
     --print-regex) echo "$E2E_REGEX"; exit 0 ;;
-    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,/^[^#]/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 0 ;;
     *[!0-9]*|'') echo "race-hunt: unknown argument $1" >&2; exit 2 ;;
     *) count="$1"; shift ;;
   esac
@@ -60,6 +68,13 @@ if [ -n "$seeds_file" ]; then
     [ -z "$line" ] || seeds+=("$line")
   done < "$seeds_file"
   [ "${#seeds[@]}" -gt 0 ] || { echo "race-hunt: $seeds_file lists no seed" >&2; exit 2; }
+  if [ -n "$by_commit" ]; then
+    # The commit's id, read as a number, picks one (the first outside a
+    # git checkout).
+    commit="$(git rev-parse --short=12 HEAD 2>/dev/null || echo 0)"
+    seeds=("${seeds[$((16#$commit % ${#seeds[@]}))]}")
+    echo "race-hunt: commit $commit picks seed ${seeds[0]} of $seeds_file"
+  fi
 else
   for _ in $(seq "$count"); do
     seeds+=("$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')")
@@ -127,8 +142,8 @@ echo "race-hunt: ${#failures[@]} failing test(s):"
 for entry in "${failures[@]}"; do
   IFS='|' read -r seed ctest_name names <<<"$entry"
   echo "FAILED ${ctest_name} under seed ${seed}${names:+: ${names}}"
-  echo "  replay: ORVALINDE_SIM_CHAOS=${seed} ctest --test-dir ${build} -R '^${ctest_name}\$' --output-on-failure"
-  echo "  log:    ${logs}/${seed}.log"
+  echo "  run again with: ORVALINDE_SIM_CHAOS=${seed} ctest --test-dir ${build} -R '^${ctest_name}\$' --output-on-failure"
+  echo "  log: ${logs}/${seed}.log"
   # What each failed test said (its assertions' lines), so that a run whose
   # logs are gone still tells what failed.
   for name in $names; do

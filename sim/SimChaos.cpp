@@ -97,7 +97,7 @@ QString describe()
     QByteArray text = qgetenv("ORVALINDE_SIM_CHAOS").trimmed();
     if (text.isEmpty())
         text = QByteArray::number(qulonglong(*value));
-    return QStringLiteral("Simulated timing from ORVALINDE_SIM_CHAOS=%1 (seed %2; the same value replays it)")
+    return QStringLiteral("Simulated timing noise from ORVALINDE_SIM_CHAOS=%1 (seed %2; run again with the same value)")
         .arg(QString::fromUtf8(text))
         .arg(*value);
 }

@@ -1,15 +1,20 @@
 #pragma once
-// A seeded world: with ORVALINDE_SIM_CHAOS=SEED in the environment, the
-// simulated devices, the simulated bus and the tests' loopback servers take
-// their timing from pseudo-random draws seeded by it, so that a race a busy
-// machine found once can be replayed by its seed. Without the variable
-// every draw is 0 and nothing changes.
+// Seeded timing noise: with ORVALINDE_SIM_CHAOS=SEED in the environment,
+// the simulated devices, the simulated bus and the tests' loopback servers
+// add delays drawn from a generator seeded by it, so that events come in
+// orders a quiet machine rarely shows and races become likely. It is not a
+// replay: the delays are added to the real clock on real threads, and the
+// application's timers, its thread hand-overs, the camera, the network
+// stack and the files keep their own timing, so one seed run twice gives
+// two different sequences of requests and replies. A seed that found a
+// race makes it likely again, no more. Without the variable every draw is
+// 0 and nothing changes.
 //
 // Draws come from named streams: each stream has a generator of its own,
 // derived from the seed and the stream's name (a device's serial number,
 // say), so that what one device draws does not depend on how the threads
 // of another interleave. The same seed gives the same draws, stream by
-// stream.
+// stream, in the order each stream is drawn from.
 //
 // The bounds stay inside every time limit the application has, also as
 // the tests scale them down (ORVALINDE_TIME_SCALE=0.01): a DFU request
@@ -55,8 +60,8 @@ int draw(const QString &stream, int bound);
 inline int delayMs(const QString &stream, int boundMs) { return draw(stream, boundMs); }
 
 // The line a process prints at its start when the seed is set, e.g.
-// "Simulated timing from ORVALINDE_SIM_CHAOS=1234 (replay with the same
-// value)"; empty when off.
+// "Simulated timing noise from ORVALINDE_SIM_CHAOS=1234 (seed 1234; run
+// again with the same value)"; empty when off.
 QString describe();
 
 } // namespace SimChaos

@@ -19,6 +19,10 @@
         <source>the file could not be written.</source>
         <translation>the file could not be written.</translation>
     </message>
+    <message id="FILE_NOT_SAVED_SYSTEM_REASON">
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
     <message id="STRING_MENU_APP">
         <source>&amp;Orvalinde</source>
         <translation>&amp;Orvalinde</translation>

@@ -35,12 +35,12 @@ class SkipsFail : public ::testing::EmptyTestEventListener {
 // each test bounded where ORVALINDE_TEST_TIMEOUT says (TestTimeout.h).
 inline int runAllTests()
 {
-    // A seeded world (the simulated devices' and test servers' timing drawn
-    // from ORVALINDE_SIM_CHAOS) is named first, so that a failure's output
-    // says how to replay it.
+    // Seeded timing noise (the simulated devices' and test servers' delays
+    // drawn from ORVALINDE_SIM_CHAOS) is named first, so that a failure's
+    // output says what to run again with.
     const QByteArray chaos = qgetenv("ORVALINDE_SIM_CHAOS").trimmed();
     if (!chaos.isEmpty())
-        std::printf("[ CHAOS    ] simulated timing drawn from ORVALINDE_SIM_CHAOS=%s\n", chaos.constData());
+        std::printf("[ CHAOS    ] simulated timing noise drawn from ORVALINDE_SIM_CHAOS=%s\n", chaos.constData());
     ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
     const QByteArray allowed = qgetenv("ORVALINDE_SKIP_ALLOWED");
     if (qEnvironmentVariableIsSet("ORVALINDE_SKIPS_FAIL") && allowed.isEmpty())

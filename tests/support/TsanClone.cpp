@@ -15,7 +15,10 @@
 // the runtime's child-side work then stays in the child. The parent still
 // waits for the exec (CLONE_VFORK); threads (CLONE_THREAD) are left alone.
 // Defined in the executable, this clone() comes before the runtime's, which
-// it calls.
+// it calls: GCC's runtime is a shared library, looked up after the
+// executable. Clang links its runtime into the executable, where this
+// definition would replace the runtime's clone() rather than wrap it, so
+// the build refuses any compiler but GCC here (cmake/OrvalindeHelpers.cmake).
 
 #include <dlfcn.h>
 #include <sched.h>

@@ -6,6 +6,9 @@
 //
 // The failing sync is this process's own fsync(), which fails for files
 // under the folder a test names and is the system's everywhere else.
+//
+// And a file that cannot be created at all, in a folder that takes no
+// files: told with the system's reason, not as a full disk.
 
 #include "QOVAFileSaver.h"
 #include "QOVATranslations.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -155,4 +159,31 @@ TEST_F(FileSaverSync, ASyncedSaveReplacesTheEarlierFile)
     EXPECT_FALSE(QOVAFileSaver::save(path, newer).has_value());
     EXPECT_EQ(contents(path), newer);
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("BarConfig.xml")});
+}
+
+// The kernel's /proc takes no files (and, having no size, always looks
+// full): the toast says what the system said to the file's creation.
+TEST_F(FileSaverSync, AFileThatCannotBeCreatedIsToldWithTheSystemsReason)
+{
+    const QString folder = QStringLiteral("/proc");
+    // What the system says to a file made there (to root: no such file; to
+    // another user: no permission, which is a folder that cannot be written).
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/orvalinde-probe.xml"));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.constData());
+    }
+    ASSERT_LT(fd, 0) << "/proc took a file";
+    const QString reason = error == EACCES ? qtTrId("FILE_NOT_SAVED_READ_ONLY")
+                                           : QString::fromLocal8Bit(std::strerror(error));
+
+    const std::optional<QString> failure =
+        QOVAFileSaver::save(folder + QStringLiteral("/BarConfig.xml"), QByteArray(4096, 'n'));
+    ASSERT_TRUE(failure.has_value()) << "a file that was never made was said saved";
+    EXPECT_TRUE(failure->contains(QStringLiteral("BarConfig.xml"))) << qPrintable(*failure);
+    EXPECT_TRUE(failure->contains(reason))
+        << qPrintable(*failure) << " (the system said: " << std::strerror(error) << ")";
+    EXPECT_FALSE(failure->contains(qtTrId("FILE_NOT_SAVED_DISK_FULL"))) << qPrintable(*failure);
 }
