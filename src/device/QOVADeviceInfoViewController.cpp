@@ -595,7 +595,7 @@ void QOVADeviceInfoViewController::checkAdminPassword()
     QPointer<QOVADeviceInfoViewController> self(this);
     const QOVAActionTicket ticket = m_adminGate.start();
     showProgressWhileWaiting([&] {
-        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(m_adminCheck.start(),
+        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(ticket,
             serialNumber(),
             [self, ticket](const QOVAReplyObject &reply) {
                 // After another choice of the menu it opens nothing.
@@ -666,7 +666,7 @@ void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
             first->handleDisplayViewEvent();
         }
     });
-    QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(m_signIn.start(),
+    QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(ticket,
         password, serialNumber(),
         [self, ticket](const QString &) {
             QOVA_LOG(INFO, UI, "Success login the Orbrin");

@@ -276,9 +276,6 @@ private:
     // The device page's own reads of the device's facts, for as long as it
     // lives.
     QOVAActionLine m_deviceFacts;
-    // The Admin Settings password check and the administrator sign-in.
-    QOVAActionLine m_adminCheck;
-    QOVAActionLine m_signIn;
     bool m_disappeared = false;
     QPointer<QObject> m_resetTimer;
     QPointer<QOVAProgressIndicator> m_pageProgressIndicator;

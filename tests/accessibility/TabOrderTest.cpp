@@ -18,8 +18,11 @@
 #include "QOVASegmentItem.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QSet>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace wizardtest;
 using keyboard::describe;
@@ -393,6 +396,19 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
                     }
                     if (wrong.size() > 1)
                         m_faults << where + QLatin1Char('/') + name + QStringLiteral(": Tab ") + wrong.join(QStringLiteral("; "));
+                }
+            }
+            // The question an unsaved recording's end asks is answered
+            // Discard: the walk keeps no recording (Escape there offers the
+            // save panel again).
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                const QList<QAbstractButton *> answers = box->buttons();
+                const auto discard = std::find_if(answers.cbegin(), answers.cend(), [box](QAbstractButton *b) {
+                    return box->buttonRole(b) == QMessageBox::DestructiveRole;
+                });
+                if (discard != answers.cend()) {
+                    (*discard)->click();
+                    continue;
                 }
             }
             dialog->reject();

@@ -100,7 +100,11 @@ protected:
     // How often the log says that an end of the action was dropped.
     int dropped(const QString &action)
     {
-        return int(logText().count(QStringLiteral("The end of %1 (action").arg(action)));
+        // The device layer names a request it drops by its selector, which
+        // goes on past the name given here.
+        const QRegularExpression line(QStringLiteral("The end of %1[^\n(]* \\(action")
+                                          .arg(QRegularExpression::escape(action)));
+        return int(logText().count(line));
     }
 
     Seen seen(const QStringList &serials) const
@@ -234,7 +238,7 @@ TEST_F(LateEnds, AnAnswerAfterCancelOrNavigationChangesNothingTheUserHas)
         return held;
     };
     const Case cases[] = {
-        {"a firmware sign-in cancelled", {"VS70"}, "a firmware sign-in",
+        {"a firmware sign-in cancelled", {"VS70"}, "loginDeviceUsingPassword",
          [&] {
              const Seen before{"firmware", {}, firmwareOf({"VS70"})};
              const QOVAFirmwareModelRef r = row(QStringLiteral("VS70"));
@@ -242,7 +246,7 @@ TEST_F(LateEnds, AnAnswerAfterCancelOrNavigationChangesNothingTheUserHas)
              userClick(page()->signInWindow()->cancelButton());
              return before;
          }},
-        {"a cancelled sign-in answering while another row's window is open", {"VS71", "OR71"}, "a firmware sign-in",
+        {"a cancelled sign-in answering while another row's window is open", {"VS71", "OR71"}, "loginDeviceUsingPassword",
          [&] {
              const QOVAFirmwareModelRef camera = row(QStringLiteral("VS71"));
              const QOVAFirmwareModelRef bar = row(QStringLiteral("OR71"));
@@ -261,7 +265,7 @@ TEST_F(LateEnds, AnAnswerAfterCancelOrNavigationChangesNothingTheUserHas)
              userClick(delegate()->navigationView()->settingItem());
              return Seen{"devices", {}, firmwareOf({"VS72"})};
          }},
-        {"a tile answering on the firmware page", {"OR73"}, "opening a device",
+        {"a tile answering on the firmware page", {"OR73"}, "getUSBDeviceOob",
          [&] {
              userClick(delegate()->navigationView()->settingItem());
              hold(QStringLiteral("OR73"), "GET", "if_need_oob");
@@ -270,7 +274,7 @@ TEST_F(LateEnds, AnAnswerAfterCancelOrNavigationChangesNothingTheUserHas)
              userClick(delegate()->navigationView()->updateItem());
              return Seen{"firmware", {}, firmwareOf({"OR73"})};
          }},
-        {"an administrator sign-in answering on the status page", {"OR74"}, "an administrator sign-in",
+        {"an administrator sign-in answering on the status page", {"OR74"}, "loginDeviceUsingPassword",
          [&] {
              userClick(delegate()->navigationView()->settingItem());
              userClick(tileOf(QStringLiteral("OR74")));

@@ -24,12 +24,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -218,6 +221,23 @@ TEST_F(FileSaveTest, FileNotSavedIsToldWithItsNameAndLeavesNoFile)
             EXPECT_FALSE(toasts.shown("NOTIFICATION_COLLECT_LOG_SUCCESSED"));
             // No new file, not even an empty one or a temporary one.
             EXPECT_EQ(disk.entries(), before);
+            // The recording, offered again and refused, asks before it goes:
+            // the test lets it go, as a user done with it would.
+            if (QLatin1String(k.name) == QLatin1String("audio test.tar")) {
+                QPointer<QMessageBox> question;
+                ASSERT_TRUE(waitUntil([&] {
+                    const auto *view = mainWindow()->findChild<QOVAAudioDiagnosticsView *>();
+                    question = view ? view->discardQuestion() : nullptr;
+                    return question && question->isVisible();
+                }));
+                const QList<QAbstractButton *> answers = question->buttons();
+                const auto discard = std::find_if(answers.cbegin(), answers.cend(), [question](QAbstractButton *b) {
+                    return question->buttonRole(b) == QMessageBox::DestructiveRole;
+                });
+                ASSERT_NE(discard, answers.cend());
+                click(*discard);
+                ASSERT_TRUE(waitUntil([&] { return !question || !question->isVisible(); }));
+            }
         }
     }
     EXPECT_FALSE(logText().contains(QStringLiteral("Export config file successfully")));
