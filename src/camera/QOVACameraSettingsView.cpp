@@ -26,6 +26,8 @@
 #include <QSysInfo>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 constexpr int kCameraPageWidth = 619;
 constexpr int kCameraDividerBottom = 45;
@@ -338,7 +340,7 @@ bool QOVACameraSettingsView::isPreviewRunning() const
 void QOVACameraSettingsView::updateWithGroupFraming(bool groupFraming, bool)
 {
     const QString state = qtTrId(groupFraming ? "STRING_TRACKING_ON" : "STRING_TRACKING_OFF");
-    const bool changed = m_trackingImageView->accessibleName() != state;
+    const bool changed = std::exchange(m_groupFramingKnown, true) && m_trackingImageView->accessibleName() != state;
     m_trackingImageView->setImageName(groupFraming ? QStringLiteral("icon-trackingOn")
                                                    : QStringLiteral("icon-trackingOff"));
     m_trackingImageView->setToolTip(state);

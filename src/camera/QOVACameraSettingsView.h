@@ -122,6 +122,9 @@ private:
     QOVAPresetView *m_presetView = nullptr;
     QOVAPresetsView *m_presetsView = nullptr;
     QOVAImageView *m_trackingImageView = nullptr;
+    // The device has told the auto-framing state once: only a later change
+    // is said (the first answer is the page arriving, not a change).
+    bool m_groupFramingKnown = false;
     QOVALabel *m_skinEnhLabel = nullptr;
     QOVALabel *m_wideDynamicRangeLabel = nullptr;
     QOVALabel *m_participantLabel = nullptr;

@@ -137,7 +137,9 @@ TEST_F(HeardFixture, ControlsAreNamedByWhatTheyActOnAndTheFramingStateIsRead)
     EXPECT_FALSE(icon->state().invisible) << "left out of what is read";
     EXPECT_TRUE(keyboard::reachableInTree(icon, QAccessible::queryAccessibleInterface(mainWindow())));
     EXPECT_EQ(icon->text(QAccessible::Name), qtTrId("STRING_TRACKING_ON"));
-    EXPECT_TRUE(heard.waitFor(qtTrId("STRING_TRACKING_ON"))) << "heard: " << qPrintable(heard.transcript());
+    // The state the page arrives with is read with the page, not said
+    // over it; a change while it is shown is said.
+    EXPECT_FALSE(heard.transcript().contains(qtTrId("STRING_TRACKING_ON"))) << qPrintable(heard.transcript());
     camera->updateWithGroupFraming(false, false);
     EXPECT_EQ(icon->text(QAccessible::Name), qtTrId("STRING_TRACKING_OFF"));
     EXPECT_TRUE(heard.waitFor(qtTrId("STRING_TRACKING_OFF"))) << "heard: " << qPrintable(heard.transcript());

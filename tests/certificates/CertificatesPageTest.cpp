@@ -25,6 +25,8 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 using namespace devicetest;
@@ -372,7 +374,8 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     // Told with the file's name.
     ASSERT_TRUE(waitUntil([&] {
         return certificateToastShown(qtTrId("NOTIFICATION_FILE_NOT_SAVED")
-                                         .arg(QStringLiteral("client.csr"), qtTrId("FILE_NOT_SAVED_READ_ONLY")));
+                                         .arg(QStringLiteral("client.csr"), qtTrId("FILE_NOT_SAVED_SYSTEM_REASON")
+                                                  .arg(QString::fromLocal8Bit(std::strerror(ENOENT)))));
     }));
     EXPECT_TRUE(logText().contains(QStringLiteral("Export config file failed, reason is failed to write file to local.")));
 

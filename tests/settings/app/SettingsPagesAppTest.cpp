@@ -30,6 +30,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace settingsapptest;
 
 namespace {
@@ -442,7 +445,8 @@ TEST_F(SettingsAppFixture, DeviceFilesAreWrittenWholeOrNotAtAll)
     ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
     // Told with the file's name.
     const QString notSaved =
-        qtTrId("NOTIFICATION_FILE_NOT_SAVED").arg(QStringLiteral("ORL1Log.zip"), qtTrId("FILE_NOT_SAVED_READ_ONLY"));
+        qtTrId("NOTIFICATION_FILE_NOT_SAVED").arg(QStringLiteral("ORL1Log.zip"), qtTrId("FILE_NOT_SAVED_SYSTEM_REASON")
+                                                  .arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
     EXPECT_EQ(toasts.texts, QStringList{notSaved});
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 
