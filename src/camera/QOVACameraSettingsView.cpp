@@ -395,6 +395,11 @@ void QOVACameraSettingsView::showUnread(int read)
         if (status)
             status->setStringValue(QString());
     }
+    // Not read: no position is shown, not even a greyed one.
+    for (ITSwitch *sw : {m_skinEnhSwitch, m_wideDynamicRangeSwitch, m_participantSwitch}) {
+        if (sw)
+            sw->showNoValue();
+    }
 }
 
 void QOVACameraSettingsView::updateSkinEnhancementUI(bool on) { setSwitch(m_skinEnhSwitch, m_skinEnhStatusLabel, on); }

@@ -17,8 +17,10 @@ TEST_F(CameraPageFixture, ImageSwitchesWaitForTheirRead)
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return logText().contains("Get Camera Extension Feature Status failure"); }));
     const QList<ITSwitch *> switches{view->skinEnhSwitch(), view->wideDynamicRangeSwitch(), view->participantSwitch()};
-    for (ITSwitch *sw : switches)
+    for (ITSwitch *sw : switches) {
         EXPECT_FALSE(sw->isEnabled()) << qPrintable(sw->objectName());
+        EXPECT_FALSE(sw->showsValue()) << qPrintable(sw->objectName());
+    }
     shot(mainWindow(), "camera_page_vasko_switches_unread");
 
     camera.state->clearRequestFailures();
