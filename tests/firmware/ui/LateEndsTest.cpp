@@ -357,7 +357,12 @@ TEST_F(LateEnds, ARemoteControlsVersionReadEndsOnlyItsOwnUpdate)
 
     // The video bar reports that upgrade failed; the user updates again, to
     // a newer offer whose download waits for the test.
-    const int droppedBefore = dropped(QStringLiteral("a remote control's version read"));
+    // Dropped by the device layer as the request it is, or by the read's own
+    // end when the device layer handed it on before the reading ended.
+    const auto readsDropped = [&] {
+        return dropped(QStringLiteral("a remote control's version read")) + dropped(QStringLiteral("getDeviceInformation"));
+    };
+    const int droppedBefore = readsDropped();
     QOVANotificationCenter::defaultCenter().postNotificationName(
         QStringLiteral("QOVARemoteControlUpgrade"), nullptr,
         QVariantMap{{"productSeriaNumber", "OR80"}, {"remoteUpgrade", false}});
@@ -384,7 +389,7 @@ TEST_F(LateEnds, ARemoteControlsVersionReadEndsOnlyItsOwnUpdate)
 
     // The first reading is over; the second update goes on and installs.
     EXPECT_TRUE(waitUntil([&] {
-        return dropped(QStringLiteral("a remote control's version read")) > droppedBefore || remote->upgradeState != 4;
+        return readsDropped() > droppedBefore || remote->upgradeState != 4;
     }));
     EXPECT_EQ(remote->upgradeState, 4);
     silent.releaseTail(path);
