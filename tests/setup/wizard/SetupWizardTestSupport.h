@@ -145,10 +145,12 @@ protected:
         if (!tile)
             return nullptr;
         click(tile);
+        // (A bound that only ends a hung test: the opening asks the device
+        // twice, and a machine running the whole suite at once answers late.)
         const bool shown = waitUntil([&] {
             QOVASetupWizardController *w = wizard();
             return w && w->model() && w->model()->serialNumber == serial;
-        });
+        }, 60000);
         QStringList said;
         for (const Toast &t : toasts())
             said << t.text;
