@@ -277,8 +277,11 @@ protected:
     // device list shows it. firmware: the version the device reports (e.g.
     // "1.3.0.5" for the Orbrin family, "V1.2.4" for the Vasko family; empty:
     // the family's default); deviceName: the name it reports.
+    // prepare, when given, sets the device's state before it can answer
+    // the application's first questions.
     SimHandle plugDevice(sim::Family family, const QString &serial, const QString &firmware = QString(),
-                         const QString &deviceName = QString())
+                         const QString &deviceName = QString(),
+                         const std::function<void(sim::SimCatalogueRequestHandler &)> &prepare = {})
     {
         const int before = listed();
         sim::SimDeviceConfig config;
@@ -294,6 +297,8 @@ protected:
             return handle;
         if (auto handler = sim::makeCatalogueRequestHandler(family)) {
             handle.state = std::dynamic_pointer_cast<sim::SimCatalogueRequestHandler>(handler);
+            if (prepare && handle.state)
+                prepare(*handle.state);
             handle.device->setRequestHandler(handler);
         }
         EXPECT_TRUE(waitUntil([&] { return listed() > before; })) << qPrintable(serial);

@@ -124,10 +124,11 @@ protected:
     // Plugs a device whose set-up is pending.
     SimHandle plugPending(sim::Family family, const QString &serial, const QString &firmware)
     {
-        SimHandle handle = plugDevice(family, serial, firmware);
-        if (handle.state)
-            handle.state->setNeedsOob(true);
-        return handle;
+        // Pending before its first answer: a question the application asks
+        // as the device arrives (the firmware page's) is answered "pending"
+        // too, and so is a later one that joins it on its way.
+        return plugDevice(family, serial, firmware, QString(),
+                          [](sim::SimCatalogueRequestHandler &state) { state.setNeedsOob(true); });
     }
 
     QOVASetupWizardController *wizard() const
