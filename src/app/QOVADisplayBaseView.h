@@ -36,12 +36,11 @@ public:
     virtual void cancelDisplayViewEvent();
 
     // The page's showing: the action its reads, polls and the ends of what
-    // it shows belong to. The device page begins one as it shows the page
-    // (a new showing supersedes the last) and ends it as the page leaves the
+    // it shows belong to. The device page ends it as the page leaves the
     // screen or goes; showing() gives the showing under way, beginning one
-    // when none is (a read sent before the page is shown begins it).
+    // when none is (the first read of a showing begins it, also one sent
+    // before the page is on screen).
     QOVAActionTicket showing() { return m_showing.currentOrStart(); }
-    void beginShowing() { m_showing.start(); }
     void endShowing() { m_showing.stop(); }
 
 protected:

@@ -3,6 +3,7 @@
 // answered is logged and dropped; a request under no action is answered.
 
 #include "DiscoverySupport.h"
+#include "SimManagerFixture.h"
 
 #include "QOVAIOManager.h"
 #include "sim/SimBackend.h"
@@ -19,23 +20,7 @@ using namespace support;
 
 namespace {
 
-class ActionTicketTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        bus = sim::SimBus::create();
-        platform::installBackend(std::make_shared<sim::SimBackend>(bus));
-        manager = std::make_unique<QOVAIOManager>();
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        QCoreApplication::processEvents();
-    }
-
-    std::shared_ptr<sim::SimBus> bus;
-    std::unique_ptr<QOVAIOManager> manager;
-};
+class ActionTicketTest : public SimManagerFixture {};
 
 // What one request's callbacks heard, and where.
 struct Heard {

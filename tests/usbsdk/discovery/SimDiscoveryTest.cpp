@@ -3,6 +3,7 @@
 // thread.
 
 #include "DiscoverySupport.h"
+#include "SimManagerFixture.h"
 
 #include "QOVABaseUSBDevice.h"
 #include "QOVAIOManager.h"
@@ -36,20 +37,8 @@ public:
     QOVAUpgradeStatusBlock statusBlock;
 };
 
-class SimDiscoveryTest : public ::testing::Test {
+class SimDiscoveryTest : public SimManagerFixture {
 protected:
-    void SetUp() override
-    {
-        bus = sim::SimBus::create();
-        platform::installBackend(std::make_shared<sim::SimBackend>(bus));
-        manager = std::make_unique<QOVAIOManager>();
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        QOVAUpgradeManager::setSharedUpgradeManager(nullptr);
-        QCoreApplication::processEvents();
-    }
 
     QSet<QString> listedSerials()
     {
@@ -67,8 +56,6 @@ protected:
         return found;
     }
 
-    std::shared_ptr<sim::SimBus> bus;
-    std::unique_ptr<QOVAIOManager> manager;
 };
 
 TEST_F(SimDiscoveryTest, EachFamilyArrivesAndLeaves)
