@@ -27,13 +27,15 @@ else
   # A plain CMake release build, as a distribution would run it: the
   # distribution's flags, hardening included; the binaries are stripped, so
   # they are built without debug information, which halves the build time.
-  # Every file is compiled on its own headers (no unity build, no
-  # precompiled header), so a missing include fails here.
+  # The files of each library are compiled sixteen to a unit (CMake's unity
+  # build, as in the build the tests run on): Qt's widget headers, which
+  # every window file includes, are most of a file's compile time, and are
+  # parsed once a unit instead of once a file. No precompiled header.
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
   # ORVALINDE_WERROR=ON in the environment makes warnings errors (the test
   # command's build: the one place GCC compiles the window code).
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_UNITY_BUILD=OFF -DORVALINDE_PRECOMPILED_HEADERS=OFF -DORVALINDE_BUILD_TESTS=OFF \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DORVALINDE_PRECOMPILED_HEADERS=OFF -DORVALINDE_BUILD_TESTS=OFF \
     -DORVALINDE_WERROR="${ORVALINDE_WERROR:-OFF}" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
     -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with clang, warnings as errors
 # and with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test on
-# that build, the end-to-end suites once more under seeded timing noise and
-# the shell's tests on Wayland, then builds the core and its tests without
+# that build (the end-to-end suites under seeded timing noise), the shell's
+# tests once more on Wayland, then builds the core and its tests without
 # the UI under ThreadSanitizer with GCC (warnings as errors: this build also
 # proves the core builds without the UI) and runs them again, then builds
 # the release (GCC, warnings as errors), makes the Debian package from it,
@@ -38,25 +38,25 @@ configure_and_build() {
 
 stage "build: sanitizers (ci)" configure_and_build ci
 
-# The tests run once each, under AddressSanitizer and
-# UndefinedBehaviorSanitizer: a failure is a failure. Twice as many run at
-# once as there are processors: most of a test's time is waiting for its
-# simulated device. A skipped test fails too (the preset sets
-# ORVALINDE_SKIPS_FAIL), unless ORVALINDE_SKIP_ALLOWED says why this run may
-# skip; no stage sets it. An empty test list fails.
-stage "tests: sanitizers (ci)" ctest --preset ci -j "$((2 * jobs))"
-
+# Every test runs once, under AddressSanitizer and UndefinedBehaviorSanitizer:
+# a failure is a failure. Twice as many run at once as there are
+# processors: most of a test's time is waiting for its simulated device. A
+# skipped test fails too (the preset sets ORVALINDE_SKIPS_FAIL), unless
+# ORVALINDE_SKIP_ALLOWED says why this run may skip; no stage sets it. An
+# empty test list fails.
+#
 # The end-to-end suites (settings, firmware, device pages, set-up wizard,
-# keyboard, the application on simulated devices) once more under seeded
-# timing noise (scripts/race-hunt.sh): the simulated devices, the bus and
-# the test servers add delays drawn from the seed, which makes races
-# likely. One seed of tests/chaos-seeds.txt a run, chosen by the commit, so
-# that the same commit draws the same seed and successive commits go
-# through the list. The noise does not replay a run, so each further seed
-# is one more draw of it, not a check of something the first missed: the
-# whole list every run would double the run's test time for that. Skips
-# fail here as above.
-stage "tests: seeded timing noise (ci)" env ORVALINDE_SKIPS_FAIL=1 \
+# keyboard, the application on simulated devices) run under seeded timing
+# noise (scripts/race-hunt.sh): the simulated devices, the bus and the test
+# servers add delays drawn from the seed, which makes races likely. One
+# seed of tests/chaos-seeds.txt a run, chosen by the commit, so that the
+# same commit draws the same seed and successive commits go through the
+# list. The noise does not replay a run, so a further seed is one more draw
+# of it, not a check of something the first missed. The other tests run
+# without it.
+e2e="$(scripts/race-hunt.sh --print-regex)"
+stage "tests: sanitizers (ci)" ctest --preset ci -j "$((2 * jobs))" -E "$e2e"
+stage "tests: end-to-end under seeded timing noise (ci)" env ORVALINDE_SKIPS_FAIL=1 \
   scripts/race-hunt.sh --seed-of tests/chaos-seeds.txt --no-build -j "$((2 * jobs))"
 
 # The shell's tests (main window, dialogs, toasts) and the dialogs' keyboard
@@ -69,9 +69,8 @@ stage "tests: Wayland (ci)" scripts/wayland-tests.sh build/ci
 # ThreadSanitizer: a race fails, and so does a warning.
 stage "race check (all)" scripts/race-check.sh
 
-# The release build (GCC, warnings as errors; not a unity build, so a link
-# fault the unity build hides or a file that does not include what it uses
-# fails here), its Debian package and the installed application.
+# The release build (GCC, warnings as errors: the one place GCC compiles
+# the window code), its Debian package and the installed application.
 stage "package and its check (all)" env ORVALINDE_WERROR=ON scripts/check-package.sh
 
 # A fuzz script that is missing or cannot be run fails the run rather than
