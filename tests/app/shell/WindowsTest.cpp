@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QWindow>
 #include <QElapsedTimer>
@@ -197,20 +198,21 @@ qint64 compositorLogSize()
     return QFile(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG")).size();
 }
 
-// About, from its menu item, and a dialog of the application open over the
-// main window as its modal children: centred over it by the toolkit under
-// X11, and under Wayland by the compositor, which is told they are modal
-// dialogs (its log says where it put them). Under Wayland neither carries a
-// title bar of Qt's own drawing (the compositor draws none), whose minimise
-// and maximise buttons a dialog must not have. About opens with the keys on
-// Close, Escape closes it, and the keys come back to the main window.
+// About, from its menu item, a dialog of the application and an alert of the
+// platform's open over the main window as its modal children: centred over
+// it by the toolkit under X11, and under Wayland by the compositor, which is
+// told they are modal dialogs (its log says where it put them). Under
+// Wayland About and the dialog carry no title bar of Qt's own drawing (the
+// compositor draws none), whose minimise and maximise buttons a dialog must
+// not have. About opens with the keys on Close, Escape closes it, and the
+// keys come back to the main window.
 TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
 {
     launch();
     QMainWindow *main = delegate()->mainWindow();
     main->activateWindow();
-    // Shown and placed itself first: then what the compositor places next
-    // is the dialog.
+    // The main window is shown and placed first: then what the compositor
+    // places next is the dialog.
     const auto hasKeys = [](QWidget *window) {
         return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 10000);
     };
@@ -230,7 +232,13 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
         std::function<QWidget *()> open;
         // Leaves it as its user does; About by the key its Close button has.
         std::function<void(QWidget *)> leave;
+        // Drawn by the application, without Qt's title bar under Wayland
+        // (the platform's alerts keep it, with their title).
+        bool ownFrame = true;
     };
+    auto *alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Alert"), QStringLiteral("Text"),
+                                  QMessageBox::Ok, main);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
     const Case cases[] = {
         {"About", [&]() -> QWidget * { about->trigger(); return main->findChild<QOVAAboutWindow *>(); },
          [](QWidget *window) {
@@ -238,6 +246,8 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
          }},
         {"a dialog", [&]() -> QWidget * { dialog.show(); return &dialog; }, [](QWidget *window) { window->close(); }},
+        {"an alert", [&]() -> QWidget * { QOVADialog::openModal(alert, QOVADialog::Frame::Titled); return alert; },
+         [](QWidget *window) { window->close(); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +261,8 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
         EXPECT_EQ(window->windowHandle()->transientParent(), main->windowHandle());
         EXPECT_EQ(window->windowModality(), Qt::WindowModal);
         if (compositorPlaces()) {
-            EXPECT_EQ(window->windowHandle()->frameMargins(), QMargins());
+            if (c.ownFrame)
+                EXPECT_EQ(window->windowHandle()->frameMargins(), QMargins());
             const Placements placements = compositorPlacementsSince(logBefore);
             const std::string placed = placements.placed.join(QLatin1Char(' ')).toStdString();
             ASSERT_EQ(placements.placed.size(), 1) << placed;
