@@ -24,7 +24,10 @@ chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
 display="orvalinde-wayland-0"
 log="$runtime/mutter.log"
-mutter --headless --wayland --no-x11 --virtual-monitor 1280x800 --wayland-display "$display" > "$log" 2>&1 &
+# The compositor writes where it places each window into its log (a window
+# over its parent or at the screen's first free spot): the tests read it
+# there.
+MUTTER_DEBUG=placement mutter --headless --wayland --no-x11 --virtual-monitor 1280x800 --wayland-display "$display" > "$log" 2>&1 &
 compositor=$!
 cleanup() {
   kill "$compositor" 2>/dev/null || true
@@ -44,7 +47,7 @@ done
 [ -S "$runtime/$display" ] || { echo "mutter opened no Wayland socket:" >&2; cat "$log" >&2; exit 1; }
 
 export WAYLAND_DISPLAY="$display" QT_QPA_PLATFORM=wayland
-export ORVALINDE_TIME_SCALE=0.01 ORVALINDE_REPLY_WAIT=300
+export ORVALINDE_TIME_SCALE=0.01 ORVALINDE_REPLY_WAIT=300 ORVALINDE_COMPOSITOR_LOG="$log"
 unset DISPLAY
 # The environment the CTest tests get (sanitizer options included), with
 # the Wayland platform in place of the offscreen one.

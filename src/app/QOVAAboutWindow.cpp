@@ -9,6 +9,7 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -64,8 +65,12 @@ QIcon QOVAAboutWindow::applicationIcon()
     return icon;
 }
 
+// The desktop's title bar, with a close button only. Under Wayland the
+// compositor draws none and the title bar would be Qt's own drawing, which
+// always shows minimise and maximise buttons: there the window draws
+// itself, and Close is its way out.
 QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
-    : QOVADialog(parent, Frame::Titled)
+    : QOVADialog(parent, compositorPlacesWindows() ? Frame::None : Frame::Titled)
 {
     // The menu item's text, without its keyboard letter mark.
     setWindowTitle(qtTrId("STRING_ABOUT_ORVALINDE").remove(QLatin1Char('&')));
@@ -105,4 +110,16 @@ QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
     setButtonRole(m_close, ButtonRole::Accept);
     m_close->setFocus(Qt::OtherFocusReason);
     icon->setAccessibleName(qtTrId("STRING_PRODUCT_NAME"));
+}
+
+void QOVAAboutWindow::paintEvent(QPaintEvent *event)
+{
+    QOVADialog::paintEvent(event);
+    if (!(windowFlags() & Qt::FramelessWindowHint))
+        return;
+    // Without the desktop's frame, its edge is drawn: the window is white
+    // like the page below it.
+    QPainter painter(this);
+    painter.setPen(colorWithString(QStringLiteral("bdbdbd"), 1.0));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -2,7 +2,8 @@
 // The About window, opened from the application menu and titled as that
 // menu item: the application's icon, its full name, its version, the
 // copyright line, the version of Qt it runs on and the home page's link,
-// with a Close button. A titled dialog with only a close button.
+// with a Close button. A titled dialog with only a close button (under
+// Wayland a window without a title bar, outlined).
 
 #include "QOVADialog.h"
 
@@ -26,6 +27,9 @@ public:
     QOVALabel *qtVersionLabel() const { return m_qtVersion; }
     QOVAButton *closeButton() const { return m_close; }
     HyperlinkTextField *homePageLink() const { return m_homePage; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QOVALabel *m_name = nullptr;

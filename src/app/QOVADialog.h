@@ -5,7 +5,8 @@
 //
 // Placement: under X11 the dialog is centred over the main window's content
 // (or kept at the origin its owner gives); under Wayland a client cannot
-// place its windows, so the compositor places the dialog over its parent.
+// place its windows, so the compositor places the dialog over its parent
+// (told that it is a modal dialog: WaylandModalHint.cpp).
 //
 // Keys come from the roles of its buttons:
 //   QOVADialog::setButtonRole(cancel, QOVADialog::ButtonRole::Reject);

@@ -25,7 +25,12 @@
 
 #include <QAbstractAnimation>
 #include <QAccessible>
+#include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QWindow>
 #include <QElapsedTimer>
 #include <QPropertyAnimation>
@@ -159,6 +164,121 @@ TEST_F(WindowsTest, EveryDialogBaseIsAModalDialogTransientForTheMainWindow)
         EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
         dialog->hide();
+    }
+}
+
+// The compositor's own account of where it placed the windows mapped since
+// offset bytes of its log (the Wayland stage runs it with its placement
+// messages on and names the log in ORVALINDE_COMPOSITOR_LOG): for each
+// window it placed, whether it centred it over its parent.
+struct Placements {
+    QStringList placed;
+    QStringList overParent;
+};
+
+Placements compositorPlacementsSince(qint64 offset)
+{
+    Placements found;
+    QFile log(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG"));
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
+        return found;
+    static const QRegularExpression placing(QStringLiteral("Placing window (.+)$"));
+    static const QRegularExpression centred(QStringLiteral("Centered window (.+) over transient parent"));
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        if (const auto match = placing.match(line); match.hasMatch())
+            found.placed.append(match.captured(1));
+        if (const auto match = centred.match(line); match.hasMatch())
+            found.overParent.append(match.captured(1));
+    }
+    return found;
+}
+
+qint64 compositorLogSize()
+{
+    return QFile(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG")).size();
+}
+
+// About, from its menu item, a dialog of the application and an alert of the
+// platform's open over the main window as its modal children: centred over
+// it by the toolkit under X11, and under Wayland by the compositor, which is
+// told they are modal dialogs (its log says where it put them). Under
+// Wayland About and the dialog carry no title bar of Qt's own drawing (the
+// compositor draws none), whose minimise and maximise buttons a dialog must
+// not have. About opens with the keys on Close, Escape closes it, and the
+// keys come back to the main window.
+TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
+{
+    launch();
+    QMainWindow *main = delegate()->mainWindow();
+    main->activateWindow();
+    // The main window is shown and placed first: then what the compositor
+    // places next is the dialog.
+    const auto hasKeys = [](QWidget *window) {
+        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 10000);
+    };
+    ASSERT_TRUE(hasKeys(main));
+    if (compositorPlaces())
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("ORVALINDE_COMPOSITOR_LOG"))
+            << "the Wayland stage names the compositor's log";
+    QAction *about = nullptr;
+    for (QAction *action : main->menuBar()->findChildren<QAction *>()) {
+        if (action->menuRole() == QAction::AboutRole)
+            about = action;
+    }
+    ASSERT_TRUE(about);
+    QOVAWindow dialog(400, 200);
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> open;
+        // Leaves it as its user does; About by the key its Close button has.
+        std::function<void(QWidget *)> leave;
+        // Drawn by the application, without Qt's title bar under Wayland
+        // (the platform's alerts keep it, with their title).
+        bool ownFrame = true;
+    };
+    auto *alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Alert"), QStringLiteral("Text"),
+                                  QMessageBox::Ok, main);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    const Case cases[] = {
+        {"About", [&]() -> QWidget * { about->trigger(); return main->findChild<QOVAAboutWindow *>(); },
+         [](QWidget *window) {
+             EXPECT_EQ(QApplication::focusWidget(), static_cast<QOVAAboutWindow *>(window)->closeButton());
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+         }},
+        {"a dialog", [&]() -> QWidget * { dialog.show(); return &dialog; }, [](QWidget *window) { window->close(); }},
+        {"an alert", [&]() -> QWidget * { QOVADialog::openModal(alert, QOVADialog::Frame::Titled); return alert; },
+         [](QWidget *window) { window->close(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 logBefore = compositorPlaces() ? compositorLogSize() : 0;
+        QWidget *window = c.open();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(window->windowHandle());
+        // The compositor places a window before it shows it, and shows it
+        // before it gives it the keys.
+        ASSERT_TRUE(hasKeys(window));
+        EXPECT_EQ(window->windowHandle()->transientParent(), main->windowHandle());
+        EXPECT_EQ(window->windowModality(), Qt::WindowModal);
+        if (compositorPlaces()) {
+            if (c.ownFrame)
+                EXPECT_EQ(window->windowHandle()->frameMargins(), QMargins());
+            const Placements placements = compositorPlacementsSince(logBefore);
+            const std::string placed = placements.placed.join(QLatin1Char(' ')).toStdString();
+            ASSERT_EQ(placements.placed.size(), 1) << placed;
+            EXPECT_EQ(placements.overParent, placements.placed)
+                << placed << " not centred over its parent by the compositor";
+        } else {
+            EXPECT_TRUE(main->frameGeometry().contains(window->frameGeometry().center()));
+        }
+        QPointer<QWidget> closing(window);
+        c.leave(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); }, 10000));
+        // The compositor gives the keys back to the main window (offscreen
+        // no window system does, and the empty page has no control that
+        // would take them).
+        if (compositorPlaces())
+            EXPECT_TRUE(hasKeys(main));
     }
 }
 
