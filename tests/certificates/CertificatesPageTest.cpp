@@ -113,6 +113,17 @@ protected:
         return open;
     }
 
+    // Notes the first time the widget is shown.
+    struct ShownOnce : QObject {
+        explicit ShownOnce(QWidget *widget) { widget->installEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            shown = shown || event->type() == QEvent::Show;
+            return false;
+        }
+        bool shown = false;
+    };
+
     void clickButton(QOVAButton *button)
     {
         ASSERT_TRUE(button && button->isVisible());
@@ -579,8 +590,12 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     sim::SimFaults faults;
     faults.noReply = true;
     bar.device->setFaults(faults);
+    // The busy state shows as the install goes out; its end comes after a
+    // time limit that a loaded machine may reach before the click returns:
+    // the showing is caught as it happens.
+    ShownOnce busy(window->maskView());
     clickButton(window->installButton());
-    EXPECT_TRUE(window->maskView()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return busy.shown; })) << "no busy state";
     shot(window, "install_busy");
     ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
     EXPECT_FALSE(window->maskView()->isVisible());

@@ -398,7 +398,16 @@ protected:
         }
         if (!page())
             return true;
-        return pageReadsEnded();
+        if (!pageReadsEnded())
+            return false;
+        // A read the page sent before it was put on screen is not its
+        // wait's (the page's controls wait for it all the same): the device
+        // has answered everything sent to it so far. A device without the
+        // HID channel is asked from the main thread, which has run.
+        const auto model = page()->model();
+        if (!model || (model->productId != QLatin1String("6e17") && model->productId != QLatin1String("6e12")))
+            return true;
+        return answeredSoFar(model->serialNumber);
     }
 
     // A left click at a point of the widget (its centre by default), made
