@@ -389,7 +389,7 @@ protected:
                 QPointer<QOVACameraSettingWindow> window;
                 ASSERT_TRUE(waitUntil([&] { return (window = camera->settingWindow()) && window->isVisible(); }));
                 ASSERT_TRUE(waitUntil([&] { return !window->findChildren<QOVACameraSettingItem *>().isEmpty(); }));
-                spin(20);
+                ASSERT_TRUE(runPostedEvents());
                 checkText(window, family + QStringLiteral("/camera settings window"));
                 shot(window, QStringLiteral("contrast_%1_camera_settings").arg(family));
                 window->cancelSettings();
@@ -398,7 +398,7 @@ protected:
         }
     }
 
-    void settle() { spin(60); }
+    void settle() { EXPECT_TRUE(pageSettled()); }
 
     void expectNoFaults()
     {
@@ -524,7 +524,7 @@ TEST_F(ContrastFixture, TextInEveryWindowReachesFourAndAHalfToOneAndRingsThreeTo
         else
             window->show();
         ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
-        spin(20);
+        ASSERT_TRUE(runPostedEvents());
         checkText(window, name);
         checkRings(window, name);
         shot(window, QStringLiteral("contrast_window_%1").arg(QString(name).replace(QLatin1Char(' '), QLatin1Char('_'))));

@@ -129,8 +129,8 @@ protected:
         }
     }
 
-    // Lets a page's first reads come in.
-    void settle() { spin(60); }
+    // A page's first reads answered and the side menu still.
+    void settle() { EXPECT_TRUE(pageSettled()); }
 
     void expectNoFaults()
     {
@@ -325,7 +325,8 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
         EXPECT_TRUE(waitUntil([&] { return asked && !QApplication::activeModalWidget(); }));
         answer.stop();
         EXPECT_TRUE(asked) << "no confirmation";
-        spin(60);
+        // The reset would go out from the confirmation's answer.
+        ASSERT_TRUE(runPostedEvents());
         EXPECT_EQ(requestCount(bar, "reset") + requestCount(bar, "factory_reset"), 0) << "key " << key << " reset the device";
     }
 
@@ -360,7 +361,7 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
             EXPECT_TRUE(waitUntil([&] { return sent(cam, 40, "network") > writesBefore; }))
                 << "Return did not confirm the IPv4 settings";
         } else {
-            spin(30);
+            ASSERT_TRUE(runPostedEvents());
             EXPECT_EQ(sent(cam, 40, "network"), writesBefore) << "Escape wrote the IPv4 settings";
         }
         // The keys come back to a control a screen reader can name, not to
@@ -641,7 +642,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
             if (closes) {
                 EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "the dialog stays open";
             } else {
-                spin(30);
+                ASSERT_TRUE(runPostedEvents());
                 EXPECT_TRUE(open && open->isVisible()) << "the dialog closed with nothing chosen";
             }
             if (saves) {
@@ -654,7 +655,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                 EXPECT_TRUE(waitUntil([&] { return SavingPanel::asked > saveAsBefore; }))
                     << "Escape did not act: nothing was offered for saving";
             } else {
-                spin(30);
+                ASSERT_TRUE(runPostedEvents());
                 EXPECT_EQ(writesTo(*c.device), writesBefore) << "the device was changed";
             }
             if (key == Qt::Key_Escape && !c.escapeActs) {
@@ -1093,7 +1094,7 @@ TEST_F(KeyboardFixture, PasswordPageLetsTabLeaveItsFields)
     // The walk starts once the device has answered the change (the page
     // holds its controls while a write is out).
     ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "simple_password") >= 2 && view->simpleButton()->isEnabled(); }));
-    spin(30);
+    ASSERT_TRUE(runPostedEvents());
     const keyboard::TabWalk walk = keyboard::tabWalk(mainWindow());
     EXPECT_TRUE(walk.faults.isEmpty()) << qPrintable(walk.faults.join(QLatin1Char('\n')));
 }
@@ -1176,7 +1177,8 @@ TEST_F(KeyboardFixture, SetUpWizardOfEachFamilyToItsEndByKeys)
         press(Qt::Key_Return);
         ASSERT_TRUE(waitTop(w, Step::Provision));
 
-        spin(60);
+        // The page's read answered: its controls wait for it.
+        ASSERT_TRUE(answeredSoFar(serial));
         activateMain();
         checkShown(serial + QStringLiteral(" provisioning"));
         ASSERT_TRUE(tabTo(w->topPage()->pageControlView()->nextButton(), 20)) << "Tab never reaches Next";

@@ -334,7 +334,7 @@ TEST_F(PageKeysFixture, DropDownOpensOnArrowsAndActsOnlyOnReturn)
     const int chosen = list->currentIndex();
     for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) {
         press(key);
-        spin(20);
+        ASSERT_TRUE(runPostedEvents());
         EXPECT_EQ(joinWindows(), 0) << "an arrow opened a join window";
         if (list->view()->isVisible()) {
             press(Qt::Key_Escape);

@@ -96,7 +96,7 @@ TEST_F(SafeKeysFixture, AdvancedCameraSettingsNeverStartOnResetAndNameEveryContr
         QPointer<QOVACameraSettingWindow> open(window);
         press(key);
         EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "the key leaves the window open";
-        spin(30);
+        ASSERT_TRUE(runPostedEvents());
         EXPECT_EQ(cameraWrites(uvc), writesBefore) << "the key changed the camera";
         // The desktop gives the main window the keys back.
         activateMain();
@@ -194,7 +194,8 @@ TEST_F(SafeKeysFixture, UnplugOfTheOpenDeviceIsSaidWithItsName)
     setuptest::closeToasts();
     plugDevice(sim::Family::Orbrin, "ORBACK", "1.3.0.5");
     unplug(QStringLiteral("ORBACK"));
-    spin(30);
+    // The departure has been handled (the list lost it); what it posted has run.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(delegate()->currentController(), page());
     for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts())
         EXPECT_FALSE(toast->isVisible() && toast->contentString() == qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"));
@@ -331,7 +332,7 @@ TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeThe
 
         {
             press(Qt::Key_Escape);
-            spin(30);
+            ASSERT_TRUE(runPostedEvents());
             EXPECT_EQ(panel->asked, 0) << "Escape asked where to save";
             EXPECT_TRUE(open && open->isVisible());
             press(Qt::Key_Return);

@@ -65,14 +65,7 @@ protected:
 
     // The menu still, and the page's reads answered: a control held for
     // its read takes no Tab until then.
-    void settle()
-    {
-        spin(60);
-        if (QOVATabControlView *m = menu())
-            waitUntil([m] { return !m->isAnimating(); });
-        if (page() && page()->pageProgressIndicator())
-            waitUntil([this] { return !page()->pageProgressIndicator()->isVisible(); });
-    }
+    void settle() { EXPECT_TRUE(pageSettled()); }
 
     // Tab from the side menu into the page on screen and through it: the
     // stops in the page, in the order Tab makes them, checked against the
@@ -454,7 +447,7 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
                 if (!b || !b->isVisible() || !b->isEnabled() || !page() || page()->currentView() != view)
                     continue;
                 b->click();
-                spin(30);
+                ASSERT_TRUE(runPostedEvents());
                 ASSERT_TRUE(waitUntil([&] { return dialogsUp().isEmpty(); }))
                     << qPrintable(where) << ": still open after " << qPrintable(describe(b)) << ": "
                     << qPrintable(dialogsUp().join(QStringLiteral(", ")));

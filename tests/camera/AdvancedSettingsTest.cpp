@@ -327,7 +327,9 @@ TEST_F(AdvancedSettingsFixture, CancelWritesTheOpeningValuesBackAfterClosing)
     uvc->clearRequests();
     click(window->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
-    spin(50);
+    // A camera's controls are written from the main thread, from the
+    // window's own handlers: what they posted has run.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(allWrites(uvc), 0);
 }
 
@@ -352,7 +354,7 @@ TEST_F(AdvancedSettingsFixture, ResetBringsValuesAndAutomaticModesToTheDefaults)
     uvc->clearRequests();
     click(window->resetButton());
     EXPECT_TRUE(waitUntil([&] { return allWrites(uvc) == 4; }));
-    spin(50);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(allWrites(uvc), 4);
     EXPECT_EQ(writesTo(uvc, kBrightnessSel), QList<qint64>{0});
     EXPECT_EQ(writesTo(uvc, kWhiteBalanceSel), QList<qint64>{4600});

@@ -135,7 +135,7 @@ TEST_F(TrackingPageAlone, SaveSendsWhatTheVersionAllows)
         const QStringList expected =
             QStringList{"setAutoTracking 1 0 [Normal] [Medium]"} + c.afterTracking;
         EXPECT_TRUE(waitUntil([&] { return delegate.calls.size() >= expected.size(); })) << c.version;
-        spin(5);
+        ASSERT_TRUE(runPostedEvents());
         EXPECT_EQ(delegate.calls, expected) << c.version;
     }
 }
@@ -152,7 +152,7 @@ TEST_F(TrackingPageAlone, UnlistedTrackingFrameIsNotSent)
     page->clickSaveButton();
     const QStringList expected{"setAutoTracking 1 0 [Normal] [Medium]", "setSmooth 1"};
     ASSERT_TRUE(waitUntil([&] { return delegate.calls.size() >= expected.size(); }));
-    spin(5);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(delegate.calls, expected);
 }
 

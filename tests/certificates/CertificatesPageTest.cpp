@@ -113,6 +113,17 @@ protected:
         return open;
     }
 
+    // Notes the first time the widget is shown.
+    struct ShownOnce : QObject {
+        explicit ShownOnce(QWidget *widget) { widget->installEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            shown = shown || event->type() == QEvent::Show;
+            return false;
+        }
+        bool shown = false;
+    };
+
     void clickButton(QOVAButton *button)
     {
         ASSERT_TRUE(button && button->isVisible());
@@ -171,7 +182,8 @@ TEST_F(CertificatesPageTest, ListShowsTypesAndDeletesTheCertificateOfItsDetailWi
 
     // A type the page does not know asks nothing and offers no delete.
     click(view->cells()[4]->issuedToLabel());
-    spin(30);
+    // A detail request goes out from the click itself.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(receivedUrls(bar).filter(QStringLiteral("_detail")).size(), 0);
     EXPECT_FALSE(view->isDetailPending());
 
@@ -203,7 +215,10 @@ TEST_F(CertificatesPageTest, ListShowsTypesAndDeletesTheCertificateOfItsDetailWi
         clickTwiceQuickly(row->issuedToLabel(), other->issuedToLabel());
         ASSERT_TRUE(waitUntil([&] { return openDetailWindows().size() == 1; }));
         bar.device->clearFaults();
-        spin(30);
+        // The window came with the first reply's end; a second request
+        // (held behind it, it would have gone out with that reply) would
+        // be counted by now.
+        ASSERT_TRUE(runPostedEvents());
         EXPECT_EQ(openDetailWindows().size(), 1);
         EXPECT_EQ(requestCount(bar, c.detailUrl), 1);
         QOVACertificateDetailWindow *window = openDetailWindows().first();
@@ -230,7 +245,10 @@ TEST_F(CertificatesPageTest, VersionGatesChooseTheRequestsAndTheRows)
     QOVACertificatesView *view = openCertificates("VSCERT12");
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return requestCount(old, "server_ca_validation") == 1; }));
-    spin(30);
+    // The page chooses its read as it arrives, one or the other; the
+    // validation's end has run.
+    ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("Get getValidateCertificateInfo")); }));
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(requestCount(old, "cert_info"), 0);
     EXPECT_TRUE(view->validSwitch()->isVisible());
     for (QWidget *w : std::initializer_list<QWidget *>{view->createButton(), view->installButton(), view->caTableView(),
@@ -359,7 +377,8 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     panels->nextSave.reset();
     clickButton(second->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return panels->saveCount == 2; }));
-    spin(30);
+    // The cancelled panel's answer has come back: the fetch would go from it.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(requestCount(bar, "csr_file_provision"), fetches);
 
     click(view->createButton());
@@ -571,8 +590,12 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     sim::SimFaults faults;
     faults.noReply = true;
     bar.device->setFaults(faults);
+    // The busy state shows as the install goes out; its end comes after a
+    // time limit that a loaded machine may reach before the click returns:
+    // the showing is caught as it happens.
+    ShownOnce busy(window->maskView());
     clickButton(window->installButton());
-    EXPECT_TRUE(window->maskView()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return busy.shown; })) << "no busy state";
     shot(window, "install_busy");
     ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
     EXPECT_FALSE(window->maskView()->isVisible());

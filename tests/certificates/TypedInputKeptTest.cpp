@@ -195,7 +195,8 @@ TEST_F(TypedInputKeptTest, ALateOutcomeReachesOnlyTheWindowThatSentIt)
     ASSERT_TRUE(second);
     bar.device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("create Certificate Sign Request Success")); }));
-    spin(30);
+    // The end writes its line and then tells its form; what it posted has run.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_FALSE(second->isCreateSuccess()) << "the first window's outcome reached the second";
     EXPECT_TRUE(second->field(0)->isVisible());
     EXPECT_FALSE(second->createButton()->disabled());

@@ -118,7 +118,10 @@ TEST_F(DevicePageFixture, PollNeverPilesRequestsOnASlowDevice)
     bar.device->clearReceivedRequests();
     ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "device_info") == 1; }));
     ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
-    spin(8 * 30);   // eight scaled poll periods while the reply is still on its way
+    // Eight ticks of the poll (each writes its line, then asks) while the
+    // reply is still on its way.
+    const qsizetype ticks = logText().count(QStringLiteral("handleStatusEvent Timer!"));
+    ASSERT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("handleStatusEvent Timer!")) >= ticks + 8; }));
     EXPECT_TRUE(page()->isDeviceInformationPending());
     EXPECT_EQ(requestCount(bar, "device_info"), 1);
     // Once the reply is in, the poll goes on (and its next request waits
@@ -152,7 +155,9 @@ TEST_F(DevicePageFixture, LeavingAndReturningRunsOneTimer)
         EXPECT_EQ(runningTimers(status), 0);
         ASSERT_TRUE(waitUntil([&] { return !page()->isDeviceInformationPending(); }));
         bar.device->clearReceivedRequests();
-        spin(10 * 30);   // ten scaled poll periods
+        // The poll's timer is gone (above) and its last read answered: what
+        // that posted has run.
+        ASSERT_TRUE(runPostedEvents());
         EXPECT_EQ(requestCount(bar, "device_info"), 0);
 
         clickTab("STRING_STATUS");
@@ -239,7 +244,8 @@ TEST_F(DevicePageFixture, AdministratorGate)
             }
             shot(mainWindow(), "admin_sign_in_device_busy");
         }
-        spin(30);
+        // Every answer of the sign-in heard: a second word would be up.
+        ASSERT_TRUE(answeredSoFar(QStringLiteral("ORADMIN")));
         EXPECT_EQ(shown.all(), (QList<testsupport::ShownToasts::Toast>{{false, qtTrId(c.toast)}}))
             << qPrintable(shown.describe());
         EXPECT_EQ(page()->currentGetter(), QStringLiteral("adminSigninView"));
@@ -280,7 +286,7 @@ TEST_F(DevicePageFixture, AdministratorGate)
     bar.device->releaseDelayedReplies();
     bar.device->clearFaults();
     ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
-    spin(50);
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("ORADMIN")));
     EXPECT_EQ(generalReads(), readsBefore + 1);
     EXPECT_TRUE(waitUntil([&] { return !menu()->isAnimating() && menu()->currentAdminSubview()->height() > 0; }));
     EXPECT_FALSE(page()->builtPage("adminSigninView"));

@@ -39,6 +39,7 @@
 
 #include "AppDelegate.h"
 #include "LogText.h"
+#include "PostedEvents.h"
 #include "settings/QOVAAudioCapture.h"
 #include "QOVACollectionViewItem.h"
 #include "QOVADeviceListViewController.h"
@@ -149,8 +150,12 @@ inline bool waitUntil(const std::function<bool()> &pred, int limitMs = 10000)
     return true;
 }
 
-// Turns the event loop for at least this many scaled-down milliseconds; for
-// checking that something does NOT happen within a number of poll periods.
+using testsupport::runPostedEvents;
+
+// Turns the event loop for at least this many scaled-down milliseconds. It
+// decides nothing: a check that something did not happen waits first for
+// the event that proves it would have by now (runPostedEvents(), a reply's
+// end in the log, a later request answered).
 inline void spin(int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -353,6 +358,57 @@ protected:
     // The device page held by the application (none when none is open).
     QOVADeviceInfoViewController *page() const { return m_delegate->heldDeviceInfoController(); }
     QOVATabControlView *menu() const { return page() ? page()->tabControlView() : nullptr; }
+    // The reads of the page on show have all ended (its wait, deferred reads
+    // included, is over and the spinner gone) and what their ends posted has
+    // run: a read the page would make has been made.
+    bool pageReadsEnded()
+    {
+        return waitUntil([&] { return page() && !page()->pageProgressIndicator()->isVisible(); })
+               && runPostedEvents();
+    }
+    // Every request sent to the device before the call has been answered and
+    // its end has run: a read of the device's facts asked now is answered
+    // after them (the device answers in order, and the ends come in that
+    // order). It is asked twice, the second once the first is heard, as the
+    // first may have joined the same read sent earlier.
+    bool answeredSoFar(const QString &serial)
+    {
+        for (int i = 0; i < 2; ++i) {
+            auto heard = std::make_shared<int>(0);
+            QOVAIOManager::usbManagerShared()->getDeviceInformation(
+                QOVAActionTicket::unowned("test: answered so far"), serial,
+                [heard](const QOVAReplyObject &) { *heard = 1; }, [heard](const QString &) { *heard = -1; });
+            if (!waitUntil([&] { return *heard != 0; }) || *heard < 0) {
+                ADD_FAILURE() << "the read asked behind the others was not answered by " << qPrintable(serial);
+                return false;
+            }
+        }
+        return runPostedEvents();
+    }
+    // What was posted has run, the side menu is still and the open device
+    // page's reads have ended (a control held for its read takes keys only
+    // then); with no device page open, only the first.
+    bool pageSettled()
+    {
+        if (!runPostedEvents())
+            return false;
+        if (QOVATabControlView *m = menu()) {
+            if (!waitUntil([m] { return !m->isAnimating(); }))
+                return false;
+        }
+        if (!page())
+            return true;
+        if (!pageReadsEnded())
+            return false;
+        // A read the page sent before it was put on screen is not its
+        // wait's (the page's controls wait for it all the same): the device
+        // has answered everything sent to it so far. A device without the
+        // HID channel is asked from the main thread, which has run.
+        const auto model = page()->model();
+        if (!model || (model->productId != QLatin1String("6e17") && model->productId != QLatin1String("6e12")))
+            return true;
+        return answeredSoFar(model->serialNumber);
+    }
 
     // A left click at a point of the widget (its centre by default), made
     // through the main window as a user makes it.

@@ -131,6 +131,7 @@ TEST_F(LinkOpeningTest, ALinkABrowserOpensShowsNoToast)
     click(referenceLink());
     triggerHelp();
     EXPECT_EQ(asked, (QList<QUrl>{QUrl(QOVAOrbrinStatusView::supportAddress()), AppDelegate::getAppHelpUrl()}));
-    spin(50);
+    // A failed opening says so from the call that opened it.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_TRUE(screen.toasts().isEmpty());
 }

@@ -179,7 +179,7 @@ TEST_F(StatusPageTest, BannerIsShownOnlyByRepliesAndHiddenOnlyByItsCloseButton)
     QOVAStatusWarningView lone;
     lone.show();
     QTest::mouseClick(lone.closeButton(), Qt::LeftButton);
-    spin(20);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_TRUE(lone.isVisible());
 }
 

@@ -138,7 +138,10 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
                 }
                 return true;
             }));
-            spin(3 * 100);
+            // Its questions were dropped with it, never to be answered; what
+            // that posted has run.
+            ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("The device has gone: ")); }));
+            ASSERT_TRUE(runPostedEvents());
             EXPECT_TRUE(screen.toasts().isEmpty());
             EXPECT_TRUE(list->openingSerialNumber().isEmpty());
             continue;

@@ -440,9 +440,13 @@ TEST_F(DfuRequestTest, FaultsGiveTheirIoResults)
     plug(sim::Family::Orbrin, QStringLiteral("S2"), c);
     auto lostIntf = dfuOf(waitForDevice("6e17", "S2"));
     EXPECT_EQ(dfu_detach(lostIntf, 1000), kDfuIoSuccess);
-    sleepScaled(2000);
-    EXPECT_FALSE(find_usb_device_interface("1d5c", "6e18", "S2"));
+    // It leaves, and schedules no return (the simulator's device that never
+    // comes back only disconnects).
+    const QDeadlineTimer gone(20000);
+    while (find_usb_device_interface("1d5c", "6e17", "S2") && !gone.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(find_usb_device_interface("1d5c", "6e17", "S2"));
+    EXPECT_FALSE(find_usb_device_interface("1d5c", "6e18", "S2"));
     // A failed GETSTATE gives the I/O result itself, above any state.
     EXPECT_EQ(dfu_get_state(lostIntf), kDfuIoNoDevice);
     EXPECT_GT(dfu_get_state(lostIntf), 10u);

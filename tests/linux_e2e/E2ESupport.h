@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include "PostedEvents.h"
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,11 @@ inline bool waitFor(const std::function<bool()> &condition, int limitMs = 10000)
     return true;
 }
 
+using testsupport::runPostedEvents;
+
+// Runs the event loop for a while. It decides nothing: a check that
+// something did not happen waits first for the event that proves it would
+// have by now.
 inline void runEventsFor(int ms)
 {
     QElapsedTimer timer;

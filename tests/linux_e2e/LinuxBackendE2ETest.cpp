@@ -151,7 +151,8 @@ TEST_F(LinuxE2ETest, HotPlugUeventsReachTheManagersAndARemovalKeepsTheIdentity)
 
     bus->unplug(device);
     ASSERT_TRUE(waitFor([&] { return recorder.removed.size() == 2 && !left.empty(); }));
-    runEventsFor(20);
+    // (A third removal or a second departure would come before the next
+    // arrival: they are counted again once it has come.)
     EXPECT_EQ(recorder.removed.size(), 2u);
     for (const HidDeviceRef &gone : recorder.removed) {
         EXPECT_EQ(gone->identity().serialNumber, QStringLiteral("VS-HOT.07"));
@@ -172,6 +173,8 @@ TEST_F(LinuxE2ETest, HotPlugUeventsReachTheManagersAndARemovalKeepsTheIdentity)
     bus->plug(sim::Family::Vasko, "VS-HOT.07");
     ASSERT_TRUE(waitFor([&] { return arrived.size() == 2 && recorder.matched.size() == 4; }));
     EXPECT_NE(arrived[1], arrived[0]);
+    EXPECT_EQ(recorder.removed.size(), 2u);
+    EXPECT_EQ(left.size(), 1u);
     watch.reset();
     manager->close();
 }

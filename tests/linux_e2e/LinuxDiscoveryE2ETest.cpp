@@ -15,7 +15,7 @@
 #include <mutex>
 
 using e2e::LinuxE2ETest;
-using e2e::runEventsFor;
+using e2e::runPostedEvents;
 using e2e::waitFor;
 
 namespace {
@@ -113,8 +113,9 @@ TEST_F(LinuxDiscoveryE2E, DiscoveryListsDevicesPresentAndPluggedAndRoutesRequest
     ASSERT_TRUE(waitFor([&] {
         return announcements.count("QOVAIOHIDDeviceMatchInformation", "VS-DISC") > 0;
     }));
-    runEventsFor(30);
-    EXPECT_EQ(announcements.count("QOVAIOHIDDeviceMatchInformation", "VS-DISC"), 1);
+    // (Its second interface's arrival came before the departures below,
+    // which are waited for: the count is checked after them.)
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(manager->deviceMutableArray().size(), 3);
 
     // A PUT and a GET through the facade, by serial number: the name set is
@@ -151,7 +152,9 @@ TEST_F(LinuxDiscoveryE2E, DiscoveryListsDevicesPresentAndPluggedAndRoutesRequest
             },
             [&](const QString &text) { ++calls; failure = text; });
         ASSERT_TRUE(waitFor([&] { return calls > 0; }));
-        runEventsFor(20);
+        // The GET went out after the PUT's end: a second end of either
+        // would have been posted before the GET's, and has run.
+        ASSERT_TRUE(runPostedEvents());
         EXPECT_EQ(putCalls + calls, 2);
         ASSERT_TRUE(info) << qPrintable(failure);
         EXPECT_EQ(info->device_name, name);
@@ -166,7 +169,12 @@ TEST_F(LinuxDiscoveryE2E, DiscoveryListsDevicesPresentAndPluggedAndRoutesRequest
         return announcements.count("QOVAIOHIDDeviceRemoveNotification", "OR-DISC-1") > 0
                && announcements.count("QOVAIOHIDDeviceRemoveNotification", "VS-DISC") > 0;
     }));
-    runEventsFor(30);
+    // A video bar plugged last: the HID nodes' events come in order, so once
+    // its arrival is announced every earlier one has been.
+    plug(sim::Family::Orbrin, "OR-DISC-LAST");
+    ASSERT_TRUE(waitFor([&] { return announcements.count("QOVAIOHIDDeviceMatchInformation", "OR-DISC-LAST") > 0; }));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_EQ(announcements.count("QOVAIOHIDDeviceMatchInformation", "VS-DISC"), 1);
     EXPECT_EQ(announcements.count("QOVAIOHIDDeviceRemoveNotification", "OR-DISC-1"), 1);
     EXPECT_EQ(announcements.count("QOVAIOHIDDeviceRemoveNotification", "VS-DISC"), 1);
     (void)pirok;

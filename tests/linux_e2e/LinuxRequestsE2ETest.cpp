@@ -22,7 +22,7 @@
 
 using namespace platform;
 using e2e::LinuxE2ETest;
-using e2e::runEventsFor;
+using e2e::runPostedEvents;
 using e2e::waitFor;
 
 namespace {
@@ -266,7 +266,9 @@ TEST_F(LinuxE2ETest, GetAndPutThroughHidrawWithTheReplyAnnouncedByAnInputReport)
     const std::vector<sim::SimReceivedRequest> received = device->receivedRequests();
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(device->malformedRequests(), 0);
-    runEventsFor(20);
+    // Each request went out after the one before had ended: a second end of
+    // an earlier one would have been posted first, and has run.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(get.calls() + put.calls() + back.calls(), 3);
 }
 
@@ -289,7 +291,7 @@ TEST_F(LinuxE2ETest, ANodeThatVanishesInTheMiddleOfARequestFailsItOnce)
                                     put.success(), put.failure(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitFor([&] { return put.calls() > 0; }));
     ASSERT_TRUE(waitFor([&] { return hid.removed(hidDevice) > 0; }));
-    runEventsFor(30);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(put.failures, 1);
     EXPECT_EQ(put.successes, 0);
     EXPECT_EQ(hid.removed(hidDevice), 1);
@@ -299,7 +301,7 @@ TEST_F(LinuxE2ETest, ANodeThatVanishesInTheMiddleOfARequestFailsItOnce)
     iface.getInformationFromUSBDevice("NSData", head("3", "device_info", "GET"), get.completion(),
                                       get.failure(), QOVARepeat::Harmless);
     ASSERT_TRUE(waitFor([&] { return get.calls() > 0; }));
-    runEventsFor(20);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(get.failures, 1);
     EXPECT_EQ(get.successes, 0);
 }

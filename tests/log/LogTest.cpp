@@ -350,10 +350,18 @@ TEST_F(LogTest, DefaultFolderUnderTheDataFolderAndNeverAtTheRoot)
     unsetenv("XDG_DATA_HOME");
     unsetenv("HOME");
     const bool rootHadFolder = fileExists("/Zentaro\xC2\xAE Orvalinde");
-    log_start();
-    log_message(LOG_LEVEL_INFO, LOG_MODULE_UI, "nowhere to go");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    log_stop();
+    {
+        // The writer has taken the line once it has printed it: a file it
+        // made for it would be there by then.
+        StdoutCapture capture(tmp.path().toStdString() + "/stdout-nowhere.txt");
+        log_start();
+        log_message(LOG_LEVEL_INFO, LOG_MODULE_UI, "nowhere to go");
+        for (int i = 0; i < 2000 && capture.text().find("nowhere to go") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        fflush(stdout);
+        EXPECT_NE(capture.text().find("nowhere to go"), std::string::npos);
+        log_stop();
+    }
     if (!rootHadFolder) {
         EXPECT_FALSE(fileExists("/Zentaro\xC2\xAE Orvalinde"));
     }

@@ -147,7 +147,8 @@ TEST_F(FormRowsTest, ChooseFileRowKeepsTheChosenPath)
     shelltest::shot(&row, QStringLiteral("choose_file_row"));
 
     click(row.chooseButton());   // cancelled
-    shelltest::spin(20);
+    // The chooser's answer comes back posted; it has run.
+    ASSERT_TRUE(shelltest::runPostedEvents());
     EXPECT_EQ(row.filePath(), QStringLiteral("/home/a/certs/ca.pem"));
     click(row.chooseButton());
     ASSERT_TRUE(waitUntil([&] { return row.fileLabel()->stringValue() == QLatin1String("other.crt"); }));

@@ -58,7 +58,7 @@ protected:
         m_window->setIpv4Connectdelegate(&m_recorder);
         m_recorder.window = m_window.get();
         m_window->show();
-        shelltest::spin(10);
+        EXPECT_TRUE(shelltest::runPostedEvents());
         return m_window.get();
     }
     void TearDown() override

@@ -23,7 +23,7 @@ using shelltest::waitUntil;
 inline void click(QOVAButton *button)
 {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-    shelltest::spin(20);
+    EXPECT_TRUE(shelltest::runPostedEvents());
 }
 
 // Picks the item with the title as a user does (the list reports the pick).

@@ -40,13 +40,20 @@ struct ProvisionRecorder : QOVAHalvexProvisionViewDelegate, QOVAProvisionDelegat
     bool takesDhcpOption = true;
     QStringList calls;
     int asked = 0;
+    // How often the page asked whether the option is taken (it asks when the
+    // option is due, after the settings).
+    mutable int optionDue = 0;
     void setProvisionWithUrl(const QString &url, const QString &name, const QString &password,
                              const QString &mode, const QString &type) override
     {
         calls << QStringList{QStringLiteral("34"), url, name, password, mode, type}.join(QLatin1Char('|'));
     }
     void requestProvisionSettings() override { ++asked; }
-    bool respondsToSetDHCPOptionStartup() const override { return takesDhcpOption; }
+    bool respondsToSetDHCPOptionStartup() const override
+    {
+        ++optionDue;
+        return takesDhcpOption;
+    }
     void setDHCPOptionStartup(const QString &option) override { calls << QStringLiteral("65|") + option; }
     void requestProvision() override { ++asked; }
     void setDhcpOption(const QString &option) override { calls << QStringLiteral("65|") + option; }
@@ -146,8 +153,9 @@ TEST(SetupProvision, CameraOnV13SendsTheOptionAfterTheSettingsInAuto)
     // A wizard that takes no option gets only the settings.
     wizard.calls.clear();
     wizard.takesDhcpOption = false;
+    const int due = wizard.optionDue;
     click(next);
-    QTest::qWait(5);
+    ASSERT_TRUE(waitFor([&] { return wizard.optionDue > due; }));
     EXPECT_EQ(wizard.calls, QStringList({"34||||Auto|"}));
 
     // Manual hides the DHCP rows together and asks for all three credentials.
@@ -264,6 +272,6 @@ TEST(ProvisionServerPage, DeviceOptionIsShownAndSentAfterTheSettingsOnV13)
     EXPECT_FALSE(page->dhcpEditor()->isVisible());
     controller.calls.clear();
     click(page->provisionSaveButton());
-    QTest::qWait(5);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(controller.calls, QStringList({"34||||Disable|"}));
 }

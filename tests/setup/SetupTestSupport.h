@@ -9,6 +9,7 @@
 #include "QOVANotificationWindow.h"
 
 #include "QOVADeviceModel.h"
+#include "PostedEvents.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <memory>
 
 namespace setuptest {
+
+using testsupport::runPostedEvents;
 
 inline void installTexts()
 {

@@ -12,12 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <atomic>
 
 using namespace sim;
 using namespace simtest;
-using namespace std::chrono_literals;
 
 TEST(SimAfterReplyTest, ARestartWaitsForTheHostToReadTheReply)
 {
@@ -35,8 +33,14 @@ TEST(SimAfterReplyTest, ARestartWaitsForTheHostToReadTheReply)
                                               size_t(f.size())),
                   0);
 
-    // Well past the restart delay, with the reply unread, the device waits.
-    std::this_thread::sleep_for(50ms);
+    // Well past the restart delay, with the reply unread, the device waits:
+    // work the device runs later is run in the order of its due times, and
+    // a marker due twice the restart delay after the reply was queued has
+    // run.
+    ASSERT_TRUE(waitUntil([&] { return device->pendingReplyFrames() == 1u; }));
+    std::atomic<bool> marker{false};
+    device->runLater(2 * SimCatalogueRequestHandler::kEventDelayMs, [&marker] { marker = true; });
+    ASSERT_TRUE(waitUntil([&] { return marker.load(); }));
     EXPECT_TRUE(device->isConnection(connection));
     ASSERT_EQ(device->pendingReplyFrames(), 1u);
 

@@ -32,12 +32,40 @@ protected:
     }
     QOVADeviceListViewController *list() const { return delegate()->deviceListController(); }
     // The firmware page asks a new video bar or network camera its set-up
-    // state and facts too: wait until it has its row, then forget those.
+    // state (its row comes with the answer) and then its facts: wait until
+    // it has its row, then forget the question. What the row asks later is
+    // not an opening's (see openingUrls()).
     void settle(const QString &serial, const std::shared_ptr<DeviceAnswers> &answers)
     {
         EXPECT_TRUE(waitUntil([&] { return delegate()->firmwareController()->rowFor(serial) != nullptr; }));
-        spin(50);
         answers->clear();
+    }
+    // What an opening asks: the set-up question and the clock.
+    static QStringList openingUrls(const std::shared_ptr<DeviceAnswers> &answers)
+    {
+        QStringList asked = answers->urls();
+        asked.removeIf([](const QString &url) { return url != QLatin1String("if_need_oob") && url != QLatin1String("time_sync"); });
+        return asked;
+    }
+    // The first failure ends the opening; the other answer may still be on
+    // its way. Both ends have run once each has written its line (counted
+    // from before the click: the firmware page writes the first one too).
+    struct Ends {
+        qsizetype oob = 0;
+        qsizetype clock = 0;
+    };
+    Ends ends()
+    {
+        const QString log = logText();
+        return {log.count(QStringLiteral("Get OOB status")), log.count(QStringLiteral("Sync Desktop Time"))};
+    }
+    void waitForBothEnds(const Ends &before)
+    {
+        EXPECT_TRUE(waitUntil([&] {
+            const Ends now = ends();
+            return now.oob > before.oob && now.clock > before.clock;
+        }));
+        EXPECT_TRUE(runPostedEvents());
     }
     void clickTile(int index)
     {
@@ -141,8 +169,11 @@ TEST_F(DeviceListTest, RecoveryModeTileShowsItsVeilAndIgnoresClicks)
     EXPECT_TRUE(clearOfTheName(dfu));
     shot(delegate()->mainWindow(), QStringLiteral("list_dfu"));
 
+    // A click acts at once (an opening shows its indicator, a page is
+    // shown): once its follow-ups have run, nothing has begun.
     clickTile(1);
-    spin(100);
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(list()->openingSerialNumber().isEmpty());
     EXPECT_EQ(delegate()->currentController(), list());
 
     // Updating: the other veil, and no click either.
@@ -151,8 +182,9 @@ TEST_F(DeviceListTest, RecoveryModeTileShowsItsVeilAndIgnoresClicks)
     EXPECT_EQ(updating->maskView()->iconImageView()->imageName(), QStringLiteral("deviceUpdating"));
     EXPECT_EQ(updating->maskView()->tipLabel()->stringValue(), qtTrId("STRING_UPDATING") + QChar(0x2026));
     clickTile(0);
-    spin(100);
-    EXPECT_TRUE(answers->urls().isEmpty());
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(list()->openingSerialNumber().isEmpty());
+    EXPECT_TRUE(openingUrls(answers).isEmpty());
     EXPECT_EQ(delegate()->currentController(), list());
 
     // Small tiles from the third device on: still clear of the name.
@@ -175,7 +207,7 @@ TEST_F(DeviceListTest, OrbrinAsksForSetUpAndSetsTheClockOncePerConnection)
 
     clickTile(0);
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() != list(); }));
-    EXPECT_EQ(answers->urls(), (QStringList{"if_need_oob", "time_sync"}));
+    EXPECT_EQ(openingUrls(answers), (QStringList{"if_need_oob", "time_sync"}));
     ASSERT_EQ(delegate()->currentController(), delegate()->heldDeviceInfoController());
     EXPECT_EQ(delegate()->heldDeviceInfoController()->model()->serialNumber, QStringLiteral("OR30"));
     EXPECT_EQ(delegate()->navigationView()->navigationStyle(), 2);
@@ -193,7 +225,7 @@ TEST_F(DeviceListTest, OrbrinAsksForSetUpAndSetsTheClockOncePerConnection)
     answers->clear();
     clickTile(0);
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() != list(); }));
-    EXPECT_EQ(answers->urls(), (QStringList{"if_need_oob"}));
+    EXPECT_EQ(openingUrls(answers), (QStringList{"if_need_oob"}));
 
     // Set-up pending: the wizard opens instead.
     delegate()->navigationView()->navigationPop();
@@ -220,20 +252,22 @@ TEST_F(DeviceListTest, VaskoWizardAndFailuresThatOpenNothing)
     // The set-up question and the clock are asked at once; either failing
     // opens nothing.
     answers->timeStatus = 500;
+    Ends before = ends();
     clickTile(0);
     ASSERT_TRUE(waitUntil([&] { return list()->openingSerialNumber().isEmpty(); }));
-    EXPECT_EQ(answers->urls(), (QStringList{"if_need_oob", "time_sync"}));
-    spin(100);
+    EXPECT_EQ(openingUrls(answers), (QStringList{"if_need_oob", "time_sync"}));
+    waitForBothEnds(before);
     EXPECT_EQ(delegate()->currentController(), list());
     EXPECT_FALSE(list()->getDeviceList()[0]->hasTime);
 
     answers->oobStatus = 500;
     answers->timeStatus = 200;
     answers->clear();
+    before = ends();
     clickTile(0);
     ASSERT_TRUE(waitUntil([&] { return list()->openingSerialNumber().isEmpty(); }));
-    EXPECT_EQ(answers->urls(), (QStringList{"if_need_oob", "time_sync"}));
-    spin(100);
+    EXPECT_EQ(openingUrls(answers), (QStringList{"if_need_oob", "time_sync"}));
+    waitForBothEnds(before);
     EXPECT_EQ(delegate()->currentController(), list());
     EXPECT_TRUE(list()->getDeviceList()[0]->hasTime);
 
@@ -243,7 +277,7 @@ TEST_F(DeviceListTest, VaskoWizardAndFailuresThatOpenNothing)
     answers->clear();
     clickTile(0);
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() != list(); }));
-    EXPECT_EQ(answers->urls(), (QStringList{"if_need_oob"}));
+    EXPECT_EQ(openingUrls(answers), (QStringList{"if_need_oob"}));
     EXPECT_EQ(delegate()->currentController(), delegate()->vaskoOobVC());
 }
 
@@ -256,7 +290,7 @@ TEST_F(DeviceListTest, PirokOpensItsPageDirectly)
     EXPECT_TRUE(waitUntil([&] { return delegate()->currentController() != list(); }));
     EXPECT_EQ(delegate()->currentController(), delegate()->heldDeviceInfoController());
     EXPECT_EQ(delegate()->navigationView()->navigationStyle(), 2);
-    spin(50);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_TRUE(answers->urls().isEmpty());
     EXPECT_EQ(QOVADeviceInfoSingleton::sharedDevice()->currentDeviceVersion(), QStringLiteral("9.9"));
 }

@@ -120,8 +120,9 @@ TEST_F(SFBWindowTest, QuittingTheClientReopensTheDevicesAfterAWait)
     EXPECT_EQ(workspace()->terminated, (QList<qint64>{4000, 4001}));
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(m_terminated);
-    EXPECT_TRUE(waitUntil([&] { return announced >= 2; }));
-    spin(50);
+    EXPECT_TRUE(waitUntil([&] { return announced >= 2 && listed() == 2; }));
+    // Each announcement's follow-ups have run: no device is listed twice.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(listed(), 2);
     QOVANotificationCenter::defaultCenter().removeObserver(id);
 }

@@ -10,6 +10,7 @@
 #include "QOVAMaskView.h"
 #include "QOVASegmentItem.h"
 #include "QOVAButton.h"
+#include "PostedEvents.h"
 
 #include "sim/SimBus.h"
 #include "sim/SimDeviceHost.h"
@@ -34,7 +35,10 @@ namespace shelltest {
 // generous limit (not a measured time).
 bool waitUntil(const std::function<bool()> &pred, int limitMs = 10000);
 // Turns the event loop for a while (scaled periods are short in the tests).
+// It decides nothing: a check that something did not happen waits first for
+// the event that proves it would have by now.
 void spin(int ms);
+using testsupport::runPostedEvents;
 
 // The process's simulated bus, installed as the backend on first use.
 std::shared_ptr<sim::SimBus> bus();

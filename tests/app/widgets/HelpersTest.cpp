@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,14 @@ TEST(ImageViewAnimation, CyclesThroughTheNamesUntilStopped)
     view.stopAnimating();
     EXPECT_FALSE(view.animationImages().has_value());
     const qsizetype atStop = shown.count();
-    QTest::qWait(60);  // a dozen ticks at the test time scale
+    // The animation's timer ends itself at its next tick: then no frame
+    // can follow.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const QTimer *timer : view.findChildren<QTimer *>())
+            if (timer->isActive())
+                return false;
+        return true;
+    }, 10000));
     EXPECT_LE(shown.count() - atStop, 1);
 }
 

@@ -75,8 +75,9 @@ TEST_F(FirmwareFlashOutcome, DeviceRestartingOnTheLastBlockIsJudgedByTheVersionI
     EXPECT_TRUE(cell(failed)->failedView()->isVisible());
     EXPECT_EQ(cell(failed)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_INSTALLED"));
     EXPECT_FALSE(cell(failed)->updateButton()->disabled());
-    // Both devices are still there: no disconnect toast.
-    spin(100);
+    // Both devices are still there: no disconnect toast (the restart on
+    // the last block came and went before the outcome).
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
     EXPECT_TRUE(row(QStringLiteral("OR61")));
     shot(delegate()->mainWindow(), QStringLiteral("firmware_restart_on_last_block"));

@@ -172,7 +172,7 @@ TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
     ASSERT_TRUE(window);
     ASSERT_TRUE(keyboard::tabTo([](QWidget *w) { return qobject_cast<QLineEdit *>(w) != nullptr; }, 6));
     keyboard::press(Qt::Key_Return);   // no password yet: Sign In cannot be chosen
-    spin(30);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(r->upgradeState, 1);
     keyboard::type(QStringLiteral("s3cret"));

@@ -90,12 +90,16 @@ TEST_F(FirmwarePage, SetUpQuestionComesFirstAndOnce)
     if (m_skip)
         return;
     page()->initData();
+    const qsizetype notFound = logText().count(QStringLiteral("Can not find a Device!"));
     page()->addObjectWithUserInfo(arrival(QStringLiteral("X1"), QStringLiteral("6e17")));
     page()->addObjectWithUserInfo(arrival(QStringLiteral("X1"), QStringLiteral("6e17")));
     EXPECT_EQ(page()->checkingOOBDevices(), QStringList{QStringLiteral("X1")});
     EXPECT_FALSE(row(QStringLiteral("X1")));
-    // No such device answers: the question is asked again until it leaves.
-    spin(200);
+    // No such device answers: the question, once its timer asks it, ends
+    // without a word (the device is not found), and no row comes of it.
+    ASSERT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("Can not find a Device!")) > notFound; }));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_EQ(page()->checkingOOBDevices(), QStringList{QStringLiteral("X1")});
     EXPECT_FALSE(row(QStringLiteral("X1")));
     page()->removeObjectWithUserInfo({{"productSeriaNumber", "X1"}});
     EXPECT_TRUE(page()->checkingOOBDevices().isEmpty());
@@ -115,7 +119,8 @@ TEST_F(FirmwarePage, SetUpQuestionComesFirstAndOnce)
     catalogueOf(QStringLiteral("VS3"))->setNeedsOob(true);
     EXPECT_TRUE(waitUntil([&] { return !page()->checkingOOBDevices().contains(QStringLiteral("VS3"))
                                        && listed() == 2; }));
-    spin(100);
+    // The answer ("pending") ended the question; what it posted has run.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_FALSE(row(QStringLiteral("VS3")));
 }
 
@@ -144,8 +149,13 @@ TEST_F(FirmwarePage, InitDataRegistersOnceAndKeepsRunningUpdates)
     const size_t afterArrival = m_server.requestsFor(check).size();
     post("QOVADeviceAutoCheckUpdate", {});
     // One check for the one refreshable row, not one per registration.
-    EXPECT_TRUE(waitUntil([&] { return m_server.requestsFor(check).size() >= afterArrival + 1; }));
-    spin(200);
+    // The check has been answered (the row no longer waits for it) and what
+    // its end posted has run: a check started with it would have reached
+    // the server before its answer came back.
+    EXPECT_TRUE(waitUntil([&] {
+        return m_server.requestsFor(check).size() >= afterArrival + 1 && !row(QStringLiteral("PK7"))->checking;
+    }));
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(m_server.requestsFor(check).size(), afterArrival + 1);
 }
 
@@ -217,7 +227,9 @@ TEST_F(FirmwarePage, ACheckReplyWithoutAVersionOffersNothing)
     // Update All or a forced start fetches nothing without an address.
     page()->startUpdateModel(r);
     EXPECT_NE(r->upgradeState, 4);
-    spin(50);
+    // The start took the path without an address (it checks again instead).
+    EXPECT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("No package address for")); }));
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_TRUE(m_server.requestsFor(package).empty());
 }
 
@@ -238,7 +250,7 @@ TEST_F(FirmwarePage, TheApplicationUpdateBannerFollowsTheServer)
     openPage();
     QOVAUpgradeTipView *banner = page()->tipView();
     ASSERT_TRUE(banner);
-    spin(50);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_FALSE(banner->isVisible());  // no address: nothing is known
     EXPECT_EQ(page()->mainScrollview()->y(), 56);
 

@@ -264,8 +264,9 @@ TEST_F(FirmwareUpdate, UpdateAllSharesOneDownloadAndFlashesEveryWaitingRow)
         ASSERT_TRUE(waitState(row(QLatin1String(s)), 7)) << s;
         EXPECT_EQ(bus()->device(QLatin1String(s))->firmwareVersion(), QStringLiteral("12.0.4"));
     }
+    // Every row flashed what it fetched: each fetch had reached the server.
     EXPECT_TRUE(waitUntil([&] { return !m_server.requestsFor(path).empty(); }));
-    spin(50);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(m_server.requestsFor(path).size(), 1u);
 }
 
@@ -346,7 +347,9 @@ TEST_F(FirmwareUpdate, CancelDownloadFailureAndFlashFailure)
     EXPECT_EQ(dfu->upgradeState, 2);
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("PK10")), 0);
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("PK11")), 1);
-    spin(300);
+    // The transfer's end has come, with no row waiting for it.
+    ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("ended with no row waiting for it; nothing is flashed")); }));
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(run->upgradeState, 1);
     EXPECT_TRUE(dfuOf(QStringLiteral("PK10"))->config().versionAfterUpdate.isEmpty());
     EXPECT_EQ(bus()->device(QStringLiteral("PK10"))->firmwareVersion(), QStringLiteral("12.0.3"));

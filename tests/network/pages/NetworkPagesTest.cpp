@@ -309,13 +309,15 @@ TEST_F(NetworkPagesTest, ListRefreshMakesFourRequestsPerRunAndStopsOnLeaving)
     // The leave below must come between two requests 4 s apart: at a tenth
     // of real time that gap is 400 ms, more than a loaded machine pauses.
     ScopedTimeScale scale(0.1);
-    const int twoPeriods = platform::scaledMs(8000);
     SimHandle bar = plugDevice(sim::Family::Orbrin, "WIFI3");
     QOVAWiFISettingsView *wifi = openWifiPage("WIFI3");
     ASSERT_TRUE(wifi);
     const QString list = QStringLiteral("wifi_available_ssid");
     ASSERT_TRUE(waitUntil([&] { return requestCount(bar, list) == 4 && !wifi->isListRefreshRunning(); }));
-    spin(twoPeriods);   // no fifth request
+    // No fifth request: the run's timer has stopped, and the last answer's
+    // end (heard by now) starts it no more.
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("WIFI3")));
+    EXPECT_FALSE(wifi->isListRefreshRunning());
     EXPECT_EQ(requestCount(bar, list), 4);
 
     // Leave after two requests of a new run, then come back.
@@ -325,7 +327,8 @@ TEST_F(NetworkPagesTest, ListRefreshMakesFourRequestsPerRunAndStopsOnLeaving)
     EXPECT_FALSE(wifi->isListRefreshRunning());
     EXPECT_EQ(wifi->timerCount(), 0);
     EXPECT_FALSE(wifi->isObservingNotifications());
-    spin(twoPeriods);
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("WIFI3")));
+    EXPECT_FALSE(wifi->isListRefreshRunning());
     EXPECT_EQ(requestCount(bar, list), 6);
 
     clickTab("STRING_ADMIN_SETTINGS");
@@ -333,7 +336,8 @@ TEST_F(NetworkPagesTest, ListRefreshMakesFourRequestsPerRunAndStopsOnLeaving)
     ASSERT_TRUE(waitUntil([&] { return wifi->isListRefreshRunning(); }));
     EXPECT_TRUE(wifi->isObservingNotifications());
     ASSERT_TRUE(waitUntil([&] { return requestCount(bar, list) == 10 && !wifi->isListRefreshRunning(); }));
-    spin(twoPeriods);
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("WIFI3")));
+    EXPECT_FALSE(wifi->isListRefreshRunning());
     EXPECT_EQ(requestCount(bar, list), 10);
 }
 
@@ -575,7 +579,14 @@ TEST_F(NetworkPagesTest, LeavingTheDeviceEndsThePollAndTheListRefresh)
         ASSERT_TRUE(waitUntil([&] { return wifi.isNull(); }));
         const int listed = requestCount(bar, QStringLiteral("wifi_available_ssid"));
 
-        spin(platform::scaledMs(9000));
+        // Both pages are gone, and their timers with them; what was on its
+        // way to a device still there has been answered and its end has run.
+        for (const QString &serial : {camSerial, barSerial}) {
+            if (bus()->device(serial)) {
+                ASSERT_TRUE(answeredSoFar(serial));
+            }
+        }
+        ASSERT_TRUE(runPostedEvents());
         EXPECT_EQ(requestCount(cam, QStringLiteral("network_status")), polled);
         EXPECT_EQ(requestCount(bar, QStringLiteral("wifi_available_ssid")), listed);
         for (const QString &serial : {camSerial, barSerial}) {

@@ -173,7 +173,7 @@ TEST_F(AdministrationPagesTest, SignInFollowsTheFieldAndSendsThePasswordAsTyped)
 
     // Return with nothing typed asks nothing.
     QTest::keyClick(edit, Qt::Key_Return);
-    spin(30);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(requestCount(bar, "login"), 0);
     QTest::keyClicks(edit, "x");
     EXPECT_FALSE(signIn->signInButton()->disabled());
@@ -225,7 +225,7 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     EXPECT_EQ(QApplication::focusWidget(), view->simpleButton());
     EXPECT_TRUE(view->passwordSaveButton()->disabled());
     QTest::keyClick(current, Qt::Key_Return);   // a field is empty: nothing
-    spin(30);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(count(bar, "admin", "PUT"), 0);
 
     // One character apart: the mismatch toast and no request.
@@ -233,7 +233,7 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     EXPECT_FALSE(view->passwordSaveButton()->disabled());
     click(view->passwordSaveButton());
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_CONFIRM_PWD_ERROR"); }));
-    spin(30);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(count(bar, "admin", "PUT"), 0);
 
     // Return in another window of the application sends nothing.
@@ -245,7 +245,7 @@ TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndThe
     other.activateWindow();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &other; }));
     QTest::keyClick(&other, Qt::Key_Return);
-    spin(30);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(count(bar, "admin", "PUT"), 0);
     other.close();
     mainWindow()->activateWindow();
@@ -397,7 +397,8 @@ TEST_F(AdministrationPagesTest, LogsAreSavedWhileTheCollectingWindowDimsThePage)
 
     // A cancelled panel leaves the page as it was.
     click(view->sysLogDownloadButton());
-    spin(30);
+    // The panel's cancel comes back posted; the fetch would go from it.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_FALSE(view->logWindow());
     EXPECT_TRUE(enabledLook(view->sysLogDownloadButton()));
     EXPECT_EQ(count(bar, "system_log", "GET"), 0);

@@ -224,7 +224,7 @@ TEST_F(LabFeaturesTest, FirmwareVersionDecidesWhetherThePageIsListed)
             EXPECT_TRUE(lab->lectureModeSwitch() && lab->lectureModeSwitch()->isVisible());
             EXPECT_TRUE(lab->presenterModeNote()->isVisible());
         } else {
-            spin(30);
+            ASSERT_TRUE(pageReadsEnded());
             EXPECT_EQ(count(bar, "conversation_view", "GET") + count(bar, "lecture_mode", "GET"), 0);
         }
         unplug(c.serial);

@@ -182,10 +182,13 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
         click(general->saveButton());
     };
     auto outcome = [&] {
+        // Every write of the Save answered and what the answers posted run:
+        // a second word would have come by now.
         waitUntil([&] {
-            return toasts.shown("NOTIFICATION_TIP_SAVE_SUCCESSED") || toasts.shown("NOTIFICATION_TIP_SAVE_FAILED");
+            return (toasts.shown("NOTIFICATION_TIP_SAVE_SUCCESSED") || toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"))
+                   && !general->isAnyWriteInFlight();
         });
-        spin(300);   // a second word would come now
+        EXPECT_TRUE(runPostedEvents());
         return toasts.texts;
     };
     const QStringList failed{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")};

@@ -187,7 +187,8 @@ TEST_F(SettingsAppFixture, AnotherChangeBehindALostWriteSaysToPlugTheDeviceAgain
     toasts.texts.clear();
     click(audio->noiseBlockerSwitch());
     ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-    spin(50);
+    // The change is held or told from the click; what that posted has run.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED")});
     EXPECT_EQ(count(device, QStringLiteral("audio"), "PUT"), writes) << "a change held behind the lost one was sent";
     unplug(serial);

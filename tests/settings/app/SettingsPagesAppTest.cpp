@@ -206,7 +206,7 @@ TEST_F(SettingsAppFixture, PairModeStartsPairingOnlyWhileBluetoothIsOn)
     pair = waitForPage<QOVABluetoothPairMode>("bluetoothPairModeView");
     ASSERT_TRUE(waitUntil([&] { return pair->startPairButton()->disabled(); }));
     click(pair->startPairButton());
-    spin(30);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(count(bar, "bluetooth_pair", "PUT"), 1);
 }
 
@@ -215,19 +215,24 @@ TEST_F(SettingsAppFixture, PairModeStartsPairingOnlyWhileBluetoothIsOn)
 namespace {
 
 // Answers the reset confirmation with the button of that text once it runs.
-void answerResetAlert(QOVAFactoryResetView *page, const QString &button)
+// Clicks the button once the alert is up; the flag is set once it has.
+std::shared_ptr<bool> answerResetAlert(QOVAFactoryResetView *page, const QString &button)
 {
+    auto answered = std::make_shared<bool>(false);
     auto *poll = new QTimer(page);
-    QObject::connect(poll, &QTimer::timeout, page, [page, button, poll] {
+    QObject::connect(poll, &QTimer::timeout, page, [page, button, poll, answered] {
         QMessageBox *alert = page->alert();
         if (!alert || !alert->isVisible())
             return;
+        poll->stop();
         poll->deleteLater();
         for (QAbstractButton *b : alert->buttons())
             if (b->text() == button)
                 QTest::mouseClick(b, Qt::LeftButton);
+        *answered = true;
     });
     poll->start(5);
+    return answered;
 }
 
 } // namespace
@@ -241,9 +246,10 @@ TEST_F(SettingsAppFixture, FactoryResetAsksThenMasksTheDeviceUntilItRestarted)
     ASSERT_TRUE(reset);
     settledShot("settings_app_factory_reset");
 
-    answerResetAlert(reset, qtTrId("STRING_CANCEL"));
+    const auto cancelled = answerResetAlert(reset, qtTrId("STRING_CANCEL"));
     click(reset->restartButton());
-    spin(30);
+    ASSERT_TRUE(waitUntil([&] { return *cancelled; }));
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(count(cam, "ops", "PUT"), 0);
     EXPECT_FALSE(page()->maskView() && page()->maskView()->isVisible());
 
@@ -374,7 +380,9 @@ TEST_F(SettingsAppFixture, MiscellaneousPageByVersion)
             ASSERT_TRUE(waitUntil([&] { return count(cam, "audio", "GET") == 1; }));
             settledShot("settings_app_misc_v13");
         } else {
-            spin(30);
+            // The stereo read would follow the first as part of the page's
+            // wait: once that is over, it would have gone.
+            ASSERT_TRUE(pageReadsEnded());
             EXPECT_EQ(count(cam, "audio", "GET"), 0);
             settledShot("settings_app_misc_plain");
         }

@@ -155,7 +155,7 @@ TEST_F(UserWorkKeptTest, PasswordChangeThatWentThroughClearsItsFields)
     // Neither a press nor Return sends the change again.
     click(view->passwordSaveButton());
     QTest::keyClick(shownEditor(fields[2]), Qt::Key_Return);
-    spin(30);
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(count(bar, "admin", "PUT"), 1);
     EXPECT_FALSE(toasts.shown("NOTIFICATION_TIP_OLD_PWD_ERROR"));
 }

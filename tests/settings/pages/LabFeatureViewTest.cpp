@@ -102,6 +102,6 @@ TEST(LabFeatureView, ShowingAsksConversationThenPresenterModeLater)
     lab.delegate.calls.clear();
     lab.page->handleDisplayViewEvent();
     lab.page->cancelDisplayViewEvent();
-    QTest::qWait(50);
+    ASSERT_TRUE(nothingScheduled(lab.page));
     EXPECT_EQ(lab.delegate.calls, QStringList{QStringLiteral("get conversation")});
 }

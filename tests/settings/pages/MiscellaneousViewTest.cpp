@@ -62,7 +62,7 @@ TEST(MiscellaneousView, AudioGroupsAndTheStereoRequestOnlyOnV12AndV13)
             EXPECT_EQ(misc.delegate.calls.last(), QStringLiteral("get stereo"));
             misc.grab(QStringLiteral("settings_misc_v13.png"));
         } else {
-            QTest::qWait(50);
+            ASSERT_TRUE(nothingScheduled(misc.page));
             EXPECT_EQ(misc.delegate.calls.size(), 1);
             misc.grab(QStringLiteral("settings_misc_plain.png"));
         }
@@ -75,7 +75,7 @@ TEST(MiscellaneousView, LeavingThePageDropsThePendingStereoRequest)
     MiscPage misc;
     misc.page->handleDisplayViewEvent();
     misc.page->cancelDisplayViewEvent();
-    QTest::qWait(50);
+    ASSERT_TRUE(nothingScheduled(misc.page));
     EXPECT_EQ(misc.delegate.calls, QStringList{QStringLiteral("get")});
 }
 

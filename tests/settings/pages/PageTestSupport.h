@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+
+#include "PostedEvents.h"
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -109,6 +112,17 @@ inline void choosePopUpItem(QComboBox *popUp, const QString &title)
 inline bool waitFor(const std::function<bool()> &condition)
 {
     return QTest::qWaitFor(condition, 5000);
+}
+
+// No timer of the page is running (a deferred request among them) and what
+// was posted has run: a request the page would still make has been made.
+inline bool nothingScheduled(const QObject *page)
+{
+    for (const QTimer *timer : page->findChildren<QTimer *>()) {
+        if (timer->isActive())
+            return false;
+    }
+    return testsupport::runPostedEvents();
 }
 
 } // namespace settingstest

@@ -95,7 +95,7 @@ TEST_F(SetupWizard, VideoBarWalksEveryStepAndLandsOnItsOwnPages)
 
     changePassword(w, "admin", "S3cret!9");
     EXPECT_EQ(sent(bar, 17, "admin"), 1);
-    spin(60);
+    ASSERT_TRUE(answeredSoFar("ORW1"));
     EXPECT_FALSE(delegate()->firmwareController()->rowFor("ORW1"));
     settledShot("wizard_orbrin_3_country");
 
@@ -221,7 +221,9 @@ TEST_F(SetupWizard, NetworkCameraWalksEveryStepAndLandsOnItsOwnPages)
     const int polls = sent(cam, 39, "network_status");
     next(w);
     expectDevicePagesOf("VSW1", QOVATabMenuTable::Family::Vasko, "V1.2");
-    spin(100);
+    // The poll stopped as the page was left (above); whatever was on its
+    // way has been answered and its end has run.
+    ASSERT_TRUE(answeredSoFar("VSW1"));
     EXPECT_EQ(sent(cam, 39, "network_status"), polls);
 }
 
@@ -290,9 +292,14 @@ TEST_F(SetupWizard, BackAndSkipFollowTheirTables)
             }
         }
         if (!c.polling) {
-            spin(5);
+            // No poll runs (checked above, or there is no network page): a
+            // status request on its way is answered, and its end starts
+            // none.
             const int before = sent(cam, 39, "network_status");
-            spin(100);
+            ASSERT_TRUE(answeredSoFar("VSB1"));
+            if (hasNetwork) {
+                EXPECT_FALSE(static_cast<QOVAVaskoOOBViewController *>(w)->networkView()->isPolling());
+            }
             EXPECT_EQ(sent(cam, 39, "network_status"), before);
         }
     }
@@ -329,7 +336,9 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
         testsupport::ShownToasts shown;
         signIn(w, c.password, false);
         ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
-        spin(30);
+        // Every answer of the sign-in has been heard: a second word would
+        // be up by now.
+        ASSERT_TRUE(answeredSoFar("VST1"));
         EXPECT_EQ(shown.all(), (QList<testsupport::ShownToasts::Toast>{{false, qtTrId(c.toast)}}))
             << qPrintable(shown.describe());
         EXPECT_EQ(w->topStep(), Step::SignIn);
@@ -369,7 +378,7 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
                 return logText().contains(QStringLiteral("Vasko Modify Password Failure, reason is %1").arg(c.reason));
             }));
         }
-        spin(60);
+        ASSERT_TRUE(answeredSoFar("VST1"));
         if (!c.toast) {
             EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
         }
@@ -404,13 +413,14 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
     next(w);
     ASSERT_TRUE(waitTop(w, Step::Provision));
     ASSERT_TRUE(waitUntil([&] { return sent(cam, 22, "provision_server") == 1; }));
-    spin(30);
+    // The page's read is answered before the device refuses the write.
+    ASSERT_TRUE(answeredSoFar("VST1"));
 
     cam.state->failRequest("provision_server", false, 500, "full");
     next(w);
     ASSERT_TRUE(waitUntil([&] { return sent(cam, 34, "provision_server") == 1; }));
     EXPECT_TRUE(waitUntil([] { return toastShown("NOTIFICATION_TIP_SAVE_FAILED"); }));
-    spin(30);
+    ASSERT_TRUE(answeredSoFar("VST1"));
     EXPECT_EQ(w->topStep(), Step::Provision);
     EXPECT_FALSE(w->provisionView()->pageControlView()->nextButton()->disabled());
     EXPECT_FALSE(w->provisionView()->pageControlView()->skipButton()->isHidden());
@@ -446,7 +456,9 @@ TEST_F(SetupWizard, LeavingEndsEverythingTheWizardRuns)
     skip(w);
     ASSERT_TRUE(waitTop(w, Step::Network));
     unplug("PKL1");
-    spin(30);
+    // The departure has been handled (the list lost the device) and what it
+    // posted has run.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(wizard(), w);
     EXPECT_FALSE(w->hasLeft());
     ASSERT_TRUE(waitUntil([&] { return sent(cam, 39, "network_status") >= 3; }));
@@ -455,9 +467,11 @@ TEST_F(SetupWizard, LeavingEndsEverythingTheWizardRuns)
     clickAndSettle(delegate()->navigationView()->backButton());
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
     EXPECT_TRUE(w->hasLeft());
-    spin(5);
+    // The poll is stopped; a status request on its way is answered and its
+    // end starts none.
     const int polls = sent(cam, 39, "network_status");
-    spin(150);
+    ASSERT_TRUE(answeredSoFar("VSL1"));
+    EXPECT_FALSE(static_cast<QOVAVaskoOOBViewController *>(w)->networkView()->isPolling());
     EXPECT_EQ(sent(cam, 39, "network_status"), polls);
 
     // The video bar's wizard on its Wi-Fi page, a list refresh running; its
@@ -501,7 +515,8 @@ TEST_F(SetupWizard, WiFiPageListRefreshAndConnectedName)
     EXPECT_EQ(windows.first()->encryptionType(), QStringLiteral("None"));
     clickAndSettle(windows.first()->joinButton());
     ASSERT_TRUE(waitUntil([&] { return wifi->ssid() == std::optional<QString>(QStringLiteral("Guest")); }));
-    spin(150);
+    ASSERT_TRUE(waitUntil([&] { return !wifi->isListRefreshRunning(); }));
+    ASSERT_TRUE(answeredSoFar("ORS1"));
 
     {
         // Three requests 3 s apart, at a tenth of real time: a loaded machine
@@ -512,7 +527,7 @@ TEST_F(SetupWizard, WiFiPageListRefreshAndConnectedName)
         bar.device->raiseInputReport(2, 4);
         ASSERT_TRUE(waitUntil([&] { return wifi->isListRefreshRunning(); }));
         ASSERT_TRUE(waitUntil([&] { return !wifi->isListRefreshRunning(); }));
-        spin(60);
+        ASSERT_TRUE(answeredSoFar("ORS1"));
         EXPECT_EQ(sent(bar, 7, "wifi_available_ssid"), lists + 3);
     }
 
@@ -534,7 +549,8 @@ TEST_F(SetupWizard, WiFiPageListRefreshAndConnectedName)
         const int before = sent(bar, 6, "wifi_status");
         bar.device->raiseInputReport(2, 0);   // connected
         ASSERT_TRUE(waitUntil([&] { return sent(bar, 6, "wifi_status") > before; }));
-        spin(60);
+        // The status read's end has run (it writes no line of its own).
+        ASSERT_TRUE(answeredSoFar("ORS1"));
         EXPECT_EQ(wifi->ssid(), c.expected);
     }
     settledShot("wizard_orbrin_5d_wifi_name");
@@ -569,7 +585,7 @@ TEST_F(SetupWizard, WiFiPageFollowsTheDeviceEvents)
     clickAndSettle(windows.first()->joinButton());
     ASSERT_TRUE(waitUntil([&] { return wifi->ssid() == std::optional<QString>(QStringLiteral("Guest")); }));
     ASSERT_TRUE(waitUntil([&] { return !nextButton->disabled(); }));
-    spin(150);
+    ASSERT_TRUE(answeredSoFar("ORE1"));
 
     bar.device->raiseInputReport(2, 2);   // connecting
     ASSERT_TRUE(waitUntil([&] { return wifi->wifiPromptLabel()->stringValue() == qtTrId("STRING_CONNECTING"); }));
@@ -588,7 +604,7 @@ TEST_F(SetupWizard, WiFiPageFollowsTheDeviceEvents)
     ASSERT_TRUE(waitUntil([&] {
         return wifi->wifiPromptLabel()->stringValue().startsWith(qtTrId("STRING_CONNECTED"));
     }));
-    spin(60);
+    ASSERT_TRUE(answeredSoFar("ORE1"));
 
     bar.device->raiseInputReport(2, 5);   // Wi-Fi switched off
     ASSERT_TRUE(waitUntil([&] { return wifi->oobWifiSelectButton()->count() == 1; }));
@@ -637,7 +653,9 @@ TEST_F(SetupWizard, NetworkPageModeAndWindowsHoldThePoll)
     EXPECT_FALSE(network->isPolling());
     settledShot("wizard_vasko_5c_ipv4_window");
     const int polls = sent(cam, 39, "network_status");
-    spin(100);
+    // A status request on its way is answered, its end restarts no poll.
+    ASSERT_TRUE(answeredSoFar("VSN1"));
+    EXPECT_FALSE(network->isPolling());
     EXPECT_EQ(sent(cam, 39, "network_status"), polls);
     clickAndSettle(network->ipv4Window()->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return network->isPolling(); }));

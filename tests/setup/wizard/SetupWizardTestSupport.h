@@ -170,7 +170,7 @@ protected:
     void clickAndSettle(QWidget *target)
     {
         click(target);
-        spin(5);
+        EXPECT_TRUE(runPostedEvents());
     }
 
     void typeInto(QLineEdit *field, const QString &text)

@@ -14,6 +14,8 @@
 #include "sim/catalogue/SimOrbrinRequestHandler.h"
 #include "sim/catalogue/SimVaskoRequestHandler.h"
 
+#include "PostedEvents.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -52,15 +54,7 @@ inline bool waitUntil(const std::function<bool()> &pred, int limitMs = 8000)
     return true;
 }
 
-// Lets queued work run for a moment (for checks that nothing happened).
-inline void settle(int ms = 50)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
+using testsupport::runPostedEvents;
 
 // What one request's callbacks received.
 struct Outcome {

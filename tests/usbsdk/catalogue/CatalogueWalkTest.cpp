@@ -339,13 +339,21 @@ TEST_P(CatalogueWalk, EveryRequestReachesTheDeviceAndComesBackDecoded)
         row.call(*sim.object, outcome, extra, files);
 
         if (!e.sent) {
-            settle();
-            EXPECT_TRUE(sim.device->receivedRequests().empty());
+            // A read asked after it is answered in order: once its answer is
+            // heard, anything the row had sent has reached the device, and
+            // anything the row had posted has run.
+            Outcome after;
+            sim.object->getUSBDeviceDeviceInformationWithBlock(after.completionBlock(), after.failureBlock());
+            ASSERT_TRUE(waitUntil([&] { return after.calls > 0; })) << "the read asked after the row went unanswered";
+            ASSERT_TRUE(runPostedEvents());
+            const auto received = sim.device->receivedRequests();
+            ASSERT_EQ(received.size(), 1u);
+            EXPECT_EQ(QJsonDocument::fromJson(received.front().head).object().value("url"), QStringLiteral("device_info"));
             EXPECT_EQ(outcome.calls, 0);
             continue;
         }
         ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; })) << "no callback";
-        settle(5);
+        ASSERT_TRUE(runPostedEvents());
         EXPECT_EQ(outcome.calls, 1);
 
         const auto received = sim.device->receivedRequests();

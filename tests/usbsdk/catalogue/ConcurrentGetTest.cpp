@@ -71,7 +71,8 @@ TEST(ConcurrentGet, CallersOfOneRequestInFlightShareItsReplyOrFailure)
     vasko.object->getUSBDeviceDeviceInformationWithBlock(info1.completionBlock(), info1.failureBlock());
     vasko.object->getUSBDeviceDeviceInformationWithBlock(info2.completionBlock(), info2.failureBlock());
     ASSERT_TRUE(waitUntil([&] { return list.calls && page.calls && info1.calls && info2.calls; }));
-    settle();
+    // Each reply's end has run with whatever it posted: no caller hears it twice.
+    ASSERT_TRUE(runPostedEvents());
     for (const Outcome *o : {&list, &page, &info1, &info2}) {
         EXPECT_EQ(o->calls, 1);
         EXPECT_FALSE(o->failure) << qPrintable(o->failure.value_or(QString()));
@@ -155,7 +156,10 @@ TEST(ConcurrentGet, AGetHeldBackByALogFetchIsNotJoinedAndIsSentWhenTheFetchEnds)
     }));
     vasko.object->getUSBDeviceOob(first.completionBlock(), first.failureBlock());
     vasko.object->getUSBDeviceOob(second.completionBlock(), second.failureBlock());
-    settle();
+    // A request goes out from the call that asks it, and an end is posted
+    // from there at the soonest: once what the calls posted has run, neither
+    // was sent nor ended.
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(sentWithUrl(*vasko.device, "if_need_oob"), 0);
     EXPECT_EQ(first.calls + second.calls, 0);
 
@@ -170,7 +174,7 @@ TEST(ConcurrentGet, AGetHeldBackByALogFetchIsNotJoinedAndIsSentWhenTheFetchEnds)
         return std::optional<sim::SimReply>(reply);
     });
     ASSERT_TRUE(waitUntil([&] { return log.calls && first.calls && second.calls; }));
-    settle();
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(log.bytes(), QByteArray("the log"));
     for (const Outcome *o : {&first, &second}) {
         EXPECT_EQ(o->calls, 1);

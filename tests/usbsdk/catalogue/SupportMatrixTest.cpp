@@ -100,7 +100,8 @@ int callEverything(QOVABaseUSBDevice &d)
     d.getCameraSettingDataWithModel(setting, s, s);
     d.setCameraSettingDataWithModel(setting, false, s, s);
     d.updateUVCControls();
-    settle();
+    // What the calls posted (a failure told later, say) has run.
+    EXPECT_TRUE(runPostedEvents());
     return calls;
 }
 
