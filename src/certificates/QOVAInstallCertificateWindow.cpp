@@ -11,6 +11,7 @@
 #include "QOVAMaskView.h"
 #include "QOVAPopUpButton.h"
 #include "QOVAProgressIndicator.h"
+#include "QOVAReplyBounds.h"
 #include "QOVATextField.h"
 #include "log/log.h"
 #include "platform/TimeScale.h"
@@ -272,7 +273,11 @@ void QOVAInstallCertificateWindow::showMaskView(bool show)
         m_indicator->show();
         m_indicator->raise();
         m_indicator->startAnimation();
-        m_busyTimer->start(platform::scaledMs(kBusyTimeLimitMs));
+        // The limit stands for the device's own answer to the install, so it
+        // is never shorter than the bound the device layer gives requests
+        // (which test runs lengthen: a loaded machine answers late).
+        const double requestBoundMs = QOVAReplyBounds::ordinaryOverride().value_or(0) * 1000;
+        m_busyTimer->start(platform::scaledMs(std::max(kBusyTimeLimitMs, requestBoundMs)));
     } else {
         m_install.stop();
         m_busyTimer->stop();
