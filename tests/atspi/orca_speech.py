@@ -78,8 +78,10 @@ for n in range(1, 13):
 MODIFIERS = {"shift": 1, "ctrl": 4, "control": 4, "alt": 8}
 
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)?(?:\{.*\})?$", re.M)
-# Orca's log line for a key it has taken and done with (pressed and let go).
-KEY_TAKEN = re.compile(r"^\^\^\^\^\^ PROCESS \S*KEY_RELEASED\S*: ", re.M)
+# Orca's log line for a key press it has taken and done with. Not the
+# release: the registry waits only so long for Orca to take a key, and one
+# let go while Orca waits on an answer from a busy application passes it by.
+KEY_TAKEN = re.compile(r"^\^\^\^\^\^ PROCESS \S*KEY_PRESSED\S*: ", re.M)
 
 
 def keysym(name):
