@@ -78,8 +78,10 @@ for n in range(1, 13):
 MODIFIERS = {"shift": 1, "ctrl": 4, "control": 4, "alt": 8}
 
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)?(?:\{.*\})?$", re.M)
-# Orca's log line for a key it has taken and done with (pressed and let go).
-KEY_TAKEN = re.compile(r"^\^\^\^\^\^ PROCESS \S*KEY_RELEASED\S*: ", re.M)
+# Orca's log line for a key press it has taken and done with. Not the
+# release: the registry waits only so long for Orca to take a key, and one
+# let go while Orca waits on an answer from a busy application passes it by.
+KEY_TAKEN = re.compile(r"^\^\^\^\^\^ PROCESS \S*KEY_PRESSED\S*: ", re.M)
 
 
 def keysym(name):
@@ -130,21 +132,36 @@ class Orca:
             # Speech Dispatcher, started by Orca, puts its socket here.
             "XDG_RUNTIME_DIR": self.runtime,
         })
-        # Orca writes its log through a block buffer: opened line-buffered
-        # instead, each line is there as soon as it is said.
+        # Orca is started from here rather than as it starts itself:
+        # - Its calls to the application wait as long as this script's own.
+        #   With the library's 0.8 s, one answer a busy application gives
+        #   later marks it hung, and Orca takes every event of it for one of
+        #   a dead object from then on: the focus that moved and the group
+        #   that opened went unsaid.
+        # - It neither ends nor is ended by another Orca of the same user (a
+        #   test beside it, another checkout's tests, the screen reader of
+        #   the person running them): it finds them by the process name
+        #   "orca", which it keeps from taking, and this one has a session
+        #   bus, a display and a home of its own.
+        # - It writes its log line by line instead of through a block
+        #   buffer, each line there as soon as it is said.
         launcher = (
             "import builtins, runpy, sys\n"
+            "import pyatspi\n"
+            "pyatspi.setTimeout(%d, %d)\n" % (CALL_LIMIT_MS, START_LIMIT_S * 1000) +
             "plain = builtins.open\n"
             "def opened(file, mode='r', *args, **kwargs):\n"
-            "    if file == sys.argv[2][len('--debug-file='):] and 'w' in mode:\n"
+            "    if file == sys.argv[1][len('--debug-file='):] and 'w' in mode:\n"
             "        return plain(file, mode, 1)\n"
             "    return plain(file, mode, *args, **kwargs)\n"
             "builtins.open = opened\n"
-            "runpy.run_path('/usr/bin/orca', run_name='__main__')\n")
+            "main = runpy.run_path('/usr/bin/orca', run_name='orca_script')['main']\n"
+            "main.__globals__['setProcessName'] = lambda name: None\n"
+            "main.__globals__['otherOrcas'] = lambda: []\n"
+            "sys.exit(main())\n")
         slow = os.environ.get("ORVALINDE_ORCA_SLOW", "")
         held = ["taskset", "-c", slow, "nice", "-n", "19"] if slow else []
-        self.process = subprocess.Popen(held + ["/usr/bin/python3", "-c", launcher, "--replace",
-                                                "--debug-file=%s" % log],
+        self.process = subprocess.Popen(held + ["/usr/bin/python3", "-c", launcher, "--debug-file=%s" % log],
                                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                         start_new_session=True)
 
@@ -393,11 +410,12 @@ def main():
         print("== %s" % label)
         for line in lines:
             print("   %s" % line)
+    if failed:
+        # Orca's log says what it heard and did: kept for the failure.
+        print("FAIL: %s (Orca's log: %s)" % (failed, log))
+        return 1
     if not args.log:
         shutil.rmtree(work, ignore_errors=True)
-    if failed:
-        print("FAIL: " + failed)
-        return 1
     return 0
 
 
