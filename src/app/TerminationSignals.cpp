@@ -25,6 +25,8 @@ struct sigaction previousInt;
 // Posted once a quit is asked for; the bound's thread waits on it.
 sem_t quitAsked;
 std::atomic<bool> boundInstalled{false};
+// Set once main() has returned and the process runs its exit handlers.
+std::atomic<bool> exiting{false};
 
 // Safe in a signal handler.
 void startQuitBound() noexcept
@@ -107,10 +109,15 @@ void installQuitBound()
         while (sem_wait(&quitAsked) != 0 && errno == EINTR) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kQuitBoundMs));
-        std::fprintf(stderr, "Orvalinde did not end within %d ms of being asked to quit: ending it now\n",
-                     kQuitBoundMs);
+        std::fprintf(stderr, "Orvalinde did not end within %d ms of being asked to quit%s: ending it now\n",
+                     kQuitBoundMs,
+                     exiting.load() ? " (its shut-down had ended; the exit handlers, a sanitizer's leak check "
+                                      "among them, were still running)"
+                                    : "");
         std::fflush(stderr);
         std::_Exit(70);
     }).detach();
+    // Registered after the sanitizers' own exit handler, so run before it.
+    std::atexit([] { exiting.store(true); });
     boundInstalled.store(true);
 }

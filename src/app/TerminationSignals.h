@@ -13,6 +13,20 @@ class QSocketNotifier;
 // its shortcut, SIGTERM or SIGINT), in real milliseconds whatever the time
 // scale: the shut-down takes well under a second, and this leaves room for a
 // loaded machine.
+//
+// The bound runs until the process is gone, so in the sanitizer build it also
+// covers LeakSanitizer's check at exit. With nothing leaked that check takes
+// well under a second, and so does Quit in the middle of a package download.
+// A leak it finds is not reported within the bound: the report matches each
+// frame of each allocation's stack against the suppressions, and each frame
+// the fast unwinder guessed outside any library (common in libraries built
+// without frame pointers) makes the runtime read the process's mappings
+// again; the few hundred objects of one connection left open took more than
+// ten seconds. The bound then ends the process with status 70, its line on
+// standard error saying that the exit handlers were still running, and the
+// report is lost. Raising the bound for it would let a hung exit hang longer
+// for everyone; leaks at exit are found instead by tests whose processes end
+// on their own (a download left under way at exit has one).
 constexpr int kQuitBoundMs = 10000;
 
 // Quits as Quit does. Every event loop of the main thread ends, the main one

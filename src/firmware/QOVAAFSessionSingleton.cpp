@@ -11,6 +11,15 @@
 
 namespace {
 std::mutex sslMutex;
+
+QNetworkAccessManager *sessionManager = nullptr;
+
+void endSession()
+{
+    delete sessionManager;
+    sessionManager = nullptr;
+}
+
 QSslConfiguration &injectedConfiguration()
 {
     static QSslConfiguration configuration = QOVAAFSessionSingleton::configuredSslConfiguration();
@@ -43,12 +52,20 @@ QNetworkAccessManager *QOVAAFSessionSingleton::sharedHttpSessionManager()
     // asks meanwhile would wait for it. The guard is what orders the making
     // for every caller, and ThreadSanitizer follows it; what moveToThread
     // moves is Qt's own state.
+    //
+    // It goes while the application object is still there (a post routine
+    // runs before QCoreApplication lets go of its instance): a request still
+    // under way (a package download at Quit) is aborted and Qt's HTTP thread
+    // frees its connections as it ends. Once the instance is gone, the events
+    // that free them are no longer delivered, and the connection with its TLS
+    // state would be left behind, for the leak check at exit to report.
     static QNetworkAccessManager *manager = [] {
         auto *m = new QNetworkAccessManager;
         if (auto *app = QCoreApplication::instance()) {
             if (m->thread() != app->thread())
                 m->moveToThread(app->thread());
-            QObject::connect(app, &QObject::destroyed, m, [m] { delete m; });
+            sessionManager = m;
+            qAddPostRoutine(&endSession);
         }
         return m;
     }();

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -805,6 +806,61 @@ TEST_F(DownloadTest, KilledServerLeavesAPartialFileThatResumes)
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().range, QStringLiteral("bytes=%1-").arg(partial));
     EXPECT_EQ(requests.back().bytesSent, big.size() - partial);
+}
+
+// A package download still under way when the application ends (Quit in
+// the middle of a download) leaves nothing behind: the download session ends
+// with the application object, Qt's HTTP thread freeing the connection and
+// its TLS state. The download runs in a process of its own (this test again,
+// told so and given this server by its environment), whose whole exit is
+// judged: in the sanitizer build its leak check at exit must find nothing.
+// (A report naming the connection's memory also took that check longer than
+// the application's quit bound.)
+TEST(DownloadAtExit, AnUnfinishedDownloadLeavesNothingBehind)
+{
+    static const char *const childAddress = "ORVALINDE_TEST_DOWNLOAD_AT_EXIT";
+    static const char *const childAuthority = "ORVALINDE_TEST_DOWNLOAD_AT_EXIT_CA";
+    if (qEnvironmentVariableIsSet(childAddress)) {
+        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+        trust.setCaCertificates(QSslCertificate::fromPath(qEnvironmentVariable(childAuthority)));
+        QOVAAFSessionSingleton::setSslConfiguration(trust);
+        // Under way, its connection open, when the process ends: the test
+        // returns once a first part has arrived, and the session is left as
+        // Quit leaves it.
+        auto arrived = std::make_shared<bool>(false);
+        QOVAClientNetwork::sharedClientNetwork()->downloadFileFromPath(
+            qEnvironmentVariable(childAddress), QStringLiteral("1.4"), QString(),
+            [arrived](qint64 received, qint64) { *arrived = *arrived || received > 0; },
+            [](const QString &) {}, [](const QOVANetworkError &) {});
+        const bool &seen = *arrived;
+        waitFor(seen);
+        ASSERT_TRUE(seen) << "no byte of the package arrived";
+        return;
+    }
+
+    if (NginxServer::nginxPath().isEmpty())
+        GTEST_SKIP() << "nginx is not installed (Debian package nginx-light); "
+                        "the download tests need a local HTTPS server";
+    NginxServer server;
+    // The first 256 KiB of a reply come at once, the rest at 1 KiB/s.
+    ASSERT_TRUE(server.start(1024)) << qPrintable(server.why());
+    ASSERT_TRUE(server.put(QStringLiteral("big.dfu"), randomBytes(400 * 1024, 13)));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childAddress), server.url(QStringLiteral("/slow/big.dfu")));
+    env.insert(QString::fromLatin1(childAuthority), server.authorityPath());
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=DownloadAtExit.AnUnfinishedDownloadLeavesNothingBehind")});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    // A bound that only ends a hung process.
+    ASSERT_TRUE(process.waitForFinished(110000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("Sanitizer"))) << err.toStdString();
 }
 
 TEST(UpdateConfiguration, BuiltInAndOverrides)

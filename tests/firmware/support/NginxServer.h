@@ -59,6 +59,9 @@ public:
     // servers that the same configuration trusts.
     QString certificatePath() const { return m_dir.filePath(QStringLiteral("server.crt")); }
     QString keyPath() const { return m_dir.filePath(QStringLiteral("server.key")); }
+    // The certificate authority that signed it (PEM), for a process of the
+    // test's own to trust.
+    QString authorityPath() const { return m_dir.filePath(QStringLiteral("ca.crt")); }
 
     // A TLS configuration that trusts only this server's authority.
     QSslConfiguration sslConfiguration() const;

@@ -89,7 +89,11 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
     EXPECT_EQ(bus()->device(QStringLiteral("PKK"))->firmwareVersion(), QStringLiteral("12.0.4"));
     // Update went with the update: the focus it held stays in the row, on
     // the control before it, never on the row itself (no name, no ring).
-    EXPECT_TRUE(waitUntil([&] { return main->focusWidget() == cell(pirok)->localUpdateButton(); }))
+    // (The table may be reloading its rows when asked: no cell then.)
+    EXPECT_TRUE(waitUntil([&] {
+        const auto *row = cell(pirok);
+        return row && main->focusWidget() == row->localUpdateButton();
+    }))
         << "after the update the focus is on " << qPrintable(keyboard::describe(main->focusWidget()));
     // Installed: the row's remaining button tells the state and its date.
     main->activateWindow();
