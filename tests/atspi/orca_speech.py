@@ -179,6 +179,16 @@ class Orca:
         text = self.text()
         return [m.group(1) for m in SPOKEN.finditer(text[since:])], len(text)
 
+    def caught_up(self):
+        """Whether Orca has handled every event of the application it has
+        taken in so far. Under load it falls seconds behind, and a key
+        pressed meanwhile lands among old events: a focus event of the row
+        already focused, handled after the key, kept Orca from saying that
+        the row opened."""
+        text = self.text()
+        return (text.count("EVENT MANAGER: Queueing ") == text.count("EVENT MANAGER: Dequeued ")
+                and text.count("vvvvv PROCESS OBJECT EVENT") == text.count("^^^^^ PROCESS OBJECT EVENT"))
+
     def keys_taken(self, since):
         """How many keys Orca has taken since that point of its log."""
         return len(KEY_TAKEN.findall(self.text()[since:]))
@@ -315,7 +325,10 @@ def main():
         label = "start"
 
         def press_taken(names):
-            """Presses the key; false when Orca never took it."""
+            """Presses the key once Orca has caught up with what came
+            before it (else when the bound ends: the key still goes, and
+            what Orca says of it decides); false when Orca never took it."""
+            wait_for(orca.caught_up, STEP_LIMIT_S)
             before = len(orca.text())
             press(names)
             return wait_for(lambda: orca.keys_taken(before) >= 1, STEP_LIMIT_S)

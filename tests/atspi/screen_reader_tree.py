@@ -76,6 +76,19 @@ def find_application(pid):
     return None
 
 
+def on_the_bus():
+    """The applications the accessibility bus lists, by name and process."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    found = []
+    for i in range(desktop.childCount):
+        try:
+            app = desktop.getChildAtIndex(i)
+            found.append("%r (process %d)" % (app.name, app.get_process_id()))
+        except Exception as e:
+            found.append("one that did not answer (%s)" % e)
+    return ", ".join(found) or "nothing"
+
+
 def windows(app, roles):
     """The application's shown top-level windows of those roles."""
     out = []
@@ -281,7 +294,7 @@ def read_screens(app_process):
     if app_process.poll() is not None:
         return ["the application ended (status %d) before it showed up on the accessibility bus" % app_process.returncode]
     if app is None:
-        return ["the application never showed up on the accessibility bus"]
+        return ["the application never showed up on the accessibility bus (it holds: %s)" % on_the_bus()]
     if wait_for(lambda: main_window(app), START_LIMIT_S) is None:
         return ["the application shows no main window on the accessibility bus"]
 
