@@ -83,6 +83,31 @@ inline QList<Toast> toasts()
     }
     return list;
 }
+// Every toast shown since the last closeToasts(), whether it is still up
+// or not: at the tests' time scale a toast stays 50 ms, which a loaded
+// machine lets pass between two looks at the screen.
+class ToastRecorder : public QObject {
+public:
+    static ToastRecorder &instance()
+    {
+        static ToastRecorder *recorder = new ToastRecorder;
+        return *recorder;
+    }
+    QList<Toast> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched))
+                shown.append({toast->notificationType() == 0, toast->contentString()});
+        }
+        return false;
+    }
+
+private:
+    ToastRecorder() { qApp->installEventFilter(this); }
+};
 inline void closeToasts()
 {
     for (QWidget *w : QOVANotificationWindow::toasts()) {
@@ -90,10 +115,11 @@ inline void closeToasts()
             w->deleteLater();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ToastRecorder::instance().shown.clear();
 }
 inline bool toastShown(const char *key)
 {
-    for (const Toast &t : toasts()) {
+    for (const Toast &t : ToastRecorder::instance().shown) {
         if (!t.success && t.text == qtTrId(key))
             return true;
     }
@@ -121,6 +147,12 @@ QList<Window *> shownWindows(QWidget *main)
 
 class WizardFixture : public DevicePageFixture {
 protected:
+    void SetUp() override
+    {
+        DevicePageFixture::SetUp();
+        ToastRecorder::instance().shown.clear();
+    }
+
     // Plugs a device whose set-up is pending.
     SimHandle plugPending(sim::Family family, const QString &serial, const QString &firmware)
     {
