@@ -96,29 +96,10 @@ function(orvalinde_test_main kind var)
   set(${var} ${library} PARENT_SCOPE)
 endfunction()
 
-# orvalinde_add_gtest(<name> SOURCES ... LIBS ... [MAIN core|gui|none]
-#                     [ENV ...] [TIMEOUT s]): one GoogleTest executable
-# registered with CTest suite by suite (orvalinde_add_suites), each of its
-# tests bounded to TIMEOUT seconds (default 120). MAIN core (default) runs
-# the tests under a QCoreApplication, gui under a QApplication, none brings
-# its own main.
-function(orvalinde_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;MAIN" "SOURCES;LIBS;ENV" ${ARGN})
-  if(NOT ARG_MAIN)
-    set(ARG_MAIN core)
-  endif()
-  if(ARG_MAIN STREQUAL "core" OR ARG_MAIN STREQUAL "gui")
-    orvalinde_test_main(${ARG_MAIN} main)
-    list(APPEND ARG_LIBS ${main})
-  endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
-  if(ARG_MAIN STREQUAL "gui")
-    set_property(GLOBAL APPEND PROPERTY ORVALINDE_GUI_TESTS ${name})
-  elseif(ARG_MAIN STREQUAL "core")
-    set_property(GLOBAL APPEND PROPERTY ORVALINDE_CORE_TESTS ${name})
-  endif()
-  if(ORVALINDE_TESTS_PCH AND (ARG_MAIN STREQUAL "gui" OR ARG_MAIN STREQUAL "core"))
+# orvalinde_test_build_options(<target> <test main library or "">): how a
+# test executable is compiled.
+function(orvalinde_test_build_options name main)
+  if(ORVALINDE_TESTS_PCH AND main)
     # Qt's and Google Test's headers, parsed once for all the tests of the
     # kind rather than once in each executable's unity batch.
     # (GCC would pass over a header that does not fit: that fails here.)
@@ -136,6 +117,35 @@ function(orvalinde_add_gtest name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+endfunction()
+
+# orvalinde_add_gtest(<name> SOURCES ... LIBS ... [MAIN core|gui|none]
+#                     [HEADERS core|gui] [ENV ...] [TIMEOUT s]): one
+# GoogleTest executable registered with CTest suite by suite
+# (orvalinde_add_suites), each of its tests bounded to TIMEOUT seconds
+# (default 120). MAIN core (default) runs the tests under a
+# QCoreApplication, gui under a QApplication, none brings its own main;
+# HEADERS says whose precompiled headers a test with its own main uses.
+function(orvalinde_add_gtest name)
+  cmake_parse_arguments(ARG "" "TIMEOUT;MAIN;HEADERS" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN core)
+  endif()
+  set(main "")
+  if(ARG_MAIN STREQUAL "core" OR ARG_MAIN STREQUAL "gui")
+    orvalinde_test_main(${ARG_MAIN} main)
+    list(APPEND ARG_LIBS ${main})
+  elseif(ARG_HEADERS)
+    orvalinde_test_main(${ARG_HEADERS} main)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(ARG_MAIN STREQUAL "gui")
+    set_property(GLOBAL APPEND PROPERTY ORVALINDE_GUI_TESTS ${name})
+  elseif(ARG_MAIN STREQUAL "core")
+    set_property(GLOBAL APPEND PROPERTY ORVALINDE_CORE_TESTS ${name})
+  endif()
+  orvalinde_test_build_options(${name} "${main}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
