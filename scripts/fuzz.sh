@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang in build/fuzz and runs each briefly
-# (FUZZ_SECONDS, default 15). Exits non-zero when a target finds a crash.
+# Runs every fuzz target briefly (FUZZ_SECONDS, default 15). The targets are
+# part of the sanitizer build (the ci preset, build/ci), which builds them
+# when they are not built yet. Exits non-zero when a target finds a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/stage.sh
 seconds="${FUZZ_SECONDS:-15}"
 jobs="$(nproc)"
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
-  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-  -DORVALINDE_BUILD_FUZZ=ON -DORVALINDE_BUILD_UI=OFF -DORVALINDE_BUILD_TESTS=OFF >/dev/null
-stage "build: fuzzers (clang)" cmake --build build/fuzz --target fuzzers -j "$jobs"
+build() { cmake --preset ci >/dev/null && cmake --build --preset ci --target fuzzers -j "$jobs"; }
+stage "build: fuzzers (ci)" build
 
-mapfile -t targets < <(find build/fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz_*' | sort)
+mapfile -t targets < <(find build/ci/fuzz -maxdepth 2 -type f -executable -name 'fuzz_*' | sort)
 if [ "${#targets[@]}" -eq 0 ]; then
   echo "no fuzz targets" >&2
   exit 1
@@ -25,7 +23,7 @@ trap 'rm -rf "$logs"' EXIT
 fuzz_one() {
   local target="$1" name corpus
   name="$(basename "$target")"
-  corpus="build/fuzz/corpus/$name"
+  corpus="build/ci/corpus/$name"
   mkdir -p "$corpus"
   "$target" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 \
     -print_final_stats=1 "$corpus" > "$logs/$name.log" 2>&1
