@@ -137,6 +137,11 @@ function(orvalinde_add_gtest name)
     list(APPEND ARG_LIBS ${main})
   elseif(ARG_HEADERS)
     orvalinde_test_main(${ARG_HEADERS} main)
+    # What the headers were compiled with (GCC takes a precompiled header
+    # only where the same Qt modules are named).
+    if(ORVALINDE_TESTS_PCH)
+      list(APPEND ARG_LIBS Qt6::Test)
+    endif()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)

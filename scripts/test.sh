@@ -6,7 +6,8 @@
 # the UI under ThreadSanitizer with GCC (warnings as errors: this build also
 # proves the core builds without the UI) and runs them again, then builds
 # the release (GCC, warnings as errors), makes the Debian package from it,
-# checks the package and the installed application, and runs the fuzzers.
+# checks the package and the installed application, and runs the fuzz
+# targets (built with the sanitizer build).
 # Each build is made once, one after the other, with every processor. The
 # first stage that fails ends the run, non-zero.
 # Each stage prints its wall and processor time as it ends, and the run ends
