@@ -7,7 +7,6 @@
 #include "accessibility/KeyboardSupport.h"
 #include "accessibility/ReaderSupport.h"
 #include "camera/CameraPageTestSupport.h"
-#include "setup/SetupTestSupport.h"
 
 #include "QOVACollectionViewItem.h"
 #include "QOVADialog.h"
@@ -15,6 +14,7 @@
 #include "QOVANotificationWindow.h"
 #include "QOVAPopUpButton.h"
 #include "QOVATextField.h"
+#include "ToastRecorder.h"
 #include "camera/QOVACameraSettingItem.h"
 #include "camera/QOVACameraSettingWindow.h"
 #include "certificates/QOVACertificateFilePanels.h"
@@ -172,33 +172,25 @@ TEST_F(SafeKeysFixture, UnplugOfTheOpenDeviceIsSaidWithItsName)
     plugDevice(sim::Family::Orbrin, "ORGONE", "1.3.0.5", QStringLiteral("Boardroom"));
     plugDevice(sim::Family::Vasko, "VSSTAY", "V1.3.0");
     ASSERT_TRUE(openDevicePage(QStringLiteral("ORGONE")));
-    setuptest::closeToasts();
+    testsupport::ToastRecorder shown;
     unplug(QStringLiteral("ORGONE"));
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
-    QOVANotificationWindow *said = nullptr;
-    EXPECT_TRUE(waitUntil([&] {
-        for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts())
-            if (toast->isVisible() && toast->contentString() == qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"))
-                said = toast;
-        return said != nullptr;
-    })) << "no toast says the device went";
-    if (said) {
-        EXPECT_EQ(said->subjectString(), QStringLiteral("Boardroom"));
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(said);
-        ASSERT_TRUE(iface);
-        EXPECT_TRUE((iface->text(QAccessible::Name) + iface->text(QAccessible::Description)).contains(QLatin1String("Boardroom")));
-        shot(mainWindow(), QStringLiteral("unplug_of_open_device"));
-    }
+    const QString disconnected = qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
+    EXPECT_TRUE(waitUntil([&] { return shown.count(disconnected) > 0; })) << "no toast says the device went";
+    EXPECT_EQ(shown.subjectsOf(disconnected), QStringList{QStringLiteral("Boardroom")});
+    // Read as it showed.
+    for (const QString &name : shown.namesOf(disconnected))
+        EXPECT_TRUE(name.contains(QLatin1String("Boardroom"))) << qPrintable(name);
+    shot(mainWindow(), QStringLiteral("unplug_of_open_device"));
     // The other device's page is not the one that went: no such toast.
     ASSERT_TRUE(openDevicePage(QStringLiteral("VSSTAY")));
-    setuptest::closeToasts();
+    shown.clear();
     plugDevice(sim::Family::Orbrin, "ORBACK", "1.3.0.5");
     unplug(QStringLiteral("ORBACK"));
     // The departure has been handled (the list lost it); what it posted has run.
     ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(delegate()->currentController(), page());
-    for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts())
-        EXPECT_FALSE(toast->isVisible() && toast->contentString() == qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"));
+    EXPECT_EQ(shown.count(disconnected), 0) << qPrintable(shown.describe());
 }
 
 // The tile with the focus keeps it through a plug or an unplug elsewhere,

@@ -124,7 +124,7 @@ TEST_F(CameraPageFixture, VaskoPadMovesTheLivePictureAndPreviewStopsOffScreen)
 // says it again.
 TEST_F(CameraPageFixture, PadTheCameraDoesNotFollowShowsOneToastAtATime)
 {
-    settingsapptest::ToastRecorder toasts;
+    testsupport::ToastRecorder toasts;
     SimHandle camera = plugDevice(sim::Family::Vasko, "VAPAD", "V1.3.2");
     auto uvc = uvcOf(camera);
     ASSERT_TRUE(uvc);
@@ -154,7 +154,7 @@ TEST_F(CameraPageFixture, PadTheCameraDoesNotFollowShowsOneToastAtATime)
             click(button);
         ASSERT_TRUE(waitUntil([&] { return failures() == 5; }));
     }
-    EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")});
+    EXPECT_EQ(toasts.texts(), QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")});
     EXPECT_EQ(uvc->current(sim::SimUvcUnit::CameraTerminal, kZoom), zoom0);
     EXPECT_EQ(uvc->current(sim::SimUvcUnit::CameraTerminal, kPanTilt, 0), pan0);
 
@@ -169,13 +169,13 @@ TEST_F(CameraPageFixture, PadTheCameraDoesNotFollowShowsOneToastAtATime)
     ASSERT_TRUE(waitUntil([&] { return !first || !first->isVisible(); }));
     click(pad->zoomInButton());
     ASSERT_TRUE(waitUntil([&] { return failures() == 6; }));
-    EXPECT_EQ(toasts.texts.size(), 2);
+    EXPECT_EQ(toasts.texts().size(), 2);
 
     // A camera that follows again moves, and says nothing.
     uvc->setFault({});
     click(pad->zoomInButton());
     EXPECT_TRUE(waitUntil([&] { return uvc->current(sim::SimUvcUnit::CameraTerminal, kZoom) > zoom0; }));
-    EXPECT_EQ(toasts.texts.size(), 2);
+    EXPECT_EQ(toasts.texts().size(), 2);
 }
 
 TEST_F(CameraPageFixture, OrbrinPresetsAndTrackingIcon)

@@ -16,7 +16,7 @@
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
 #include "certificates/QOVACertificatesView.h"
-#include "ShownToasts.h"
+#include "ToastRecorder.h"
 #include "support/TextFit.h"
 
 #include <QApplication>
@@ -67,19 +67,6 @@ std::optional<QStringList> signingRequestSubject(const QByteArray &pem)
     }
     X509_REQ_free(request);
     return fields;
-}
-
-bool certificateToastShown(const QString &text)
-{
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        if (auto *toast = qobject_cast<QOVANotificationWindow *>(w); toast && toast->isVisible()) {
-            for (QOVALabel *label : toast->findChildren<QOVALabel *>()) {
-                if (label->stringValue() == text)
-                    return true;
-            }
-        }
-    }
-    return false;
 }
 
 QStringList installedTypes(const SimHandle &handle)
@@ -297,8 +284,10 @@ TEST_F(CertificatesPageTest, ValidationSwitchWritesAndGoesBackWhenTheDeviceRefus
     sim::SimFaults faults;
     faults.statusCode = 400;
     bar.device->setFaults(faults);
+    testsupport::ToastRecorder shown;
     click(view->validSwitch());
-    ASSERT_TRUE(waitUntil([&] { return certificateToastShown(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown.count(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")) > 0; }))
+        << qPrintable(shown.describe());
     EXPECT_TRUE(view->validSwitch()->checked());
     EXPECT_EQ(view->validReminderLabel()->stringValue(), qtTrId("STRING_ON"));
 }
@@ -389,13 +378,12 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     click(third->createButton());
     ASSERT_TRUE(waitUntil([&] { return third->isCreateSuccess(); }));
     panels->nextSave = dir.filePath(QStringLiteral("missing/folder/client.csr"));
+    testsupport::ToastRecorder shown;
     clickButton(third->downloadButton());
     // Told with the file's name.
-    ASSERT_TRUE(waitUntil([&] {
-        return certificateToastShown(qtTrId("NOTIFICATION_FILE_NOT_SAVED")
-                                         .arg(QStringLiteral("client.csr"), qtTrId("FILE_NOT_SAVED_SYSTEM_REASON")
-                                                  .arg(QString::fromLocal8Bit(std::strerror(ENOENT)))));
-    }));
+    const QString reason = qtTrId("FILE_NOT_SAVED_SYSTEM_REASON").arg(QString::fromLocal8Bit(std::strerror(ENOENT)));
+    const QString notSaved = qtTrId("NOTIFICATION_FILE_NOT_SAVED").arg(QStringLiteral("client.csr"), reason);
+    ASSERT_TRUE(waitUntil([&] { return shown.count(notSaved) > 0; })) << qPrintable(shown.describe());
     EXPECT_TRUE(logText().contains(QStringLiteral("Export config file failed, reason is failed to write file to local.")));
 
     // The device refuses to hand the request over: told, and no file.
@@ -410,9 +398,10 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     const int logLines = logText().count(QStringLiteral("Download CSR Failured"));
     const QString refused = dir.filePath(QStringLiteral("refused.csr"));
     panels->nextSave = refused;
-    ASSERT_TRUE(waitUntil([&] { return !certificateToastShown(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
+    shown.clear();
     clickButton(fourth->downloadButton());
-    ASSERT_TRUE(waitUntil([&] { return certificateToastShown(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown.count(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")) > 0; }))
+        << qPrintable(shown.describe());
     EXPECT_GT(logText().count(QStringLiteral("Download CSR Failured")), logLines);
     EXPECT_FALSE(QFile::exists(refused));
 }
@@ -819,7 +808,7 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
                                       qtTrId("STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED")};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::ShownToasts toasts;
+        testsupport::ToastRecorder toasts;
         // What the device is slow to answer: the file, or its password.
         const QString url = QLatin1String(c.password ? "wifi_client_cert_password" : c.first.url);
         const int sentBefore = requestCount(bar, url);
@@ -894,17 +883,21 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
         const QStringList shown = toasts.texts();
         const qsizetype said = std::count_if(shown.cbegin(), shown.cend(),
                                              [&](const QString &t) { return installTexts.contains(t); });
-        EXPECT_EQ(toasts.texts().count(qtTrId(c.toastKey)), 1);
+        EXPECT_EQ(toasts.count(qtTrId(c.toastKey)), 1);
         EXPECT_EQ(said, 1) << "toasts: " << qPrintable(toasts.texts().join(QStringLiteral(" | ")));
         if (c.second == Second::Opened) {
-            // The picture once the toast has faded in.
+            // The picture once the toast has faded in (if it is still up).
             waitUntil([&] {
+                bool up = false;
                 for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts()) {
                     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(toast->graphicsEffect());
-                    if (toast->contentString() == qtTrId(c.toastKey) && fade && fade->opacity() >= 1.0)
+                    if (toast->contentString() != qtTrId(c.toastKey) || !toast->isVisible())
+                        continue;
+                    up = true;
+                    if (fade && fade->opacity() >= 1.0)
                         return true;
                 }
-                return false;
+                return !up;
             });
             shot(mainWindow(), QStringLiteral("install_closed_") + QString::number(&c - cases));
         }

@@ -9,7 +9,7 @@
 #include "QOVALabel.h"
 #include "QOVATextField.h"
 
-#include "ShownToasts.h"
+#include "ToastRecorder.h"
 
 #include <QPointer>
 
@@ -62,7 +62,7 @@ TEST_F(DepartureTest, ADepartureClosesOnlyItsOwnDevicesWindows)
             ASSERT_TRUE(window->isRequesting());
         }
 
-        testsupport::ShownToasts toasts;
+        testsupport::ToastRecorder toasts;
         unplug(c.ownDeviceLeaves ? barSerial : cameraSerial);
         const QString disconnected = qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
         if (c.ownDeviceLeaves) {

@@ -21,7 +21,7 @@
 
 #include "sim/SimCommands.h"
 
-#include "ShownToasts.h"
+#include "ToastRecorder.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -233,7 +233,7 @@ TEST_F(DevicePageFixture, AdministratorGate)
         bar.state->clearRequestFailures();
         if (c.status)
             bar.state->failRequest("login", false, c.status, "busy");
-        testsupport::ShownToasts shown;
+        testsupport::ToastRecorder shown;
         signIn(c.password);
         ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
         if (c.status) {
@@ -246,7 +246,7 @@ TEST_F(DevicePageFixture, AdministratorGate)
         }
         // Every answer of the sign-in heard: a second word would be up.
         ASSERT_TRUE(answeredSoFar(QStringLiteral("ORADMIN")));
-        EXPECT_EQ(shown.all(), (QList<testsupport::ShownToasts::Toast>{{false, qtTrId(c.toast)}}))
+        EXPECT_EQ(shown.all(), (QList<testsupport::ToastRecorder::Toast>{{false, qtTrId(c.toast)}}))
             << qPrintable(shown.describe());
         EXPECT_EQ(page()->currentGetter(), QStringLiteral("adminSigninView"));
         EXPECT_EQ(menu()->currentAdminSubview()->height(), 0);

@@ -1,7 +1,7 @@
 #pragma once
 // Set-up pages are driven on their own: a page sits in a plain window of its
 // size (as in the wizard, under which later pages may be stacked), its
-// delegates record what they are told, and toasts are read off the screen.
+// delegates record what they are told, and the toasts shown are recorded.
 
 #include "QOVATranslations.h"
 
@@ -10,6 +10,7 @@
 
 #include "QOVADeviceModel.h"
 #include "PostedEvents.h"
+#include "ToastRecorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,29 +47,16 @@ inline void saveShot(QWidget *widget, const QString &name)
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// The texts of the toasts on screen now, oldest first, each with its style
-// (true: success).
-struct Toast {
-    bool success;
-    QString text;
-};
-inline QList<Toast> toasts()
+// The toasts shown since the page's window was made or the last
+// closeToasts(), oldest first, each with its style (true: success): read
+// off the process's record (ToastRecorder.h), as a toast may come and go
+// between two looks at the screen.
+using Toast = testsupport::ToastRecorder::Toast;
+inline const QList<Toast> &toasts()
 {
-    QList<Toast> list;
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        auto *toast = qobject_cast<QOVANotificationWindow *>(w);
-        if (toast && toast->isVisible())
-            list.append({toast->notificationType() == 0, toast->contentString()});
-    }
-    return list;
+    return testsupport::ToastRecorder::process().all();
 }
-inline void closeToasts()
-{
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        if (qobject_cast<QOVANotificationWindow *>(w))
-            delete w;
-    }
-}
+using testsupport::closeToasts;
 
 // A click as the user makes it, and the button's deferred action run.
 inline void click(QWidget *widget)
@@ -94,6 +82,7 @@ public:
     PageHost()
     {
         installTexts();
+        testsupport::ToastRecorder::process().clear();
         resize(820, 544);
     }
     void showAndActivate()

@@ -9,6 +9,7 @@
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAWindow.h"
+#include "ToastRecorder.h"
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 
 #include "QOVAImageView.h"
@@ -267,31 +268,6 @@ TEST_F(AppDelegateTest, LogCollectorArguments)
               (QStringList{"-manually-launch", "YES", "-capture-window-id", "3"}));
 }
 
-namespace {
-
-// The toasts on screen: success flag and text.
-QList<std::pair<bool, QString>> shownToasts()
-{
-    QList<std::pair<bool, QString>> out;
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        auto *toast = qobject_cast<QOVANotificationWindow *>(w);
-        if (toast && toast->isVisible())
-            out.append({toast->notificationType() == 0, toast->contentString()});
-    }
-    return out;
-}
-
-void dropToasts()
-{
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        if (qobject_cast<QOVANotificationWindow *>(w))
-            w->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-} // namespace
-
 TEST_F(AppDelegateTest, LogCollectorStartsBesideTheProgramOrIsSkipped)
 {
     QTemporaryDir dir;
@@ -304,30 +280,31 @@ TEST_F(AppDelegateTest, LogCollectorStartsBesideTheProgramOrIsSkipped)
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     AppDelegate::setLogCollectorPath(program);
+    using Toast = testsupport::ToastRecorder::Toast;
+    testsupport::ToastRecorder shown;
     delegate()->onLaunchLogCollector();
-    // The user who chose Send Logs is told that it opened, as it starts:
-    // looked at before the events run, as the toast's life (scaled down in
-    // the tests) may end before the collector has written its file.
-    EXPECT_EQ(shownToasts(), (QList<std::pair<bool, QString>>{{true, qtTrId("STRING_LOG_COLLECTOR_STARTED")}}));
+    // The user who chose Send Logs is told that it opened, as it starts.
+    EXPECT_EQ(shown.all(), (QList<Toast>{{true, qtTrId("STRING_LOG_COLLECTOR_STARTED")}}))
+        << qPrintable(shown.describe());
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(out); }));
     QFile result(out);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_TRUE(result.readAll().startsWith("4:-manually-launch YES -capture-window-id "));
-    dropToasts();
+    testsupport::closeToasts();
+    shown.clear();
 
     // Missing: the application carries on; at start only the log says so,
     // from the menu the user is told.
     AppDelegate::setLogCollectorPath(dir.filePath(QStringLiteral("missing/LogCollector")));
     delegate()->launchLogCollector(false, false);
-    EXPECT_TRUE(shownToasts().isEmpty());
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
     delegate()->onLaunchLogCollector();
-    const QList<std::pair<bool, QString>> missing = shownToasts();
-    ASSERT_EQ(missing.size(), 1);
-    EXPECT_FALSE(missing.first().first);
-    EXPECT_EQ(missing.first().second, qtTrId("STRING_LOG_COLLECTOR_MISSING"));
-    EXPECT_NE(missing.first().second, QStringLiteral("STRING_LOG_COLLECTOR_MISSING"));
+    ASSERT_EQ(shown.all().size(), 1) << qPrintable(shown.describe());
+    EXPECT_FALSE(shown.all().first().success);
+    EXPECT_EQ(shown.all().first().text, qtTrId("STRING_LOG_COLLECTOR_MISSING"));
+    EXPECT_NE(shown.all().first().text, QStringLiteral("STRING_LOG_COLLECTOR_MISSING"));
     shot(delegate()->mainWindow(), QStringLiteral("send_logs_missing"));
-    dropToasts();
+    testsupport::closeToasts();
     AppDelegate::setLogCollectorPath(QString());
     EXPECT_EQ(AppDelegate::logCollectorPath().section(QLatin1Char('/'), -1), QStringLiteral("LogCollector"));
 }

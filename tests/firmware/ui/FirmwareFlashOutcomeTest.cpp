@@ -7,7 +7,7 @@
 #include "QOVAIOManager.h"
 #include "QOVALabel.h"
 #include "QOVAMainWindow.h"
-#include "ShownToasts.h"
+#include "ToastRecorder.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
@@ -56,7 +56,7 @@ TEST_F(FirmwareFlashOutcome, DeviceRestartingOnTheLastBlockIsJudgedByTheVersionI
     ASSERT_TRUE(waitState(failed, 1));
     // Toasts as they show: one that came during the flashes would be gone
     // from the screen before both rows are done.
-    testsupport::ShownToasts shown;
+    testsupport::ToastRecorder shown;
     click(cell(installed)->updateButton());
     click(cell(failed)->updateButton());
 
@@ -181,7 +181,7 @@ TEST_F(FirmwareFlashOutcome, DeviceHangingInDfuModeAfterTheLastBlockStaysListed)
     openPage();
     const QOVAFirmwareModelRef r = row(QStringLiteral("PK80"));
     ASSERT_TRUE(waitState(r, 1));
-    testsupport::ShownToasts shown;
+    testsupport::ToastRecorder shown;
     click(cell(r)->updateButton());
 
     ASSERT_TRUE(waitState(r, 8)) << "state " << r->upgradeState;

@@ -15,7 +15,7 @@
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
 #include "QOVASecureTextView.h"
-#include "ShownToasts.h"
+#include "ToastRecorder.h"
 #include "discovery/QOVADiscoveryRules.h"
 #include "firmware/ui/QOVAFirmwareListHeader.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
@@ -71,15 +71,6 @@ qint64 deviceListStatus(AppDelegate *d, const QString &serial)
             return item->status;
     }
     return -1;
-}
-
-QOVANotificationWindow *toast(AppDelegate *)
-{
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        if (auto *t = qobject_cast<QOVANotificationWindow *>(w); t && t->isVisible())
-            return t;
-    }
-    return nullptr;
 }
 
 QLineEdit *visibleField(QOVAUpgradeSignInWindow *window)
@@ -523,13 +514,14 @@ TEST_F(FirmwareUpdate, FlashingADeviceThatIsGoneFailsWithTheDisconnectToast)
     click(cell(r)->updateButton());
     ASSERT_EQ(r->upgradeState, 4);
     const RemovalsUnheard unheard(delegate());
+    testsupport::ToastRecorder shown;
     bus()->unplug(QStringLiteral("PK20"));
     EXPECT_TRUE(waitUntil([] { return QOVAIOManager::usbManagerShared()->deviceMutableArray().isEmpty(); }));
     EXPECT_TRUE(row(QStringLiteral("PK20")));
     ASSERT_TRUE(waitState(r, 8));
     EXPECT_EQ(r->updateError->code(), 2);
-    EXPECT_TRUE(waitUntil([&] { return toast(delegate()) != nullptr; }));
-    EXPECT_EQ(toast(delegate())->contentString(), qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"));
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.texts().first(), qtTrId("NOTIFICATION_DEVICE_DISCONNECTED")) << qPrintable(shown.describe());
 }
 
 TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
@@ -558,11 +550,12 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     sim::SimFaults faults;
     faults.statusCode = 500;
     faults.statusString = QStringLiteral("busy");
+    testsupport::ToastRecorder shown;
     bus()->device(QStringLiteral("OR30"))->setFaults(faults);
     ASSERT_TRUE(waitState(remote, 1));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
-    ASSERT_TRUE(waitUntil([&] { return toast(delegate()) != nullptr; }));
-    EXPECT_EQ(toast(delegate())->contentString(), qtTrId("NOTIFICATION_TIP_READ_FAILED"));
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.texts().first(), qtTrId("NOTIFICATION_TIP_READ_FAILED")) << qPrintable(shown.describe());
     shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_info_failed"));
     bus()->device(QStringLiteral("OR30"))->clearFaults();
 
@@ -1425,7 +1418,7 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
     for (const auto &c : cases) {
         // The toasts this click brings, as they show (the last case's toast
         // may still be on screen, or gone and its memory taken by this one).
-        testsupport::ShownToasts told;
+        testsupport::ToastRecorder told;
         ASSERT_TRUE(fault(c.fault)) << c.name;
         click(cell(bar)->updateButton());
         ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, 20000)) << c.name;

@@ -348,7 +348,7 @@ TEST_F(NetworkRecordTest, ARefusedWriteGoesBackToWhatTheCameraHolds)
         const QString shownBefore = c.shown(*this, net);
         ASSERT_TRUE(waitUntil([&] { return allUsable(net); }));
         ASSERT_TRUE(fault(serial, {"request", "PUT", "network", "400", "Reject"}));
-        toasts.texts.clear();
+        toasts.clear();
         c.change(*this, net);
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
         if (QLatin1String(c.name) == QLatin1String("network mode")) {

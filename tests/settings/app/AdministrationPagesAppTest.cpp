@@ -121,7 +121,7 @@ TEST_F(AdministrationPagesTest, ConfigurationExportedFromTheDeviceImportsBack)
     // A folder, or a file that is not there, sends nothing.
     for (const QString &bad : {dir.path(), dir.filePath("missing.xml")}) {
         panels->nextChoice = bad;
-        toasts.texts.clear();
+        toasts.clear();
         click(view->importConfigFileButton());
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_IMPORT_CONFIG_ERROR"); })) << qPrintable(bad);
     }
@@ -300,7 +300,7 @@ TEST_F(AdministrationPagesTest, SimplePasswordBoxIsOptimisticAndGoesBackWhenRefu
         [&] { return view->passwordSaveButton()->y() == view->simpleButton()->geometry().bottom() + 1 + 24; }));
 
     bar.state->failRequest("simple_password", false, 400, "busy");
-    toasts.texts.clear();
+    toasts.clear();
     click(view->simpleButton());
     ASSERT_TRUE(waitUntil([&] { return count(bar, "simple_password", "PUT") == 2; }));
     // Asked off, refused: the box goes back on, the rule stays hidden, and
@@ -430,7 +430,7 @@ TEST_F(AdministrationPagesTest, LogsAreSavedWhileTheCollectingWindowDimsThePage)
     // The log, under the name the user chose, whatever its extension.
     const QString log = dir.filePath("device log.tar");
     panels->nextSave = log;
-    toasts.texts.clear();
+    toasts.clear();
     click(view->sysLogDownloadButton());
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_COLLECT_LOG_SUCCESSED"); }));
     EXPECT_EQ(contentsOf(log), sim::SimCatalogueRequestHandler::systemLogArchive(QStringLiteral("ORLOGS")));
@@ -449,10 +449,10 @@ TEST_F(AdministrationPagesTest, LogsAreSavedWhileTheCollectingWindowDimsThePage)
         bar.state->setCoredump(c.coredump);
         const QString crash = dir.filePath(QStringLiteral("crash%1.zip").arg(int(c.coredump.has_value())));
         panels->nextSave = crash;
-        toasts.texts.clear();
+        toasts.clear();
         click(view->coreLogDownloadButton());
-        ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-        EXPECT_EQ(toasts.texts, QStringList{qtTrId(c.toast)});
+        ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+        EXPECT_EQ(toasts.texts(), QStringList{qtTrId(c.toast)});
         EXPECT_TRUE(panels->proposedName.startsWith(QStringLiteral("ZentaroHalvexCrashFile_")));
         EXPECT_EQ(QFile::exists(crash), c.coredump.has_value());
         if (c.coredump) {
@@ -518,14 +518,14 @@ TEST_F(AdministrationPagesTest, TheDeviceRefusesAConfigurationOrPasswordItCannot
         out.close();
         const int sent = count(cam, "config_file", "PUT");
         panels->nextChoice = out.fileName();
-        toasts.texts.clear();
+        toasts.clear();
         click(configuration->importConfigFileButton());
-        ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
         // The device's refusal, with its reason after the failure.
         const QString refused = qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED").arg(QString());
-        ASSERT_EQ(toasts.texts.size(), 1);
-        EXPECT_TRUE(toasts.texts.first().startsWith(refused)) << qPrintable(toasts.texts.first());
-        EXPECT_GT(toasts.texts.first().size(), refused.size());
+        ASSERT_EQ(toasts.texts().size(), 1);
+        EXPECT_TRUE(toasts.texts().first().startsWith(refused)) << qPrintable(toasts.texts().first());
+        EXPECT_GT(toasts.texts().first().size(), refused.size());
         EXPECT_EQ(count(cam, "config_file", "PUT"), sent + 1);
         EXPECT_EQ(cam.device->deviceName(), nameBefore);
     }
@@ -559,10 +559,10 @@ TEST_F(AdministrationPagesTest, TheDeviceRefusesAConfigurationOrPasswordItCannot
         typeInto(password->newPasswordTextField(), QString::fromLatin1(refused));
         typeInto(password->confirmPasswordTextField(), QString::fromLatin1(refused));
         const int sent = count(cam, "admin", "PUT");
-        toasts.texts.clear();
+        toasts.clear();
         click(password->passwordSaveButton());
-        ASSERT_TRUE(waitUntil([&] { return count(cam, "admin", "PUT") == sent + 1 && !toasts.texts.isEmpty(); }));
-        EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_NEW_PWD_ERROR")});
+        ASSERT_TRUE(waitUntil([&] { return count(cam, "admin", "PUT") == sent + 1 && !toasts.isEmpty(); }));
+        EXPECT_EQ(toasts.texts(), QStringList{qtTrId("NOTIFICATION_TIP_NEW_PWD_ERROR")});
         EXPECT_EQ(cam.state->adminPassword(), QStringLiteral("Adm1nPass"));
     }
 }

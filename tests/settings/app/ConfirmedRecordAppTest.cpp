@@ -259,7 +259,7 @@ TEST_F(ConfirmedRecord, FirstReadFailedWritesNothing)
         device.state->failRequest(QLatin1String(w.url), true, 500, QStringLiteral("busy"));
         const QJsonObject before = settingsOf(device, w);
         ASSERT_TRUE(openDevicePage(serial));
-        toasts.texts.clear();
+        toasts.clear();
         QOVADisplayBaseView *view = open(w);
         ASSERT_TRUE(view);
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
@@ -376,7 +376,7 @@ TEST_F(ConfirmedRecord, RefusedWriteGoesBackToTheRecord)
         const QJsonValue old = w.shown(view);
         const QJsonObject before = settingsOf(device, w);
         device.state->failRequest(QLatin1String(w.url), false, 500, QStringLiteral("busy"));
-        toasts.texts.clear();
+        toasts.clear();
         w.change(*this, view);
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
         ASSERT_TRUE(waitUntil([&] { return !held(w.control(view)); }));
@@ -401,7 +401,7 @@ TEST_F(ConfirmedRecord, UnansweredWriteWhoseReadAgainFailsIsSaid)
         ASSERT_TRUE(view);
         ASSERT_TRUE(usable(w, view));
         const QJsonObject before = settingsOf(device, w);
-        toasts.texts.clear();
+        toasts.clear();
         {
             ScopedReplyWait wait(kLostReplySeconds);
             // The read before the write is answered; the write is taken and
@@ -456,7 +456,7 @@ TEST_F(ConfirmedRecord, SecondChangeWaitsForTheFirstsAnswer)
         // The first is refused, late; the second would be taken.
         device.state->failRequest(QLatin1String(w.url), false, 500, QStringLiteral("busy"));
         ASSERT_TRUE(fault(serial, {"hold-reply", "PUT", QLatin1String(w.url)}));
-        toasts.texts.clear();
+        toasts.clear();
         const int sent = writes(device, w);
         const int successes = int(logText().count(QStringLiteral("Succeed to set")));
         w.change(*this, view);
@@ -498,7 +498,7 @@ TEST_F(ConfirmedRecord, WriteAnswerIsNotARead)
     // The device keeps its answer to the read (a refusal) until released,
     // and its answer to anything asked after it.
     ASSERT_TRUE(fault("CRW1", {"hold-reply", "GET", "osd"}));
-    toasts.texts.clear();
+    toasts.clear();
     view = open(kOnScreenDisplay);
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return camera.device->repliesOnTheirWay() > 0; }));
@@ -605,7 +605,7 @@ TEST_F(ConfirmedRecord, UnreadableRepliesAreSaid)
         SimHandle device = plugDevice(c.writer.family, serial, QLatin1String(c.writer.firmware));
         c.spoil(device, serial);
         ASSERT_TRUE(openDevicePage(serial));
-        toasts.texts.clear();
+        toasts.clear();
         QOVADisplayBaseView *view = open(c.writer);
         ASSERT_TRUE(view);
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));

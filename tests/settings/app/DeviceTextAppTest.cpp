@@ -34,7 +34,7 @@ TEST_F(SettingsAppFixture, GeneralPageTakesALongOrNonUtf8DeviceTextAndKeepsItWho
         bar.state->setSetting("general", "ntp_mode", "manual");
         ASSERT_TRUE(bar.state->setSettingBytes("general", "ntp_server", v.bytes));
         ASSERT_TRUE(bar.state->setSettingBytes("general", "country_region", v.bytes));
-        toasts.texts.clear();
+        toasts.clear();
         ASSERT_TRUE(openDevicePage(QLatin1String(v.serial)));
         clickTab("STRING_ADMIN_SETTINGS");
         auto *general = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
@@ -46,7 +46,7 @@ TEST_F(SettingsAppFixture, GeneralPageTakesALongOrNonUtf8DeviceTextAndKeepsItWho
             continue;
         }
         ASSERT_TRUE(waitUntil([&] { return general->deviceNameEditor()->stringValue() == QLatin1String("Board Room"); }));
-        EXPECT_TRUE(toasts.texts.isEmpty()) << qPrintable(toasts.texts.join(" | "));
+        EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.texts().join(" | "));
         settledShot("general_page_64k_time_server");
         // Labels show device text bounded; a field holds at most its own
         // limit.

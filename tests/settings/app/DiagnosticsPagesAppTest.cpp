@@ -532,7 +532,7 @@ TEST_F(DiagnosticsPagesTest, StoppedTestIsSavedWhicheverOfArchiveAndPathComesFir
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        toasts.texts.clear();
+        toasts.clear();
         panels->answerAtOnce = c.pathFirst;
         panels->nextSave = c.path;
         // A save that failed opens the panel again: cancelled here, it lets
@@ -555,8 +555,8 @@ TEST_F(DiagnosticsPagesTest, StoppedTestIsSavedWhicheverOfArchiveAndPathComesFir
         // The download window showed only while the path waited for the archive.
         EXPECT_EQ(shows.downloads, c.pathFirst ? 1 : 0);
         // A file not saved is told with its name.
-        EXPECT_EQ(toasts.texts.filter(QFileInfo(c.path).fileName()).size(), c.written ? 0 : 1)
-            << qPrintable(toasts.texts.join(" | "));
+        EXPECT_EQ(toasts.texts().filter(QFileInfo(c.path).fileName()).size(), c.written ? 0 : 1)
+            << qPrintable(toasts.texts().join(" | "));
     }
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ZentaroHalvexAudioTest_\\d{14}\\.tar$"))
                     .match(panels->proposedName)
@@ -622,7 +622,7 @@ TEST_F(DiagnosticsPagesTest, FailedRecordingClosesEveryWindowAndIsToasted)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        toasts.texts.clear();
+        toasts.clear();
         const int closed = panels->closed;
         if (c.refused) {
             bar.state->failRequest(QStringLiteral("audio_diagnostic_record_start"), true, 400, QStringLiteral("busy"));

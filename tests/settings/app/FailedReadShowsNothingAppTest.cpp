@@ -149,7 +149,7 @@ TEST_F(SettingsAppFixture, AFailedReadShowsNoValueFirstOrAfterAGoodOne)
                 device.state->clearRequestFailures();
             if (page()->currentGetter() == QLatin1String(c.getter))
                 leave();
-            toasts.texts.clear();
+            toasts.clear();
             const int asked = requestCount(device, url);
             QOVADisplayBaseView *shownPage = openPage(c.tab, c.entry, c.getter);
             ASSERT_TRUE(shownPage);

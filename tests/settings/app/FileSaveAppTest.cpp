@@ -207,13 +207,13 @@ TEST_F(FileSaveTest, FileNotSavedIsToldWithItsNameAndLeavesNoFile)
             SCOPED_TRACE(std::string(k.name) + " / " + d.reason);
             const QString path = disk.filePath(QLatin1String(k.name));
             panels->nextSave = path;
-            toasts.texts.clear();
+            toasts.clear();
             // From the device page as it opens, with the menu's lists closed.
             ASSERT_TRUE(openDevicePage("ORFILES"));
             k.save();
-            ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
+            ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
             // The toast names the file and why; nothing is said saved.
-            const QString told = toasts.texts.first();
+            const QString told = toasts.texts().first();
             if (d.disk == SmallDisk::Full && &k == &kinds[0])
                 shot(mainWindow(), QStringLiteral("file_not_saved_toast"));
             EXPECT_TRUE(told.contains(QLatin1String(k.name))) << qPrintable(told);

@@ -225,7 +225,7 @@ TEST_F(FreshWrite, WriteOfUnknownOutcomeIsReadAgain)
             ScopedReplyWait wait(kLostReplySeconds);
             ASSERT_TRUE(fault(serial, {"writes-only"}));
             ASSERT_TRUE(fault(serial, c.fault));
-            toasts.texts.clear();
+            toasts.clear();
             click(audio->stereoSwitch());
             ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
             // The read before the write, and the read again after it.
@@ -285,12 +285,12 @@ TEST_F(FreshWrite, UnplugInMidWriteIsTold)
         const int writes = count(device, QLatin1String(c.url), "PUT");
         c.change();
         ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(c.url), "PUT") > writes; }));
-        toasts.texts.clear();
+        toasts.clear();
         const int logged = logText().count(QStringLiteral("it may not have been saved"));
         unplug(serial);
         const QString told = qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(name);
         EXPECT_TRUE(told.contains(name));
-        EXPECT_TRUE(waitUntil([&] { return toasts.texts.contains(told); })) << qPrintable(toasts.texts.join(" | "));
+        EXPECT_TRUE(waitUntil([&] { return toasts.texts().contains(told); })) << qPrintable(toasts.texts().join(" | "));
         EXPECT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("it may not have been saved")) > logged; }));
     }
 }
@@ -321,7 +321,7 @@ TEST_F(FreshWrite, HeldControlsShowNoValueUntilRead)
     // Shown again, its read refused.
     leave();
     bar.state->failRequest(QStringLiteral("audio"), true, 500, QStringLiteral("busy"));
-    toasts.texts.clear();
+    toasts.clear();
     view = open(fw::kAudio);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
     EXPECT_EQ(audio->fenceButton()->titleOfSelectedItem(), QString());
@@ -336,7 +336,7 @@ TEST_F(FreshWrite, HeldControlsShowNoValueUntilRead)
     EXPECT_FALSE(general->deviceNameEditor()->stringValue().isEmpty());
     leave();
     bar.state->failRequest(QStringLiteral("general"), true, 500, QStringLiteral("busy"));
-    toasts.texts.clear();
+    toasts.clear();
     view = open(fw::kGeneral);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
     EXPECT_EQ(general->deviceNameEditor()->stringValue(), QString());

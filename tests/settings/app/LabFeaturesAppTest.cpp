@@ -120,7 +120,7 @@ TEST_F(LabFeaturesTest, ShowingReadsBothModesFromTheDevice)
     ASSERT_TRUE(waitUntil([&] { return lab->conversationModeSwitch()->isEnabled(); }));
     expectRow(lab->conversationModeSwitch(), lab->statusLabel(), {false, true, "STRING_OFF"});
     expectRow(lab->lectureModeSwitch(), lab->lectureStatusLabel(), {false, true, "STRING_OFF"});
-    EXPECT_TRUE(toasts.texts.isEmpty());
+    EXPECT_TRUE(toasts.isEmpty());
 }
 
 // A flip writes only the changed mode, and greys the other row while on.
@@ -160,7 +160,7 @@ TEST_F(LabFeaturesTest, FlippingASwitchWritesThatModeOnly)
     EXPECT_FALSE(bar.state->conversationView());
     EXPECT_TRUE(lab->lectureModeSwitch()->isEnabled());
     EXPECT_EQ(count(bar, "lecture_mode", "PUT"), 2);
-    EXPECT_TRUE(toasts.texts.isEmpty());
+    EXPECT_TRUE(toasts.isEmpty());
 }
 
 // A refused change puts the row back as it was, exclusion included, and
@@ -189,7 +189,7 @@ TEST_F(LabFeaturesTest, ARefusedChangeFlipsTheSwitchBack)
     click(lab->conversationModeSwitch());
     ASSERT_TRUE(answered("Set Conversation Mode Success!", 1));
     EXPECT_FALSE(bar.state->conversationView());
-    toasts.texts.clear();
+    toasts.clear();
     bar.state->failRequest("lecture_mode", false, 403, "not allowed");
     click(lab->lectureModeSwitch());
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));

@@ -128,7 +128,7 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
         // hour late, and so is every request after it.
         ASSERT_TRUE(fault(serial, {"writes-only"}));
         ASSERT_TRUE(fault(serial, {"delay", "3600000"}));
-        toasts.texts.clear();
+        toasts.clear();
         click(c.flipped());
         ASSERT_TRUE(waitUntil([&] { return count(device, url, "PUT") == 1; }));
         ASSERT_TRUE(fault(serial, {"clear"}));
@@ -140,7 +140,7 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
         // The page reads again while the device is still silent: that read
         // fails too, and is said.
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
-        EXPECT_EQ(toasts.texts, (QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED"),
+        EXPECT_EQ(toasts.texts(), (QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED"),
                                              qtTrId("NOTIFICATION_TIP_READ_FAILED")}));
         settledShot(qPrintable(QStringLiteral("after_unanswered_flip_%1").arg(serial)));
 
@@ -189,7 +189,7 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
                    && !general->isAnyWriteInFlight();
         });
         EXPECT_TRUE(runPostedEvents());
-        return toasts.texts;
+        return toasts.texts();
     };
     const QStringList failed{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")};
 
@@ -203,7 +203,7 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
     // answered late, and so is every request after it.
     late.writesOnly = true;
     bar.device->setFaults(late);
-    toasts.texts.clear();
+    toasts.clear();
     const int writes = count(bar, QStringLiteral("general"), "PUT");
     saveAs(QStringLiteral("Room A"));
     ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("general"), "PUT") > writes; }));
@@ -225,13 +225,13 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
     EXPECT_EQ(general->deviceNameEditor()->stringValue(), QStringLiteral("Room A"));
     EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), QStringLiteral("Room A"));
     bar.state->failRequest(QStringLiteral("general"), false, 400, QStringLiteral("busy"));
-    toasts.texts.clear();
+    toasts.clear();
     saveAs(QStringLiteral("Room B"));
     EXPECT_EQ(outcome(), failed);
     EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), QStringLiteral("Room A"));
 
     bar.state->clearRequestFailures();
-    toasts.texts.clear();
+    toasts.clear();
     saveAs(QStringLiteral("Room C"));
     EXPECT_EQ(outcome(), QStringList{qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")});
 }
@@ -283,7 +283,7 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
             ASSERT_TRUE(fault(serial, {"writes-only"}));
         }
         ASSERT_TRUE(failNextWrite(cam, serial, c.unheard, QLatin1String(c.url)));
-        toasts.texts.clear();
+        toasts.clear();
         const int writes = count(cam, QLatin1String(c.url), "PUT");
         click(sw);
         ASSERT_TRUE(waitUntil([&] { return count(cam, QLatin1String(c.url), "PUT") == writes + 1; }));
@@ -379,7 +379,7 @@ TEST_F(LateRepliesWalk, SwitchChangeThatFailsGoesBackWithItsLabel)
         if (unheard)
             applicationsBound.emplace(QOVAReplyBounds::kReadSeconds);
         ASSERT_TRUE(failNextWrite(device, serial, c.unheard, QLatin1String(c.put)));
-        toasts.texts.clear();
+        toasts.clear();
         const int reads = count(device, QLatin1String(c.get), "GET");
         click(sw);
         QStringList disagreements;
@@ -449,7 +449,7 @@ TEST_F(LateRepliesWalk, ReadOfAPageLeftActsOnNothing)
     ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
 
     leave();
-    toasts.texts.clear();
+    toasts.clear();
     ASSERT_TRUE(fault("ORLW6", {"clear"}));
     ASSERT_TRUE(fault("ORLW6", {"release"}));
     ASSERT_TRUE(waitUntil([&] {
@@ -458,7 +458,7 @@ TEST_F(LateRepliesWalk, ReadOfAPageLeftActsOnNothing)
                && log.contains(QStringLiteral("came after it was cancelled or superseded; dropped"));
     }));
     EXPECT_FALSE(audio->isDeviceValuesRead());
-    EXPECT_TRUE(toasts.texts.isEmpty()) << qPrintable(toasts.texts.join(QLatin1Char('\n')));
+    EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.texts().join(QLatin1Char('\n')));
     EXPECT_EQ(page()->currentGetter(), QLatin1String("statusInfoView"));
 
     openUserEntry("STRING_AUDIO_SETTINGS");

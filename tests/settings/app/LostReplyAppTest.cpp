@@ -93,10 +93,10 @@ TEST_F(SettingsAppFixture, ALostWriteCostsOneFailureAndTheSameWriteAskedAgainGoe
             ASSERT_TRUE(fault(serial, {"writes-only"}));
             ASSERT_TRUE(fault(serial, {"no-reply"}));
             ASSERT_TRUE(fault(serial, {"request", "PUT", c.url, "500", "lost"}));
-            toasts.texts.clear();
+            toasts.clear();
             c.change();
-            ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-            EXPECT_EQ(toasts.texts.first(), qtTrId(c.failure));
+            ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+            EXPECT_EQ(toasts.texts().first(), qtTrId(c.failure));
             // The toast as it stands once faded in.
             for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts()) {
                 for (QAbstractAnimation *animation : toast->findChildren<QAbstractAnimation *>())
@@ -106,7 +106,7 @@ TEST_F(SettingsAppFixture, ALostWriteCostsOneFailureAndTheSameWriteAskedAgainGoe
             ASSERT_FALSE(c.taken(device));
             ASSERT_TRUE(fault(serial, {"clear"}));
         }
-        toasts.texts.clear();
+        toasts.clear();
         c.change();
         EXPECT_TRUE(waitUntil([&] { return c.taken(device); }));
         EXPECT_EQ(count(device, QLatin1String(c.url), "PUT"), sent + 2) << "the same write asked again is sent";
@@ -143,7 +143,7 @@ TEST_F(SettingsAppFixture, OnlyARefusalPutsTheValueBackAnotherStatusIsReadAgain)
         const int reads = count(device, QStringLiteral("audio"), "GET");
         ASSERT_TRUE(fault(serial, {"writes-only"}));
         ASSERT_TRUE(fault(serial, c.fault));
-        toasts.texts.clear();
+        toasts.clear();
         click(audio->stereoSwitch());
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
         // The read just before the write, and for a status that is no
@@ -177,19 +177,19 @@ TEST_F(SettingsAppFixture, AnotherChangeBehindALostWriteSaysToPlugTheDeviceAgain
         ScopedReplyWait wait(kLostReplySeconds);
         ASSERT_TRUE(fault(serial, {"writes-only"}));
         ASSERT_TRUE(fault(serial, {"no-reply"}));
-        toasts.texts.clear();
+        toasts.clear();
         click(audio->stereoSwitch());
-        ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
         ASSERT_TRUE(fault(serial, {"clear"}));
     }
     ASSERT_TRUE(usable(audio->noiseBlockerSwitch()));
     const int writes = count(device, QStringLiteral("audio"), "PUT");
-    toasts.texts.clear();
+    toasts.clear();
     click(audio->noiseBlockerSwitch());
-    ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     // The change is held or told from the click; what that posted has run.
     ASSERT_TRUE(runPostedEvents());
-    EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED")});
+    EXPECT_EQ(toasts.texts(), QStringList{qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED")});
     EXPECT_EQ(count(device, QStringLiteral("audio"), "PUT"), writes) << "a change held behind the lost one was sent";
     unplug(serial);
 }

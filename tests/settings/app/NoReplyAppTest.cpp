@@ -66,7 +66,7 @@ TEST_F(SettingsAppFixture, ADeviceThatNeverAnswersEndsInTheFailureThePageShows)
             ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
             device.device->setFaults(silent);
             ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
-            toasts.texts.clear();
+            toasts.clear();
             general->deviceNameEditor()->setFocus();
             QTest::keyClicks(general->deviceNameEditor(), QStringLiteral("2"));
             ASSERT_FALSE(general->saveButton()->disabled());
@@ -85,7 +85,7 @@ TEST_F(SettingsAppFixture, ADeviceThatNeverAnswersEndsInTheFailureThePageShows)
             ASSERT_TRUE(waitForPage<QOVADisplayBaseView>("factoryResetView"));
             device.device->setFaults(silent);
             ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
-            toasts.texts.clear();
+            toasts.clear();
             openAdminEntry(c.entry);
             ASSERT_TRUE(waitForPage<QOVADisplayBaseView>(c.getter));
         } else {
@@ -101,12 +101,12 @@ TEST_F(SettingsAppFixture, ADeviceThatNeverAnswersEndsInTheFailureThePageShows)
             }));
             device.device->setFaults(silent);
             ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
-            toasts.texts.clear();
+            toasts.clear();
             openUserEntry(c.entry);
             ASSERT_TRUE(waitForPage<QOVADisplayBaseView>(c.getter));
         }
-        ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-        EXPECT_EQ(toasts.texts, QStringList{qtTrId(c.toast)});
+        ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+        EXPECT_EQ(toasts.texts(), QStringList{qtTrId(c.toast)});
         if (c.step == Step::OpenAdmin && QLatin1String(c.getter) == QLatin1String("orbrinGeneralView")) {
             // Nothing read this time, nothing to save: typing does not offer
             // Save.
@@ -243,7 +243,7 @@ TEST_F(SettingsAppFixture, PagesOfSeveralRequestsSayASilentDeviceOnce)
         device.device->setFaults(silent);
         ordinaryWait.emplace(QOVAReplyBounds::kReadSeconds);
         const int failedBefore = logged(c.lastFailure);
-        toasts.texts.clear();
+        toasts.clear();
         if (c.opened)
             c.change();
         else
@@ -252,9 +252,9 @@ TEST_F(SettingsAppFixture, PagesOfSeveralRequestsSayASilentDeviceOnce)
         ASSERT_TRUE(waitUntil([&] { return logged(c.lastFailure) == failedBefore + 1; }));
         // Said once; a change that was not saved is read again, and that
         // read's failure is said after it.
-        ASSERT_FALSE(toasts.texts.isEmpty());
-        EXPECT_EQ(toasts.texts.first(), qtTrId(c.toast));
-        EXPECT_EQ(toasts.texts.count(qtTrId(c.toast)), 1);
+        ASSERT_FALSE(toasts.isEmpty());
+        EXPECT_EQ(toasts.texts().first(), qtTrId(c.toast));
+        EXPECT_EQ(toasts.count(qtTrId(c.toast)), 1);
         if (c.putBack) {
             // Put back once the failed write's answer has been taken (a
             // turn of the event loop after its log line at the earliest).

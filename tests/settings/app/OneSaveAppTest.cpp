@@ -89,14 +89,14 @@ TEST_F(OneSaveAppFixture, OneSaveOfSeveralWritesSaysItsFailureOnce)
         }
         device.device->setFaults(refusing);
         letToastsGo();
-        toasts.texts.clear();
+        toasts.clear();
         const int trackingFailed = logged("Set Group Framing failure");
         const int zoomFailed = logged("Set Tracking Frame Failure");
 
         saveTracking();
         if (c.apart) {
             ASSERT_TRUE(waitUntil([&] { return logged("Set Group Framing failure") == trackingFailed + 1; }));
-            ASSERT_TRUE(waitUntil([&] { return toasts.texts.count(savingFailed) == 1; }));
+            ASSERT_TRUE(waitUntil([&] { return toasts.count(savingFailed) == 1; }));
             ASSERT_TRUE(waitUntil([&] { return !tracking->isAnyWriteInFlight(); }));
             letToastsGo();
             save->setMaximumZoomLevel(otherZoom);
@@ -113,13 +113,13 @@ TEST_F(OneSaveAppFixture, OneSaveOfSeveralWritesSaysItsFailureOnce)
             return logged("Set Group Framing failure") == trackingFailed + 1
                    && logged("Set Tracking Frame Failure") == zoomFailed + 1 && !tracking->isAnyWriteInFlight();
         }));
-        EXPECT_EQ(toasts.texts, QStringList{savingFailed});
+        EXPECT_EQ(toasts.texts(), QStringList{savingFailed});
 
         // The next Save is another action: its failure is said again.
         letToastsGo();
-        toasts.texts.clear();
+        toasts.clear();
         saveTracking();
-        EXPECT_TRUE(waitUntil([&] { return toasts.texts == QStringList{savingFailed}; }));
+        EXPECT_TRUE(waitUntil([&] { return toasts.texts() == QStringList{savingFailed}; }));
         ASSERT_TRUE(waitUntil([&] { return !tracking->isAnyWriteInFlight(); }));
         device.device->clearFaults();
         unplug(QLatin1String(c.serial));
@@ -141,7 +141,7 @@ TEST_F(OneSaveAppFixture, AFailedReadBeforeAWriteLeavesThePageUnread)
     refusing.statusCode = 400;
     device.device->setFaults(refusing);
     letToastsGo();
-    toasts.texts.clear();
+    toasts.clear();
     const int notRead = logged("the values before the write could not be read");
     tracking->delegate()->setMaximumZoomLevel(zoom == 4 ? QStringLiteral("2") : QStringLiteral("4"));
     ASSERT_TRUE(waitUntil([&] {

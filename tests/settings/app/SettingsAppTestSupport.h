@@ -9,6 +9,7 @@
 #include "ITSwitch.h"
 #include "QOVANotificationWindow.h"
 #include "settings/QOVALogView.h"
+#include "ToastRecorder.h"
 
 #include "sim/SimCommands.h"
 
@@ -21,28 +22,9 @@ namespace settingsapptest {
 
 using namespace devicetest;
 
-// Records the text of every toast as it is shown.
-class ToastRecorder : public QObject {
-public:
-    ToastRecorder() { qApp->installEventFilter(this); }
-    ~ToastRecorder() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-    bool shown(const char *key) const { return texts.contains(qtTrId(key)); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched))
-                texts << toast->contentString();
-        }
-        return false;
-    }
-};
-
 class SettingsAppFixture : public DevicePageFixture {
 protected:
-    ToastRecorder toasts;
+    testsupport::ToastRecorder toasts;
 
     // A picture of the main window once its switches have stopped moving.
     void settledShot(const char *name)

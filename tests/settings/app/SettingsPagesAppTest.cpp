@@ -127,10 +127,10 @@ TEST_F(SettingsAppFixture, GeneralSaveFailureToastsByFamilyAndReason)
             settledShot("settings_app_general_vasko");
         device.state->failRequest("general", false, c.status, QStringLiteral("name refused"));
         retype(general->deviceNameEditor(), QStringLiteral("Cam 9"));
-        toasts.texts.clear();
+        toasts.clear();
         click(general->saveButton());
-        ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-        EXPECT_EQ(toasts.texts, QStringList{qtTrId(c.toast)});
+        ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+        EXPECT_EQ(toasts.texts(), QStringList{qtTrId(c.toast)});
         // Nothing was renamed.
         EXPECT_EQ(page()->model()->productDeviceName, QStringLiteral("Cam 1"));
         unplug(c.serial);
@@ -177,11 +177,11 @@ TEST_F(SettingsAppFixture, BluetoothPageWritesAllFlagsAndReadsThemBack)
 
     // A refused write is said, and the page shows the flags it read again.
     bar.state->failRequest("bluetooth", false, 500, "radio busy");
-    toasts.texts.clear();
+    toasts.clear();
     click(bt->bluetoothSwitch());
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
     EXPECT_FALSE(bt->bluetoothSwitch()->checked());
-    EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")});
+    EXPECT_EQ(toasts.texts(), QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")});
 }
 
 TEST_F(SettingsAppFixture, PairModeStartsPairingOnlyWhileBluetoothIsOn)
@@ -447,37 +447,37 @@ TEST_F(SettingsAppFixture, DeviceFilesAreWrittenWholeOrNotAtAll)
     EXPECT_GT(QFileInfo(log).size(), 0);
 
     // The device delivers but the destination refuses: failure, no file.
-    toasts.texts.clear();
+    toasts.clear();
     const QString nowhere = dir.filePath("missing/folder/ORL1Log.zip");
     logs()->logView(nullptr, nowhere);
-    ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     // Told with the file's name.
     const QString notSaved =
         qtTrId("NOTIFICATION_FILE_NOT_SAVED").arg(QStringLiteral("ORL1Log.zip"), qtTrId("FILE_NOT_SAVED_SYSTEM_REASON")
                                                   .arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
-    EXPECT_EQ(toasts.texts, QStringList{notSaved});
+    EXPECT_EQ(toasts.texts(), QStringList{notSaved});
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 
-    toasts.texts.clear();
+    toasts.clear();
     configuration()->getConfigFile(nullptr, nowhere);
-    ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-    EXPECT_EQ(toasts.texts, QStringList{notSaved});
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(toasts.texts(), QStringList{notSaved});
     // An export that works shows nothing; importing it back does.
-    toasts.texts.clear();
+    toasts.clear();
     const QString config = dir.filePath("ORL1Config.xml");
     configuration()->getConfigFile(nullptr, config);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(config).size() > 0; }));
     configuration()->importConfigFileFromPC(nullptr, config);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"); }));
-    EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED")});
+    EXPECT_EQ(toasts.texts(), QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED")});
 
     // No crash file: the warning, and no file.
     bar.state->setCoredump(std::nullopt);
-    toasts.texts.clear();
+    toasts.clear();
     const QString crash = dir.filePath("ORL1CrashFile.zip");
     logs()->downloadCoredumpLogToPath(crash);
-    ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-    EXPECT_EQ(toasts.texts, QStringList{qtTrId("NOTIFICATION_COLLECT_LOG_WARNING")});
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(toasts.texts(), QStringList{qtTrId("NOTIFICATION_COLLECT_LOG_WARNING")});
     EXPECT_FALSE(QFileInfo::exists(crash));
 }
 
@@ -497,13 +497,13 @@ TEST_F(SettingsAppFixture, PasswordChangeFailuresAreAllShown)
         SCOPED_TRACE(c.reason);
         bar.state->clearRequestFailures();
         bar.state->failRequest("admin", false, 400, QLatin1String(c.reason));
-        toasts.texts.clear();
+        toasts.clear();
         // The password page's own controller sends the change.
         ASSERT_TRUE(page()->pageForGetter(QStringLiteral("passwordSettingsView")));
         ASSERT_TRUE(page()->passwordPageController());
         page()->passwordPageController()->modify(QStringLiteral("old"), QStringLiteral("new"));
-        ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-        EXPECT_EQ(toasts.texts, QStringList{qtTrId(c.toast)});
+        ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+        EXPECT_EQ(toasts.texts(), QStringList{qtTrId(c.toast)});
     }
 }
 

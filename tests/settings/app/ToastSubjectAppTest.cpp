@@ -11,29 +11,9 @@
 #include "QOVATextField.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 
+#include <utility>
+
 using namespace settingsapptest;
-
-namespace {
-
-// Every toast shown: the device it names (empty for none) and its message.
-class NamedToasts : public QObject {
-public:
-    NamedToasts() { qApp->installEventFilter(this); }
-    ~NamedToasts() override { qApp->removeEventFilter(this); }
-    QList<std::pair<QString, QString>> shown;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched))
-                shown.append({toast->subjectString(), toast->contentString()});
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
 {
@@ -46,7 +26,10 @@ TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
         ASSERT_TRUE(tile) << serial;
         EXPECT_TRUE(tile->toolTip().contains(QLatin1String(serial))) << qPrintable(tile->toolTip());
     }
-    NamedToasts named;
+    // The first toast shown since the record was cleared: the device it
+    // names (empty for none) and its message.
+    toasts.clear();
+    const auto firstShown = [&] { return std::make_pair(toasts.subjects().first(), toasts.texts().first()); };
 
     // On the page: a refused save names the camera with its serial number.
     ASSERT_TRUE(openDevicePage("VSTWIN2"));
@@ -58,9 +41,9 @@ TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
     general->deviceNameEditor()->setFocus();
     QTest::keyClicks(general->deviceNameEditor(), "x");
     click(general->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return !named.shown.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     const QString twin = QStringLiteral("%1 (VSTWIN2)").arg(first.device->deviceName());
-    EXPECT_EQ(named.shown.first(), std::make_pair(twin, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")));
+    EXPECT_EQ(firstShown(), std::make_pair(twin, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")));
     shot(mainWindow(), "toast_names_the_device");
 
     // Left while a save waits: its failure, over the device list, still
@@ -73,7 +56,7 @@ TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
         }
         return true;
     }));
-    named.shown.clear();
+    toasts.clear();
     // The device keeps its refusal of the save until the page is left.
     sim::SimFaults held;
     held.holdMethod = QStringLiteral("PUT");
@@ -86,24 +69,24 @@ TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
     // and the user is told so; a slower device makes that order).
     ASSERT_TRUE(waitUntil([&] { return second.device->repliesOnTheirWay() > 0; }));
     delegate()->showDeviceController(delegate()->deviceListController());
-    EXPECT_TRUE(named.shown.isEmpty());
+    EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.describe());
     second.device->releaseDelayedReplies();
-    ASSERT_TRUE(waitUntil([&] { return !named.shown.isEmpty(); }));
-    EXPECT_EQ(named.shown.first(), std::make_pair(twin, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(firstShown(), std::make_pair(twin, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")));
     shot(mainWindow(), "toast_after_leaving");
     second.device->clearFaults();
 
     // A device alone of its family is named by its name; a failed read of a
     // page the user left is not shown at all.
-    named.shown.clear();
+    toasts.clear();
     ASSERT_TRUE(openDevicePage("ORALONE"));
     clickTab("STRING_ADMIN_SETTINGS");
     auto *barGeneral = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
     ASSERT_TRUE(barGeneral);
     barGeneral->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
-    ASSERT_EQ(named.shown.size(), 1);
-    EXPECT_EQ(named.shown.first().first, bar.device->deviceName());
+    ASSERT_EQ(toasts.all().size(), 1);
+    EXPECT_EQ(toasts.subjects().first(), bar.device->deviceName());
     barGeneral->hide();
     EXPECT_EQ(QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_READ_FAILED"), barGeneral), nullptr);
-    EXPECT_EQ(named.shown.size(), 1);
+    EXPECT_EQ(toasts.all().size(), 1);
 }

@@ -9,11 +9,11 @@
 #include "QOVAReplyBounds.h"
 #include "sim/SimFamily.h"
 
-#include <QAccessible>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 using namespace settingsapptest;
@@ -31,19 +31,13 @@ int writesReceived(const SimHandle &handle)
     return n;
 }
 
-// The toasts as they show: what assistive technology reads of each (it is
-// announced as it shows), and the texts of the toasts then on screen that
-// it is drawn over (their rows overlap).
+// The toasts as they show: the texts of the toasts then on screen that each
+// is drawn over (their rows overlap).
 class ToastsOfAMoment : public QObject {
 public:
     ToastsOfAMoment() { qApp->installEventFilter(this); }
     ~ToastsOfAMoment() override { qApp->removeEventFilter(this); }
     QStringList overlaps;
-    QStringList read;
-    bool wasRead(const QString &text) const
-    {
-        return std::any_of(read.cbegin(), read.cend(), [&](const QString &name) { return name.endsWith(text); });
-    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -51,8 +45,6 @@ protected:
         auto *toast = qobject_cast<QOVANotificationWindow *>(watched);
         if (!toast || event->type() != QEvent::Show)
             return false;
-        if (QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(toast))
-            read << reader->text(QAccessible::Name);
         for (QOVANotificationWindow *other : QOVANotificationWindow::toasts()) {
             if (other != toast && other->isVisible() && other->parentWidget() == toast->parentWidget()
                 && other->y() < toast->y() + toast->height() && toast->y() < other->y() + other->height())
@@ -122,16 +114,20 @@ TEST_F(SettingsAppFixture, UnplugInMidWriteIsToldOnEveryPage)
         const int writes = writesReceived(device);
         c.change();
         ASSERT_TRUE(waitUntil([&] { return writesReceived(device) > writes; }));
-        toasts.texts.clear();
+        toasts.clear();
         ToastsOfAMoment moment;
         unplug(serial);
         const QString told = qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(name);
         const QString disconnected = qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
-        EXPECT_TRUE(waitUntil([&] { return toasts.texts.contains(told) && toasts.texts.contains(disconnected); }))
-            << qPrintable(toasts.texts.join(" | "));
+        EXPECT_TRUE(waitUntil([&] { return toasts.texts().contains(told) && toasts.texts().contains(disconnected); }))
+            << qPrintable(toasts.texts().join(" | "));
         EXPECT_EQ(moment.overlaps, QStringList());
-        EXPECT_TRUE(moment.wasRead(told)) << qPrintable(moment.read.join(" | "));
-        EXPECT_TRUE(moment.wasRead(disconnected)) << qPrintable(moment.read.join(" | "));
+        // Each read, as it showed, with its message last.
+        for (const QString &text : {told, disconnected}) {
+            const QStringList names = toasts.namesOf(text);
+            EXPECT_TRUE(std::any_of(names.cbegin(), names.cend(), [&](const QString &n) { return n.endsWith(text); }))
+                << qPrintable(text) << ": " << qPrintable(names.join(" | "));
+        }
     }
 }
 
@@ -167,10 +163,10 @@ TEST_F(SettingsAppFixture, ARefusedImportSaysTheDevicesReason)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.file);
         }
-        toasts.texts.clear();
+        toasts.clear();
         configuration()->importConfigFileFromPC(nullptr, path);
-        ASSERT_TRUE(waitUntil([&] { return !toasts.texts.isEmpty(); }));
-        EXPECT_EQ(toasts.texts,
+        ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+        EXPECT_EQ(toasts.texts(),
                   QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED").arg(QLatin1String(c.reason))});
     }
 }

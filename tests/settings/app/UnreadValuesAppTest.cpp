@@ -213,7 +213,7 @@ TEST_F(SettingsAppFixture, PagesWhoseReadFailedKeepTheirWritingControlsDisabled)
         device.state->failRequest(QLatin1String(c.url), true, c.status,
                                   QLatin1String(c.status == 200 ? "OK" : "busy"));
         ASSERT_TRUE(openDevicePage(QLatin1String(c.serial)));
-        toasts.texts.clear();
+        toasts.clear();
         QOVADisplayBaseView *shown = openPage(c.tab, c.entry, c.getter);
         ASSERT_TRUE(shown);
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));

@@ -107,11 +107,11 @@ TEST_F(UserWorkKeptTest, AudioRecordingWhoseSaveFailedIsSavedAgain)
     ASSERT_TRUE(waitUntil([&] { return bar.state->audioRecording(); }));
     click(view->audioTestWindow()->stopButton());
 
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(second); })) << qPrintable(toasts.texts.join(" | "));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(second); })) << qPrintable(toasts.texts().join(" | "));
     EXPECT_EQ(bytesOf(second), sim::SimCatalogueRequestHandler::audioTestArchive(QStringLiteral("ORAGAIN")));
     EXPECT_EQ(panels->asked, 2);
     // The failure was told, with the file's name, once.
-    EXPECT_EQ(toasts.texts.filter(QStringLiteral("first try.tar")).size(), 1) << qPrintable(toasts.texts.join(" | "));
+    EXPECT_EQ(toasts.texts().filter(QStringLiteral("first try.tar")).size(), 1) << qPrintable(toasts.describe());
     EXPECT_TRUE(waitUntil([&] { return !view->isSavePanelOpen() && !view->holdsAudioTestData(); }));
     EXPECT_FALSE(view->startTestButton()->disabled());
     settledShot("audio_test_saved_again");

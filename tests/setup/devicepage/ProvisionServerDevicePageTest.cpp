@@ -11,7 +11,7 @@
 #include "QOVAPopUpButton.h"
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
-#include "ShownToasts.h"
+#include "ToastRecorder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -46,12 +46,11 @@ class ProvisionServerDevicePageTest : public DevicePageFixture {
 protected:
     void TearDown() override
     {
-        for (QWidget *w : QOVANotificationWindow::toasts()) {
-            if (qobject_cast<QOVANotificationWindow *>(w))
-                delete w;
-        }
+        testsupport::closeToasts();
         DevicePageFixture::TearDown();
     }
+
+    testsupport::ToastRecorder shown;
 
     // Opens the device's page, then Admin Settings and its provisioning entry.
     QOVAProvisionServerView *openProvisioning(const QString &serial)
@@ -92,17 +91,6 @@ protected:
         QTest::keyClicks(field, text);
     }
 
-    static QStringList toastTexts(bool success)
-    {
-        QStringList texts;
-        for (QWidget *w : QOVANotificationWindow::toasts()) {
-            auto *toast = qobject_cast<QOVANotificationWindow *>(w);
-            if (toast && toast->isVisible() && (toast->notificationType() == 0) == success)
-                texts << toast->contentString();
-        }
-        return texts;
-    }
-
     // The message ids of the provisioning requests the device received.
     static QStringList provisionMessages(const SimHandle &handle)
     {
@@ -139,7 +127,7 @@ TEST_F(ProvisionServerDevicePageTest, ReadsSavesAndReadsAgainOnTheCamera)
     shot(mainWindow(), QStringLiteral("provision_server_device_manual"));
     click(view->provisionSaveButton());
 
-    ASSERT_TRUE(waitUntil([&] { return toastTexts(true).contains(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown.has(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
     const QJsonObject held = camera.state->provisionSettings();
     EXPECT_EQ(held.value("provision_mode"), QJsonValue("Manual"));
     EXPECT_EQ(held.value("provision_server_url"), QJsonValue("https://prov.example/cfg"));
@@ -192,14 +180,14 @@ TEST_F(ProvisionServerDevicePageTest, ARefusedDhcpOptionIsReportedAfterTheSettin
     sim::SimFaults slow;
     slow.replyDelayMs = 3000;
     camera.device->setFaults(slow);
-    // A toast for each answer, read as they show: the settings' success may
-    // have left the screen by the time the option's refusal comes.
-    testsupport::ShownToasts shown;
+    // A toast for each answer: the settings' success may have left the
+    // screen by the time the option's refusal comes.
+    shown.clear();
     click(view->provisionSaveButton());
 
     ASSERT_TRUE(waitUntil([&] { return shown.has(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
-    EXPECT_EQ(shown.all(), (QList<testsupport::ShownToasts::Toast>{{true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")},
-                                                                   {false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")}}))
+    EXPECT_EQ(shown.all(), (QList<testsupport::ToastRecorder::Toast>{{true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")},
+                                                                     {false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")}}))
         << qPrintable(shown.describe());
     // The option went second, after the settings.
     EXPECT_EQ(provisionMessages(camera), QStringList({"22", "22", "34", "65"}));
@@ -229,7 +217,7 @@ TEST_F(ProvisionServerDevicePageTest, AnUnreportedDhcpOptionIsNeverWritten)
     choose(view->modeSelectButton(), qtTrId("STRING_AUTO"));
     ASSERT_FALSE(view->provisionSaveButton()->disabled());
     click(view->provisionSaveButton());
-    ASSERT_TRUE(waitUntil([&] { return toastTexts(true).contains(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown.has(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
     spin(100);   // an option would follow the settings now
     EXPECT_EQ(provisionMessages(camera), QStringList({"22", "22", "34"}));
     EXPECT_FALSE(camera.state->provisionSettings().contains("provision_dhcp_opt"));

@@ -6,7 +6,7 @@
 #include "SetupWizardTestSupport.h"
 
 #include "QOVAReplyBounds.h"
-#include "ShownToasts.h"
+#include "ToastRecorder.h"
 #include "platform/TimeScale.h"
 #include "sim/SimCommands.h"
 
@@ -54,7 +54,7 @@ TEST_F(WizardLateSignIn, ALateSuccessIsNotTakenForTheNextAttemptsAnswer)
     QOVAReplyBounds::setOrdinaryOverride(3000);
     // Toasts as they show: the refusal's may be gone from the screen before
     // its log line has been read back.
-    testsupport::ShownToasts shown;
+    testsupport::ToastRecorder shown;
     signIn(w, QStringLiteral("WrongPass9"), false);
     QOVAReplyBounds::setOrdinaryOverride(savedWait.value_or(0));
     ASSERT_TRUE(simctl({"fault", serial, "release"}));

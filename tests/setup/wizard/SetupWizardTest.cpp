@@ -4,7 +4,7 @@
 #include "SetupWizardTestSupport.h"
 #include "QOVAHalvexPageIndicatorView.h"
 #include "QOVAMaskView.h"
-#include "ShownToasts.h"
+#include "ToastRecorder.h"
 
 #include "menu/QOVATabMenuTable.h"
 #include "menu/SystemSettingsSubView.h"
@@ -333,13 +333,13 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
         cam.state->clearRequestFailures();
         if (c.status)
             cam.state->failRequest("login", false, c.status, "busy");
-        testsupport::ShownToasts shown;
+        testsupport::ToastRecorder shown;
         signIn(w, c.password, false);
         ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
         // Every answer of the sign-in has been heard: a second word would
         // be up by now.
         ASSERT_TRUE(answeredSoFar("VST1"));
-        EXPECT_EQ(shown.all(), (QList<testsupport::ShownToasts::Toast>{{false, qtTrId(c.toast)}}))
+        EXPECT_EQ(shown.all(), (QList<testsupport::ToastRecorder::Toast>{{false, qtTrId(c.toast)}}))
             << qPrintable(shown.describe());
         EXPECT_EQ(w->topStep(), Step::SignIn);
         closeToasts();
@@ -367,7 +367,7 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
         const int before = sent(cam, 17, "admin");
         // Toasts as they show: one that came while the log was awaited
         // would be gone from the screen by the check below.
-        testsupport::ShownToasts shown;
+        testsupport::ToastRecorder shown;
         changePassword(w, c.oldPassword, "S3cret!9", false);
         ASSERT_TRUE(waitUntil([&] { return sent(cam, 17, "admin") == before + 1; }));
         if (c.toast) {

@@ -22,6 +22,7 @@
 #include "QOVAPopUpButton.h"
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
+#include "ToastRecorder.h"
 
 #include <QCheckBox>
 #include <QTableView>
@@ -69,61 +70,19 @@ inline QList<QJsonObject> bodies(const SimHandle &handle, int msgId, const QStri
     return out;
 }
 
-struct Toast {
-    bool success;
-    QString text;
-};
-inline QList<Toast> toasts()
+// Toasts are read off the process's record (ToastRecorder.h), cleared as
+// each test starts and by closeToasts(): at the tests' time scale a toast
+// stays 50 ms, which a loaded machine lets pass between two looks at the
+// screen.
+inline testsupport::ToastRecorder &shownToasts()
 {
-    QList<Toast> list;
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        auto *toast = qobject_cast<QOVANotificationWindow *>(w);
-        if (toast && toast->isVisible())
-            list.append({toast->notificationType() == 0, toast->contentString()});
-    }
-    return list;
+    return testsupport::ToastRecorder::process();
 }
-// Every toast shown since the last closeToasts(), whether it is still up
-// or not: at the tests' time scale a toast stays 50 ms, which a loaded
-// machine lets pass between two looks at the screen.
-class ToastRecorder : public QObject {
-public:
-    static ToastRecorder &instance()
-    {
-        static ToastRecorder *recorder = new ToastRecorder;
-        return *recorder;
-    }
-    QList<Toast> shown;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched))
-                shown.append({toast->notificationType() == 0, toast->contentString()});
-        }
-        return false;
-    }
-
-private:
-    ToastRecorder() { qApp->installEventFilter(this); }
-};
-inline void closeToasts()
-{
-    for (QWidget *w : QOVANotificationWindow::toasts()) {
-        if (qobject_cast<QOVANotificationWindow *>(w))
-            w->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ToastRecorder::instance().shown.clear();
-}
+using testsupport::closeToasts;
+// Whether a failure toast of that text came since the last closeToasts().
 inline bool toastShown(const char *key)
 {
-    for (const Toast &t : ToastRecorder::instance().shown) {
-        if (!t.success && t.text == qtTrId(key))
-            return true;
-    }
-    return false;
+    return shownToasts().has(false, qtTrId(key));
 }
 
 inline void pick(QOVAPopUpButton *popup, const QString &title)
@@ -150,7 +109,7 @@ protected:
     void SetUp() override
     {
         DevicePageFixture::SetUp();
-        ToastRecorder::instance().shown.clear();
+        shownToasts().clear();
     }
 
     // Plugs a device whose set-up is pending.
@@ -184,10 +143,8 @@ protected:
             QOVASetupWizardController *w = wizard();
             return w && w->model() && w->model()->serialNumber == serial;
         }, 60000);
-        QStringList said;
-        for (const Toast &t : toasts())
-            said << t.text;
-        EXPECT_TRUE(shown) << "no wizard for " << qPrintable(serial) << "; toasts: " << qPrintable(said.join(QStringLiteral(" | ")));
+        EXPECT_TRUE(shown) << "no wizard for " << qPrintable(serial)
+                           << "; toasts: " << qPrintable(shownToasts().describe());
         return shown ? wizard() : nullptr;
     }
 

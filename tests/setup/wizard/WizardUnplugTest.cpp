@@ -34,11 +34,5 @@ TEST_F(WizardUnplug, AStepsWriteCutByAnUnplugIsTold)
     closeToasts();
     unplug(QStringLiteral("WUP1"));
     const QString told = QOVASettingsPageController::mayNotBeSavedText(name);
-    EXPECT_TRUE(waitUntil([&] {
-        for (const Toast &t : toasts()) {
-            if (!t.success && t.text == told)
-                return true;
-        }
-        return false;
-    }));
+    EXPECT_TRUE(waitUntil([&] { return shownToasts().has(false, told); })) << qPrintable(shownToasts().describe());
 }

@@ -1,0 +1,134 @@
+#pragma once
+// Every toast shown while the record exists (or since it was last cleared),
+// in order, taken as it shows: its style, its text, the device line above
+// it and what assistive technology reads as its name. In the tests a toast
+// stays on screen only a moment (their time runs at a hundredth), which a
+// loaded machine lets pass between two looks at the screen: whether one
+// came is read here, never off the screen.
+//
+// A check that a toast came waits for the record to hold it; a check that
+// none came reads the whole record at an event the test waits for anyway
+// (the answer that would have brought it has been handled).
+//
+//   testsupport::ToastRecorder shown;
+//   click(saveButton);
+//   ASSERT_TRUE(waitUntil([&] { return shown.has(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
+//   shown.clear();
+//   click(saveButton);   // taken this time
+//   ASSERT_TRUE(waitUntil([&] { return savedOnTheDevice(); }) && runPostedEvents());
+//   EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
+//
+// Helpers that are free functions use the process's own record,
+// ToastRecorder::process(), which their fixture clears as each test starts
+// (closeToasts() clears it too).
+
+#include "QOVANotificationWindow.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+class ToastRecorder : public QObject {
+public:
+    struct Toast {
+        bool success;
+        QString text;
+        bool operator==(const Toast &) const = default;
+    };
+
+    ToastRecorder() { qApp->installEventFilter(this); }
+    ~ToastRecorder() override { qApp->removeEventFilter(this); }
+    ToastRecorder(const ToastRecorder &) = delete;
+    ToastRecorder &operator=(const ToastRecorder &) = delete;
+
+    // The record that lives as long as the process (made on first use).
+    static ToastRecorder &process()
+    {
+        static ToastRecorder *recorder = new ToastRecorder;
+        return *recorder;
+    }
+
+    const QList<Toast> &all() const { return m_shown; }
+    bool isEmpty() const { return m_shown.isEmpty(); }
+    bool has(bool success, const QString &text) const { return m_shown.contains(Toast{success, text}); }
+    // Whether a toast of that text (looked up by its key) came, of either style.
+    bool shown(const char *key) const { return texts().contains(qtTrId(key)); }
+    void clear()
+    {
+        m_shown.clear();
+        m_subjects.clear();
+        m_names.clear();
+    }
+    // The texts alone, in the order shown.
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Toast &toast : m_shown)
+            out << toast.text;
+        return out;
+    }
+
+    // How many times that text was shown.
+    int count(const QString &text) const { return int(texts().count(text)); }
+    // The device line of each toast (empty for none), in order.
+    const QStringList &subjects() const { return m_subjects; }
+    // The device line of each toast that showed that text, in order.
+    QStringList subjectsOf(const QString &text) const { return of(m_subjects, text); }
+    // What assistive technology read as the name of each toast that showed
+    // that text, in order.
+    QStringList namesOf(const QString &text) const { return of(m_names, text); }
+
+    // "success: <text> | failure: <text>", for a failed check's message.
+    QString describe() const
+    {
+        QStringList lines;
+        for (const Toast &toast : m_shown)
+            lines << (toast.success ? QStringLiteral("success: ") : QStringLiteral("failure: ")) + toast.text;
+        return lines.isEmpty() ? QStringLiteral("(no toast)") : lines.join(QStringLiteral(" | "));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched)) {
+                m_shown.append({toast->notificationType() == 0, toast->contentString()});
+                m_subjects.append(toast->subjectString());
+                QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(toast);
+                m_names.append(reader ? reader->text(QAccessible::Name) : QString());
+            }
+        }
+        return false;
+    }
+
+private:
+    QStringList of(const QStringList &column, const QString &text) const
+    {
+        QStringList out;
+        for (qsizetype i = 0; i < m_shown.size(); ++i) {
+            if (m_shown[i].text == text)
+                out << column[i];
+        }
+        return out;
+    }
+
+    QList<Toast> m_shown;
+    QStringList m_subjects;
+    QStringList m_names;
+};
+
+// Removes the toasts on screen at once and empties the process's record.
+inline void closeToasts()
+{
+    for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts())
+        toast->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ToastRecorder::process().clear();
+}
+
+} // namespace testsupport
