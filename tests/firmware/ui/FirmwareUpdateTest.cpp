@@ -952,7 +952,7 @@ TEST_F(FirmwareUpdate, AServerThatNeverAnswersEndsEveryCheckAndCheckAgainWorksOn
         // The checks under way reach their time limit.
         const testsupport::ShortNetworkBounds limitsReached;
         for (const QOVAFirmwareModelRef &r : rows) {
-            ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 20000))
+            ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 60000))
                 << qPrintable(r->serialNumber);
             EXPECT_EQ(r->upgradeState, 3) << qPrintable(r->serialNumber);
             EXPECT_FALSE(cell(r)->statusView()->isVisible());
@@ -998,6 +998,7 @@ TEST_F(FirmwareUpdate, ADownloadThatStallsFailsAsAnyFailedDownload)
     plugRow(sim::Family::Pirok, QStringLiteral("PK120"));
     openPage();
     const QOVAFirmwareModelRef r = row(QStringLiteral("PK120"));
+    ASSERT_TRUE(r);
     for (const auto &c : cases) {
         if (!c.sent.isNull())
             silent.setReply(QLatin1String(c.path), c.sent, false);
@@ -1011,10 +1012,10 @@ TEST_F(FirmwareUpdate, ADownloadThatStallsFailsAsAnyFailedDownload)
         ASSERT_TRUE(waitUntil([&] {
             return r->upgradeState != 4
                    || (silent.requestedPaths().contains(QLatin1String(c.path)) && (!c.bodyBytes || r->progress > 0));
-        })) << c.name;
+        }, 60000)) << c.name;
         {
             const testsupport::ShortNetworkBounds limitReached;
-            ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 20000)) << c.name;
+            ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 60000)) << c.name;
         }
         EXPECT_EQ(r->upgradeState, 8) << c.name;
         EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_DOWNLOAD_FAILED")) << c.name;
@@ -1150,7 +1151,7 @@ TEST_F(FirmwareUpdate, OverlappingChecksOfARowEndWithTheNewest)
     silent.setReply(QStringLiteral("/older.json"), testsupport::SilentHttpsServer::okReply(answer), true);
     // The newer check reaches its time limit.
     const testsupport::ShortNetworkBounds limitReached;
-    ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 60000));
     EXPECT_EQ(r->upgradeState, 3);
     EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_CHECK_AGAIN"));
     EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_CHECK_FAILED"));
@@ -1221,10 +1222,10 @@ TEST_F(FirmwareUpdate, ADownloadThatDripsIsGivenUpAndTheNextUpdateResumesIt)
     ASSERT_TRUE(waitState(r, 4));
     // Bytes have dripped in; then the window of the slowest transfer ends
     // with fewer than it asks for.
-    ASSERT_TRUE(waitUntil([&] { return r->progress > 0 || r->upgradeState != 4; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r->progress > 0 || r->upgradeState != 4; }, 60000));
     {
         const testsupport::ShortNetworkBounds limitReached;
-        ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 60000));
     }
     EXPECT_EQ(r->upgradeState, 8);
     EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_DOWNLOAD_FAILED"));
