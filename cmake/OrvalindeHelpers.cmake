@@ -22,7 +22,11 @@ function(orvalinde_test_environment var)
   # No update server: the update checks a test does not ask for fail at once,
   # without a host lookup or a TLS library (whose threads would otherwise
   # still be ending as the process exits). Tests of the checks name their own.
+  # Exchanges with those servers keep their real time limits (the network
+  # floor at an hour): however loaded the machine, none that was going to be
+  # answered is given up; tests of those limits lower the floor themselves.
   set(env QT_QPA_PLATFORM=offscreen ORVALINDE_TIME_SCALE=0.01 ORVALINDE_REPLY_WAIT=300
+    ORVALINDE_NETWORK_WAIT=3600
     ORVALINDE_UPDATE_CONFIG=${PROJECT_SOURCE_DIR}/tests/support/NoUpdateServer.Config)
   set(supp ${PROJECT_SOURCE_DIR}/tests/sanitizers)
   if(ORVALINDE_SANITIZE MATCHES "address")

@@ -1,9 +1,9 @@
 #include "QOVAClientNetwork.h"
 
 #include "QOVAAFSessionSingleton.h"
+#include "QOVANetworkBound.h"
 #include "log/log.h"
 #include "platform/ThreadHop.h"
-#include "platform/TimeScale.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,7 +13,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QtDebug>
 
 #include <memory>
@@ -133,13 +132,12 @@ QOVAClientNetwork::Cancel QOVAClientNetwork::getJson(const QUrl &url, const QStr
                                       QStringLiteral("The update server's reply is larger than %1 bytes (%2)")
                                           .arg(kCheckReplyCap).arg(size)));
     };
-    auto *deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [giveUp] {
+    auto *deadline = new QOVANetworkBound(kCheckTimeoutMs, reply);
+    connect(deadline, &QOVANetworkBound::timeout, reply, [giveUp] {
         giveUp(QOVANetworkError::make(QOVANetworkError::TimedOut,
                                       QStringLiteral("The update server did not answer in time")));
     });
-    deadline->start(platform::networkBoundMs(kCheckTimeoutMs));
+    deadline->start();
     // Qt frees a reply's connections at times on its HTTP thread.
     using platform::markedSlot;
     connect(reply, &QNetworkReply::metaDataChanged, reply, markedSlot([reply, tooLarge] {

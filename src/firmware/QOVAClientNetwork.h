@@ -31,8 +31,8 @@ class QOVAClientNetwork : public QObject {
     Q_OBJECT
 public:
     // The longest an update check or the application-version request may
-    // take, from the request to the last byte of the reply (scaled by
-    // platform::networkBoundMs). A request that has not finished by then is
+    // take, from the request to the last byte of the reply (a
+    // QOVANetworkBound). A request that has not finished by then is
     // given up and fails with TimedOut, which also frees its connection for
     // the next one.
     static constexpr int kCheckTimeoutMs = 60 * 1000;

@@ -4,7 +4,6 @@
 #include "QOVAAFSessionSingleton.h"
 #include "log/log.h"
 #include "platform/ThreadHop.h"
-#include "platform/TimeScale.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -96,7 +95,7 @@ constexpr qint64 kReadBufferSize = 1 << 20;
 QOVADownloader::QOVADownloader(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_lowSpeedTimer, &QTimer::timeout, this, &QOVADownloader::lowSpeedWindowEnded);
+    connect(&m_lowSpeedWindow, &QOVANetworkBound::timeout, this, &QOVADownloader::lowSpeedWindowEnded);
 }
 
 QOVADownloader::~QOVADownloader()
@@ -442,7 +441,7 @@ void QOVADownloader::startTask()
     connect(m_reply, &QNetworkReply::finished, this, markedSlot([this] { handleFinished(); }));
     // The bytes of each window are counted from the request on.
     m_windowBytes = 0;
-    m_lowSpeedTimer.start(platform::networkBoundMs(kLowSpeedWindowMs));
+    m_lowSpeedWindow.start();
 }
 
 void QOVADownloader::lowSpeedWindowEnded()
@@ -451,10 +450,12 @@ void QOVADownloader::lowSpeedWindowEnded()
         return;
     const qint64 received = m_windowBytes;
     m_windowBytes = 0;
-    if (received >= kLowSpeedLimitBytes)
+    if (received >= kLowSpeedLimitBytes) {
+        m_lowSpeedWindow.start();  // the next window
         return;
+    }
     QOVA_LOG(ERROR, UI, "%lld bytes from %s in %d ms, the download is given up", received,
-             qUtf8Printable(m_sourcePath), m_lowSpeedTimer.interval());
+             qUtf8Printable(m_sourcePath), m_lowSpeedWindow.boundMs());
     // The partial file and the keys stay for a resume.
     failNow(QOVANetworkError::make(QOVANetworkError::TimedOut,
                                    received == 0 ? QStringLiteral("The update server stopped sending the package")
@@ -655,7 +656,7 @@ void QOVADownloader::failNow(const QOVANetworkError &error)
 
 void QOVADownloader::dropReply()
 {
-    m_lowSpeedTimer.stop();
+    m_lowSpeedWindow.stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;

@@ -9,13 +9,13 @@
 // Chunks are appended to the file as they arrive; the package is never held
 // in memory whole. Every callback runs on the main thread.
 
+#include "QOVANetworkBound.h"
 #include "QOVANetworkError.h"
 
 #include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -38,7 +38,7 @@ public:
 
     // The slowest a transfer may be: fewer than kLowSpeedLimitBytes of the
     // package within one window of kLowSpeedWindowMs (windows counted from
-    // the request on, the window scaled by platform::networkBoundMs) gives
+    // the request on, each window a QOVANetworkBound) gives
     // it up; it fails with TimedOut, and the partial file and its
     // bookkeeping stay for a resume. A server that sends nothing at all
     // fails the same way.
@@ -127,7 +127,7 @@ private:
     FailedBlock m_failedBlock;
 
     QPointer<QNetworkReply> m_reply;
-    QTimer m_lowSpeedTimer;
+    QOVANetworkBound m_lowSpeedWindow{kLowSpeedWindowMs, this};
     qint64 m_windowBytes = 0;  // bytes of the package in the current window
     QFile m_file;
     bool m_headHandled = false;

@@ -137,9 +137,44 @@ std::chrono::milliseconds scaled(std::chrono::milliseconds duration)
     return std::chrono::milliseconds(scaledMs(double(duration.count())));
 }
 
+namespace {
+
+int floorFromEnvironment()
+{
+    const char *env = std::getenv("ORVALINDE_NETWORK_WAIT");
+    if (env && *env) {
+        char *end = nullptr;
+        const double seconds = std::strtod(env, &end);
+        if (end != env && seconds >= 0 && std::isfinite(seconds))
+            return int(std::min(seconds * 1000.0, 2e9));
+    }
+    return kNetworkFloorMs;
+}
+
+std::atomic<int> &floorValue()
+{
+    static std::atomic<int> value{floorFromEnvironment()};
+    return value;
+}
+
+std::atomic<void (*)()> floorObserver{nullptr};
+
+} // namespace
+
+int networkFloorMs() { return floorValue().load(); }
+
+void setNetworkFloorMs(int milliseconds)
+{
+    floorValue().store(milliseconds >= 0 ? milliseconds : floorFromEnvironment());
+    if (void (*observer)() = floorObserver.load())
+        observer();
+}
+
+void setNetworkFloorObserver(void (*observer)()) { floorObserver.store(observer); }
+
 int networkBoundMs(int milliseconds)
 {
-    return std::max(scaledMs(milliseconds), std::min(milliseconds, kNetworkFloorMs));
+    return std::max(scaledMs(milliseconds), std::min(milliseconds, networkFloorMs()));
 }
 
 } // namespace platform

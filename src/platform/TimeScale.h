@@ -16,10 +16,25 @@ int scaledMs(double milliseconds);
 std::chrono::milliseconds scaled(std::chrono::milliseconds duration);
 
 // A bound of an exchange over the network (an update check, a download's
-// wait), scaled like any period but never below kNetworkFloorMs (nor above
-// the bound itself): a round trip does not get faster when the program's
-// periods are scaled down.
-constexpr int kNetworkFloorMs = 4000;
+// wait), scaled like any period but never below the network floor (nor
+// above the bound itself): a round trip does not get faster when the
+// program's periods are scaled down. At the real time scale every bound
+// keeps its real length, whatever the floor.
 int networkBoundMs(int milliseconds);
+
+// The network floor: kNetworkFloorMs, or the seconds ORVALINDE_NETWORK_WAIT
+// gives. The tests set that to an hour, so that under their time scale every
+// network bound keeps its real length and a loaded machine never ends an
+// exchange with a test server that was going to answer.
+constexpr int kNetworkFloorMs = 4000;
+int networkFloorMs();
+// Test seam: another floor (0: the bounds scaled like any period; below 0:
+// ORVALINDE_NETWORK_WAIT's or kNetworkFloorMs again). The bounds under way
+// follow it (QOVANetworkBound): a test of a time-out lets the exchange wait,
+// sees it waiting, and then lowers the floor to see it given up.
+void setNetworkFloorMs(int milliseconds);
+// Called, on the thread that changes the floor, after each change (one
+// observer; nullptr removes it).
+void setNetworkFloorObserver(void (*observer)());
 
 } // namespace platform

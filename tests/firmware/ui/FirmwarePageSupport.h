@@ -48,11 +48,12 @@ protected:
     // from the local server with the reply given.
     void pointCheckAt(int kind, const QString &address);
     void answerCheck(int kind, const QJsonObject &reply);
-    // Plugs a device with its catalogue and waits until the page has its row.
+    // Plugs a device with its catalogue and waits until the page has its row
+    // (a minute at most).
     std::shared_ptr<sim::SimDevice> plugRow(sim::Family family, const QString &serial,
                                             sim::Mode mode = sim::Mode::Run);
     void openPage();
-    // Waits until the row is in the state.
+    // Waits until the row is in the state (a minute at most).
     bool waitState(const QOVAFirmwareModelRef &row, qint64 state);
     QOVAFirmwareUpgradeCell *cell(const QOVAFirmwareModelRef &row) const;
     // The local-file update window open over the main window, if any.

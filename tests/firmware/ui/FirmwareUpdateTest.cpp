@@ -23,10 +23,10 @@
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "firmware/ui/QOVAOpenPanel.h"
 #include "firmware/ui/QOVAUpgradeFailedTipView.h"
-#include "platform/TimeScale.h"
 #include "sim/SimCommands.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
+#include "support/ShortNetworkBounds.h"
 #include "support/SilentHttpsServer.h"
 
 #include <QApplication>
@@ -170,17 +170,6 @@ private:
     static QString removed() { return QLatin1String(qova::discovery::kRemoveNotification); }
     AppDelegate *m_app;
 };
-
-// Clicks a row's Update whose download the test server holds: the download's
-// low-speed window is taken unscaled, so that the transfer waits for the
-// test, however busy the machine, and not for the scaled window.
-void clickHeldDownload(QWidget *update)
-{
-    const double scale = platform::timeScale();
-    platform::setTimeScale(1.0);
-    click(update);
-    platform::setTimeScale(scale);
-}
 
 } // namespace
 
@@ -397,7 +386,7 @@ TEST_F(FirmwareUpdate, ACancelledDownloadFlashesNothingAndTheNewerOfferIsInstall
     openPage();
     const QOVAFirmwareModelRef r = row(QStringLiteral("PK300"));
     ASSERT_TRUE(waitState(r, 1));
-    clickHeldDownload(cell(r)->updateButton());
+    click(cell(r)->updateButton());
     ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(older) == 1; }));
     click(cell(r)->cancelButton());
     EXPECT_EQ(r->upgradeState, 1);
@@ -405,7 +394,7 @@ TEST_F(FirmwareUpdate, ACancelledDownloadFlashesNothingAndTheNewerOfferIsInstall
     serve(newer, QStringLiteral("12.0.5"));
     click(page()->headerForSection(0)->refreshButton());
     ASSERT_TRUE(waitUntil([&] { return r->targetVersion == QLatin1String("12.0.5") && r->upgradeState == 1; }));
-    clickHeldDownload(cell(r)->updateButton());
+    click(cell(r)->updateButton());
     ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(newer) == 1; }));
     // The cancelled transfer ends (were it still under way) while the row
     // waits for the newer package; then the newer one ends.
@@ -454,7 +443,7 @@ TEST_F(FirmwareUpdate, ANewerPackageAtTheSameAddressIsFetchedForItsOwnRow)
     const QOVAFirmwareModelRef second = row(QStringLiteral("PK321"));
     ASSERT_TRUE(waitState(first, 1));
     ASSERT_TRUE(waitState(second, 1));
-    clickHeldDownload(cell(first)->updateButton());
+    click(cell(first)->updateButton());
     ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(path) == 1; }));
 
     // The same address now holds 12.0.5; only the second row is still at
@@ -952,13 +941,17 @@ TEST_F(FirmwareUpdate, AServerThatNeverAnswersEndsEveryCheckAndCheckAgainWorksOn
     }
     shot(delegate()->mainWindow(), QStringLiteral("firmware_checking"));
     EXPECT_EQ(tipShows.count, 0);
-    for (const QOVAFirmwareModelRef &r : rows) {
-        ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 20000))
-            << qPrintable(r->serialNumber);
-        EXPECT_EQ(r->upgradeState, 3) << qPrintable(r->serialNumber);
-        EXPECT_FALSE(cell(r)->statusView()->isVisible());
-        EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_CHECK_FAILED"));
-        EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_CHECK_AGAIN"));
+    {
+        // The checks under way reach their time limit.
+        const testsupport::ShortNetworkBounds limitsReached;
+        for (const QOVAFirmwareModelRef &r : rows) {
+            ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 60000))
+                << qPrintable(r->serialNumber);
+            EXPECT_EQ(r->upgradeState, 3) << qPrintable(r->serialNumber);
+            EXPECT_FALSE(cell(r)->statusView()->isVisible());
+            EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_CHECK_FAILED"));
+            EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_CHECK_AGAIN"));
+        }
     }
     // The checks that gave up let go of their connections: with more rows
     // than connections per server, the new checks below get through only
@@ -987,16 +980,18 @@ TEST_F(FirmwareUpdate, ADownloadThatStallsFailsAsAnyFailedDownload)
         const char *name;
         const char *path;
         QByteArray sent;  // null: never answered
+        bool bodyBytes;   // sent has some of the package
     } cases[] = {
-        {"never answers", "/never.dfu", QByteArray()},
-        {"stops in the middle", "/middle.dfu", head + QByteArray(64 * 1024, 'x')},
+        {"never answers", "/never.dfu", QByteArray(), false},
+        {"stops in the middle", "/middle.dfu", head + QByteArray(64 * 1024, 'x'), true},
         // Its connection is let go as well.
         {"error status, then silence", "/busy.dfu",
-         "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 1000\r\n\r\n"},
+         "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 1000\r\n\r\n", false},
     };
     plugRow(sim::Family::Pirok, QStringLiteral("PK120"));
     openPage();
     const QOVAFirmwareModelRef r = row(QStringLiteral("PK120"));
+    ASSERT_TRUE(r);
     for (const auto &c : cases) {
         if (!c.sent.isNull())
             silent.setReply(QLatin1String(c.path), c.sent, false);
@@ -1005,7 +1000,16 @@ TEST_F(FirmwareUpdate, ADownloadThatStallsFailsAsAnyFailedDownload)
         click(page()->headerForSection(0)->refreshButton());
         ASSERT_TRUE(waitUntil([&] { return r->sourcePath == url && r->upgradeState == 1; })) << c.name;
         click(cell(r)->updateButton());
-        ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 20000)) << c.name;
+        // The server has the request, and what it sends of the package has
+        // arrived; then the download's time limit is reached.
+        ASSERT_TRUE(waitUntil([&] {
+            return r->upgradeState != 4
+                   || (silent.requestedPaths().contains(QLatin1String(c.path)) && (!c.bodyBytes || r->progress > 0));
+        }, 60000)) << c.name;
+        {
+            const testsupport::ShortNetworkBounds limitReached;
+            ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 60000)) << c.name;
+        }
         EXPECT_EQ(r->upgradeState, 8) << c.name;
         EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_DOWNLOAD_FAILED")) << c.name;
         EXPECT_FALSE(cell(r)->updateButton()->disabled()) << c.name;
@@ -1138,7 +1142,9 @@ TEST_F(FirmwareUpdate, OverlappingChecksOfARowEndWithTheNewest)
     click(page()->headerForSection(0)->refreshButton());
     ASSERT_TRUE(waitUntil([&] { return silent.requestedPaths().contains(QStringLiteral("/newer.json")); }));
     silent.setReply(QStringLiteral("/older.json"), testsupport::SilentHttpsServer::okReply(answer), true);
-    ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 20000));
+    // The newer check reaches its time limit.
+    const testsupport::ShortNetworkBounds limitReached;
+    ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 60000));
     EXPECT_EQ(r->upgradeState, 3);
     EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_CHECK_AGAIN"));
     EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_CHECK_FAILED"));
@@ -1207,7 +1213,13 @@ TEST_F(FirmwareUpdate, ADownloadThatDripsIsGivenUpAndTheNextUpdateResumesIt)
     ASSERT_TRUE(waitState(r, 1));
     click(cell(r)->updateButton());
     ASSERT_TRUE(waitState(r, 4));
-    ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 30000));
+    // Bytes have dripped in; then the window of the slowest transfer ends
+    // with fewer than it asks for.
+    ASSERT_TRUE(waitUntil([&] { return r->progress > 0 || r->upgradeState != 4; }, 60000));
+    {
+        const testsupport::ShortNetworkBounds limitReached;
+        ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 60000));
+    }
     EXPECT_EQ(r->upgradeState, 8);
     EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_DOWNLOAD_FAILED"));
     EXPECT_TRUE(waitUntil([&] { return silent.openConnections() == 0; }));

@@ -381,10 +381,7 @@ TEST_F(LateEnds, ARemoteControlsVersionReadEndsOnlyItsOwnUpdate)
     userClick(page()->headerForSection(0)->refreshButton());
     ASSERT_TRUE(waitUntil([&] { return remote->targetVersion == QLatin1String("1.0.2") && remote->upgradeState == 1; }));
     catalogue->setRemoteRepairReads(0);
-    // (The download's low-speed window is taken unscaled as it starts.)
-    platform::setTimeScale(1.0);
     userClick(cell(remote)->updateButton());
-    platform::setTimeScale(0.1);
     ASSERT_TRUE(waitUntil([&] { return silent.holdingTail(path) == 1; }));
 
     // The first reading is over; the second update goes on and installs.
