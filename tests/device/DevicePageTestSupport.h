@@ -151,6 +151,7 @@ inline bool waitUntil(const std::function<bool()> &pred, int limitMs = 10000)
 }
 
 using testsupport::runPostedEvents;
+using testsupport::runTimersStartedBefore;
 
 // Turns the event loop for at least this many scaled-down milliseconds. It
 // decides nothing: a check that something did not happen waits first for

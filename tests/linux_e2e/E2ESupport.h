@@ -40,19 +40,6 @@ inline bool waitFor(const std::function<bool()> &condition, int limitMs = 10000)
 
 using testsupport::runPostedEvents;
 
-// Runs the event loop for a while. It decides nothing: a check that
-// something did not happen waits first for the event that proves it would
-// have by now.
-inline void runEventsFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-}
-
 class LinuxE2ETest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -2,8 +2,13 @@
 // enumeration and uevents, hidraw input reports, libusb string descriptors
 // and requests, the open retry after an add.
 #include "E2ESupport.h"
+#include "LogText.h"
 
+#include "log/log.h"
 #include "sim/SimDescriptors.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -14,7 +19,6 @@
 using namespace platform;
 using e2e::LinuxE2ETest;
 using e2e::PluggedDevice;
-using e2e::runEventsFor;
 using e2e::waitFor;
 
 namespace {
@@ -207,8 +211,16 @@ TEST_F(LinuxE2ETest, InputReportsArriveOneByOneOnTheManagersThread)
 
     hid->setInputReportHandler({});
     device->raiseInputReport(2, 6);
+    // A report after it reaches a handler set afterwards: the one before has
+    // been handled by then (reports come in order), and not by the handler
+    // that was taken away.
+    std::vector<QByteArray> later;
+    hid->setInputReportHandler([&](const uint8_t *data, size_t length) {
+        later.emplace_back(reinterpret_cast<const char *>(data), qsizetype(length));
+    });
+    device->raiseInputReport(2, 7);
     kernel->settle();
-    runEventsFor(20);
+    ASSERT_TRUE(waitFor([&] { return !later.empty() && later.back().toHex() == QByteArray("09020700"); }));
     EXPECT_EQ(inputs.size(), 3u);
     manager->close();
 }
@@ -302,6 +314,19 @@ bool setDacOverride(bool keep)
 TEST_F(LinuxE2ETest, ANodeNotYetAccessibleRightAfterItsAddIsOpenedOnARetry)
 {
     platform::setTimeScale(1.0);  // the retries span about a second here
+    // The manager's log says when it has seen the add.
+    QTemporaryDir logDir;
+    ASSERT_TRUE(logDir.isValid());
+    log_set_folder(QFile::encodeName(logDir.path()).constData());
+    log_start();
+    struct LogEnd {
+        ~LogEnd()
+        {
+            log_stop();
+            log_set_folder(nullptr);
+        }
+    } logEnd;
+    const auto logText = [&] { return testsupport::logText(logDir.path()); };
     ASSERT_TRUE(setDacOverride(false)) << "cannot drop CAP_DAC_OVERRIDE";
     startKernel();
     std::atomic<bool> locked{false};
@@ -321,8 +346,9 @@ TEST_F(LinuxE2ETest, ANodeNotYetAccessibleRightAfterItsAddIsOpenedOnARetry)
     kernel->settle();
     ASSERT_TRUE(locked.load());
 
-    // The add is seen at once, the open fails and nothing is reported yet.
-    runEventsFor(150);
+    // The add is seen at once (the manager names the node, then tries it),
+    // the open fails and nothing is reported yet.
+    ASSERT_TRUE(waitFor([&] { return logText().contains(QStringLiteral("hidraw: %1 is ").arg(node)); }));
     EXPECT_TRUE(recorder.matchedWithSerial("PK-EACCES-1").empty());
 
     // The rules land; a retry opens the node.

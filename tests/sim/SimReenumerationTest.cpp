@@ -3,10 +3,14 @@
 
 #include "SimTestHost.h"
 
+#include "platform/TimeScale.h"
 #include "sim/SimBackend.h"
 #include "sim/SimBus.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 using namespace sim;
 using namespace simtest;
@@ -17,6 +21,16 @@ struct UsbLog {
     std::vector<platform::UsbDeviceInfo> arrived;
     std::vector<platform::UsbDeviceInfo> removed;
 };
+
+// Waits until a task posted now to the bus's worker, due delayMs (before
+// scaling) from now, has run: the worker has run every task due before it,
+// a device's return among them.
+bool workerReached(SimBus &bus, int delayMs)
+{
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    bus.scheduler().post(platform::scaledMs(delayMs), [ran] { *ran = true; });
+    return waitUntil([&] { return ran->load(); });
+}
 
 const platform::UsbInterfaceInfo *dfuInterface(const platform::UsbDeviceInfo &info)
 {
@@ -121,12 +135,9 @@ TEST_F(SimReenumerationTest, DeviceToldToStayAwayNeverReturns)
     device->setFaults(f);
     device->reenumerate(Mode::Dfu, 10);
     ASSERT_TRUE(waitUntil([&] { return usb.removed.size() == 1; }));
-    // A later round trip that would have come back long ago.
+    // A later round trip, whose return would have run by now.
     device->reenumerate(Mode::Run, 0);
-    for (int i = 0; i < 50; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    ASSERT_TRUE(workerReached(*bus, 0));
     EXPECT_EQ(usb.arrived.size(), 1u);
     EXPECT_FALSE(device->isPresent());
     EXPECT_TRUE(bus->device("VS1"));   // still known to the bus, just away
@@ -137,10 +148,8 @@ TEST_F(SimReenumerationTest, UnplugWhileAwayCancelsTheReturn)
     auto device = bus->plug(Family::Orbrin, "OR1");
     device->reenumerate(Mode::Dfu, 2000);   // 20 ms at the test time scale
     ASSERT_TRUE(bus->unplug("OR1"));
-    for (int i = 0; i < 60; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    // The return's time has come and its task has run.
+    ASSERT_TRUE(workerReached(*bus, 2000));
     EXPECT_EQ(usb.arrived.size(), 1u);
     EXPECT_FALSE(bus->device("OR1"));
 }

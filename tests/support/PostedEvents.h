@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -36,6 +37,31 @@ inline bool runPostedEvents(int rounds = 3)
         }
     }
     return true;
+}
+
+// Runs the main thread's event loop until a single-shot timer of ms
+// milliseconds, started now, has fired, then what was posted: a single-shot
+// timer of no longer an interval (under two seconds) that the application
+// started on the main thread before the call has fired by then, and what it
+// posted has run. Timers of one thread fire in the order they fall due, and
+// one started earlier with no longer an interval is due no later. For a
+// check that a step kept back by such a timer (the option that follows the
+// settings) did not go.
+inline bool runTimersStartedBefore(int ms)
+{
+    QObject context;
+    auto fired = std::make_shared<bool>(false);
+    QTimer::singleShot(ms, &context, [fired] { *fired = true; });
+    // A bound that only ends a hung test.
+    const QDeadlineTimer bound(30000 + ms);
+    while (!*fired) {
+        if (bound.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!*fired)
+            QThread::msleep(1);
+    }
+    return runPostedEvents();
 }
 
 } // namespace testsupport

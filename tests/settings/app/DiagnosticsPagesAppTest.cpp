@@ -66,6 +66,7 @@ public:
         bool isRunning() const override { return owner->running; }
         QVector<float> peakHoldLevels() const override
         {
+            ++owner->levelReads;
             std::lock_guard<std::mutex> guard(owner->lock);
             return owner->levels.value(id);
         }
@@ -102,6 +103,8 @@ public:
     std::atomic<int> starts{0};
     std::atomic<int> stops{0};
     std::atomic<bool> running{false};
+    // Times the meters read the levels (once a tick, on the main thread).
+    std::atomic<int> levelReads{0};
     QString startedOn;
 };
 
@@ -252,6 +255,23 @@ protected:
                && inEnabledLook(view->startTestButton());
     }
 
+    // What the meters page posted to its session queue so far has run there
+    // (one thread runs what is posted to it in order).
+    static bool sessionQueueRan(QOVAAudioMetersView *view)
+    {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        auto *marker = new QObject;
+        marker->moveToThread(view->sessionQueue());
+        QMetaObject::invokeMethod(
+            marker,
+            [marker, ran] {
+                *ran = true;
+                marker->deleteLater();
+            },
+            Qt::QueuedConnection);
+        return waitUntil([&] { return ran->load(); });
+    }
+
     std::shared_ptr<SyntheticMicrophones> microphones;
     std::shared_ptr<SavePanelAnswers> panels;
 };
@@ -376,7 +396,9 @@ TEST_F(DiagnosticsPagesTest, OneChannelMicrophoneMovesOnlyTheLeftBar)
     QOVAAudioMetersView *view = openMeters(QStringLiteral("VSMONO"));
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return view->micInputLeftStrengthIndicator()->doubleValue() == -12.0; }));
-    spin(30);
+    // A later tick of the meters has read the one channel again.
+    const int reads = microphones->levelReads;
+    ASSERT_TRUE(waitUntil([&] { return microphones->levelReads > reads; }));
     EXPECT_EQ(view->micInputRightStrengthIndicator()->doubleValue(), -40.0);
 }
 
@@ -404,7 +426,9 @@ TEST_F(DiagnosticsPagesTest, MetersWithoutAMicrophoneStayEmpty)
         QOVAAudioMetersView *view = openMeters(serial);
         ASSERT_TRUE(view);
         ASSERT_TRUE(waitUntil([&] { return view->setupResult() == c.setupResult; }));
-        spin(30);
+        // The set-up has ended on its queue: no input is opened after it,
+        // and the meters have none to read.
+        ASSERT_TRUE(sessionQueueRan(view));
         EXPECT_TRUE(view->isMetering());
         EXPECT_EQ(view->micInputLeftStrengthIndicator()->doubleValue(), -40.0);
         EXPECT_EQ(view->micInputRightStrengthIndicator()->doubleValue(), -40.0);
@@ -507,8 +531,9 @@ TEST_F(DiagnosticsPagesTest, AudioTestCountsDownThreeMinutesAndPacksAtZero)
     EXPECT_FALSE(window->isCountingDown());
     EXPECT_TRUE(window->isVisible());
     shot(mainWindow(), "audio_test_window_packing");
-    // Reaching zero does not ask the device to stop.
-    spin(30);
+    // Reaching zero does not ask the device to stop (a request would have
+    // gone from the tick, or from what it posted).
+    ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(requestCount(bar, "audio_diagnostic_record_stop"), 0);
     bar.device->setFaults({});
 }
@@ -603,7 +628,9 @@ TEST_F(DiagnosticsPagesTest, CancelledSaveDropsTheArchiveOrCancelsTheTransfer)
         EXPECT_FALSE(view->fileSavedPath());
         EXPECT_FALSE(page()->maskView()->isVisible());
     }
-    spin(30);
+    // Whatever the discards sent has been answered, and what the answers
+    // brought has run.
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("ORCANCEL")));
     EXPECT_LE(requestCount(bar, "cancel"), 1);
 }
 
@@ -638,7 +665,9 @@ TEST_F(DiagnosticsPagesTest, FailedRecordingClosesEveryWindowAndIsToasted)
         EXPECT_TRUE(waitUntil([&] { return idle(view); }));
         // A refusal still ends the recording, which opened the panel: it is closed again.
         EXPECT_EQ(panels->closed - closed, c.refused ? 1 : 0);
-        spin(30);
+        // The panel's answer (a later turn of the loop) has come, and was
+        // not taken.
+        ASSERT_TRUE(runPostedEvents());
         EXPECT_FALSE(QFile::exists(*panels->nextSave));
         EXPECT_FALSE(view->holdsAudioTestData());
         bar.state->clearRequestFailures();

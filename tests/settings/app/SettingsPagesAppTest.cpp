@@ -272,6 +272,10 @@ TEST_F(SettingsAppFixture, FactoryResetAsksThenMasksTheDeviceUntilItRestarted)
     held.holdUrl = QStringLiteral("ops");
     cam.device->setFaults(held);
     answerResetAlert(reset, qtTrId("STRING_RESET"));
+    // The device manager's device of this enumeration: the one back after
+    // the restart is another.
+    const std::weak_ptr<QOVABaseUSBDevice> beforeRestart = QOVAIOManager::usbManagerShared()->findDevice(QStringLiteral("VAR1"));
+    ASSERT_FALSE(beforeRestart.expired());
     click(reset->restartButton());
     ASSERT_TRUE(waitUntil([&] { return count(cam, "ops", "PUT") == 2; }));
     EXPECT_TRUE(page()->maskView()->isVisible());
@@ -279,10 +283,12 @@ TEST_F(SettingsAppFixture, FactoryResetAsksThenMasksTheDeviceUntilItRestarted)
     cam.device->setFaults({});
     cam.device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return !page() || page()->isResetTimerPending(); }));
-    // The device restarts; the test ends once it is back.
-    spin(100);
-    EXPECT_TRUE(waitUntil([&] { return cam.device->isPresent() && listed() == 1; }));
-    spin(50);
+    // The device restarts; the test ends once the application holds it
+    // again.
+    EXPECT_TRUE(waitUntil([&] {
+        const QOVABaseUSBDeviceRef now = QOVAIOManager::usbManagerShared()->findDevice(QStringLiteral("VAR1"));
+        return now && (beforeRestart.owner_before(now) || now.owner_before(beforeRestart)) && listed() == 1;
+    }));
 }
 
 // --------------------------------------------------------------- audio page

@@ -218,7 +218,11 @@ TEST_F(ProvisionServerDevicePageTest, AnUnreportedDhcpOptionIsNeverWritten)
     ASSERT_FALSE(view->provisionSaveButton()->disabled());
     click(view->provisionSaveButton());
     ASSERT_TRUE(waitUntil([&] { return shown.has(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
-    spin(100);   // an option would follow the settings now
+    // An option would be kept back at Save for its short (scaled) pause and
+    // go once the settings went: that pause has run out, and the device has
+    // answered whatever was sent to it since.
+    ASSERT_TRUE(runTimersStartedBefore(platform::scaledMs(10)));
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("VS14")));
     EXPECT_EQ(provisionMessages(camera), QStringList({"22", "22", "34"}));
     EXPECT_FALSE(camera.state->provisionSettings().contains("provision_dhcp_opt"));
     EXPECT_EQ(camera.state->provisionSettings().value("provision_mode"), QJsonValue("Auto"));

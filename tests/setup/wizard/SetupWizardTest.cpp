@@ -152,6 +152,10 @@ TEST_F(SetupWizard, VideoBarWalksEveryStepAndLandsOnItsOwnPages)
 
     next(w);
     ASSERT_TRUE(waitTop(w, Step::Complete));
+    // An option would follow the settings after its short (scaled) pause:
+    // that has run out, and the device has answered what was sent to it.
+    ASSERT_TRUE(testsupport::runTimersStartedBefore(platform::scaledMs(10)));
+    ASSERT_TRUE(answeredSoFar("ORW1"));
     EXPECT_EQ(sent(bar, 34, "provision_server"), 1);
     EXPECT_EQ(sent(bar, 65, "provision_server"), 0);
     EXPECT_EQ(w->completeView()->finishTipLabel()->stringValue(), qtTrId("OOB_COMPLETE_TIP"));
