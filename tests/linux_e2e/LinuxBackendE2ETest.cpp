@@ -344,7 +344,9 @@ TEST_F(LinuxE2ETest, ANodeNotYetAccessibleRightAfterItsAddIsOpenedOnARetry)
 
     bus->plug(sim::Family::Pirok, "PK-EACCES-1");
     kernel->settle();
-    ASSERT_TRUE(locked.load());
+    // Under seeded timing noise the arrival can come after the kernel has
+    // settled what it had: wait for the add itself.
+    ASSERT_TRUE(waitFor([&] { return locked.load(); }));
 
     // The add is seen at once (the manager names the node, then tries it),
     // the open fails and nothing is reported yet.
@@ -353,7 +355,7 @@ TEST_F(LinuxE2ETest, ANodeNotYetAccessibleRightAfterItsAddIsOpenedOnARetry)
 
     // The rules land; a retry opens the node.
     ASSERT_TRUE(e2e::UmockdevBus::instance().setNodeAccessible(node, true));
-    EXPECT_TRUE(waitFor([&] { return !recorder.matchedWithSerial("PK-EACCES-1").empty(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !recorder.matchedWithSerial("PK-EACCES-1").empty(); }));
 
     manager->close();
     setDacOverride(true);
