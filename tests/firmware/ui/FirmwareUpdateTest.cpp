@@ -606,7 +606,16 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
         click(page()->headerForSection(0)->refreshButton());
         ASSERT_TRUE(waitState(remote, 1));
         click(cell(remote)->updateButton());
+        // A version that is not the offer is read again until the reading's
+        // time limit, which keeps its real length in the tests: it is given
+        // up at the tests' time scale once the reading is under way.
+        std::optional<testsupport::ShortNetworkBounds> limitReached;
+        if (c.failure) {
+            ASSERT_TRUE(waitUntil([&] { return remote->remoteVersionRead.isRunning(); }));
+            limitReached.emplace();
+        }
         ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 7 || remote->upgradeState == 8; }, 20000));
+        limitReached.reset();
         EXPECT_EQ(remote->version, QString::fromLatin1(c.installs));
         EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
         if (!c.failure) {
