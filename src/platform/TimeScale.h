@@ -16,9 +16,10 @@ int scaledMs(double milliseconds);
 std::chrono::milliseconds scaled(std::chrono::milliseconds duration);
 
 // A bound of an exchange over the network (an update check, a download's
-// wait), scaled like any period but never below the network floor (nor
-// above the bound itself): a round trip does not get faster when the
-// program's periods are scaled down. At the real time scale every bound
+// wait) or of another wait for the outside world (a remote control pairing
+// again with its video bar), scaled like any period but never below the
+// network floor (nor above the bound itself): a round trip does not get
+// faster when the program's periods are scaled down. At the real time scale every bound
 // keeps its real length, whatever the floor.
 int networkBoundMs(int milliseconds);
 

@@ -38,6 +38,7 @@
 // presses Return there, as a user does.
 
 #include "AppDelegate.h"
+#include "HungTestBound.h"
 #include "LogText.h"
 #include "PostedEvents.h"
 #include "settings/QOVAAudioCapture.h"
@@ -134,9 +135,9 @@ private:
     double m_saved;
 };
 
-// Turns the event loop until pred holds; false when it never did within a
-// generous bound (not a measured time).
-inline bool waitUntil(const std::function<bool()> &pred, int limitMs = 10000)
+// Turns the event loop until pred holds; false when it never did within the
+// bound that only ends a hung test (HungTestBound.h).
+inline bool waitUntil(const std::function<bool()> &pred, int limitMs = testsupport::hungTestBoundMs())
 {
     QDeadlineTimer deadline(limitMs);
     while (!pred()) {

@@ -171,6 +171,6 @@ TEST(SetupDeviceName, NextSendsTheNameAsTypedAndNothingWhenEmpty)
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Keys Room"));
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.names.size() == 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.names.size() == 3; }, testsupport::hungTestBoundMs()));
     EXPECT_EQ(wizard.names.value(2), QStringLiteral("Keys Room"));
 }

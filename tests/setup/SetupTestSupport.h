@@ -9,6 +9,7 @@
 #include "QOVANotificationWindow.h"
 
 #include "QOVADeviceModel.h"
+#include "HungTestBound.h"
 #include "PostedEvents.h"
 #include "ToastRecorder.h"
 
@@ -66,13 +67,11 @@ inline void click(QWidget *widget)
     QCoreApplication::processEvents();
 }
 
-// Runs the event loop until the condition holds (false when it never does
-// within a generous limit that is not a measured wait).
+// Runs the event loop until the condition holds (false when it never did
+// within the bound that only ends a hung test, HungTestBound.h).
 inline bool waitFor(const std::function<bool()> &condition)
 {
-    for (int i = 0; i < 2000 && !condition(); ++i)
-        QTest::qWait(1);
-    return condition();
+    return QTest::qWaitFor(condition, testsupport::hungTestBoundMs());
 }
 
 // The window a page lives in while tested; the page is placed at its origin

@@ -4,6 +4,7 @@
 // are read until they hold it (turning the event loop meanwhile), so every
 // line logged before the call is in the text returned.
 
+#include "HungTestBound.h"
 #include "log/log.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,7 @@ inline QString logText(const QString &folder)
     const QString marker = QStringLiteral("test log marker %1").arg(++markers);
     QOVA_LOG(INFO, OTHERS, "%s", qUtf8Printable(marker));
     QString all;
-    // A bound that only ends a hung test.
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(hungTestBoundMs());
     while (true) {
         all.clear();
         const QDir dir(folder);

@@ -11,6 +11,8 @@
 // too. Timers with a period and other threads are not covered: wait for their
 // own event.
 
+#include "HungTestBound.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMetaObject>
@@ -23,8 +25,7 @@ namespace testsupport {
 
 inline bool runPostedEvents(int rounds = 3)
 {
-    // A bound that only ends a hung test.
-    const QDeadlineTimer bound(30000);
+    const QDeadlineTimer bound(hungTestBoundMs());
     for (int i = 0; i < rounds; ++i) {
         auto ran = std::make_shared<bool>(false);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);

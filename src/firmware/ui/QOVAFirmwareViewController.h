@@ -22,7 +22,7 @@
 #include "QOVANetworkError.h"
 
 #include <map>
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -196,14 +196,17 @@ private:
     // A video bar may go on reporting the version its remote control ran
     // before until the remote has restarted and paired again: while the
     // version read is not the new one it is read again, every
-    // kRemoteVersionReadIntervalMs for up to kRemoteVersionBoundMs (both
-    // scaled in tests), and the last read decides.
+    // kRemoteVersionReadIntervalMs (scaled in tests) for up to
+    // kRemoteVersionBoundMs, and the last read decides. The remote's restart
+    // and pairing take their own time, not the program's: the bound is one
+    // of the outside world (platform::networkBoundMs), taken at each read.
     static constexpr int kRemoteVersionReadIntervalMs = 2000;
     static constexpr int kRemoteVersionBoundMs = 60000;
     void confirmRemoteUpgrade(const QOVAFirmwareModelRef &model);
-    // ticket: the row's version read (remoteVersionRead) the reading is part of.
+    // ticket: the row's version read (remoteVersionRead) the reading is part
+    // of; since: when it began.
     void readRemoteVersion(const QOVAFirmwareModelRef &model, const QOVAActionTicket &ticket,
-                           QDeadlineTimer deadline);
+                           QElapsedTimer since);
     void removeFromUpdating(const QOVAFirmwareModelRef &model);
     // A local-file update window's flash of the row's device moved on.
     void localUpdateChanged(const QOVAFirmwareModelRef &row, QOVAManualUpdateWindow::Stage stage, double progress,

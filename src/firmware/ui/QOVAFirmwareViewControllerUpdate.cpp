@@ -15,7 +15,7 @@
 #include "upgrader/FirmwareVerdict.h"
 #include "version_compare.h"
 
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -585,15 +585,16 @@ void QOVAFirmwareViewController::confirmRemoteUpgrade(const QOVAFirmwareModelRef
     // the device's own report of it may both ask: one reading serves both.
     if (model->remoteVersionRead.isRunning())
         return;
-    readRemoteVersion(model, model->remoteVersionRead.start(),
-                      QDeadlineTimer(platform::scaledMs(kRemoteVersionBoundMs)));
+    QElapsedTimer since;
+    since.start();
+    readRemoteVersion(model, model->remoteVersionRead.start(), since);
 }
 
 void QOVAFirmwareViewController::readRemoteVersion(const QOVAFirmwareModelRef &model, const QOVAActionTicket &ticket,
-                                                   QDeadlineTimer deadline)
+                                                   QElapsedTimer since)
 {
     QPointer<QOVAFirmwareViewController> self(this);
-    const auto judge = [self, model, ticket, deadline](const QString &version) {
+    const auto judge = [self, model, ticket, since](const QString &version) {
         // The update it confirms has ended (and another may have started):
         // this reading decides nothing of it.
         if (!self || !ticket.isCurrentOrLog("a remote control's version read"))
@@ -605,13 +606,13 @@ void QOVAFirmwareViewController::readRemoteVersion(const QOVAFirmwareModelRef &m
         }
         const bool installed = upgrader::judgeFirmware(version, model->targetVersion, model->version, model->type,
                                                        false) == upgrader::FirmwareVerdict::Installed;
-        if (!installed && !deadline.hasExpired()) {
+        if (!installed && !since.hasExpired(platform::networkBoundMs(kRemoteVersionBoundMs))) {
             QOVA_LOG(INFO, UI, "The remote control reports \"%s\" after its upgrade to %s; reading it again.",
                      qUtf8Printable(version), qUtf8Printable(model->targetVersion));
             QTimer::singleShot(platform::scaledMs(kRemoteVersionReadIntervalMs), self.data(),
-                               [self, model, ticket, deadline] {
+                               [self, model, ticket, since] {
                                    if (ticket.isCurrentOrLog("a remote control's version read"))
-                                       self->readRemoteVersion(model, ticket, deadline);
+                                       self->readRemoteVersion(model, ticket, since);
                                });
             return;
         }

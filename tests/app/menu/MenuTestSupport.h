@@ -3,6 +3,7 @@
 // recorder of what the menu reports, the menu built the way the device page
 // builds it, and the English texts of the menu's keys.
 
+#include "HungTestBound.h"
 #include "menu/QOVATabControlView.h"
 #include "menu/QOVATabControlViewDelegate.h"
 #include "menu/Strategy.h"
@@ -24,10 +25,10 @@
 
 namespace menutest {
 
-// Turns the event loop until pred holds; false when it never did within a
-// generous bound (not a measured time).
+// Turns the event loop until pred holds; false when it never did within the
+// bound that only ends a hung test (HungTestBound.h).
 template <typename Pred>
-bool waitUntil(Pred pred, int limitMs = 10000)
+bool waitUntil(Pred pred, int limitMs = testsupport::hungTestBoundMs())
 {
     QElapsedTimer timer;
     timer.start();

@@ -358,5 +358,5 @@ TEST_F(AppDelegateTest, AboutShowsTheIconNameVersionCopyrightAndQtVersionUnderIt
     QOVAButton *close = aboutWindow->findChild<QOVAButton *>();
     ASSERT_TRUE(close);
     QTest::mouseClick(close, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, testsupport::hungTestBoundMs()));
 }

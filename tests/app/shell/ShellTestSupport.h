@@ -10,6 +10,7 @@
 #include "QOVAMaskView.h"
 #include "QOVASegmentItem.h"
 #include "QOVAButton.h"
+#include "HungTestBound.h"
 #include "PostedEvents.h"
 
 #include "sim/SimBus.h"
@@ -31,9 +32,9 @@
 
 namespace shelltest {
 
-// Turns the event loop until pred holds; false when it never did within a
-// generous limit (not a measured time).
-bool waitUntil(const std::function<bool()> &pred, int limitMs = 10000);
+// Turns the event loop until pred holds; false when it never did within the
+// bound that only ends a hung test (HungTestBound.h).
+bool waitUntil(const std::function<bool()> &pred, int limitMs = testsupport::hungTestBoundMs());
 // Turns the event loop for a while (scaled periods are short in the tests).
 // It decides nothing: a check that something did not happen waits first for
 // the event that proves it would have by now.

@@ -214,7 +214,7 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
     // The main window is shown and placed first: then what the compositor
     // places next is the dialog.
     const auto hasKeys = [](QWidget *window) {
-        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 10000);
+        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, testsupport::hungTestBoundMs());
     };
     ASSERT_TRUE(hasKeys(main));
     if (compositorPlaces())
@@ -273,7 +273,7 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
         }
         QPointer<QWidget> closing(window);
         c.leave(window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); }, testsupport::hungTestBoundMs()));
         // The compositor gives the keys back to the main window (offscreen
         // no window system does, and the empty page has no control that
         // would take them).

@@ -1,3 +1,4 @@
+#include "HungTestBound.h"
 #include "QOVAColor.h"
 #include "QOVADate.h"
 #include "QOVAFont.h"
@@ -121,7 +122,7 @@ TEST(ImageViewAnimation, CyclesThroughTheNamesUntilStopped)
             if (timer->isActive())
                 return false;
         return true;
-    }, 10000));
+    }, testsupport::hungTestBoundMs()));
     EXPECT_LE(shown.count() - atStop, 1);
 }
 

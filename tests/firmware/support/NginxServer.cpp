@@ -1,5 +1,7 @@
 #include "NginxServer.h"
 
+#include "HungTestBound.h"
+
 #include "sim/SimChaos.h"
 
 #include <QDeadlineTimer>
@@ -204,12 +206,12 @@ bool NginxServer::launch()
     m_process->start(nginxPath(), {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-c"),
                                    m_dir.filePath(QStringLiteral("nginx.conf")),
                                    QStringLiteral("-e"), QStringLiteral("stderr")});
-    if (!m_process->waitForStarted(10000)) {
+    if (!m_process->waitForStarted(testsupport::hungTestBoundMs())) {
         m_why = QStringLiteral("nginx did not start: ") + m_process->errorString();
         return false;
     }
     // Ready once it accepts connections.
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(testsupport::hungTestBoundMs());
     while (!deadline.hasExpired()) {
         if (m_process->state() != QProcess::Running) {
             m_process->waitForFinished(1000);
@@ -265,7 +267,7 @@ QSslConfiguration NginxServer::sslConfiguration() const
 std::vector<NginxServer::Request> NginxServer::requests(size_t minimum) const
 {
     std::vector<Request> out;
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(testsupport::hungTestBoundMs());
     do {
         out.clear();
         QFile f(m_dir.filePath(QStringLiteral("logs/access.log")));
@@ -292,7 +294,7 @@ std::vector<NginxServer::Request> NginxServer::requests(size_t minimum) const
 std::vector<NginxServer::Request> NginxServer::requestsFor(const QString &uri, size_t minimum) const
 {
     std::vector<Request> out;
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(testsupport::hungTestBoundMs());
     do {
         out.clear();
         for (const auto &r : requests())

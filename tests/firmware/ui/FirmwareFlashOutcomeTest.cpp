@@ -222,7 +222,7 @@ TEST_F(FirmwareFlashOutcome, DeviceInDfuModeFlashedFromAFileIsASuccessWithTheVer
     QOVAManualUpdateWindow *window = manualUpdateWindow();
     ASSERT_TRUE(window);
     click(window->updateButton());
-    ASSERT_TRUE(waitUntil([&] { return window->stage() != QOVAManualUpdateWindow::Stage::Progress; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return window->stage() != QOVAManualUpdateWindow::Stage::Progress; }));
     EXPECT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Succeeded)
         << qPrintable(window->resultLabel()->stringValue());
     EXPECT_EQ(bus()->device(QStringLiteral("OR90"))->firmwareVersion(), QStringLiteral("1.1.9"));

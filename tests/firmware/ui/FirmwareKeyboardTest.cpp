@@ -266,7 +266,7 @@ TEST_F(FirmwarePageFixture, TheLocalFileResultTakesReturnAndLeavesTheUserOnThePa
         }));
         QPointer<QOVAManualUpdateWindow> open(window);
         keyboard::press(Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return window->stage() == c.stage; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return window->stage() == c.stage; }));
         EXPECT_EQ(QApplication::focusWidget(), window->closeButton())
             << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
         keyboard::press(Qt::Key_Return);

@@ -196,7 +196,7 @@ std::shared_ptr<sim::SimDevice> FirmwarePageFixture::plugRow(sim::Family family,
     auto device = bus()->plug(config, &error);
     EXPECT_TRUE(device) << qPrintable(error);
     const QString shortSerial = serial.section(QLatin1Char('.'), 0, 0);
-    EXPECT_TRUE(waitUntil([&] { return row(shortSerial) || row(serial); }, 60000)) << qPrintable(serial);
+    EXPECT_TRUE(waitUntil([&] { return row(shortSerial) || row(serial); })) << qPrintable(serial);
     return device;
 }
 
@@ -211,7 +211,7 @@ bool FirmwarePageFixture::waitState(const QOVAFirmwareModelRef &r, qint64 state)
     // The bound only ends a hung test: beside a full load of the machine a
     // check, download and flash that take a second alone took over 20 s,
     // and a device's row over 10 s to come.
-    return r && waitUntil([&] { return r->upgradeState == state; }, 60000);
+    return r && waitUntil([&] { return r->upgradeState == state; });
 }
 
 QOVAFirmwareUpgradeCell *FirmwarePageFixture::cell(const QOVAFirmwareModelRef &r) const

@@ -270,9 +270,9 @@ TEST_F(FirmwarePage, TheApplicationUpdateBannerFollowsTheServer)
                                           : QByteArray("{}")));
         post("QOVADeviceAutoCheckUpdate", {});
         const char *label = c.newest ? c.newest : "no version";
-        EXPECT_TRUE(waitUntil([&] { return banner->isVisible() == c.shown; }, 20000)) << label;
+        EXPECT_TRUE(waitUntil([&] { return banner->isVisible() == c.shown; })) << label;
         ++asked;
-        EXPECT_TRUE(waitUntil([&] { return m_server.requestsFor(answer).size() == asked; }, 20000)) << label;
+        EXPECT_TRUE(waitUntil([&] { return m_server.requestsFor(answer).size() == asked; })) << label;
         EXPECT_EQ(page()->mainScrollview()->y(), c.shown ? banner->geometry().bottom() + 1 : 56) << label;
     }
 }

@@ -606,7 +606,16 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
         click(page()->headerForSection(0)->refreshButton());
         ASSERT_TRUE(waitState(remote, 1));
         click(cell(remote)->updateButton());
-        ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 7 || remote->upgradeState == 8; }, 20000));
+        // A version that is not the offer is read again until the reading's
+        // time limit, which keeps its real length in the tests: it is given
+        // up at the tests' time scale once the reading is under way.
+        std::optional<testsupport::ShortNetworkBounds> limitReached;
+        if (c.failure) {
+            ASSERT_TRUE(waitUntil([&] { return remote->remoteVersionRead.isRunning(); }));
+            limitReached.emplace();
+        }
+        ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 7 || remote->upgradeState == 8; }));
+        limitReached.reset();
         EXPECT_EQ(remote->version, QString::fromLatin1(c.installs));
         EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
         if (!c.failure) {
@@ -646,14 +655,14 @@ TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
         }
         return false;
     };
-    ASSERT_TRUE(waitUntil([&] { return !transferring(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !transferring(); }));
     // The video bar answers in the order it is asked: once a request sent
     // now is answered, any the ended transfer led to has been answered too.
     bool answered = false;
     QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(QOVAActionTicket::unowned("test"),
         QStringLiteral("OR35"), [&](const QOVAReplyObject &) { answered = true; },
         [&](const QString &) { answered = true; });
-    ASSERT_TRUE(waitUntil([&] { return answered; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
     EXPECT_EQ(remote->upgradeState, 1);
     EXPECT_EQ(catalogue->remoteVersion(), QStringLiteral("1.0.0"));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR35")), 0);
@@ -720,7 +729,7 @@ TEST_F(FirmwareUpdate, LocalFileFlashesADeviceLeftInDfuMode)
     window = openWindow(good);
     ASSERT_TRUE(window);
     click(window->updateButton());
-    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }));
     // The version the device reports now.
     EXPECT_EQ(window->currentValueLabel()->stringValue(), QStringLiteral("1.1.9"));
     shot(delegate()->mainWindow(), QStringLiteral("local_update_done"));
@@ -843,7 +852,7 @@ TEST_F(FirmwareUpdate, AFailedDownloadSaysSoOnEveryWaitingRowAndUpdateTriesAgain
             }
         }
         for (const QOVAFirmwareModelRef &r : rows) {
-            ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 20000)) << c.name;
+            ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; })) << c.name;
             EXPECT_EQ(r->upgradeState, 8) << c.name;
             EXPECT_TRUE(cell(r)->failedView()->isVisible()) << c.name;
             EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_DOWNLOAD_FAILED")) << c.name;
@@ -945,7 +954,7 @@ TEST_F(FirmwareUpdate, AServerThatNeverAnswersEndsEveryCheckAndCheckAgainWorksOn
         // The checks under way reach their time limit.
         const testsupport::ShortNetworkBounds limitsReached;
         for (const QOVAFirmwareModelRef &r : rows) {
-            ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 60000))
+            ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }))
                 << qPrintable(r->serialNumber);
             EXPECT_EQ(r->upgradeState, 3) << qPrintable(r->serialNumber);
             EXPECT_FALSE(cell(r)->statusView()->isVisible());
@@ -1005,16 +1014,16 @@ TEST_F(FirmwareUpdate, ADownloadThatStallsFailsAsAnyFailedDownload)
         ASSERT_TRUE(waitUntil([&] {
             return r->upgradeState != 4
                    || (silent.requestedPaths().contains(QLatin1String(c.path)) && (!c.bodyBytes || r->progress > 0));
-        }, 60000)) << c.name;
+        })) << c.name;
         {
             const testsupport::ShortNetworkBounds limitReached;
-            ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 60000)) << c.name;
+            ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; })) << c.name;
         }
         EXPECT_EQ(r->upgradeState, 8) << c.name;
         EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_DOWNLOAD_FAILED")) << c.name;
         EXPECT_FALSE(cell(r)->updateButton()->disabled()) << c.name;
         EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("PK120")), 0) << c.name;
-        EXPECT_TRUE(waitUntil([&] { return silent.openConnections() == 0; }, 20000)) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return silent.openConnections() == 0; })) << c.name;
     }
 }
 
@@ -1098,8 +1107,8 @@ TEST_F(FirmwareUpdate, AnOfferFollowsTheVersionTheDeviceReports)
     QOVAManualUpdateWindow *window = manualUpdateWindow();
     ASSERT_TRUE(window);
     click(window->updateButton());
-    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
-    ASSERT_TRUE(waitUntil([&] { return camera->version == QLatin1String("12.0.4"); }, 20000)) << qPrintable(camera->version);
+    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }));
+    ASSERT_TRUE(waitUntil([&] { return camera->version == QLatin1String("12.0.4"); })) << qPrintable(camera->version);
     EXPECT_EQ(camera->upgradeState, 0);
     EXPECT_FALSE(cell(camera)->updateButton()->isVisible());
     EXPECT_TRUE(cell(camera)->statusView()->isVisible());
@@ -1144,7 +1153,7 @@ TEST_F(FirmwareUpdate, OverlappingChecksOfARowEndWithTheNewest)
     silent.setReply(QStringLiteral("/older.json"), testsupport::SilentHttpsServer::okReply(answer), true);
     // The newer check reaches its time limit.
     const testsupport::ShortNetworkBounds limitReached;
-    ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !cell(r)->updateButton()->disabled(); }));
     EXPECT_EQ(r->upgradeState, 3);
     EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_CHECK_AGAIN"));
     EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_CHECK_FAILED"));
@@ -1215,10 +1224,10 @@ TEST_F(FirmwareUpdate, ADownloadThatDripsIsGivenUpAndTheNextUpdateResumesIt)
     ASSERT_TRUE(waitState(r, 4));
     // Bytes have dripped in; then the window of the slowest transfer ends
     // with fewer than it asks for.
-    ASSERT_TRUE(waitUntil([&] { return r->progress > 0 || r->upgradeState != 4; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return r->progress > 0 || r->upgradeState != 4; }));
     {
         const testsupport::ShortNetworkBounds limitReached;
-        ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 4; }));
     }
     EXPECT_EQ(r->upgradeState, 8);
     EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_DOWNLOAD_FAILED"));
@@ -1307,14 +1316,14 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
             EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
         }
         return succeeded();
-    }, 20000));
+    }));
     // The version the flash reports is judged at once, DFU mode or not: the
     // older offer is no update.
     for (bool returned : {false, true}) {
         SCOPED_TRACE(returned ? "after the return" : "before the return");
         if (returned) {
             returns.release();
-            ASSERT_TRUE(waitUntil([&] { return !r->isDFU(); }, 20000));
+            ASSERT_TRUE(waitUntil([&] { return !r->isDFU(); }));
         }
         EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
         EXPECT_EQ(r->upgradeState, 0);
@@ -1377,18 +1386,18 @@ TEST_F(FirmwareUpdate, ARowLeftByALocalFlashIsCheckedAgainAndForgetsAnOldFailure
         // The server answers again, offering a version newer than the file's.
         offer(1, QStringLiteral("12.0.5"));
         click(window->updateButton());
-        ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }));
         EXPECT_EQ(r->version, QStringLiteral("12.0.4"));
         if (c.returnHeardLate) {
             // The device's return in run mode is told after its arrival in
             // DFU mode, or that arrival is not told at all (the device had
             // left update mode when it was reported): once the return is
             // held, the page has heard all it will of update mode.
-            ASSERT_TRUE(waitUntil([&] { return returns->holdsAny(); }, 20000));
+            ASSERT_TRUE(waitUntil([&] { return returns->holdsAny(); }));
             returns->release();
         }
-        ASSERT_TRUE(waitUntil([&] { return !r->isDFU(); }, 20000));
-        ASSERT_TRUE(waitUntil([&] { return !r->checking && r->upgradeState == 1; }, 20000)) << r->upgradeState;
+        ASSERT_TRUE(waitUntil([&] { return !r->isDFU(); }));
+        ASSERT_TRUE(waitUntil([&] { return !r->checking && r->upgradeState == 1; })) << r->upgradeState;
         EXPECT_EQ(r->targetVersion, QStringLiteral("12.0.5"));
         EXPECT_FALSE(cell(r)->failedView()->isVisible());
         EXPECT_FALSE(cell(r)->updateButton()->disabled());
@@ -1433,7 +1442,7 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
         testsupport::ToastRecorder told;
         ASSERT_TRUE(fault(c.fault)) << c.name;
         click(cell(bar)->updateButton());
-        ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, 20000)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); })) << c.name;
         EXPECT_EQ(told.all().first().text, qtTrId(c.toast)) << c.name << ": " << qPrintable(told.describe());
         shot(delegate()->mainWindow(), QStringLiteral("firmware_update_silent_bar"));
         EXPECT_EQ(bar->upgradeState, 1) << c.name;
@@ -1443,7 +1452,7 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
     }
     // The late reply has left the device: the next request's reply does not
     // wait behind it (it would then race the request's own time limit).
-    ASSERT_TRUE(waitUntil([&] { return device->repliesOnTheirWay() == 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return device->repliesOnTheirWay() == 0; }));
     click(cell(bar)->updateButton());
     ASSERT_TRUE(waitState(bar, 7));
     EXPECT_EQ(bar->version, QStringLiteral("1.1.6"));
@@ -1473,7 +1482,7 @@ TEST_F(FirmwareUpdate, ACheckGivenUpInTheHandshakeDoesNotHoldTheNext)
     std::optional<QString> answer;
     client->checkUpgrade(1, [&](const std::optional<QOVANetworkError> &error, const QString &version, const QString &,
                                 const QString &) { answer = error ? error->localizedDescription : version; });
-    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, QStringLiteral("1.2"));
     EXPECT_FALSE(firstAnswered);
 }
@@ -1511,7 +1520,7 @@ TEST_F(FirmwareUpdate, ARemoteControlUpgradeCutShortByItsVideoBarsFlashFails)
     QOVAManualUpdateWindow *window = manualUpdateWindow();
     ASSERT_TRUE(window);
     click(window->updateButton());
-    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }));
     click(window->closeButton());
     QOVAOpenPanel::setChooser(nullptr);
     EXPECT_EQ(row(QStringLiteral("OR45"), 3), remote);
@@ -1562,10 +1571,10 @@ TEST_F(FirmwareUpdate, AFileThatHangsOnOpenDoesNotHoldUpTheExit)
     ASSERT_TRUE(waitUntil([&] {
         fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         return fd >= 0 || errno != ENXIO;
-    }, 20000));
+    }));
     ASSERT_GE(fd, 0) << std::strerror(errno);
     ::close(fd);
-    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Failed; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Failed; }));
     EXPECT_EQ(device->firmwareVersion(), version);
     EXPECT_EQ(device->mode(), sim::Mode::Run);
     click(window->closeButton());
@@ -1666,7 +1675,7 @@ TEST_F(FirmwareUpdate, TheTileOfADeviceBeingFlashedSaysUpdatingNotRecoveryMode)
     ASSERT_TRUE(window);
     veils.shown.clear();
     click(window->updateButton());
-    ASSERT_TRUE(waitUntil([&] { return window->stage() != QOVAManualUpdateWindow::Stage::Progress; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return window->stage() != QOVAManualUpdateWindow::Stage::Progress; }));
     EXPECT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Succeeded);
     QStringList or71;
     for (const TileVeils::Veil &v : std::as_const(veils.shown)) {

@@ -350,7 +350,7 @@ TEST_F(LateEnds, ARemoteControlsVersionReadEndsOnlyItsOwnUpdate)
     m_held = bus()->device(QStringLiteral("OR80"));
     m_heldUrl = QStringLiteral("device_info");
     userClick(cell(remote)->updateButton());
-    ASSERT_TRUE(waitUntil([&] { return catalogue->remoteVersion() == QLatin1String("1.0.1"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return catalogue->remoteVersion() == QLatin1String("1.0.1"); }));
     const int reads = asked();
     ASSERT_TRUE(waitUntil([&] { return asked() > reads; }));
     EXPECT_EQ(remote->upgradeState, 6);
@@ -390,7 +390,7 @@ TEST_F(LateEnds, ARemoteControlsVersionReadEndsOnlyItsOwnUpdate)
     }));
     EXPECT_EQ(remote->upgradeState, 4);
     silent.releaseTail(path);
-    ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 7 || remote->upgradeState == 8; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 7 || remote->upgradeState == 8; }));
     EXPECT_EQ(remote->upgradeState, 7);
     EXPECT_EQ(remote->version, QStringLiteral("1.0.2"));
 }
@@ -445,7 +445,7 @@ TEST_F(LateEnds, ALocalFileWindowHoldsBackOnlyTheLeavingOfTheDeviceItFlashes)
         EXPECT_TRUE(row(other));
 
         if (c.flashing)
-            ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }, 20000));
+            ASSERT_TRUE(waitUntil([&] { return window->stage() == QOVAManualUpdateWindow::Stage::Succeeded; }));
         // (Whether another device's leaving leaves the window on screen is
         // not this test's matter: a window no longer shown goes too.)
         if (window && window->isVisible())

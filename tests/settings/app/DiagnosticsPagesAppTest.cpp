@@ -523,7 +523,7 @@ TEST_F(DiagnosticsPagesTest, AudioTestCountsDownThreeMinutesAndPacksAtZero)
     shot(mainWindow(), "audio_test_window_recording");
 
     // 180 ticks of the (scaled) second; a loaded machine may take a while.
-    ASSERT_TRUE(waitUntil([&] { return window->isPacking(); }, 120000));
+    ASSERT_TRUE(waitUntil([&] { return window->isPacking(); }));
     EXPECT_EQ(window->remainingTimeLabel()->stringValue(), QStringLiteral("0:00"));
     EXPECT_FALSE(window->remainingTimeLabel()->isVisible());
     EXPECT_TRUE(window->stopButton()->disabled());
@@ -661,7 +661,7 @@ TEST_F(DiagnosticsPagesTest, FailedRecordingClosesEveryWindowAndIsToasted)
         panels->nextSave = dir.filePath(QStringLiteral("%1.tar").arg(QLatin1String(c.name)));
         ASSERT_TRUE(startTest(view));
         // The request gives up after its (scaled) 350 s.
-        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_GET_DIAGNOSTICS_FILE"); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_GET_DIAGNOSTICS_FILE"); }));
         EXPECT_TRUE(waitUntil([&] { return idle(view); }));
         // A refusal still ends the recording, which opened the panel: it is closed again.
         EXPECT_EQ(panels->closed - closed, c.refused ? 1 : 0);

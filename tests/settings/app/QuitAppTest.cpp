@@ -170,7 +170,7 @@ TEST_F(QuitTest, QuitEndsEveryEventLoopWhileLogsAreCollected)
         EXPECT_TRUE(mainWindow()->isVisible());
 
         // The collection ends when its request gives up.
-        ASSERT_TRUE(waitUntil([&] { return !view->logWindow()->isVisible(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return !view->logWindow()->isVisible(); }));
     }
     bar.device->setFaults({});
 }

@@ -3,6 +3,7 @@
 // at the place the device page gives it, with the application's texts
 // installed; clicks and keys go through QTest as a user's would.
 
+#include "HungTestBound.h"
 #include "QOVADisplayBaseView.h"
 #include "ITSwitch.h"
 #include "QOVALabel.h"
@@ -72,7 +73,7 @@ struct PageHost {
                 if (s->isAnimating())
                     return false;
             return true;
-        }, 5000);
+        }, testsupport::hungTestBoundMs());
         page->grab().save(QDir::temp().filePath(name));
     }
 };
@@ -97,7 +98,7 @@ inline void choosePopUpItem(QComboBox *popUp, const QString &title)
     ASSERT_GE(row, 0) << qPrintable(title);
     click(popUp);
     QAbstractItemView *list = popUp->view();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, testsupport::hungTestBoundMs()));
     // The open list takes the item with the keyboard (a click right after
     // opening counts as the opening click's release).
     QTest::keyClick(list, Qt::Key_Home);
@@ -108,10 +109,11 @@ inline void choosePopUpItem(QComboBox *popUp, const QString &title)
     ASSERT_FALSE(list->isVisible());
 }
 
-// Waits on a condition with the event loop running; fails after 5 s.
+// Waits on a condition with the event loop running; false when it never
+// held within the bound that only ends a hung test (HungTestBound.h).
 inline bool waitFor(const std::function<bool()> &condition)
 {
-    return QTest::qWaitFor(condition, 5000);
+    return QTest::qWaitFor(condition, testsupport::hungTestBoundMs());
 }
 
 // No timer of the page is running (a deferred request among them) and what

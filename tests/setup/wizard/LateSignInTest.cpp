@@ -49,7 +49,7 @@ TEST_F(WizardLateSignIn, ALateSuccessIsNotTakenForTheNextAttemptsAnswer)
     // user tries again, with a wrong password this time, and the device
     // answers at last, the first attempt's success and then the refusal.
     // (This attempt may wait long: nothing here hangs on its time.)
-    ASSERT_TRUE(waitUntil([&] { return sinceFirst.elapsed() >= platform::scaledMs(75000); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return sinceFirst.elapsed() >= platform::scaledMs(75000); }));
     ASSERT_TRUE(simctl({"fault", serial, "clear"}));
     QOVAReplyBounds::setOrdinaryOverride(3000);
     // Toasts as they show: the refusal's may be gone from the screen before

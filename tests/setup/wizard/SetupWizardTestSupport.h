@@ -137,12 +137,11 @@ protected:
         if (!tile)
             return nullptr;
         click(tile);
-        // (A bound that only ends a hung test: the opening asks the device
-        // twice, and a machine running the whole suite at once answers late.)
+        // (The opening asks the device twice.)
         const bool shown = waitUntil([&] {
             QOVASetupWizardController *w = wizard();
             return w && w->model() && w->model()->serialNumber == serial;
-        }, 60000);
+        });
         EXPECT_TRUE(shown) << "no wizard for " << qPrintable(serial)
                            << "; toasts: " << qPrintable(shownToasts().describe());
         return shown ? wizard() : nullptr;
