@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "HungTestBound.h"
 #include "PostedEvents.h"
 #include <QThread>
 
@@ -24,8 +25,9 @@
 
 namespace e2e {
 
-// Runs the event loop until the condition holds or a generous limit passes.
-inline bool waitFor(const std::function<bool()> &condition, int limitMs = 10000)
+// Runs the event loop until the condition holds or the bound that ends a
+// hung test passes.
+inline bool waitFor(const std::function<bool()> &condition, int limitMs = testsupport::hungTestBoundMs())
 {
     QElapsedTimer timer;
     timer.start();
