@@ -23,19 +23,28 @@
 
 namespace testsupport {
 
+// Runs the main thread's event loop until *done, or false once the bound
+// (one that only ends a hung test) has passed.
+inline bool runEventsUntil(const std::shared_ptr<bool> &done, const QDeadlineTimer &bound)
+{
+    while (!*done) {
+        if (bound.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!*done)
+            QThread::msleep(1);
+    }
+    return true;
+}
+
 inline bool runPostedEvents(int rounds = 3)
 {
     const QDeadlineTimer bound(hungTestBoundMs());
     for (int i = 0; i < rounds; ++i) {
         auto ran = std::make_shared<bool>(false);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
-        while (!*ran) {
-            if (bound.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!*ran)
-                QThread::msleep(1);
-        }
+        if (!runEventsUntil(ran, bound))
+            return false;
     }
     return true;
 }
@@ -53,16 +62,7 @@ inline bool runTimersStartedBefore(int ms)
     QObject context;
     auto fired = std::make_shared<bool>(false);
     QTimer::singleShot(ms, &context, [fired] { *fired = true; });
-    // A bound that only ends a hung test.
-    const QDeadlineTimer bound(30000 + ms);
-    while (!*fired) {
-        if (bound.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!*fired)
-            QThread::msleep(1);
-    }
-    return runPostedEvents();
+    return runEventsUntil(fired, QDeadlineTimer(hungTestBoundMs() + ms)) && runPostedEvents();
 }
 
 } // namespace testsupport
