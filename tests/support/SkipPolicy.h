@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "TestTimeout.h"
+#include "ThreadsEnded.h"
 
 #include <cstdio>
 #include <memory>
@@ -32,7 +33,11 @@ class SkipsFail : public ::testing::EmptyTestEventListener {
 };
 
 // RUN_ALL_TESTS(), with a skip turned into a failure where skips fail, and
-// each test bounded where ORVALINDE_TEST_TIMEOUT says (TestTimeout.h).
+// each test bounded where ORVALINDE_TEST_TIMEOUT says (TestTimeout.h). It
+// returns once the threads the tests ended are gone (ThreadsEnded.h), so
+// every test process's main, whatever else it does, exits without a thread
+// on its way out: what must end before that (a discovery thread, say) ends
+// in a test environment's TearDown, which runs inside RUN_ALL_TESTS().
 inline int runAllTests()
 {
     // Seeded timing noise (the simulated devices' and test servers' delays
@@ -52,9 +57,11 @@ inline int runAllTests()
     }
     const int result = RUN_ALL_TESTS();
     if (timeout)
-        listeners.Release(timeout.get()); // its watcher ends here, not at exit
+        listeners.Release(timeout.get());
+    timeout.reset(); // its watcher ends here, before the wait below
     if (!allowed.isEmpty() && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
         std::fprintf(stderr, "Skips allowed in this run: %s\n", allowed.constData());
+    waitForThreadsToEnd();
     return result;
 }
 

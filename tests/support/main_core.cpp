@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "SkipPolicy.h"
-#include "ThreadsEnded.h"
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = testsupport::runAllTests();
-    testsupport::waitForThreadsToEnd();
-    return result;
+    return testsupport::runAllTests();
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "SkipPolicy.h"
-#include "ThreadsEnded.h"
 
 int main(int argc, char **argv)
 {
@@ -13,7 +12,5 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = testsupport::runAllTests();
-    testsupport::waitForThreadsToEnd();
-    return result;
+    return testsupport::runAllTests();
 }

@@ -228,6 +228,23 @@ QOVAManualUpdateWindow *FirmwarePageFixture::manualUpdateWindow() const
     return nullptr;
 }
 
+namespace {
+
+// As the application's main() does: the discovery threads (the DFU one runs
+// an upgrade's state machine) end before the backend and the process's
+// statics go, and before the test run waits for the ended threads to be
+// gone. (Listing the tests installs no backend, starts no discovery and
+// tears no environment down.)
+class DiscoveryEnds : public ::testing::Environment {
+    void TearDown() override
+    {
+        if (platform::hasBackend())
+            QOVAIOManager::usbManagerShared()->stopDiscovery();
+    }
+};
+
+} // namespace
+
 } // namespace fwtest
 
 int main(int argc, char **argv)
@@ -243,12 +260,6 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("OrvalindeTests"));
     QCoreApplication::setApplicationName(QStringLiteral("firmware-page"));
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = testsupport::runAllTests();
-    // As the application's main() does: the discovery threads (the DFU one
-    // runs an upgrade's state machine) end before the backend and the
-    // process's statics go. (Listing the tests installs no backend and
-    // starts no discovery.)
-    if (platform::hasBackend())
-        QOVAIOManager::usbManagerShared()->stopDiscovery();
-    return result;
+    ::testing::AddGlobalTestEnvironment(new fwtest::DiscoveryEnds);
+    return testsupport::runAllTests();
 }
