@@ -25,7 +25,14 @@ void QOVANetworkBound::floorChanged()
 {
     std::lock_guard lock(networkBoundsMutex);
     for (QOVANetworkBound *bound : std::as_const(runningNetworkBounds()))
-        QMetaObject::invokeMethod(bound, [bound] { bound->arm(); }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            bound,
+            [bound] {
+                // A bound that fired or was stopped meanwhile stays so.
+                if (bound->isActive())
+                    bound->arm();
+            },
+            Qt::AutoConnection);
 }
 
 QOVANetworkBound::QOVANetworkBound(int realMs, QObject *parent)
@@ -57,7 +64,6 @@ int QOVANetworkBound::boundMs() const
 void QOVANetworkBound::start()
 {
     m_since.start();
-    m_running = true;
     {
         std::lock_guard lock(networkBoundsMutex);
         runningNetworkBounds().insert(this);
@@ -67,7 +73,6 @@ void QOVANetworkBound::start()
 
 void QOVANetworkBound::stop()
 {
-    m_running = false;
     m_timer.stop();
     std::lock_guard lock(networkBoundsMutex);
     runningNetworkBounds().remove(this);
@@ -75,7 +80,5 @@ void QOVANetworkBound::stop()
 
 void QOVANetworkBound::arm()
 {
-    if (!m_running)
-        return;
     m_timer.start(int(std::max<qint64>(0, boundMs() - m_since.elapsed())));
 }

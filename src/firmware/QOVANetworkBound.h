@@ -27,12 +27,12 @@ signals:
     void timeout();
 
 private:
-    // Sets the end from the start and the bound as it stands now.
+    // (Re)starts the timer for the end: the start plus the bound as it
+    // stands now.
     void arm();
     static void floorChanged();
 
     const int m_realMs;
-    bool m_running = false;
     QElapsedTimer m_since;
     QTimer m_timer{this};
 };

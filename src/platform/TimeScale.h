@@ -19,8 +19,8 @@ std::chrono::milliseconds scaled(std::chrono::milliseconds duration);
 // wait) or of another wait for the outside world (a remote control pairing
 // again with its video bar), scaled like any period but never below the
 // network floor (nor above the bound itself): a round trip does not get
-// faster when the program's periods are scaled down. At the real time scale every bound
-// keeps its real length, whatever the floor.
+// faster when the program's periods are scaled down. At the real time
+// scale every bound keeps its real length, whatever the floor.
 int networkBoundMs(int milliseconds);
 
 // The network floor: kNetworkFloorMs, or the seconds ORVALINDE_NETWORK_WAIT

@@ -11,46 +11,11 @@
 #include "camera/QOVACameraControlView.h"
 #include "camera/QOVAPresetView.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 
 #include <algorithm>
 
 using namespace cameratest;
-
-namespace {
-
-// The toasts on screen, counted as they show and hide, and the time since
-// the first one showed: what a toast still on screen stands for, taken as
-// it happens rather than looked at later.
-class ToastsOnScreen : public QObject {
-public:
-    ToastsOnScreen() { qApp->installEventFilter(this); }
-    ~ToastsOnScreen() override { qApp->removeEventFilter(this); }
-    ToastsOnScreen(const ToastsOnScreen &) = delete;
-    ToastsOnScreen &operator=(const ToastsOnScreen &) = delete;
-
-    int now = 0;    // on screen now
-    int most = 0;   // on screen at once, at most
-    QElapsedTimer sinceFirst;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (qobject_cast<QOVANotificationWindow *>(watched)) {
-            if (event->type() == QEvent::Show) {
-                most = std::max(most, ++now);
-                if (!sinceFirst.isValid())
-                    sinceFirst.start();
-            } else if (event->type() == QEvent::Hide) {
-                --now;
-            }
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 TEST(CameraControlNames, LookupIsExact)
 {
@@ -180,7 +145,6 @@ TEST_F(CameraPageFixture, PadTheCameraDoesNotFollowShowsOneToastAtATime)
         return int(log.count(QLatin1String("setZoomAbs failure")) + log.count(QLatin1String("setPanTiltAbs failure")));
     };
     QOVACameraControlView *pad = view->controlView();
-    ToastsOnScreen onScreen;
     {
         // The toast stays its real four seconds, over the clicks as a rule.
         ScopedTimeScale realTime(1.0);
@@ -195,11 +159,11 @@ TEST_F(CameraPageFixture, PadTheCameraDoesNotFollowShowsOneToastAtATime)
     // not run out when the last was handled: that toast said them all.
     // (A machine slower than that may take a failure after the toast has
     // gone, which is said again: then no toast came while another showed.)
-    if (onScreen.sinceFirst.elapsed() < 4000) {
+    if (toasts.msSinceFirst() < 4000) {
         EXPECT_EQ(toasts.texts(), QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED")});
     } else {
         EXPECT_EQ(toasts.texts(), QStringList(toasts.texts().size(), qtTrId("NOTIFICATION_TIP_SAVE_FAILED")));
-        EXPECT_EQ(onScreen.most, 1);
+        EXPECT_EQ(toasts.mostOnScreen(), 1);
     }
     EXPECT_EQ(uvc->current(sim::SimUvcUnit::CameraTerminal, kZoom), zoom0);
     EXPECT_EQ(uvc->current(sim::SimUvcUnit::CameraTerminal, kPanTilt, 0), pan0);
@@ -209,7 +173,7 @@ TEST_F(CameraPageFixture, PadTheCameraDoesNotFollowShowsOneToastAtATime)
     for (QOVANotificationWindow *toast : mainWindow()->findChildren<QOVANotificationWindow *>())
         if (toast->isVisible())
             toast->removeNotificationWindow();
-    ASSERT_TRUE(waitUntil([&] { return onScreen.now == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return toasts.onScreen() == 0; }));
     const qsizetype said = toasts.texts().size();
     click(pad->zoomInButton());
     ASSERT_TRUE(waitUntil([&] { return failures() == 6; }));

@@ -1,6 +1,7 @@
 // The bound of an exchange with the update server under a scaled time: kept
 // at its real length it holds, and lowering the network floor ends it while
 // it runs, once; a bound that was stopped stays so.
+#include "HungTestBound.h"
 #include "QOVANetworkBound.h"
 #include "platform/TimeScale.h"
 
@@ -28,7 +29,7 @@ TEST(NetworkBound, ABoundUnderWayFollowsTheFloor)
     EXPECT_EQ(running.boundMs(), 600);
     QEventLoop loop;
     QObject::connect(&running, &QOVANetworkBound::timeout, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // ends a hung test only
+    QTimer::singleShot(testsupport::hungTestBoundMs(), &loop, &QEventLoop::quit);
     if (fired == 0)
         loop.exec();
     EXPECT_EQ(fired, 1);

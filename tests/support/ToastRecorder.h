@@ -26,10 +26,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace testsupport {
 
@@ -63,6 +66,8 @@ public:
         m_shown.clear();
         m_subjects.clear();
         m_names.clear();
+        m_mostOnScreen = m_onScreen;
+        m_sinceFirst.invalidate();
     }
     // The texts alone, in the order shown.
     QStringList texts() const
@@ -83,6 +88,14 @@ public:
     // that text, in order.
     QStringList namesOf(const QString &text) const { return of(m_names, text); }
 
+    // The toasts on screen now, counted as they show and hide while the
+    // record exists; the most on screen at once since the record began (or
+    // was cleared); the milliseconds since its first toast showed (-1: none
+    // yet). What a toast on screen stood for, taken as it happened.
+    int onScreen() const { return m_onScreen; }
+    int mostOnScreen() const { return m_mostOnScreen; }
+    qint64 msSinceFirst() const { return m_sinceFirst.isValid() ? m_sinceFirst.elapsed() : -1; }
+
     // "success: <text> | failure: <text>", for a failed check's message.
     QString describe() const
     {
@@ -95,14 +108,23 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show) {
-            if (auto *toast = qobject_cast<QOVANotificationWindow *>(watched)) {
-                m_shown.append({toast->notificationType() == 0, toast->contentString()});
-                m_subjects.append(toast->subjectString());
-                QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(toast);
-                m_names.append(reader ? reader->text(QAccessible::Name) : QString());
-            }
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        auto *toast = qobject_cast<QOVANotificationWindow *>(watched);
+        if (!toast)
+            return false;
+        if (event->type() == QEvent::Hide) {
+            // (One on screen before the record began may hide.)
+            m_onScreen = std::max(0, m_onScreen - 1);
+            return false;
         }
+        m_shown.append({toast->notificationType() == 0, toast->contentString()});
+        m_subjects.append(toast->subjectString());
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(toast);
+        m_names.append(reader ? reader->text(QAccessible::Name) : QString());
+        m_mostOnScreen = std::max(m_mostOnScreen, ++m_onScreen);
+        if (!m_sinceFirst.isValid())
+            m_sinceFirst.start();
         return false;
     }
 
@@ -120,6 +142,9 @@ private:
     QList<Toast> m_shown;
     QStringList m_subjects;
     QStringList m_names;
+    int m_onScreen = 0;
+    int m_mostOnScreen = 0;
+    QElapsedTimer m_sinceFirst;
 };
 
 // Removes the toasts on screen at once and empties the process's record.

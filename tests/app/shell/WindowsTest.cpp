@@ -214,7 +214,8 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
     // The main window is shown and placed first: then what the compositor
     // places next is the dialog.
     const auto hasKeys = [](QWidget *window) {
-        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, testsupport::hungTestBoundMs());
+        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); },
+                               testsupport::hungTestBoundMs());
     };
     ASSERT_TRUE(hasKeys(main));
     if (compositorPlaces())

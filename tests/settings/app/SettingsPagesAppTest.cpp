@@ -274,7 +274,8 @@ TEST_F(SettingsAppFixture, FactoryResetAsksThenMasksTheDeviceUntilItRestarted)
     answerResetAlert(reset, qtTrId("STRING_RESET"));
     // The device manager's device of this enumeration: the one back after
     // the restart is another.
-    const std::weak_ptr<QOVABaseUSBDevice> beforeRestart = QOVAIOManager::usbManagerShared()->findDevice(QStringLiteral("VAR1"));
+    const std::weak_ptr<QOVABaseUSBDevice> beforeRestart =
+        QOVAIOManager::usbManagerShared()->findDevice(QStringLiteral("VAR1"));
     ASSERT_FALSE(beforeRestart.expired());
     click(reset->restartButton());
     ASSERT_TRUE(waitUntil([&] { return count(cam, "ops", "PUT") == 2; }));
