@@ -10,6 +10,7 @@
 #include "QOVALabel.h"
 #include "QOVAOpenPanel.h"
 #include "QOVAUpgradeFailedTipView.h"
+#include "log/log.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -440,12 +441,23 @@ void QOVAFirmwareUpgradeCell::clickCancelDownloadButton()
 void QOVAFirmwareUpgradeCell::clickLocalUpdateButton()
 {
     QPointer<QOVAFirmwareUpgradeCell> self(this);
+    // The file is for the row of the click, of that device: its departure
+    // closes the chooser, and a choice made after it (the cell may show
+    // another row by then, also a new one of the same device come back)
+    // flashes nothing.
+    const std::weak_ptr<QOVAFirmwareModel> chosenFor = m_updateModel;
+    const QString serial = m_updateModel ? m_updateModel->serialNumber : QString();
     QOVAOpenPanel::beginWithCompletionHandler(
-        this, QStringLiteral("DFU files (*.dfu)"), [self](int result, const QStringList &paths) {
+        this, QStringLiteral("DFU files (*.dfu)"), [self, chosenFor](int result, const QStringList &paths) {
             if (result == 1) {
                 qInfo("OK");
                 if (!self || !self->m_delegate)
                     return;
+                const QOVAFirmwareModelRef row = chosenFor.lock();
+                if (!row || self->m_updateModel != row) {
+                    QOVA_LOG(INFO, UI, "A file was chosen for a row that has gone with its device; nothing is flashed");
+                    return;
+                }
                 for (const QString &path : paths)
                     self->m_delegate->performLocalDFU(self, path);
             } else if (result == 0) {
@@ -453,7 +465,8 @@ void QOVAFirmwareUpgradeCell::clickLocalUpdateButton()
             } else if (result == -1000) {
                 qInfo("Stop");
             }
-        });
+        },
+        serial);
 }
 
 void QOVAFirmwareUpgradeCell::resizeEvent(QResizeEvent *event)

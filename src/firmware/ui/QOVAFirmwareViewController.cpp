@@ -772,6 +772,18 @@ void QOVAFirmwareViewController::viewDidAppear()
             checkSingleRemoteControl(row);
     }
     QOVAPageFocus::keepOrArrive(view(), arrivalControl());
+    // The sign-in an Update asked for while the user was away, for the
+    // same row of the same device.
+    if (const std::optional<SignInOnReturn> waiting = std::exchange(m_signInOnReturn, std::nullopt)) {
+        const QOVAFirmwareModelRef row = waiting->row.lock();
+        if (!waiting->window.isCurrentOrLog("a firmware sign-in window"))
+            return;
+        if (!row || indexOfRow(row) < 0) {
+            QOVA_LOG(INFO, UI, "The row that asked for a sign-in has gone with its device; no sign-in opens");
+            return;
+        }
+        openSignInWindow(row);
+    }
 }
 
 void QOVAFirmwareViewController::autoCheckAll()
@@ -1069,17 +1081,15 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
                 }
                 if (!window.isCurrentOrLog("a firmware sign-in window"))
                     return;
-                // Another row's window goes, and its sign-in with it.
-                if (self->m_signInWindow) {
-                    self->m_signInWindow->orderOut();
-                    self->m_signInWindow->deleteLater();
+                // Nothing opens over the page the user went to: the window
+                // waits for the user's return to this page.
+                if (!self->isOnScreen()) {
+                    QOVA_LOG(INFO, UI, "%s asks for its password; the sign-in opens when the firmware page is back",
+                             qUtf8Printable(row->serialNumber));
+                    self->m_signInOnReturn = SignInOnReturn{row, window};
+                    return;
                 }
-                self->m_signInWindow = new QOVAUpgradeSignInWindow(QSizeF(420, 200), row);
-                // It signs in to that row's device: that device's departure
-                // closes it, another's leaves it open.
-                QOVADialog::setDevice(self->m_signInWindow, row->serialNumber);
-                self->m_signInWindow->setSignInDelegate(self);
-                self->m_signInWindow->showWindow();
+                self->openSignInWindow(row);
             },
             [self, row, ticket](const QString &reason) {
                 QOVA_LOG(ERROR, DFU, "Failed to get password enable status, reason is %s", qUtf8Printable(reason));
@@ -1093,6 +1103,27 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
         return;
     }
     startUpdateModel(row);
+}
+
+void QOVAFirmwareViewController::openSignInWindow(const QOVAFirmwareModelRef &row)
+{
+    // Another row's window goes, and its sign-in with it.
+    if (m_signInWindow) {
+        m_signInWindow->orderOut();
+        m_signInWindow->deleteLater();
+    }
+    m_signInWindow = new QOVAUpgradeSignInWindow(QSizeF(420, 200), row);
+    // It signs in to that row's device: that device's departure closes it,
+    // another's leaves it open.
+    QOVADialog::setDevice(m_signInWindow, row->serialNumber);
+    m_signInWindow->setSignInDelegate(this);
+    m_signInWindow->showWindow();
+}
+
+bool QOVAFirmwareViewController::isOnScreen() const
+{
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    return delegate && delegate->currentController() == this;
 }
 
 void QOVAFirmwareViewController::signInUsingPassword(QOVAUpgradeSignInWindow *window, const QString &password)
@@ -1126,10 +1157,10 @@ void QOVAFirmwareViewController::signInUsingPassword(QOVAUpgradeSignInWindow *wi
 void QOVAFirmwareViewController::didLeaveMainWindow()
 {
     QOVABaseViewController::didLeaveMainWindow();
-    // Nothing opens over the page the user went to: a password check under
-    // way opens no sign-in window (an update that needs none still starts),
-    // and the sign-in window open goes with its sign-in.
-    m_signInGate.stop();
+    // Nothing stays over the page the user went to: the sign-in window open
+    // goes with its sign-in. (A password check under way goes on: an update
+    // that needs none starts, and one that needs the sign-in opens its
+    // window when the user is back.)
     if (m_signInWindow) {
         m_signInWindow->orderOut();
         m_signInWindow->deleteLater();

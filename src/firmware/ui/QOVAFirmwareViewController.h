@@ -234,8 +234,18 @@ private:
     QPointer<QOVAUpgradeSignInWindow> m_signInWindow;
     // The sign-in window one Update asks for: the page shows one at a time,
     // so the latest Update's password check opens it and an earlier one's
-    // answer opens none over it; leaving the page ends it too.
+    // answer opens none over it.
     QOVAActionLine m_signInGate;
+    // A password check that asked for the sign-in while the user was on
+    // another page: its window opens over this page when the user is back,
+    // unless a later Update asked for one or its row's device left.
+    struct SignInOnReturn {
+        std::weak_ptr<QOVAFirmwareModel> row;
+        QOVAActionTicket window;
+    };
+    std::optional<SignInOnReturn> m_signInOnReturn;
+    void openSignInWindow(const QOVAFirmwareModelRef &row);
+    bool isOnScreen() const;
     QPointer<QOVAUpgradeTipView> m_tipView;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_table = nullptr;

@@ -20,7 +20,7 @@ void QOVAOpenPanel::setChooser(Chooser c)
 }
 
 void QOVAOpenPanel::beginWithCompletionHandler(QWidget *parent, const QString &nameFilter,
-                                               Completion completion)
+                                               Completion completion, const QString &deviceSerial)
 {
     if (chooser()) {
         chooser()(parent, nameFilter, std::move(completion));
@@ -32,6 +32,8 @@ void QOVAOpenPanel::beginWithCompletionHandler(QWidget *parent, const QString &n
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(nameFilter);
     QOVAFileDialogFolders::prepare(dialog, QOVAFileDialogFolders::Kind::Firmware);
+    if (!deviceSerial.isEmpty())
+        QOVADialog::setDevice(dialog, deviceSerial);
     QObject::connect(dialog, &QFileDialog::finished, dialog,
                      [dialog, completion = std::move(completion)](int result) {
                          if (completion)

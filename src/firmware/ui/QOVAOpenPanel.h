@@ -16,7 +16,10 @@ public:
     using Completion = std::function<void(int result, const QStringList &paths)>;
     using Chooser = std::function<void(QWidget *parent, const QString &nameFilter, Completion completion)>;
 
-    static void beginWithCompletionHandler(QWidget *parent, const QString &nameFilter, Completion completion);
+    // deviceSerial: the device the choice is for; its departure closes the
+    // dialog, which then answers 0 (QOVADialog::setDevice).
+    static void beginWithCompletionHandler(QWidget *parent, const QString &nameFilter, Completion completion,
+                                           const QString &deviceSerial = QString());
     // None: the desktop's file dialog again.
     static void setChooser(Chooser chooser);
 };

@@ -23,8 +23,10 @@
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
 #include "support/SilentHttpsServer.h"
+#include "ToastRecorder.h"
 
 #include <QCryptographicHash>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +125,8 @@ protected:
             s.page = current ? QString::fromLatin1(current->metaObject()->className()) : QString();
         }
         for (QWidget *child : delegate()->mainWindow()->childWindows()) {
+            if (child->isVisible() && qobject_cast<QFileDialog *>(child))
+                s.windows << QStringLiteral("file chooser");
             if (!child->isVisible() || !qobject_cast<QOVAWindow *>(child))
                 continue;
             if (auto *signIn = qobject_cast<QOVAUpgradeSignInWindow *>(child))
@@ -256,15 +260,6 @@ TEST_F(LateEnds, AnAnswerAfterCancelOrNavigationChangesNothingTheUserHas)
              EXPECT_TRUE(signInWindowFor(QStringLiteral("OR71")));
              return Seen{"firmware", {"sign-in OR71"}, firmwareOf({"VS71", "OR71"})};
          }},
-        {"the password check of Update answering on the device list", {"VS72"}, "a firmware sign-in window",
-         [&] {
-             const QOVAFirmwareModelRef r = row(QStringLiteral("VS72"));
-             hold(QStringLiteral("VS72"), "GET", "enable_password");
-             userClick(cell(r)->updateButton());
-             waitAsked();
-             userClick(delegate()->navigationView()->settingItem());
-             return Seen{"devices", {}, firmwareOf({"VS72"})};
-         }},
         {"a tile answering on the firmware page", {"OR73"}, "getUSBDeviceOob",
          [&] {
              userClick(delegate()->navigationView()->settingItem());
@@ -320,6 +315,133 @@ TEST_F(LateEnds, AnAnswerAfterCancelOrNavigationChangesNothingTheUserHas)
             userClick(window->cancelButton());
         for (const QString &serial : c.devices)
             unplug(serial);
+    }
+}
+
+// What a row asked for opens for the user who asked and for the device it
+// asked of. A password check that answers while the user is elsewhere opens
+// its sign-in when the user is back on the firmware page (never over another
+// page); a file chooser goes with its device, and a device of the same serial
+// number that comes back is a new device: nothing chosen for the old one
+// reaches it.
+TEST_F(LateEnds, WhatARowAskedForOpensForItsUserAndItsDeviceOnly)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    offer(4, QStringLiteral("1.3.2-7"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pirok_12.0.4.dfu"));
+    testsupport::writeFile(file, package(sim::Family::Pirok, QStringLiteral("12.0.4")));
+    const auto restoreChooser = qScopeGuard([] { QOVAOpenPanel::setChooser(nullptr); });
+    // A device that stays: the firmware page stays on screen as the others
+    // leave (the last one's departure shows the empty page).
+    plugRow(sim::Family::Pirok, QStringLiteral("PK69"));
+    const auto away = [&] { userClick(delegate()->navigationView()->settingItem()); };
+    const auto back = [&] { userClick(delegate()->navigationView()->updateItem()); };
+    // Update on a row whose device has a password; its password check waits
+    // for release().
+    const auto updateHeld = [&](const QOVAFirmwareModelRef &r) {
+        hold(r->serialNumber, "GET", "enable_password");
+        userClick(cell(r)->updateButton());
+        waitAsked();
+    };
+    // The check has been answered (and its answer handled).
+    const auto answered = [&](const QOVAFirmwareModelRef &r) {
+        release();
+        EXPECT_TRUE(waitUntil([&] { return !r->passwordCheck.isRunning(); }));
+    };
+    const auto visibleFileChooser = [&]() -> QFileDialog * {
+        for (QWidget *child : delegate()->mainWindow()->childWindows()) {
+            if (auto *chooser = qobject_cast<QFileDialog *>(child); chooser && chooser->isVisible())
+                return chooser;
+        }
+        return nullptr;
+    };
+
+    struct Case {
+        const char *name;
+        const char *serial;  // VS: a network camera with a password; PK: a small camera
+        // What the user does; what the user has at the end.
+        std::function<Seen()> act;
+    };
+    const Case cases[] = {
+        {"the password check answering while the user is on the device list", "VS60",
+         [&] {
+             const QOVAFirmwareModelRef r = row(QStringLiteral("VS60"));
+             updateHeld(r);
+             away();
+             answered(r);
+             // Nothing opens over the device list.
+             EXPECT_EQ(seen({"VS60"}), (Seen{"devices", {}, seen({"VS60"}).firmware}));
+             back();
+             shot(delegate()->mainWindow(), QStringLiteral("firmware_sign_in_on_return"));
+             return Seen{"firmware", {"sign-in VS60"}, {}};
+         }},
+        {"the password check answering after the user came back", "VS61",
+         [&] {
+             const QOVAFirmwareModelRef r = row(QStringLiteral("VS61"));
+             updateHeld(r);
+             away();
+             back();
+             answered(r);
+             return Seen{"firmware", {"sign-in VS61"}, {}};
+         }},
+        {"a file chooser open as its device leaves and comes back", "PK62",
+         [&] {
+             userClick(cell(row(QStringLiteral("PK62")))->localUpdateButton());
+             EXPECT_TRUE(waitUntil([&] { return visibleFileChooser() != nullptr; }));
+             shot(delegate()->mainWindow(), QStringLiteral("firmware_file_chooser_open"));
+             testsupport::ToastRecorder told;
+             unplug(QStringLiteral("PK62"));
+             shot(delegate()->mainWindow(), QStringLiteral("firmware_file_chooser_device_left"));
+             plugRow(sim::Family::Pirok, QStringLiteral("PK62"));
+             EXPECT_TRUE(waitState(row(QStringLiteral("PK62")), 1));
+             // The chooser's closing was said, once (its device's return
+             // comes after every event of its departure).
+             EXPECT_EQ(told.count(qtTrId("NOTIFICATION_DEVICE_DISCONNECTED")), 1) << qPrintable(told.describe());
+             return Seen{"firmware", {}, {}};
+         }},
+        {"a file chosen after its device left and came back", "PK63",
+         [&] {
+             QOVAOpenPanel::Completion chosen;
+             QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+                 chosen = std::move(done);
+             });
+             userClick(cell(row(QStringLiteral("PK63")))->localUpdateButton());
+             EXPECT_TRUE(chosen);
+             unplug(QStringLiteral("PK63"));
+             plugRow(sim::Family::Pirok, QStringLiteral("PK63"));
+             EXPECT_TRUE(waitState(row(QStringLiteral("PK63")), 1));
+             if (chosen)
+                 chosen(1, QStringList{file});
+             EXPECT_TRUE(runPostedEvents());
+             QOVAOpenPanel::setChooser(nullptr);
+             return Seen{"firmware", {}, {}};
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        if (serial.startsWith(QLatin1String("VS")))
+            passwordRow(sim::Family::Vasko, serial);
+        else
+            plugRow(sim::Family::Pirok, serial);
+        ASSERT_TRUE(waitState(row(serial), 1));
+        if (delegate()->currentController() != page())
+            openPage();
+        const auto firmware = seen({serial}).firmware;
+        Seen expected = c.act();
+        if (HasFatalFailure())
+            return;
+        // Nothing was flashed.
+        expected.firmware = firmware;
+        EXPECT_EQ(seen({serial}), expected);
+        if (QOVAUpgradeSignInWindow *window = page()->signInWindow(); window && window->isVisible())
+            userClick(window->cancelButton());
+        if (QFileDialog *chooser = visibleFileChooser())
+            chooser->reject();
+        unplug(serial);
     }
 }
 
