@@ -7,6 +7,7 @@
 #include "setup/QOVAPageAccessible.h"
 #include "setup/QOVAPageKeyMonitor.h"
 
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QtMath>
 
@@ -42,6 +43,18 @@ void QOVAAdminSignIn::showEvent(QShowEvent *event)
 {
     QOVADisplayBaseView::showEvent(event);
     m_passwordTextField->selectCurrentTextView();
+}
+
+void QOVAAdminSignIn::hideEvent(QHideEvent *event)
+{
+    QOVADisplayBaseView::hideEvent(event);
+    // Left: what was typed goes, so that the next visit starts from an empty
+    // field instead of adding to the old password. (A window the desktop
+    // minimised was not left.)
+    if (event->spontaneous())
+        return;
+    m_passwordTextField->setPasswordString(QString());
+    m_signInButton->setDisabled(true);
 }
 
 void QOVAAdminSignIn::secureTextViewTextChange(QOVASecureTextView *, QLineEdit *)

@@ -3,7 +3,9 @@
 // hand the typed password, exactly as typed, to the login delegate (the
 // device page controller), which checks it with the device. Return in the
 // page does the same while the field holds text and the page is the one in
-// front. The field takes the focus each time the page is shown.
+// front. The field takes the focus each time the page is shown, and is
+// emptied each time the page is left (another page of the menu, or another
+// page of the window, in its place).
 
 #include "QOVADisplayBaseView.h"
 #include "QOVALoginDelegate.h"
@@ -34,6 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setupSignInUI();

@@ -188,6 +188,53 @@ TEST_F(AdministrationPagesTest, SignInFollowsTheFieldAndSendsThePasswordAsTyped)
     EXPECT_EQ(bodies(bar, "login").first().value("password").toString(), QStringLiteral("   "));
 }
 
+// What was typed on the sign-in page goes when the user leaves it: back on
+// it, the field is empty and what is typed then is the password sent, not
+// the old text with the new one after it.
+TEST_F(AdministrationPagesTest, TheSignInFieldIsEmptyAgainAfterThePageWasLeft)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLEFT", "1.3.0.5");
+    bar.state->setAdminPassword("Orvalinde1");
+    ASSERT_TRUE(openDevicePage("ORLEFT"));
+    const struct {
+        const char *name;
+        const char *typed;
+        bool tried;  // signed in with it (refused) before leaving
+    } cases[] = {
+        {"typed, then left", "Orvalinde1", false},
+        {"refused, then left", "wrong-one", true},
+    };
+    int logins = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        clickTab("STRING_ADMIN_SETTINGS");
+        auto *signIn = waitForPage<QOVAAdminSignIn>("adminSigninView");
+        ASSERT_TRUE(signIn);
+        typeInto(signIn->passwordTextField(), QLatin1String(c.typed));
+        if (c.tried) {
+            QTest::keyClick(editorOf(signIn->passwordTextField()), Qt::Key_Return);
+            ++logins;
+            ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_LOGIN_FAILED"); }));
+            ASSERT_EQ(count(bar, "login", "PUT"), logins);
+        }
+        leave();
+        clickTab("STRING_ADMIN_SETTINGS");
+        signIn = waitForPage<QOVAAdminSignIn>("adminSigninView");
+        ASSERT_TRUE(signIn);
+        EXPECT_TRUE(signIn->passwordTextField()->passwordString().isEmpty())
+            << qPrintable(signIn->passwordTextField()->passwordString());
+        EXPECT_TRUE(signIn->signInButton()->disabled());
+    }
+    // The password typed now is the one sent, and the device takes it.
+    auto *signIn = waitForPage<QOVAAdminSignIn>("adminSigninView");
+    ASSERT_TRUE(signIn);
+    typeInto(signIn->passwordTextField(), QStringLiteral("Orvalinde1"));
+    QTest::keyClick(editorOf(signIn->passwordTextField()), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    ASSERT_EQ(count(bar, "login", "PUT"), logins + 1);
+    EXPECT_EQ(bodies(bar, "login").last().value("password").toString(), QStringLiteral("Orvalinde1"));
+}
+
 TEST_F(AdministrationPagesTest, PasswordChangeNeedsTheSameNewPasswordTwiceAndTheNextSignInUsesIt)
 {
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORPASS", "1.3.0.5");
