@@ -177,11 +177,16 @@ TEST_F(SafeKeysFixture, UnplugOfTheOpenDeviceIsSaidWithItsName)
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
     const QString disconnected = qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
     EXPECT_TRUE(waitUntil([&] { return shown.count(disconnected) > 0; })) << "no toast says the device went";
-    EXPECT_EQ(shown.subjectsOf(disconnected), QStringList{QStringLiteral("Boardroom")});
+    shot(mainWindow(), QStringLiteral("unplug_of_open_device"));
+    // Said once, counted once the device is back: its return comes after
+    // every event of its departure (the bus keeps one device's events in
+    // order), a second report of that departure included.
+    plugDevice(sim::Family::Orbrin, "ORGONE", "1.3.0.5", QStringLiteral("Boardroom"));
+    EXPECT_EQ(shown.subjectsOf(disconnected), QStringList{QStringLiteral("Boardroom")}) << qPrintable(shown.describe());
     // Read as it showed.
     for (const QString &name : shown.namesOf(disconnected))
         EXPECT_TRUE(name.contains(QLatin1String("Boardroom"))) << qPrintable(name);
-    shot(mainWindow(), QStringLiteral("unplug_of_open_device"));
+    unplug(QStringLiteral("ORGONE"));
     // The other device's page is not the one that went: no such toast.
     ASSERT_TRUE(openDevicePage(QStringLiteral("VSSTAY")));
     shown.clear();

@@ -70,8 +70,16 @@ TEST_F(DepartureTest, ADepartureClosesOnlyItsOwnDevicesWindows)
             EXPECT_TRUE(!window || !window->isVisible());
             EXPECT_TRUE(!window || !window->isRequesting());
             ASSERT_TRUE(waitUntil([&] { return toasts.count(disconnected) > 0; }));
-            EXPECT_EQ(toasts.subjectsOf(disconnected), QStringList{QStringLiteral("Lab Bar")});
             EXPECT_EQ(delegate()->currentController(), delegate()->deviceListController());
+            // Said once, counted over the whole case: the device's return
+            // comes after every event of its departure (the bus keeps one
+            // device's events in order), so by the time it is listed again a
+            // second report of the departure, or the end of the request it
+            // had under way, has been handled.
+            bar = plugDevice(sim::Family::Orbrin, barSerial, QStringLiteral("1.3.0.5"), QStringLiteral("Lab Bar"));
+            EXPECT_EQ(toasts.subjectsOf(disconnected), QStringList{QStringLiteral("Lab Bar")})
+                << qPrintable(toasts.describe());
+            unplug(barSerial);
             unplug(cameraSerial);
             continue;
         }
