@@ -45,6 +45,27 @@ protected:
                 p->waitForFinished(10000);
             }
         }
+        stopXServer();
+    }
+
+    // An X server of the test's own (Xvfb); its display name, empty when
+    // none could start.
+    QString startXServer()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            return QString();
+        xserver.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        if (xserver.waitForStarted(10000) && xserver.waitForReadyRead(20000))
+            return QLatin1Char(':') + QString::fromLatin1(xserver.readLine().trimmed());
+        return QString();
+    }
+    void stopXServer()
+    {
+        if (xserver.state() != QProcess::NotRunning) {
+            xserver.terminate();
+            if (!xserver.waitForFinished(10000))
+                xserver.kill();
+        }
     }
 
     void start(QProcess &p)
@@ -95,6 +116,7 @@ protected:
     QProcessEnvironment env;
     QProcess first;
     QProcess second;
+    QProcess xserver;
 };
 
 } // namespace
@@ -109,13 +131,7 @@ TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds)
     // window may stay behind instead of claiming it came to the front.
     // The later start on a real X server too: Qt's X11 platform takes the
     // startup id out of the environment as it starts.
-    QProcess xserver;
-    QString display;
-    if (!QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-        xserver.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        if (xserver.waitForStarted(10000) && xserver.waitForReadyRead(20000))
-            display = QLatin1Char(':') + QString::fromLatin1(xserver.readLine().trimmed());
-    }
+    const QString display = startXServer();
     struct Case {
         const char *name;
         const char *xdgToken;
@@ -168,11 +184,7 @@ TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds)
         EXPECT_GT(log().count(QLatin1String(c.logged)), before) << "the running instance did not get the token";
     }
     env = plain;
-    if (xserver.state() != QProcess::NotRunning) {
-        xserver.terminate();
-        if (!xserver.waitForFinished(10000))
-            xserver.kill();
-    }
+    stopXServer();
     // A token is not written to the log.
     EXPECT_FALSE(log().contains("wl-token-1"));
 
@@ -188,6 +200,8 @@ TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds)
 // Quit ends the process within 10 s of the request (the application's
 // bound; past it the process ends itself with status 70). Devices of two
 // families give the firmware page two sections although it was never shown.
+// On an X server without a session bus too (the bus library then tries to
+// start one for the display, and fails where none can start).
 TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
 {
     const int quitBoundMs = 10000;
@@ -195,17 +209,33 @@ TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
         int number;
         const char *devices;
         const char *busy;  // the device the application is waiting for
+        bool onX11;        // on an X server, with no session bus
     } cases[] = {
-        {SIGTERM, "orbrin:OR20240001,pirok:PK20240003", nullptr},
-        {SIGINT, "orbrin:OR20240001,pirok:PK20240003", nullptr},
-        {SIGTERM, "orbrin:OR20240001,vasko:VS20240002.01", "OR20240001"},
-        {SIGINT, "orbrin:OR20240001,vasko:VS20240002.01", "VS20240002.01"},
+        {SIGTERM, "orbrin:OR20240001,pirok:PK20240003", nullptr, false},
+        {SIGINT, "orbrin:OR20240001,pirok:PK20240003", nullptr, false},
+        {SIGTERM, "orbrin:OR20240001,vasko:VS20240002.01", "OR20240001", false},
+        {SIGINT, "orbrin:OR20240001,vasko:VS20240002.01", "VS20240002.01", false},
+        {SIGTERM, "orbrin:OR20240001,pirok:PK20240003", nullptr, true},
     };
+    const QProcessEnvironment plain = env;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
         SCOPED_TRACE(c.devices);
+        SCOPED_TRACE(c.onX11 ? "on an X server without a session bus" : "offscreen");
         QDir(home.filePath("data")).removeRecursively();
+        env = plain;
         env.insert("ORVALINDE_SIM_DEVICES", c.devices);
+        if (c.onX11) {
+            const QString display = startXServer();
+            if (display.isEmpty()) {
+                ADD_FAILURE() << "no X server (Xvfb) for the X11 case";
+                continue;
+            }
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", display);
+            env.remove("WAYLAND_DISPLAY");
+            env.remove("DBUS_SESSION_BUS_ADDRESS");
+        }
         QProcess app;
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(APP_PATH), {});
@@ -233,7 +263,9 @@ TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
         // Status 0 after a normal exit: the event loop ended and the
         // shut-down ran as after Quit, down to the instance socket's removal.
         EXPECT_FALSE(QFile::exists(home.filePath("orvalinde.socket")));
+        stopXServer();
     }
+    env = plain;
 }
 
 // A shut-down that hangs (the application's test hook stands for a stuck
