@@ -79,6 +79,9 @@ struct KitCase {
     std::function<QWidget *(QWidget *parent, int *count)> make;
     QAccessible::Role role;
     QString name;
+    // Return acts on it; a switch leaves Return to the window's default
+    // action.
+    bool takesReturn = true;
 };
 
 const QList<KitCase> &kitCases()
@@ -184,7 +187,7 @@ const QList<KitCase> &kitCases()
              QObject::connect(s, &ITSwitch::triggered, [count] { ++*count; });
              return s;
          },
-         QAccessible::CheckBox, QStringLiteral("Echo cancellation")},
+         QAccessible::CheckBox, QStringLiteral("Echo cancellation"), false},
         {"refresh button",
          [](QWidget *parent, int *count) {
              auto *b = new QOVARefreshButton(parent);
@@ -209,7 +212,7 @@ const QList<KitCase> &kitCases()
 } // namespace
 
 // Tab reaches it, a click does not take the focus from what is being typed,
-// the focus shows, Return and Space activate it, and assistive technology
+// the focus shows, Return (but on a switch) and Space activate it, and assistive technology
 // finds its role, its name and a press action that does the same.
 TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
 {
@@ -234,7 +237,8 @@ TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
 
         QTest::keyClick(widget, Qt::Key_Return);
         settle();
-        EXPECT_EQ(count, 1);
+        EXPECT_EQ(count, c.takesReturn ? 1 : 0);
+        count = 1;
         QTest::keyClick(widget, Qt::Key_Space);
         settle();
         EXPECT_EQ(count, 2);
