@@ -447,6 +447,13 @@ TEST_F(PageKeysFixture, KeysActOnlyWhenTheUserMeansIt)
         const char *holds;
     };
     const Case cases[] = {
+        {"set-up Wi-Fi step, arrived at by Return: Return", toWiFiStep, wifiList, {Qt::Key_Return, Qt::Key_Escape},
+         wifiList,
+         [&] {
+             heardAll(QStringLiteral("ORK1"));
+             return QStringLiteral("Wi-Fi ") + (bar.state->wifiEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+         },
+         "Wi-Fi on"},
         {"network page, Network Mode: walked past None, left open", toModeList, modeList,
          {Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape, Qt::Key_Up, Qt::Key_Escape}, modeList, modeAfter,
          "Ethernet, mode writes 0"},
@@ -463,13 +470,6 @@ TEST_F(PageKeysFixture, KeysActOnlyWhenTheUserMeansIt)
              return QStringLiteral("writes ") + QString::number(deviceWrites(cam) - camWrites);
          },
          "writes 0"},
-        {"set-up Wi-Fi step, arrived at by Return: Return", toWiFiStep, wifiList, {Qt::Key_Return, Qt::Key_Escape},
-         wifiList,
-         [&] {
-             heardAll(QStringLiteral("ORK1"));
-             return QStringLiteral("Wi-Fi ") + (bar.state->wifiEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
-         },
-         "Wi-Fi on"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.where);

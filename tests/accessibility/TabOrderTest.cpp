@@ -1,9 +1,9 @@
 // Tab as a keyboard user meets it, on the real application with simulated
 // devices: the side menu is one Tab stop worked with the arrows, letters,
 // Return, Right and Left, and on every page of each family, the device list,
-// the firmware page and every dialog a page opens Tab goes through the
-// controls in the order they stand on screen (top to bottom, left to right
-// along a row).
+// the firmware page, the set-up's Wi-Fi step and every dialog a page opens
+// Tab goes through the controls in the order they stand on screen (top to
+// bottom, left to right along a row).
 
 #include "accessibility/KeyboardSupport.h"
 #include "setup/wizard/SetupWizardTestSupport.h"
@@ -476,11 +476,15 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenOnEveryPageOfEachFamily)
 }
 
 // Every dialog a page opens, found by its window type: each button of each
-// page of the table is pressed, and whatever dialog comes up (shown at once
-// or in a loop of its own) has Tab go round it in screen order before it is
-// closed with its reject (or its one button, where that acts). As for a
-// user, the next button is pressed, and the page left, only once no dialog
-// is up: a window-modal dialog takes the main window's clicks.
+// page of the table is pressed, each network of the Wi-Fi page's list and
+// of the set-up's Wi-Fi step is chosen, and whatever dialog comes up (shown
+// at once or in a loop of its own) has Tab go once round it exactly in
+// screen order (a scrolling form where its area is), with each choice of
+// each of its drop-downs in turn, before it is closed with its reject (or
+// its one button, where that acts). The set-up's Wi-Fi step itself is held
+// to the same order. As for a user, the next button is pressed, and the
+// page left, only once no dialog is up: a window-modal dialog takes the main
+// window's clicks.
 TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
 {
     plugDevice(sim::Family::Orbrin, "ORW1", "1.3.0.5");
