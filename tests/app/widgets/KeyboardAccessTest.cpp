@@ -454,6 +454,72 @@ void key(QWidget *to, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifie
 
 } // namespace
 
+// A drop-down says the user's choice once, when it is made: not on the way
+// through the open list, once for Return in it; an item shown with the list
+// closed (a letter typed with Alt that nothing else took) is chosen only by
+// Return or by the focus leaving for another control, and Escape takes it
+// back; an item the page shows is no choice.
+TEST(KeyboardAccess, DropDownSaysTheChoiceOnceWhenItIsMade)
+{
+    TestWindow window(300, 100);
+    auto *popUp = new QOVAPopUpButton(&window.window);
+    popUp->addItemsWithTitles({QStringLiteral("Ethernet"), QStringLiteral("None"), QStringLiteral("Wi-Fi")});
+    popUp->setGeometry(10, 10, 120, 24);
+    auto *next = new QOVAButton(&window.window);
+    next->setTextString(QStringLiteral("Next"));
+    next->setGeometry(150, 10, 80, 24);
+    window.show();
+    QList<int> chosen;
+    QObject::connect(popUp, &QOVAPopUpButton::chosen, [&](int index) { chosen << index; });
+    // A letter typed with Alt, the list closed; each starts a search of its
+    // own (an empty search ends the one before, however soon it follows).
+    const auto altLetter = [popUp](Qt::Key key) {
+        popUp->view()->keyboardSearch(QString());
+        QTest::keyClick(popUp, key, Qt::AltModifier);
+    };
+    popUp->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(popUp, Qt::Key_Down);
+    ASSERT_TRUE(popUp->view()->isVisible());
+    QTest::keyClick(popUp->view(), Qt::Key_Down);
+    QTest::keyClick(popUp->view(), Qt::Key_Down);
+    EXPECT_TRUE(chosen.isEmpty()) << "chosen on the way through the list";
+    QTest::keyClick(popUp->view(), Qt::Key_Return);
+    EXPECT_EQ(chosen, QList<int>{2});
+    EXPECT_TRUE(popUp->hasFocus());
+
+    // Shown with the list closed: nothing chosen until the focus leaves.
+    chosen.clear();
+    altLetter(Qt::Key_N);
+    ASSERT_EQ(popUp->currentIndex(), 1) << "the test's way to step with the list closed no longer steps";
+    EXPECT_TRUE(chosen.isEmpty());
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(chosen, QList<int>{1});
+
+    // Return chooses it; Escape takes it back.
+    chosen.clear();
+    popUp->setFocus(Qt::TabFocusReason);
+    altLetter(Qt::Key_E);
+    ASSERT_EQ(popUp->currentIndex(), 0);
+    QTest::keyClick(popUp, Qt::Key_Return);
+    EXPECT_EQ(chosen, QList<int>{0});
+    EXPECT_FALSE(popUp->view()->isVisible());
+    chosen.clear();
+    altLetter(Qt::Key_W);
+    ASSERT_EQ(popUp->currentIndex(), 2);
+    QTest::keyClick(popUp, Qt::Key_Escape);
+    EXPECT_EQ(popUp->currentIndex(), 0);
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(chosen.isEmpty()) << "a change taken back was chosen";
+
+    // What the page shows (a value read) is no choice, nor left pending.
+    popUp->selectItemAtIndex(1);
+    popUp->setFocus(Qt::TabFocusReason);
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
+
 // Escape is Cancel; Return is the highlighted button, also from a text
 // field, but a button that destroys is never chosen by Return; a focused
 // button takes Return for itself. The dialog is read as a dialog named by its
