@@ -310,6 +310,12 @@ bool SimCatalogueRequestHandler::wifiEnabled() const
     return m_wifiEnabled;
 }
 
+QString SimCatalogueRequestHandler::networkMode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_networkMode;
+}
+
 bool SimCatalogueRequestHandler::wifiAutoConnect() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

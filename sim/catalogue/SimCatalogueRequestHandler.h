@@ -108,6 +108,8 @@ public:
     // count as the device sends them); none restores the joined name.
     void setWifiStatusOctets(std::optional<QJsonObject> octets);
     bool wifiEnabled() const;
+    // The network camera's network mode: "Ethernet", "None" or "Wi-Fi".
+    QString networkMode() const;
     bool wifiAutoConnect() const;
     QString connectedSsid() const;
     QStringList savedSsids() const;

@@ -2,6 +2,7 @@
 
 #include "QOVADisplayBaseView.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -55,13 +56,6 @@ bool isQtDialog(const QWidget *window)
     return window->inherits("QFileDialog") || window->inherits("QColorDialog") || window->inherits("QFontDialog");
 }
 
-struct Placed {
-    QWidget *widget;
-    double centreY;
-    int left;
-    QRect rect;
-};
-
 class Filter : public QObject {
 public:
     using QObject::QObject;
@@ -113,39 +107,84 @@ bool sameRow(const QRect &a, const QRect &b)
     return overlap * 3 >= std::min(a.height(), b.height()) && overlap > 0;
 }
 
+namespace detail {
+
+// A scroll area that is no stop itself (a form that scrolls): its content
+// stands in the order as one block where the area is, read in its own
+// order, whichever part of it is scrolled into view.
+bool isScrollBlock(const QWidget *w)
+{
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(w);
+    return area && area->viewport() && !isStop(w);
+}
+
+// The stops under root in screen order; a scroll block's stops are placed
+// by its own order, at the block's place.
+QList<QWidget *> orderUnder(QWidget *root)
+{
+    struct Item {
+        QList<QWidget *> widgets;
+        double centreY;
+        int left;
+        QRect rect;
+    };
+    std::vector<Item> items;
+    const auto place = [root](QWidget *w) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); };
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        // A hidden control takes no Tab; it is placed when it shows, by the
+        // next Tab.
+        if (w->window() != root->window() || singleStopOf(w) || !w->isVisibleTo(root))
+            continue;
+        // Inside a scroll block under root: the block places it.
+        bool inBlock = false;
+        // The outermost compound around it under root, if any.
+        QWidget *compound = nullptr;
+        for (QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget()) {
+            if (isScrollBlock(p) && p->isAncestorOf(w))
+                inBlock = true;
+            if (isCompound(p))
+                compound = p;
+        }
+        if (inBlock)
+            continue;
+        if (isScrollBlock(w)) {
+            QList<QWidget *> inner = orderUnder(static_cast<QAbstractScrollArea *>(w)->viewport());
+            if (inner.isEmpty())
+                continue;
+            const QRect r = place(w);
+            items.push_back({inner, r.top() + r.height() / 2.0, r.left(), r});
+            continue;
+        }
+        // A part of a compound widget goes with it.
+        if (compound || !isStop(w))
+            continue;
+        const QRect r = place(w);
+        items.push_back({{w}, r.top() + r.height() / 2.0, r.left(), r});
+    }
+    // Top to bottom by centre; an item on the row of the one above (see
+    // sameRow) joins that row, read left to right.
+    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.centreY < b.centreY; });
+    QList<QWidget *> out;
+    for (std::size_t start = 0; start < items.size();) {
+        std::size_t end = start + 1;
+        while (end < items.size() && sameRow(items[end - 1].rect, items[end].rect))
+            ++end;
+        std::stable_sort(items.begin() + std::ptrdiff_t(start), items.begin() + std::ptrdiff_t(end),
+                         [](const Item &a, const Item &b) { return a.left < b.left; });
+        for (std::size_t i = start; i < end; ++i)
+            out.append(items[i].widgets);
+        start = end;
+    }
+    return out;
+}
+
+} // namespace detail
+
 QList<QWidget *> screenOrder(QWidget *root)
 {
     if (!root)
         return {};
-    std::vector<detail::Placed> placed;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (w->window() != root->window() || !detail::isStop(w) || singleStopOf(w))
-            continue;
-        // A part of a compound widget goes with it.
-        bool part = false;
-        for (QWidget *p = w->parentWidget(); p && p != root && !part; p = p->parentWidget())
-            part = detail::isCompound(p);
-        if (part)
-            continue;
-        const QPoint topLeft = w->mapTo(root, QPoint(0, 0));
-        placed.push_back({w, topLeft.y() + w->height() / 2.0, topLeft.x(), QRect(topLeft, w->size())});
-    }
-    // Top to bottom by centre; a control on the row of the one above (see
-    // sameRow) joins that row, read left to right.
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const detail::Placed &a, const detail::Placed &b) { return a.centreY < b.centreY; });
-    QList<QWidget *> out;
-    for (std::size_t start = 0; start < placed.size();) {
-        std::size_t end = start + 1;
-        while (end < placed.size() && sameRow(placed[end - 1].rect, placed[end].rect))
-            ++end;
-        std::stable_sort(placed.begin() + std::ptrdiff_t(start), placed.begin() + std::ptrdiff_t(end),
-                         [](const detail::Placed &a, const detail::Placed &b) { return a.left < b.left; });
-        for (std::size_t i = start; i < end; ++i)
-            out.append(placed[i].widget);
-        start = end;
-    }
-    return out;
+    return detail::orderUnder(root);
 }
 
 void orderByGeometry(QWidget *root)

@@ -9,7 +9,9 @@
 // Qt moves the focus, so controls that appear, move or are shown later are
 // where the user sees them. A control that stands for another (a focus
 // proxy) goes with it; a control made of several widgets (an editable
-// drop-down, a spin box) moves as one.
+// drop-down, a spin box, a password entry of two fields) moves as one, at
+// its own place, when it takes Tab itself. A form that scrolls is one block where its area is, its
+// controls in their own screen order, however far it is scrolled.
 //
 // A group of widgets that the arrow keys move in (the side menu) is one Tab
 // stop: its members keep their place in the chain, and only the member that

@@ -145,7 +145,7 @@ void QOVACameraSettingWindow::layoutFixedControls()
     m_powerLinePopupButton->addItemsWithTitles({powerLineTitle(0), powerLineTitle(1), powerLineTitle(2)});
     m_powerLinePopupButton->setFontWithString(QStringLiteral("2e2e2e"), 1, 11, 1);
     qovaSetFrame(m_powerLinePopupButton, 140 + 24, labelBottom + 2, 140, 20);
-    connect(m_powerLinePopupButton, &QOVAPopUpButton::activated, this, [this] { handlePopBtn(); });
+    connect(m_powerLinePopupButton, &QOVAPopUpButton::chosen, this, [this] { handlePopBtn(); });
     QOVAAccessibility::setLabel(m_powerLinePopupButton, m_powerLineTitleLabel);
 }
 

@@ -161,13 +161,13 @@ void QOVACameraTrackingView::setupCameraTrackingUI()
 
     // A pop-up the user picked from contributes its value to Save; the
     // others send back what the device reported.
-    connect(m_trackingModeButton, &QComboBox::activated, this, [this] {
+    connect(m_trackingModeButton, &QOVAPopUpButton::chosen, this, [this] {
         m_chosen.insert(m_trackingModeButton);
         handleTrackingModePopBtn();
     });
     for (QOVAPopUpButton *popUp :
          {m_trackingSpeedButton, m_framingSizeButton, m_maximumZoomButton, m_smoothTrackingButton})
-        connect(popUp, &QComboBox::activated, this, [this, popUp] {
+        connect(popUp, &QOVAPopUpButton::chosen, this, [this, popUp] {
             m_chosen.insert(popUp);
             updateSaveButton();
         });

@@ -73,7 +73,7 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
     qovanet::addItem(m_securityButton, qtTrId("STRING_NONE"), SecurityNone, qovanet::wireNone());
     qovanet::addItem(m_securityButton, ethernetSecurityEapTitle(), Security8021X);
     m_securityButton->selectItemAtIndex(0);
-    connect(m_securityButton, &QComboBox::activated, this, [this] { selectSecurityMode(); });
+    connect(m_securityButton, &QOVAPopUpButton::chosen, this, [this] { selectSecurityMode(); });
 
     m_eapLabel = qovanet::rowLabel(content, qtTrId("STRING_EAP_METHOD_FIELD"), labelFont);
     m_eapButton = popup();
@@ -81,7 +81,7 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
     qovanet::addItem(m_eapButton, QStringLiteral("TTLS"), ModeTTLS);
     qovanet::addItem(m_eapButton, QStringLiteral("MD5"), ModeMD5);
     m_eapButton->selectItemAtIndex(0);
-    connect(m_eapButton, &QComboBox::activated, this, [this] { selectEAPMethodModeButton(); });
+    connect(m_eapButton, &QOVAPopUpButton::chosen, this, [this] { selectEAPMethodModeButton(); });
 
     m_authenticationLabel = qovanet::rowLabel(content, qtTrId("STRING_PHASE2_FIELD"), systemFont);
     m_authenticationButton = popup();

@@ -28,7 +28,7 @@ QOVAAdvancedView::QOVAAdvancedView(QWidget *parent)
     m_dhcpButton->selectItemAtIndex(0);
     // 206 x 19, 13 right of its label, centred on it.
     m_dhcpButton->setGeometry(kAdvancedLabelWidth + 13, advancedLabelTop(0) - 2, 206, 19);
-    connect(m_dhcpButton, &QComboBox::activated, this, [this] { selectDHCPItem(); });
+    connect(m_dhcpButton, &QOVAPopUpButton::chosen, this, [this] { selectDHCPItem(); });
 
     const char *keys[] = {"STRING_IP_ADDRESS", "STRING_GATEWAY", "STRING_SUBNET_MASK", "STRING_DNS_ADDRESS1",
                           "STRING_DNS_ADDRESS2"};

@@ -30,7 +30,7 @@ QOVAEAPView::QOVAEAPView(QWidget *parent)
     for (int tag = 0; tag < methods.size(); ++tag)
         qovanet::addItem(m_methodButton, methods.at(tag), tag);
     m_methodButton->selectItemAtIndex(0);
-    connect(m_methodButton, &QComboBox::activated, this,
+    connect(m_methodButton, &QOVAPopUpButton::chosen, this,
             [this](int index) { selectMethodItem(qovanet::tagAt(m_methodButton, index)); });
 
     m_authenLabel = qovanet::rowLabel(this, qtTrId("STRING_PHASE2_FIELD"), font);

@@ -75,7 +75,7 @@ void QOVAIPV4Window::layoutContent()
     qovanet::addItem(m_methodPopup, qtTrId("STRING_DHCP"), MethodDHCP);
     qovanet::addItem(m_methodPopup, qtTrId("STRING_STASTICS"), MethodStatic);
     m_methodPopup->selectItemAtIndex(0);
-    connect(m_methodPopup, &QComboBox::activated, this, [this] { handleMethodBtn(); });
+    connect(m_methodPopup, &QOVAPopUpButton::chosen, this, [this] { handleMethodBtn(); });
     QOVAAccessibility::setLabel(m_methodPopup, m_methodLabel);
 
     // The window's own texts, each with a letter of its own (Alt and the

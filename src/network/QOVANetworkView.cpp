@@ -87,7 +87,7 @@ void QOVANetworkView::layoutNetworkView()
     qovanet::addItem(m_networkModeSelectedButton, qtTrId("STRING_NONE"), ModeNone);
     qovanet::addItem(m_networkModeSelectedButton, qtTrId("STRING_ETHERNET"), ModeEthernet);
     m_networkModeSelectedButton->selectItemAtIndex(0);
-    connect(m_networkModeSelectedButton, &QComboBox::activated, this, [this](int index) { selectNerworkMode(index); });
+    connect(m_networkModeSelectedButton, &QOVAPopUpButton::chosen, this, [this](int index) { selectNerworkMode(index); });
     QOVAAccessibility::setLabel(m_networkModeSelectedButton, m_networkModeLabel);
     m_ethernetIPV4SettingButton = networkPageLink(this, qtTrId("STRING_ETHERNET_IPV4_SETTINGS"));
     connect(m_ethernetIPV4SettingButton, &QOVAButton::clicked, this, [this] { clickIPV4Button(); });
@@ -308,8 +308,10 @@ void QOVANetworkView::keepFocusOffHeldControls()
 
 void QOVANetworkView::selectNerworkMode(int index)
 {
+    // The drop-down is held through its write and keeps the focus (its
+    // page holds it meanwhile and hands it back with the answer), so keys
+    // go on where the user chose.
     cancelNetworkTimer();
-    keepFocusOffHeldControls();
     const bool ethernet = qovanet::tagAt(m_networkModeSelectedButton, index) == ModeEthernet;
     if (ethernet) {
         switchNetworkToEthernet();

@@ -64,7 +64,7 @@ void QOVAVaskoAdvancedWindow::setupVaskoWifiAdvancedView()
     m_securityButton->selectItemAtIndex(0);
     QOVAAccessibility::setLabel(m_ssidTextfiled, m_ssidLabel);
     QOVAAccessibility::setLabel(m_securityButton, m_securityLabel);
-    connect(m_securityButton, &QComboBox::activated, this,
+    connect(m_securityButton, &QOVAPopUpButton::chosen, this,
             [this](int index) { handleSecurityButtonPopBtn(qovanet::tagAt(m_securityButton, index)); });
 
     m_eapView = new QOVAVaskoEAPView(form);

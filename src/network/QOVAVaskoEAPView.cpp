@@ -33,7 +33,7 @@ QOVAVaskoEAPView::QOVAVaskoEAPView(QWidget *parent)
     m_methodButton->setGeometry(kVaskoLabelWidth + 13, kVaskoMethodTop - 2, 206, 19);
     decoratePopupButton(m_methodButton, {QStringLiteral("PEAP"), QStringLiteral("TTLS"), QStringLiteral("PWD"),
                                          QStringLiteral("TLS"), QStringLiteral("FAST"), QStringLiteral("MD5")});
-    connect(m_methodButton, &QComboBox::activated, this,
+    connect(m_methodButton, &QOVAPopUpButton::chosen, this,
             [this](int index) { selectMethodItem(qovanet::tagAt(m_methodButton, index)); });
     for (Row row : {RowPhase2, RowCA, RowIdentity, RowAnonymous})
         makeRow(row);

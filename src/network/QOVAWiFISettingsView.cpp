@@ -88,7 +88,7 @@ void QOVAWiFISettingsView::layoutWifiView()
     m_wifiSelectButton = new QOVAPopUpButton(this);
     qovanet::addItem(m_wifiSelectButton, qtTrId("STRING_NONE"), kNoNetworkTag);
     m_wifiSelectButton->setFontWithString(QStringLiteral("616161"), 1.0, 13, QOVAFontRegular);
-    connect(m_wifiSelectButton, &QComboBox::activated, this, [this](int index) { handlePopBtn(index); });
+    connect(m_wifiSelectButton, &QOVAPopUpButton::chosen, this, [this](int index) { handlePopBtn(index); });
     m_wifiSelectButton->view()->window()->installEventFilter(this);
 
     m_autoConnectLabel = wifiPageLabel(this, qtTrId("STRING_AUTOMATICALLY_CONNECT_NETWORK"));

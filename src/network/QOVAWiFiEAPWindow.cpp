@@ -61,7 +61,7 @@ void QOVAWiFiEAPWindow::layoutEAPWindow()
     for (int tag = 0; tag < methods.size(); ++tag)
         qovanet::addItem(m_eapPopUpButton, methods.at(tag), tag);
     m_eapPopUpButton->selectItemAtIndex(0);
-    connect(m_eapPopUpButton, &QComboBox::activated, this,
+    connect(m_eapPopUpButton, &QOVAPopUpButton::chosen, this,
             [this](int index) { selectMethodItem(qovanet::tagAt(m_eapPopUpButton, index)); });
 
     m_phaseLabel = qovanet::rowLabel(form, qtTrId("STRING_PHASE2_FIELD"), font);

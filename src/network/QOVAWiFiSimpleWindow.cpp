@@ -75,7 +75,7 @@ void QOVAWiFiSimpleWindow::layoutWindow()
     const int popupTop = boxTop + 15 + 16;
     m_dhcpUpButton->setGeometry(194, popupTop, 202, 18);
     m_dhcpUpButton->hide();
-    connect(m_dhcpUpButton, &QComboBox::activated, this, [this] { selectDHCPButton(); });
+    connect(m_dhcpUpButton, &QOVAPopUpButton::chosen, this, [this] { selectDHCPButton(); });
 
     m_dhcpLabel = qovanet::rowLabel(content, qtTrId("STRING_IPSETTINGS_FIELD"), font12);
     m_dhcpLabel->setGeometry(0, popupTop + 9 + 2 - 7, kSimpleWindowLabelWidth, kSimpleWindowRowLabelHeight);

@@ -70,7 +70,7 @@ void QOVAWifiAdvancedConnectWindow::layoutWindow()
     m_securityButton->selectItemAtIndex(0);
     QOVAAccessibility::setLabel(m_ssidTextfiled, m_ssidLabel);
     QOVAAccessibility::setLabel(m_securityButton, m_securityLabel);
-    connect(m_securityButton, &QComboBox::activated, this,
+    connect(m_securityButton, &QOVAPopUpButton::chosen, this,
             [this](int index) { selectSecureItem(qovanet::tagAt(m_securityButton, index)); });
 
     m_passwordView = new QOVAPasswordView(form);

@@ -106,7 +106,7 @@ void QOVAAudioSettingsView::setupAudioSettingsUI()
         m_fenceButton->addItemsWithTitles(titles);
         m_fenceButton->setFontWithString(QStringLiteral("2e2e2e"), 1, 13, QOVAFontRegular);
         centreOn(m_fenceButton, m_fenceLabel, 199, 200, 24);
-        connect(m_fenceButton, &QComboBox::activated, this, [this] { selectFence(); });
+        connect(m_fenceButton, &QOVAPopUpButton::chosen, this, [this] { selectFence(); });
         // Nothing is shown as the device's width before it is read.
         m_fenceButton->setCurrentIndex(-1);
         m_fenceButton->show();

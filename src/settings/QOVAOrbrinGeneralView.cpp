@@ -74,7 +74,7 @@ QOVAPopUpButton *QOVAOrbrinGeneralView::ntpModeButton()
         m_ntpModeButton = new QOVAPopUpButton(this);
         m_ntpModeButton->addItemsWithTitles({qtTrId("STRING_AUTO"), qtTrId("STRING_MANUAL")});
         m_ntpModeButton->setFontWithString(QStringLiteral("2e2e2e"), 1, 13, QOVAFontRegular);
-        connect(m_ntpModeButton, &QComboBox::activated, this, [this] {
+        connect(m_ntpModeButton, &QOVAPopUpButton::chosen, this, [this] {
             m_modeChosen = true;
             handlePopBtn();
         });

@@ -183,13 +183,27 @@ void QOVAHalvexOOBBaseView::takeFocusOnArrival()
         last = button;
     }
     QWidget *first = firstField();
+    if (m_awaitedField)
+        m_awaitedField->removeEventFilter(this);
+    m_awaitedField = nullptr;
     if (first && QOVAPageFocus::takesFocus(first->focusProxy() ? first->focusProxy() : first)) {
         QOVAPageFocus::arrive(this, first);
         return;
     }
+    if (first && first->isVisibleTo(this) && !first->isEnabled()) {
+        // The field waits for the device: meanwhile the page, a panel a
+        // screen reader names by the step, keeps the focus, and hands it to
+        // the field once the field can take it (unless the user moved on).
+        m_awaitedField = first;
+        first->installEventFilter(this);
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Never a switch: the step's first key is often the Return that was
+    // Next on the step before.
     QWidget *standIn = nullptr;
     for (QWidget *control : tabCycle()) {
-        if (isAncestorOf(control) && control != bar->previousButton()) {
+        if (isAncestorOf(control) && control != bar->previousButton() && !control->inherits("ITSwitch")) {
             standIn = control;
             break;
         }
@@ -240,6 +254,15 @@ bool QOVAHalvexOOBBaseView::focusNextPrevChild(bool next)
 
 bool QOVAHalvexOOBBaseView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_awaitedField && event->type() == QEvent::EnabledChange) {
+        QWidget *field = m_awaitedField;
+        if (field->isEnabled()) {
+            field->removeEventFilter(this);
+            m_awaitedField = nullptr;
+            if (isVisible() && window()->focusWidget() == this)
+                QOVAPageFocus::arrive(this, field);
+        }
+    }
     // Tab on one of the extras, while this page is the one shown.
     if (event->type() == QEvent::KeyPress && isVisible()) {
         auto *key = static_cast<QKeyEvent *>(event);

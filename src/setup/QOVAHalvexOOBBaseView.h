@@ -51,8 +51,10 @@ public:
     virtual QWidget *firstField() { return nullptr; }
     // Called by the wizard when the page comes to the front: the focus goes
     // to the first field, and the Back/Skip/Next bar comes after the page's
-    // own controls in Tab order, as it does on screen. Without a first field
-    // that can take the focus, the focus goes to the page's first control,
+    // own controls in Tab order, as it does on screen. A first field that
+    // waits for the device (disabled until a read answers) gets the focus
+    // when it can take it; the page keeps it meanwhile. Without a first
+    // field the focus goes to the page's first control that is not a switch,
     // else Skip or Next: Back, which undoes the step just taken, only when
     // it is all there is.
     void takeFocusOnArrival();
@@ -81,5 +83,7 @@ private:
     QPointer<QOVALabel> m_subTitleLabel;
     QPointer<QOVAHalvexPageControlView> m_pageControlView;
     QPointer<QOVAHalvexPageIndicatorView> m_pageIndicatorView;
+    // The first field the page keeps the focus for until it can take it.
+    QPointer<QWidget> m_awaitedField;
     QOVAWeakDelegate<QOVAHalvexOOBBaseViewDelegate> m_baseViewDelegate;
 };

@@ -58,7 +58,7 @@ void QOVAHalvexProvisionView::setupOOBProvisionView()
     };
     m_provisioningModeLabel = titleLabel(qtTrId("STRING_PROVISIONING_MODE"));
     m_modeSelectButton = popUp(policy().setupModeTitles());
-    connect(m_modeSelectButton, &QOVAPopUpButton::activated, this, [this] { handleModePopBtn(); });
+    connect(m_modeSelectButton, &QOVAPopUpButton::chosen, this, [this] { handleModePopBtn(); });
 
     m_provisionServerTypeLabel = titleLabel(qtTrId("STRING_SERVER_TYPE"));
     m_serverTypeSelectButton = popUp(QOVAProvisionPolicy::serverTypeTitles());

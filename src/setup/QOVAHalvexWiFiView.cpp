@@ -22,6 +22,7 @@
 #include "QOVALabel.h"
 #include "QOVAPopUpButton.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 #include <QtMath>
 
@@ -71,7 +72,24 @@ QOVAHalvexWiFiView::~QOVAHalvexWiFiView()
 
 QWidget *QOVAHalvexWiFiView::firstField()
 {
-    return m_oobWiFiEnableSwitch;
+    // The network list: choosing a network is what the step is for, and
+    // Return there only opens the list. Not the Wi-Fi switch, which the
+    // Return that was Next on the step before would reach first.
+    return m_oobWifiSelectButton;
+}
+
+void QOVAHalvexWiFiView::keyPressEvent(QKeyEvent *event)
+{
+    // Return is Next, as on the steps before, wherever in the step it starts
+    // and no control takes it itself (a switch leaves it to the step).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            pageControlGoNext(pageControlView());
+        return;
+    }
+    QOVAHalvexOOBBaseView::keyPressEvent(event);
 }
 
 void QOVAHalvexWiFiView::configOOBWiFiView()
@@ -96,7 +114,7 @@ void QOVAHalvexWiFiView::configOOBWiFiView()
     m_oobWifiSelectButton->addItemWithTitle(qtTrId("STRING_NONE"));
     m_oobWifiSelectButton->setFontWithString(QStringLiteral("616161"), 1.0, 13, QOVAFontRegular);
     m_oobWifiSelectButton->setEnabled(false);
-    connect(m_oobWifiSelectButton, &QComboBox::activated, this, [this](int index) { selectWiFi(index); });
+    connect(m_oobWifiSelectButton, &QOVAPopUpButton::chosen, this, [this](int index) { selectWiFi(index); });
 
     m_autoConnectLabel =
         wifiSetupLabel(this, qtTrId("STRING_AUTOMATICALLY_CONNECT_NETWORK"), "000000", QOVAFontItalic, 10);

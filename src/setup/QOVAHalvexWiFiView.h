@@ -46,7 +46,8 @@ public:
     explicit QOVAHalvexWiFiView(QWidget *parent = nullptr);
     ~QOVAHalvexWiFiView() override;
 
-    // The keyboard starts on the Wi-Fi switch.
+    // The keyboard starts on the network list (once the Wi-Fi status
+    // enables it), never on a switch.
     QWidget *firstField() override;
 
     void setDelegate(QOVAHalvexWiFiViewDelegate *delegate) { m_delegate.set(delegate); }
@@ -115,6 +116,10 @@ public:
     QOVAWiFiSimpleWindow *simpleWindow() const { return m_simpleWindow; }
     QOVAWiFiEAPWindow *eapWindow() const { return m_eapWindow; }
     QOVAWifiAdvancedConnectWindow *advanceWindow() const { return m_advanceWindow; }
+
+protected:
+    // Return is the step's Next.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // One of the page's Wi-Fi windows is up: another activation opens none.

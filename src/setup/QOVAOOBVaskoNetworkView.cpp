@@ -67,7 +67,7 @@ void QOVAOOBVaskoNetworkView::configOOBNetworkView()
     m_networkButton->setFontWithString(QStringLiteral("616161"), 1.0, 13, QOVAFontRegular);
     m_networkButton->selectItemAtIndex(0);
     QOVAAccessibility::setLabel(m_networkButton, m_networkLabel);
-    connect(m_networkButton, &QComboBox::activated, this, [this](int index) { selectNetworkMode(index); });
+    connect(m_networkButton, &QOVAPopUpButton::chosen, this, [this](int index) { selectNetworkMode(index); });
 
     m_ipv4Button = networkLink(this, qtTrId("STRING_ETHERNET_IPV4_SETTINGS"));
     connect(m_ipv4Button, &QOVAButton::clicked, this, [this] { clickIPV4Settings(); });

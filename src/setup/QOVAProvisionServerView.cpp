@@ -78,7 +78,7 @@ void QOVAProvisionServerView::setupProvisionUI()
     };
     m_provisoningModeLabel = titleLabel(qtTrId("STRING_PROVISIONING_MODE"));
     m_modeSelectButton = popUp(QOVAProvisionPolicy::deviceModeTitles());
-    connect(m_modeSelectButton, &QOVAPopUpButton::activated, this, [this] { handleModePopBtn(); });
+    connect(m_modeSelectButton, &QOVAPopUpButton::chosen, this, [this] { handleModePopBtn(); });
     m_provisionServerTypeLabel = titleLabel(qtTrId("STRING_SERVER_TYPE"));
     m_serverTypeSelectButton = popUp(QOVAProvisionPolicy::serverTypeTitles());
     m_serverAddressLabel = titleLabel(qtTrId("STRING_SERVER_ADDRESS"));

@@ -18,10 +18,12 @@
 #include "firmware/ui/QOVAFirmwareStatusView.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "QOVASegmentItem.h"
+#include "network/QOVANetworkView.h"
 #include "network/QOVAWiFISettingsView.h"
 #include "network/QOVAWifiBaseWindow.h"
 #include "settings/QOVAAdminSignIn.h"
 #include "settings/QOVAFactoryResetView.h"
+#include "settings/QOVAMiscellaneousView.h"
 #include "settings/QOVASystemRestartView.h"
 
 #include <QMenu>
@@ -162,8 +164,10 @@ TEST_F(PageKeysFixture, SetUpStepsAndSignInStartOnTheirFieldUnderTheirTitle)
         nameDevice(w, QStringLiteral("Keys Room"));
 
         QOVAHalvexOOBBaseView *network = w->topPage();
+        // The network list, never the Wi-Fi switch (once the Wi-Fi status
+        // has enabled the list).
         QWidget *first = c.family == sim::Family::Orbrin
-                             ? static_cast<QWidget *>(qobject_cast<QOVAHalvexWiFiView *>(network)->oobWiFiEnableSwitch())
+                             ? static_cast<QWidget *>(qobject_cast<QOVAHalvexWiFiView *>(network)->oobWifiSelectButton())
                              : qobject_cast<QOVAOOBVaskoNetworkView *>(network)->networkButton();
         ASSERT_TRUE(waitUntil([&] { return first->isEnabled(); }));
         activateMain();
@@ -350,6 +354,138 @@ TEST_F(PageKeysFixture, DropDownOpensOnArrowsAndActsOnlyOnReturn)
         press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return joinWindows() == 1; })) << "Return on a network opened no join window";
+}
+
+// No key acts before the user means it, as a keyboard user meets each
+// control: where the keys start, the keys, then where the focus is and what
+// the device holds. Walking the camera's network modes past None cuts
+// nothing; a mode chosen with Return is written once and the focus stays on
+// the drop-down through the write; Return on a switch is not the switch's
+// (it is the window's default action); the set-up's Wi-Fi step arrives on
+// its network list, not on the Wi-Fi switch, so the Return that was Next on
+// the step before turns no Wi-Fi off.
+TEST_F(PageKeysFixture, KeysActOnlyWhenTheUserMeansIt)
+{
+    SimHandle cam = plugDevice(sim::Family::Vasko, "VSK1", "V1.3.0.2");
+    SimHandle bar = plugPending(sim::Family::Orbrin, "ORK1", "1.0.2.7");
+    // Once a read sent now is answered, every request sent before it has
+    // reached the device (each answers in the order it is asked).
+    const auto heardAll = [&](const QString &serial) {
+        bool answered = false;
+        QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(QOVAActionTicket::unowned("test"), serial,
+            [&](const QOVAReplyObject &) { answered = true; }, [&](const QString &) { answered = true; });
+        return waitUntil([&] { return answered; });
+    };
+    const auto adminEntry = [&](const char *key, const char *getter) {
+        if (!page() || delegate()->currentController() != page()) {
+            if (!openDevicePage(QStringLiteral("VSK1")))
+                return false;
+        }
+        if (!entryCell(key))
+            clickTab("STRING_ADMIN_SETTINGS");
+        if (!waitUntil([&] { return entryCell(key) != nullptr; }))
+            return false;
+        if (page()->currentGetter() != QLatin1String(getter))
+            clickEntry(key);
+        return waitUntil([&] { return page()->currentGetter() == QLatin1String(getter); });
+    };
+    const auto network = [&] { return qobject_cast<QOVANetworkView *>(page()->currentView()); };
+    const auto modeList = [&] { return network()->networkModeSelectedButton(); };
+    const auto toModeList = [&] {
+        if (!adminEntry("STRING_NETWORK_SETTINGS", "networkView")
+            || !waitUntil([&] { return modeList()->isEnabled() && modeList()->currentIndex() >= 0; }))
+            return false;
+        activateMain();
+        return tabTo(modeList());
+    };
+    const auto mics = [&] { return qobject_cast<QOVAMiscellaneousView *>(page()->currentView())->intergratedMicrophonesSwitch(); };
+    const auto toMics = [&] {
+        if (!adminEntry("STRING_MISCELLANEOUS", "miscellaneousView")
+            || !waitUntil([&] { return mics()->isVisible() && mics()->isEnabled(); }))
+            return false;
+        activateMain();
+        return tabTo(mics());
+    };
+    QOVASetupWizardController *w = nullptr;
+    const auto wifiList = [&] { return qobject_cast<QOVAHalvexWiFiView *>(w->topPage())->oobWifiSelectButton(); };
+    // From the name step by Return (its Next), as the step before is left.
+    const auto toWiFiStep = [&] {
+        delegate()->showDeviceController(delegate()->deviceListController());
+        w = openWizard(QStringLiteral("ORK1"));
+        if (!w)
+            return false;
+        walkToName(w);
+        activateMain();
+        w->deviceNameView()->userNameTextField()->setFocus(Qt::TabFocusReason);
+        type(QStringLiteral("Keys Room"));
+        press(Qt::Key_Return);
+        // The network list waits for the Wi-Fi status the step reads.
+        if (!waitTop(w, Step::Network) || !qobject_cast<QOVAHalvexWiFiView *>(w->topPage()))
+            return false;
+        activateMain();
+        return waitUntil([&] { return wifiList()->isEnabled(); });
+    };
+    qsizetype modeWrites = 0;
+    int camWrites = 0;
+    const auto modeAfter = [&] {
+        // A write goes and is answered; the drop-down is free again then.
+        waitUntil([&] { return modeList()->isEnabled(); });
+        heardAll(QStringLiteral("VSK1"));
+        return cam.state->networkMode() + QStringLiteral(", mode writes ")
+               + QString::number(bodies(cam, 38, QStringLiteral("network")).size() - modeWrites);
+    };
+    struct Case {
+        const char *where;
+        std::function<bool()> reach;
+        // Where the keys start.
+        std::function<QWidget *()> focusBefore;
+        QList<int> keys;
+        // Where the focus is once what the keys started has ended, and
+        // what the device holds then.
+        std::function<QWidget *()> focusAfter;
+        std::function<QString()> device;
+        const char *holds;
+    };
+    const Case cases[] = {
+        {"set-up Wi-Fi step, arrived at by Return: Return", toWiFiStep, wifiList, {Qt::Key_Return, Qt::Key_Escape},
+         wifiList,
+         [&] {
+             heardAll(QStringLiteral("ORK1"));
+             return QStringLiteral("Wi-Fi ") + (bar.state->wifiEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+         },
+         "Wi-Fi on"},
+        {"network page, Network Mode: walked past None, left open", toModeList, modeList,
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape, Qt::Key_Up, Qt::Key_Escape}, modeList, modeAfter,
+         "Ethernet, mode writes 0"},
+        {"network page, Network Mode: None chosen by Return", toModeList, modeList,
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, modeList,
+         [&] {
+             waitUntil([&] { return bodies(cam, 38, QStringLiteral("network")).size() > modeWrites; });
+             return modeAfter();
+         },
+         "None, mode writes 1"},
+        {"miscellaneous page, integrated microphones switch: Return", toMics, mics, {Qt::Key_Return}, mics,
+         [&] {
+             heardAll(QStringLiteral("VSK1"));
+             return QStringLiteral("writes ") + QString::number(deviceWrites(cam) - camWrites);
+         },
+         "writes 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        modeWrites = bodies(cam, 38, QStringLiteral("network")).size();
+        camWrites = deviceWrites(cam);
+        ASSERT_TRUE(c.reach()) << "the keys never get there";
+        EXPECT_EQ(mainWindow()->focusWidget(), c.focusBefore())
+            << "the keys start on " << qPrintable(describe(mainWindow()->focusWidget()));
+        for (int key : c.keys)
+            press(key);
+        ASSERT_TRUE(runPostedEvents());
+        EXPECT_EQ(c.device().toStdString(), c.holds);
+        EXPECT_EQ(mainWindow()->focusWidget(), c.focusAfter())
+            << "the focus is on " << qPrintable(describe(mainWindow()->focusWidget()));
+    }
+    shot(mainWindow(), QStringLiteral("wifi_step_keys"));
 }
 
 // One activation, one window: a network taken in a Wi-Fi list (the set-up's

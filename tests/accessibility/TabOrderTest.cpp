@@ -1,9 +1,9 @@
 // Tab as a keyboard user meets it, on the real application with simulated
 // devices: the side menu is one Tab stop worked with the arrows, letters,
 // Return, Right and Left, and on every page of each family, the device list,
-// the firmware page and every dialog a page opens Tab goes through the
-// controls in the order they stand on screen (top to bottom, left to right
-// along a row).
+// the firmware page, the set-up's Wi-Fi step and every dialog a page opens
+// Tab goes through the controls in the order they stand on screen (top to
+// bottom, left to right along a row).
 
 #include "accessibility/KeyboardSupport.h"
 #include "setup/wizard/SetupWizardTestSupport.h"
@@ -11,12 +11,15 @@
 #include "device/QOVADevicePageFactory.h"
 #include "menu/QOVASubTabCell.h"
 #include "menu/QOVATabCell.h"
+#include "network/QOVAWiFISettingsView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 #include "QOVAButton.h"
 #include "QOVADialog.h"
 #include "QOVANavigationView.h"
+#include "QOVAPopUpButton.h"
 #include "QOVASegmentItem.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QMessageBox>
 #include <QSet>
@@ -51,6 +54,119 @@ QString wrongStep(const QWidget *a, const QWidget *b, const QWidget *frame)
     if (rb.center().y() < ra.center().y())
         return QStringLiteral("goes up from ") + describe(a) + QStringLiteral(" to ") + describe(b);
     return QString();
+}
+
+// The controls of frame a keyboard user stops at, in the order they stand
+// on screen: top to bottom, left to right along a row (a row as the
+// application reads one: QOVATabOrder::sameRow). A form that scrolls counts
+// where its area is, its own controls in their order inside it, whatever
+// part of it is scrolled into view.
+QList<QWidget *> screenOrder(QWidget *frame)
+{
+    struct Item {
+        QList<QWidget *> widgets;
+        QRect rect;
+    };
+    std::vector<Item> items;
+    QList<QAbstractScrollArea *> forms;
+    for (QWidget *w : keyboard::tabControls(frame->window())) {
+        if (!frame->isAncestorOf(w))
+            continue;
+        // The outermost scrolling form around it inside frame.
+        QAbstractScrollArea *form = nullptr;
+        for (QWidget *p = w->parentWidget(); p && p != frame; p = p->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(p); area && area->viewport()->isAncestorOf(w))
+                form = area;
+        }
+        if (!form)
+            items.push_back({{w}, QRect(w->mapTo(frame, QPoint(0, 0)), w->size())});
+        else if (!forms.contains(form))
+            forms << form;
+    }
+    for (QAbstractScrollArea *form : forms) {
+        const QList<QWidget *> inside = screenOrder(form->viewport());
+        if (!inside.isEmpty())
+            items.push_back({inside, QRect(form->mapTo(frame, QPoint(0, 0)), form->size())});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item &a, const Item &b) { return a.rect.center().y() < b.rect.center().y(); });
+    QList<QWidget *> out;
+    for (std::size_t start = 0; start < items.size();) {
+        std::size_t end = start + 1;
+        while (end < items.size() && QOVATabOrder::sameRow(items[end - 1].rect, items[end].rect))
+            ++end;
+        std::stable_sort(items.begin() + std::ptrdiff_t(start), items.begin() + std::ptrdiff_t(end),
+                         [](const Item &a, const Item &b) { return a.rect.left() < b.rect.left(); });
+        for (std::size_t i = start; i < end; ++i)
+            out << items[i].widgets;
+        start = end;
+    }
+    return out;
+}
+
+// Tab once round a dialog from its first control on screen: the stops, in
+// the order Tab makes them, are its controls in screen order. Empty when
+// they are; else what differs.
+QString tabAgainstScreen(QDialog *dialog)
+{
+    const QList<QWidget *> expected = screenOrder(dialog);
+    if (expected.size() < 2)
+        return QString();
+    expected.first()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> visited{expected.first()};
+    for (int i = 0; i < 100; ++i) {
+        QWidget *from = dialog->focusWidget();
+        if (!from)
+            break;
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget *now = dialog->focusWidget();
+        if (!now || now == expected.first() || visited.contains(now))
+            break;
+        visited << now;
+    }
+    if (visited == expected)
+        return QString();
+    QStringList tab, screen;
+    for (QWidget *w : visited)
+        tab << describe(w);
+    for (QWidget *w : expected)
+        screen << describe(w);
+    return QStringLiteral("Tab goes ") + tab.join(QStringLiteral(" > ")) + QStringLiteral("\n    the screen reads ")
+           + screen.join(QStringLiteral(" > "));
+}
+
+// Every choice of every drop-down a dialog holds, each as a user makes it
+// (chosen from the list), the dialog checked again after each: rows that a
+// choice shows (a security type's fields) are in the order too. Choices
+// that show new drop-downs lead to theirs, within a bound.
+void checkEveryChoiceOf(QDialog *dialog, const QString &where, QStringList &faults)
+{
+    QSet<QString> tried;
+    for (int round = 0; round < 4; ++round) {
+        bool more = false;
+        for (QOVAPopUpButton *list : dialog->findChildren<QOVAPopUpButton *>()) {
+            if (!list->isVisible() || !list->isEnabled())
+                continue;
+            const QString name = describe(list);
+            for (int i = 0; i < list->count() && dialog->isVisible(); ++i) {
+                const QString choice = name + QLatin1Char('=') + list->itemText(i);
+                if (tried.contains(choice))
+                    continue;
+                tried.insert(choice);
+                more = true;
+                list->setCurrentIndex(i);
+                emit list->activated(i);
+                QCoreApplication::processEvents();
+                if (!dialog->isVisible())
+                    return;
+                const QString wrong = tabAgainstScreen(dialog);
+                if (!wrong.isEmpty())
+                    faults << where + QStringLiteral(" with ") + choice + QStringLiteral(": ") + wrong;
+            }
+        }
+        if (!more)
+            break;
+    }
 }
 
 class TabOrderFixture : public WizardFixture {
@@ -160,6 +276,20 @@ protected:
             const QString wrong = wrongStep(stops[i - 1], stops[i], frame);
             if (!wrong.isEmpty())
                 m_faults << where + QStringLiteral(": Tab ") + wrong;
+        }
+    }
+
+    // Chooses each item of the list as a user does (from the open list),
+    // waiting after each until no dialog is up (the watch answers them).
+    template <typename DialogsUp>
+    void chooseEach(QOVAPopUpButton *list, const DialogsUp &dialogsUp)
+    {
+        for (int i = 0; i < list->count(); ++i) {
+            list->setCurrentIndex(i);
+            emit list->activated(i);
+            ASSERT_TRUE(runPostedEvents());
+            ASSERT_TRUE(waitUntil([&] { return dialogsUp().isEmpty(); }))
+                << "still open after choosing " << qPrintable(list->itemText(i));
         }
     }
 
@@ -346,11 +476,15 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenOnEveryPageOfEachFamily)
 }
 
 // Every dialog a page opens, found by its window type: each button of each
-// page of the table is pressed, and whatever dialog comes up (shown at once
-// or in a loop of its own) has Tab go round it in screen order before it is
-// closed with its reject (or its one button, where that acts). As for a
-// user, the next button is pressed, and the page left, only once no dialog
-// is up: a window-modal dialog takes the main window's clicks.
+// page of the table is pressed, each network of the Wi-Fi page's list and
+// of the set-up's Wi-Fi step is chosen, and whatever dialog comes up (shown
+// at once or in a loop of its own) has Tab go once round it exactly in
+// screen order (a scrolling form where its area is), with each choice of
+// each of its drop-downs in turn, before it is closed with its reject (or
+// its one button, where that acts). The set-up's Wi-Fi step itself is held
+// to the same order. As for a user, the next button is pressed, and the
+// page left, only once no dialog is up: a window-modal dialog takes the main
+// window's clicks.
 TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
 {
     plugDevice(sim::Family::Orbrin, "ORW1", "1.3.0.5");
@@ -370,26 +504,12 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
             // fields).
             if (!seen.contains(name) && !dialog->inherits("QFileDialog")) {
                 seen.insert(name);
-                QWidget *start = dialog->focusWidget() ? dialog->focusWidget() : QOVAPageFocus::firstControl(dialog);
-                if (start) {
-                    start->setFocus(Qt::TabFocusReason);
-                    QList<QWidget *> cycle{start};
-                    for (int i = 0; i < 100; ++i) {
-                        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-                        QWidget *now = dialog->focusWidget();
-                        if (!now || now == start || cycle.contains(now))
-                            break;
-                        cycle << now;
-                    }
-                    QStringList wrong;
-                    for (qsizetype i = 0; i < cycle.size() && cycle.size() > 1; ++i) {
-                        const QString step = wrongStep(cycle[i], cycle[(i + 1) % cycle.size()], dialog);
-                        if (!step.isEmpty())
-                            wrong << step;
-                    }
-                    if (wrong.size() > 1)
-                        m_faults << where + QLatin1Char('/') + name + QStringLiteral(": Tab ") + wrong.join(QStringLiteral("; "));
-                }
+                const QString wrong = tabAgainstScreen(dialog);
+                if (!wrong.isEmpty())
+                    m_faults << where + QLatin1Char('/') + name + QStringLiteral(": ") + wrong;
+                checkEveryChoiceOf(dialog, where + QLatin1Char('/') + name, m_faults);
+                if (!dialog->isVisible())
+                    continue;
             }
             // The question an unsaved recording's end asks is answered
             // Discard: the walk keeps no recording (Escape there offers the
@@ -429,6 +549,18 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
     for (const char *serial : {"ORW1", "VSW1"}) {
         ASSERT_TRUE(openDevicePage(QLatin1String(serial)));
         settle();
+        // The windows a page's drop-down opens: each network of the Wi-Fi
+        // page's list, chosen as a user does.
+        if (QLatin1String(serial) == QLatin1String("ORW1")) {
+            clickTab("STRING_ADMIN_SETTINGS");
+            clickEntry("STRING_WIFI_SETTINGS");
+            auto *wifi = qobject_cast<QOVAWiFISettingsView *>(page()->currentView());
+            ASSERT_TRUE(wifi);
+            where = QStringLiteral("ORW1/Wi-Fi page's networks");
+            QOVAPopUpButton *networks = wifi->wifiSelectButton();
+            ASSERT_TRUE(waitUntil([&] { return networks->findText(QStringLiteral("Corporate")) >= 0 && networks->isEnabled(); }));
+            chooseEach(networks, dialogsUp);
+        }
         for (const QString &getter : QOVADevicePageFactory::getters()) {
             // Restart acts at once, asking nothing, and takes the device away.
             if (getter == QLatin1String("systemRestartView"))
@@ -454,6 +586,44 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
             }
         }
     }
+    // The set-up's Wi-Fi step: Tab round it, and the windows its list and
+    // its link open.
+    SimHandle pending = plugPending(sim::Family::Orbrin, "ORW2", "1.0.2.7");
+    QOVASetupWizardController *w = openWizard(QStringLiteral("ORW2"));
+    ASSERT_TRUE(w);
+    walkToName(w);
+    nameDevice(w, QStringLiteral("Tab Room"));
+    auto *step = qobject_cast<QOVAHalvexWiFiView *>(w->topPage());
+    ASSERT_TRUE(step);
+    where = QStringLiteral("ORW2/set-up Wi-Fi step");
+    ASSERT_TRUE(waitUntil([&] { return step->oobWifiSelectButton()->isEnabled() && step->oobWifiSelectButton()->count() > 2; }));
+    activateMain();
+    {
+        const QList<QWidget *> expected = screenOrder(step);
+        ASSERT_FALSE(expected.isEmpty());
+        expected.first()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> visited{expected.first()};
+        for (int i = 0; i < 40; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *now = focus();
+            if (!now || now == expected.first())
+                break;
+            if (step->isAncestorOf(now) && !visited.contains(now))
+                visited << now;
+        }
+        QStringList tab, screen;
+        for (QWidget *x : visited)
+            tab << describe(x);
+        for (QWidget *x : expected)
+            screen << describe(x);
+        if (visited != expected)
+            m_faults << where + QStringLiteral(": Tab goes ") + tab.join(QStringLiteral(" > "))
+                            + QStringLiteral("\n    the screen reads ") + screen.join(QStringLiteral(" > "));
+    }
+    chooseEach(step->oobWifiSelectButton(), dialogsUp);
+    step->joinOtherNetWorkButton()->click();
+    ASSERT_TRUE(runPostedEvents());
+    ASSERT_TRUE(waitUntil([&] { return dialogsUp().isEmpty(); }));
     watch.stop();
     EXPECT_GE(seen.size(), 5) << "dialogs seen: " << qPrintable(QStringList(seen.cbegin(), seen.cend()).join(QStringLiteral(", ")));
     expectNoFaults();

@@ -392,8 +392,6 @@ void ITSwitch::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
         if (event->isAutoRepeat() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
             event->ignore();
             return;
@@ -403,7 +401,9 @@ void ITSwitch::keyPressEvent(QKeyEvent *event)
         return;
     default:
         // Not QAbstractButton's: its Space press would flip a second time on
-        // release, and its arrows move the focus.
+        // release, and its arrows move the focus. Return and Enter go on to
+        // the window, whose default action they are (a dialog's default
+        // button, a set-up step's Next): a switch never flips on them.
         event->ignore();
     }
 }

@@ -8,6 +8,9 @@
 // control's middle the pointer is on when released decides), with the arrow
 // keys or the space bar, or through accessibility; each user change emits
 // triggered() and the knob slides there with a slight overshoot.
+// Return and Enter are not the switch's: they go on to the window's default
+// action, so a Return meant for Next or OK never flips a switch that has the
+// focus.
 // setChecked() (a value read from the device) never emits triggered() and
 // puts the knob in its place at once: only the user's own flip moves.
 //

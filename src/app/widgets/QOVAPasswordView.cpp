@@ -35,6 +35,9 @@ QOVAPasswordView::QOVAPasswordView(QWidget *parent)
     connect(m_secureField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(m_secureField); });
     connect(m_plainField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(m_plainField); });
     setFocusProxy(m_secureField);
+    // One Tab stop where the entry stands: the window's Tab order places
+    // the entry, and its fields go with it.
+    setFocusPolicy(Qt::StrongFocus);
     // The fields are read by the row's caption, also when an owner changes it.
     QOVAAccessibility::setLabel(this, m_label);
     resize(sizeHint());

@@ -6,6 +6,7 @@
 #include "QOVAFont.h"
 
 #include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +26,20 @@ QOVAPopUpButton::QOVAPopUpButton(QWidget *parent)
     setFont(fontWithSFProDisplay(13, QOVAFontRegular));
     setFocusPolicy(Qt::TabFocus);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_steppingClosed)
+            return;
+        // A pick from the list, or a page's own: the choice, whatever was
+        // stepped to before.
+        m_pendingFrom = -1;
+        emit chosen(index);
+    });
+    // An item the page shows (a value read from the device) replaces one
+    // stepped to and not chosen.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_steppingClosed)
+            m_pendingFrom = -1;
+    });
 }
 
 void QOVAPopUpButton::setFontWithString(const QString &color, double alpha, double size, int type)
@@ -164,6 +179,24 @@ void QOVAPopUpButton::paintFocus()
 
 void QOVAPopUpButton::keyPressEvent(QKeyEvent *event)
 {
+    const bool listShown = view() && view()->isVisible();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    // A change stepped to with the list closed: Return chooses it, Escape
+    // takes it back.
+    if (!listShown && hasPendingChoice() && plain) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            commitPending();
+            return;
+        }
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            const int back = m_pendingFrom;
+            m_pendingFrom = -1;
+            setCurrentIndex(back);
+            return;
+        }
+    }
     // Return opens the list, as Space does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && QOVAFocus::isActivationKey(event)) {
         event->accept();
@@ -172,9 +205,8 @@ void QOVAPopUpButton::keyPressEvent(QKeyEvent *event)
     }
     // With the list closed, a key that would step to another item (an arrow,
     // Page Up or Down, Home, End, or a letter of an item's title) opens the
-    // list instead: the pick, and what the page does with it, waits for
+    // list instead: the choice, and what the page does with it, waits for
     // Return or a click in the list, never happening on the way through.
-    const bool listShown = view() && view()->isVisible();
     if (!listShown && isEnabled() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
         switch (event->key()) {
         case Qt::Key_Up:
@@ -200,7 +232,41 @@ void QOVAPopUpButton::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    if (listShown) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    stepClosed(event);
+}
+
+void QOVAPopUpButton::stepClosed(QKeyEvent *event)
+{
+    // Whatever QComboBox does with a key while the list is closed (a step
+    // by a letter typed with Alt, say) shows an item, chosen only later.
+    const int before = currentIndex();
+    m_steppingClosed = true;
     QComboBox::keyPressEvent(event);
+    m_steppingClosed = false;
+    if (currentIndex() != before && !hasPendingChoice())
+        m_pendingFrom = before;
+    if (hasPendingChoice() && currentIndex() == m_pendingFrom)
+        m_pendingFrom = -1;
+}
+
+void QOVAPopUpButton::commitPending()
+{
+    if (!hasPendingChoice())
+        return;
+    m_pendingFrom = -1;
+    emit chosen(currentIndex());
+}
+
+void QOVAPopUpButton::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    // The list opening, or another window coming in front, is no leaving.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        commitPending();
 }
 
 void QOVAPopUpButton::wheelEvent(QWheelEvent *event)
@@ -218,7 +284,10 @@ void QOVAPopUpButton::changeEvent(QEvent *event)
 
 void QOVAPopUpButton::hideEvent(QHideEvent *event)
 {
-    // Taken out of its window: an open list closes with it.
+    // Taken out of its window: an open list closes with it, and an item
+    // stepped to and not chosen goes back.
     hidePopup();
+    if (hasPendingChoice())
+        setCurrentIndex(m_pendingFrom);
     QComboBox::hideEvent(event);
 }

@@ -42,14 +42,33 @@ public:
     // The colour of the face.
     QColor faceColor() const;
 
+    // Whether the item shown was stepped to with the list closed and is not
+    // chosen yet.
+    bool hasPendingChoice() const { return m_pendingFrom >= 0; }
+
+signals:
+    // The user chose the item at index: from the open list (Return or a
+    // click, also on the item already shown), or a change made with the list
+    // closed, on Return or as the focus left.
+    void chosen(int index);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void paintFace();
     void paintFocus();
+    void stepClosed(QKeyEvent *event);
+    void commitPending();
+
+    // While QComboBox handles a key with the list closed: its activated()
+    // is then a step, not a choice.
+    bool m_steppingClosed = false;
+    // The index shown before the first step not yet chosen; -1 when none.
+    int m_pendingFrom = -1;
 };

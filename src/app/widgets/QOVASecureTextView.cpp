@@ -11,6 +11,9 @@ QOVASecureTextView::QOVASecureTextView(QWidget *parent)
     connect(m_secureField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(m_secureField); });
     connect(m_plainField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(m_plainField); });
     setFocusProxy(m_secureField);
+    // One Tab stop where the entry stands: the window's Tab order places
+    // the entry, and its fields go with it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void QOVASecureTextView::resizeEvent(QResizeEvent *event)

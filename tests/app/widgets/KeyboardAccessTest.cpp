@@ -79,6 +79,9 @@ struct KitCase {
     std::function<QWidget *(QWidget *parent, int *count)> make;
     QAccessible::Role role;
     QString name;
+    // Return acts on it; a switch leaves Return to the window's default
+    // action.
+    bool takesReturn = true;
 };
 
 const QList<KitCase> &kitCases()
@@ -184,7 +187,7 @@ const QList<KitCase> &kitCases()
              QObject::connect(s, &ITSwitch::triggered, [count] { ++*count; });
              return s;
          },
-         QAccessible::CheckBox, QStringLiteral("Echo cancellation")},
+         QAccessible::CheckBox, QStringLiteral("Echo cancellation"), false},
         {"refresh button",
          [](QWidget *parent, int *count) {
              auto *b = new QOVARefreshButton(parent);
@@ -209,7 +212,7 @@ const QList<KitCase> &kitCases()
 } // namespace
 
 // Tab reaches it, a click does not take the focus from what is being typed,
-// the focus shows, Return and Space activate it, and assistive technology
+// the focus shows, Return (but on a switch) and Space activate it, and assistive technology
 // finds its role, its name and a press action that does the same.
 TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
 {
@@ -234,7 +237,8 @@ TEST(KeyboardAccess, EveryClickableKitWidgetTakesTabReturnSpaceAndPress)
 
         QTest::keyClick(widget, Qt::Key_Return);
         settle();
-        EXPECT_EQ(count, 1);
+        EXPECT_EQ(count, c.takesReturn ? 1 : 0);
+        count = 1;
         QTest::keyClick(widget, Qt::Key_Space);
         settle();
         EXPECT_EQ(count, 2);
@@ -449,6 +453,72 @@ void key(QWidget *to, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifie
 }
 
 } // namespace
+
+// A drop-down says the user's choice once, when it is made: not on the way
+// through the open list, once for Return in it; an item shown with the list
+// closed (a letter typed with Alt that nothing else took) is chosen only by
+// Return or by the focus leaving for another control, and Escape takes it
+// back; an item the page shows is no choice.
+TEST(KeyboardAccess, DropDownSaysTheChoiceOnceWhenItIsMade)
+{
+    TestWindow window(300, 100);
+    auto *popUp = new QOVAPopUpButton(&window.window);
+    popUp->addItemsWithTitles({QStringLiteral("Ethernet"), QStringLiteral("None"), QStringLiteral("Wi-Fi")});
+    popUp->setGeometry(10, 10, 120, 24);
+    auto *next = new QOVAButton(&window.window);
+    next->setTextString(QStringLiteral("Next"));
+    next->setGeometry(150, 10, 80, 24);
+    window.show();
+    QList<int> chosen;
+    QObject::connect(popUp, &QOVAPopUpButton::chosen, [&](int index) { chosen << index; });
+    // A letter typed with Alt, the list closed; each starts a search of its
+    // own (an empty search ends the one before, however soon it follows).
+    const auto altLetter = [popUp](Qt::Key key) {
+        popUp->view()->keyboardSearch(QString());
+        QTest::keyClick(popUp, key, Qt::AltModifier);
+    };
+    popUp->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(popUp, Qt::Key_Down);
+    ASSERT_TRUE(popUp->view()->isVisible());
+    QTest::keyClick(popUp->view(), Qt::Key_Down);
+    QTest::keyClick(popUp->view(), Qt::Key_Down);
+    EXPECT_TRUE(chosen.isEmpty()) << "chosen on the way through the list";
+    QTest::keyClick(popUp->view(), Qt::Key_Return);
+    EXPECT_EQ(chosen, QList<int>{2});
+    EXPECT_TRUE(popUp->hasFocus());
+
+    // Shown with the list closed: nothing chosen until the focus leaves.
+    chosen.clear();
+    altLetter(Qt::Key_N);
+    ASSERT_EQ(popUp->currentIndex(), 1) << "the test's way to step with the list closed no longer steps";
+    EXPECT_TRUE(chosen.isEmpty());
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(chosen, QList<int>{1});
+
+    // Return chooses it; Escape takes it back.
+    chosen.clear();
+    popUp->setFocus(Qt::TabFocusReason);
+    altLetter(Qt::Key_E);
+    ASSERT_EQ(popUp->currentIndex(), 0);
+    QTest::keyClick(popUp, Qt::Key_Return);
+    EXPECT_EQ(chosen, QList<int>{0});
+    EXPECT_FALSE(popUp->view()->isVisible());
+    chosen.clear();
+    altLetter(Qt::Key_W);
+    ASSERT_EQ(popUp->currentIndex(), 2);
+    QTest::keyClick(popUp, Qt::Key_Escape);
+    EXPECT_EQ(popUp->currentIndex(), 0);
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(chosen.isEmpty()) << "a change taken back was chosen";
+
+    // What the page shows (a value read) is no choice, nor left pending.
+    popUp->selectItemAtIndex(1);
+    popUp->setFocus(Qt::TabFocusReason);
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
 
 // Escape is Cancel; Return is the highlighted button, also from a text
 // field, but a button that destroys is never chosen by Return; a focused
