@@ -43,6 +43,10 @@
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
+    <message id="STRING_SAID_ON_PAGE">
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
+    </message>
     <message id="STRING_DEVICE_TOOL_TIP">
         <source>%1
 Serial number: %2</source>
