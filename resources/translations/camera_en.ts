@@ -131,6 +131,14 @@
         <source>Preset %1</source>
         <translation>Preset %1</translation>
     </message>
+    <message id="STRING_PRESET_RECALLED">
+        <source>The camera moved to %1.</source>
+        <translation>The camera moved to %1.</translation>
+    </message>
+    <message id="STRING_PRESET_SAVED">
+        <source>The camera's position is saved as %1.</source>
+        <translation>The camera's position is saved as %1.</translation>
+    </message>
     <message id="STRING_PRESETS">
         <source>Presets</source>
         <translation>Presets</translation>

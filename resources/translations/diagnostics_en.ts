@@ -27,6 +27,10 @@
         <source>The recording has ended. The device is packing the test file.</source>
         <translation>The recording has ended. The device is packing the test file.</translation>
     </message>
+    <message id="STRING_AUDIO_TEST_SAVE_TITLE">
+        <source>The recording has ended. Save the audio test file</source>
+        <translation>The recording has ended. Save the audio test file</translation>
+    </message>
     <message id="STRING_DISCARD">
         <source>Discard</source>
         <translation>Discard</translation>

@@ -67,6 +67,14 @@
         <source>I &amp;accept the licence terms</source>
         <translation>I &amp;accept the licence terms</translation>
     </message>
+    <message id="OOB_SIGN_IN_NEEDS_EULA">
+        <source>To sign in, accept the licence terms first.</source>
+        <translation>To sign in, accept the licence terms first.</translation>
+    </message>
+    <message id="OOB_SIGN_IN_NEEDS_PASSWORD">
+        <source>To sign in, type the device's password first.</source>
+        <translation>To sign in, type the device's password first.</translation>
+    </message>
     <message id="OOB_COMPLETE_TIP">
         <source>Your video bar is set up and ready to use.</source>
         <translation>Your video bar is set up and ready to use.</translation>

@@ -43,6 +43,18 @@
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
+    <message id="STRING_SAID_ON_PAGE">
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
+    </message>
+    <message id="STRING_DEVICE_CONNECTED">
+        <source>%1 connected.</source>
+        <translation>%1 connected.</translation>
+    </message>
+    <message id="STRING_DEVICE_DISCONNECTED">
+        <source>%1 disconnected.</source>
+        <translation>%1 disconnected.</translation>
+    </message>
     <message id="STRING_DEVICE_TOOL_TIP">
         <source>%1
 Serial number: %2</source>

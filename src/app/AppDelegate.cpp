@@ -10,6 +10,7 @@
 #include "TerminationSignals.h"
 #include "WaylandFrameGuard.h"
 #include "QOVANavigationView.h"
+#include "QOVAAccessibility.h"
 #include "QOVADialog.h"
 #include "QOVANotificationWindow.h"
 #include "setup/QOVAPageAccessible.h"
@@ -666,8 +667,37 @@ void AppDelegate::receiveMatchNotification(const QVariantMap &userInfo)
         firmwareController()->initData();
         showDeviceController(deviceListController());
     }
+    const QString serial = userInfo.value(QStringLiteral("productSeriaNumber")).toString();
+    const auto listed = [this, &serial]() -> QOVADeviceListItemRef {
+        for (const QOVADeviceListItemRef &item : deviceListController()->getDeviceList()) {
+            if (item && item->serialNumber == serial)
+                return item;
+        }
+        return nullptr;
+    };
+    // A device already listed (a second report of one arrival, a device in
+    // the middle of its update) is not said to arrive again.
+    const bool known = listed() != nullptr;
     deviceListController()->addObjectWithUserInfo(userInfo);
     firmwareController()->addObjectWithUserInfo(userInfo);
+    if (const QOVADeviceListItemRef item = listed(); !known && item && item->status != 2)
+        sayDeviceCameOrWent("STRING_DEVICE_CONNECTED", deviceListController()->tileName(serial));
+}
+
+void AppDelegate::sayDeviceCameOrWent(const char *key, const QString &name)
+{
+    // Only while the application has the keys: the devices found as it
+    // starts are on the list the window opens with, and are not said over
+    // it.
+    QWidget *window = QApplication::activeWindow();
+    if (!window || name.isEmpty())
+        return;
+    // A window closing with its device hands the keys on: said in the main
+    // window then.
+    if (!window->isVisible())
+        window = m_mainWindow;
+    if (window && window->isVisible())
+        QOVAAccessibility::announce(window, qtTrId(key).arg(name));
 }
 
 void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
@@ -692,10 +722,15 @@ void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
     const QOVADeviceListItemRef shown = deviceOfController(current);
     const bool leave = shown && shown->serialNumber == serial;
     QString name = leave ? toastName(*shown) : QString();
+    // A device in the middle of its update leaves on purpose: not said.
+    bool updating = false;
     for (const QOVADeviceListItemRef &item : deviceListController()->getDeviceList()) {
-        if (item && item->serialNumber == serial)
+        if (item && item->serialNumber == serial) {
             name = toastName(*item);
+            updating = item->status == 2;
+        }
     }
+    const QString tileName = deviceListController()->tileName(serial);
     // Its windows go by their own close, which ends what they started (a
     // signing request's answer then reaches no window); other devices'
     // windows and what is typed in them stay.
@@ -712,6 +747,9 @@ void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
         QOVANotificationWindow::Subject subject;
         subject.deviceName = name;
         QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"), subject);
+    } else if (!updating) {
+        // Any other device's going is said too, once, by its tile's name.
+        sayDeviceCameOrWent("STRING_DEVICE_DISCONNECTED", tileName);
     }
     if (leave && m_currentController == current)
         showDeviceController(deviceListController());

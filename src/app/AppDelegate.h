@@ -160,6 +160,9 @@ private:
     // connected device of its family has the same name.
     std::optional<QOVANotificationWindow::Subject> toastSubject(QWidget *origin);
     QString toastName(const QOVADeviceListItem &device) const;
+    // Says to a screen reader, in the window that has the keys (else the
+    // main window), that a device came or went, named as its tile is read.
+    void sayDeviceCameOrWent(const char *key, const QString &name);
     static QOVADeviceListItemRef deviceOfController(QOVABaseViewController *controller);
     void setupUIManager();
     void setupUI();

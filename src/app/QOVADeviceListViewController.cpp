@@ -212,6 +212,12 @@ void QOVADeviceListViewController::reloadData()
         m_tiles[focusTo]->setFocus(Qt::OtherFocusReason);
 }
 
+QString QOVADeviceListViewController::tileName(const QString &serialNumber) const
+{
+    const qsizetype index = m_tileSerials.indexOf(serialNumber);
+    return index >= 0 && index < m_tiles.size() ? m_tiles[index]->accessibleText() : QString();
+}
+
 void QOVADeviceListViewController::layoutGrid()
 {
     if (!m_mainScrollview)

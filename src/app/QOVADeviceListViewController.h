@@ -68,6 +68,10 @@ public:
     QScrollArea *mainScrollview() const { return m_mainScrollview; }
     QWidget *deviceCollectionView() const { return m_deviceCollectionView; }
     QList<QOVACollectionViewItem *> tiles() const { return m_tiles; }
+    // The name a screen reader reads for the device's tile (its model and
+    // name, with its serial number beside a device of the same name);
+    // empty when it has no tile.
+    QString tileName(const QString &serialNumber) const;
     // The serial number of the device whose opening waits for the device
     // (empty when none does), and the indicator turning over its tile.
     QString openingSerialNumber() const { return m_opening ? m_opening->serialNumber : QString(); }

@@ -436,6 +436,13 @@ void QOVACameraSettingsView::savePreset(quint64 index)
         d->setCameraPreset(index, QStringLiteral("save"));
 }
 
+QString QOVACameraSettingsView::presetName(quint64 index) const
+{
+    const QOVAPresetPanelBase *panel =
+        m_presetsView ? static_cast<const QOVAPresetPanelBase *>(m_presetsView) : m_presetView;
+    return panel ? panel->presetName(index) : qtTrId("STRING_PRESET_NUMBER").arg(index);
+}
+
 void QOVACameraSettingsView::restorePreset(quint64 index)
 {
     if (auto *d = delegate())

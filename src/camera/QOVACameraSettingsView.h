@@ -87,6 +87,8 @@ public:
     QOVACameraControlView *controlView() const { return m_controlView; }
     QOVAPresetView *presetView() const { return m_presetView; }
     QOVAPresetsView *presetsView() const { return m_presetsView; }
+    // The name of a preset of the family's panel ("Preset 1", "Home").
+    QString presetName(quint64 index) const;
     QOVAImageView *trackingImageView() const { return m_trackingImageView; }
     QOVAPreviewView *previewView() const { return m_previewView; }
     QOVACaptureSource *captureSource() const { return m_source; }

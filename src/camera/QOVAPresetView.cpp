@@ -6,9 +6,12 @@
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <climits>
 
 // ------------------------------------------------------------------ tile
 
@@ -21,6 +24,23 @@ QOVAPresetTile::QOVAPresetTile(int tag, const QString &title, QWidget *parent)
 QString QOVAPresetTile::accessibleText() const
 {
     return m_tag == 0 ? m_title.trimmed() : qtTrId("STRING_PRESET_NUMBER").arg(m_tag);
+}
+
+void QOVAPresetTile::addAccessibleStates(QAccessible::State &state) const
+{
+    state.checkable = true;
+    state.checked = m_picked;
+}
+
+void QOVAPresetTile::setPicked(bool picked)
+{
+    if (m_picked == picked)
+        return;
+    m_picked = picked;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void QOVAPresetTile::setTitle(const QString &title)
@@ -83,6 +103,13 @@ QOVAPresetTile *QOVAPresetPanelBase::tileWithTag(int tag) const
     return nullptr;
 }
 
+QString QOVAPresetPanelBase::presetName(quint64 index) const
+{
+    if (const QOVAPresetTile *tile = index <= quint64(INT_MAX) ? tileWithTag(int(index)) : nullptr)
+        return tile->accessibleText();
+    return qtTrId("STRING_PRESET_NUMBER").arg(index);
+}
+
 void QOVAPresetPanelBase::makeButtons(int cornerRadius)
 {
     Q_UNUSED(cornerRadius);
@@ -110,8 +137,10 @@ void QOVAPresetPanelBase::pick(QOVAPresetTile *tile)
     m_saveButton->setDisabled(false);
     m_selectButton->setDisabled(false);
     m_presetIndex = quint64(tile->tag());
-    for (QOVAPresetTile *t : m_tiles)
+    for (QOVAPresetTile *t : m_tiles) {
         t->setBorderWidth(t == tile ? 2 : 0);
+        t->setPicked(t == tile);
+    }
 }
 
 void QOVAPresetPanelBase::setCameraPresetEnable(bool enable)
@@ -122,6 +151,7 @@ void QOVAPresetPanelBase::setCameraPresetEnable(bool enable)
             tile->setAlphaValue(1.0);
         } else {
             tile->setBorderWidth(0);
+            tile->setPicked(false);
             tile->setAlphaValue(0.6);
         }
     }
@@ -183,6 +213,7 @@ void QOVAPresetView::pick(QOVAPresetTile *tile)
     for (QOVAPresetTile *t : m_tiles) {
         const bool picked = t == tile;
         t->setBorderWidth(picked ? 4 : 0);
+        t->setPicked(picked);
         t->setTitle(qtTrId(picked ? "STRING_PRESET_SETTING" : "STRING_PRESET"));
     }
 }

@@ -23,7 +23,8 @@ using QOVAPresetsViewDelegate = QOVAPresetViewDelegate;
 
 // One preset tile: a rounded, filled rectangle with a title and a border
 // that marks the picked tile. A kit clickable: Tab, Space and Return pick it,
-// and a screen reader reads it as "Preset 1" (or "Home").
+// and a screen reader reads it as "Preset 1" (or "Home"), checked while it
+// is the picked one.
 class QOVAPresetTile : public QOVAClickable {
     Q_OBJECT
     Q_PROPERTY(QColor textColor READ textColor)
@@ -39,8 +40,15 @@ public:
     // The colour the title is drawn in now.
     QColor textColor() const;
 
-    // QOVAAccessibleItem: the preset's number, or Home.
+    // The tile Select and Save act on.
+    bool isPicked() const { return m_picked; }
+    void setPicked(bool picked);
+
+    // QOVAAccessibleItem: one of the panel's choices (a radio button),
+    // named by the preset's number, or Home; checked while picked.
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
     QString accessibleText() const override;
+    void addAccessibleStates(QAccessible::State &state) const override;
 
 signals:
     void clicked(QOVAPresetTile *tile);
@@ -53,6 +61,7 @@ private:
     QString m_title;
     int m_borderWidth = 0;
     double m_alpha = 1.0;
+    bool m_picked = false;
 };
 
 class QOVAPresetPanelBase : public QWidget {
@@ -66,6 +75,9 @@ public:
     QOVAButton *saveButton() const { return m_saveButton; }
     QList<QOVAPresetTile *> tiles() const { return m_tiles; }
     QOVAPresetTile *tileWithTag(int tag) const;
+    // The name a screen reader reads for the preset of that index ("Preset
+    // 1", "Home").
+    QString presetName(quint64 index) const;
 
     virtual void setCameraPresetEnable(bool enable);
     void clickSelectButton();

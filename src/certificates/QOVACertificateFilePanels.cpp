@@ -39,7 +39,15 @@ public:
 
     void saveFile(const QString &name, const QStringList &suffixes, Completion done) override
     {
+        saveFileTitled(QString(), name, suffixes, std::move(done));
+    }
+
+    void saveFileTitled(const QString &title, const QString &name, const QStringList &suffixes,
+                        Completion done) override
+    {
         auto *dialog = new QFileDialog(AppDelegate::mainWindowWidget());
+        if (!title.isEmpty())
+            dialog->setWindowTitle(title);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);

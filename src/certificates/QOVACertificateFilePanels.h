@@ -22,6 +22,14 @@ public:
     // A file to write, proposing name; suffixes are the preferred types,
     // other types stay allowed.
     virtual void saveFile(const QString &name, const QStringList &suffixes, Completion done) = 0;
+    // The same, with a title of its own, which a screen reader reads first
+    // as the panel opens (what led to it, where that is news).
+    virtual void saveFileTitled(const QString &title, const QString &name, const QStringList &suffixes,
+                                Completion done)
+    {
+        Q_UNUSED(title);
+        saveFile(name, suffixes, std::move(done));
+    }
     // Closes the panels still open, as if the user had cancelled them.
     virtual void closePanels() {}
 

@@ -106,6 +106,9 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
     // says which one (a keyboard user and a screen reader learn nothing from
     // a button that stays grey).
     m_createButton = dialogButton("STRING_CREATE", true);
+    // The default from the start: Return in any field, the first of a fresh
+    // form included, checks the form and says what is missing.
+    formatButton(m_createButton, true, true);
     m_cancelButton = dialogButton("STRING_CANCEL", true);
     setButtonRole(m_cancelButton, ButtonRole::Reject);
     connect(m_createButton, &QOVAButton::clicked, this, [this] { createCertificate(); });
@@ -179,18 +182,18 @@ void QOVACreateCertificateWindow::createCertificate()
     for (int i = 0; i < FieldCount; ++i) {
         if (!m_fields[i]->text().isEmpty())
             continue;
-        showError(qtTrId("STRING_CSR_FIELD_MISSING").arg(fieldName(m_fields[i])));
         m_missingField = i;
         m_fields[i]->setFocus(Qt::OtherFocusReason);
+        showError(qtTrId("STRING_CSR_FIELD_MISSING").arg(fieldName(m_fields[i])));
         return;
     }
     m_missingField = -1;
     // The device makes nothing of a country it cannot put in a certificate:
     // said here, with the field selected for correcting.
     if (!isCountryCode(m_fields[0]->text())) {
-        showError(qtTrId("STRING_CSR_COUNTRY_CODE"));
         m_fields[0]->setFocus();
         m_fields[0]->selectAll();
+        showError(qtTrId("STRING_CSR_COUNTRY_CODE"));
         return;
     }
     m_errorLabel->hide();
@@ -285,14 +288,16 @@ void QOVACreateCertificateWindow::showError(const QString &text)
     m_errorLabel->setStringValue(text);
     m_errorLabel->setToolTip(text);
     m_errorLabel->show();
+    // The focus is where the user corrects it (a screen reader reads that
+    // field first); then the line is said, each time the form is checked.
+    QOVAAccessibility::announce(this, text);
 }
 
 void QOVACreateCertificateWindow::layoutCreateRefusedView(const QString &text)
 {
     m_isCreateSuccess = false;
     m_request.stop();
-    showError(text);
     checkInputStatus();
     // The focus stays in the form, on the field it was on.
-    QOVAAccessibility::announce(this, m_errorLabel->stringValue());
+    showError(text);
 }

@@ -78,6 +78,7 @@ public:
 private:
     void layoutCreateCertificateView();
     void hideTheInputs(bool hide);
+    // The line under the fields says the text, and a screen reader says it.
     void showError(const QString &text);
     QOVAButton *dialogButton(const char *key, bool enabled);
 

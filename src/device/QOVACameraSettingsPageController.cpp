@@ -128,9 +128,19 @@ void QOVACameraSettingsPageController::setCameraPreset(quint64 index, const QStr
     QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraPreset_%d", int(index));
     // A preset saved or recalled when the device leaves is told as a change
     // that may not have been saved.
-    const auto ends =
-        watched([](const QString &) { qDebug("setCameraPreset Success."); },
-                controlFailure("setCameraPreset failure, reason is "));
+    // What was done is said and shown (a toast) with the preset's name as
+    // the page read it when the user asked.
+    QPointer<QOVACameraSettingsView> page = cameraPage();
+    const QString name = page ? page->presetName(index) : qtTrId("STRING_PRESET_NUMBER").arg(index);
+    const QString done =
+        qtTrId(action == QLatin1String("save") ? "STRING_PRESET_SAVED" : "STRING_PRESET_RECALLED").arg(name);
+    const auto ends = watched(
+        [page, done](const QString &) {
+            qDebug("setCameraPreset Success.");
+            if (page)
+                page->showNotificationWindow(true, done);
+        },
+        controlFailure("setCameraPreset failure, reason is "));
     cameraPageManager()->setCameraPreset(ends.ticket, serialNumber(), index, action, ends.saved, ends.failed);
 }
 

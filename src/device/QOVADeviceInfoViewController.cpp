@@ -467,7 +467,7 @@ void QOVADeviceInfoViewController::addBaseView(QOVADisplayBaseView *page)
         if (QAccessibleInterface *row = QAccessible::queryAccessibleInterface(tabControlView()->currentRow()))
             title = row->text(QAccessible::Name);
     }
-    QOVAAccessibility::announce(page, title);
+    QOVAAccessibility::announceArrival(page, title);
 }
 
 void QOVADeviceInfoViewController::startShowing(QOVADisplayBaseView *page)

@@ -121,9 +121,12 @@ void QOVAAudioDiagnosticsView::showSaveFileWindow()
     m_savePanelOpen = true;
     QPointer<QOVAAudioDiagnosticsView> self(this);
     // The device hands out a tar archive: the panel offers that type, the
-    // one the suggested name ends in.
-    QOVACertificateFilePanels::shared().saveFile(
-        proposedFileName(m_productName, getSystemTimestamp()), {QStringLiteral("tar")},
+    // one the suggested name ends in. Its title says the recording ended: a
+    // screen reader reads it as the panel opens, also where the panel comes
+    // so soon after the end that the line saying so went unread.
+    QOVACertificateFilePanels::shared().saveFileTitled(
+        qtTrId("STRING_AUDIO_TEST_SAVE_TITLE"), proposedFileName(m_productName, getSystemTimestamp()),
+        {QStringLiteral("tar")},
         [self, ticket](std::optional<QString> path) {
             if (!self || ticket != self->m_savePanelTicket || !self->m_savePanelOpen)
                 return;

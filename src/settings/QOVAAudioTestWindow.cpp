@@ -2,7 +2,6 @@
 
 #include "QOVASettingsStyle.h"
 
-#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -11,6 +10,7 @@
 #include "QOVAProgressIndicator.h"
 #include "platform/TimeScale.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -142,7 +142,11 @@ void QOVAAudioTestWindow::countDownWithTimeout(qint64 timeout,
 
 void QOVAAudioTestWindow::UpdateWindowToPacking()
 {
-    setButtonEnabled(m_stopButton, false);
+    // The keys were on Stop, which goes grey: they go to the line that says
+    // the recording has ended, so that a screen reader reads it as the
+    // focus, which it keeps among the many events of a save panel opening
+    // at once (an announcement there can be dropped).
+    const bool hadKeys = m_stopButton->hasFocus() || QApplication::focusWidget() == this;
     // The grey outline it was made with, not the accent one.
     m_stopButton->setBorder(colorWithString(QStringLiteral("bdbdbd"), 1.0), 1);
     m_remainingTimeLabel->hide();
@@ -150,6 +154,11 @@ void QOVAAudioTestWindow::UpdateWindowToPacking()
     m_statusImageView->hide();
     m_tipLabel->setStringValue(qtTrId("STRING_AUDIO_TEST_PACKING"));
     fitLabel(m_tipLabel, 348);
+    if (hadKeys) {
+        m_tipLabel->setFocusPolicy(Qt::ClickFocus);
+        m_tipLabel->setFocus(Qt::OtherFocusReason);
+    }
+    setButtonEnabled(m_stopButton, false);
     m_packing = true;
     const QSize status = m_statusLabel->sizeHint();
     m_statusLabel->setGeometry(m_tipLabel->x(), height() - 40 - status.height(), status.width() + 2,
@@ -173,10 +182,10 @@ void QOVAAudioTestWindow::clickStopButton()
 
 void QOVAAudioTestWindow::reject()
 {
+    // Ends the recording as Stop does (the keys go to the line that says
+    // so); while the device packs, nothing more.
     if (!m_packing)
         clickStopButton();
-    // Said in the main window: this one closes once the device has packed.
-    QOVAAccessibility::announce(parentWidget() ? parentWidget() : this, qtTrId("STRING_AUDIO_TEST_PACKING"));
 }
 
 void QOVAAudioTestWindow::orderOut()

@@ -128,12 +128,14 @@ void QOVAHalvexSignInView::setupSignInView()
     m_signInButton->setDisabled(true);
     connect(m_signInButton, &QOVAButton::clicked, this, [this] { signIn(); });
     // Return in the password field (shown or hidden) is Sign In, once the
-    // page lets it be pressed.
+    // page lets it be pressed; before that it says what is still needed.
     for (QLineEdit *field : std::initializer_list<QLineEdit *>{m_passwordTextField->securePwdTextField(),
                                                                m_passwordTextField->pwdTextField()}) {
         connect(field, &QLineEdit::returnPressed, this, [this] {
             if (!m_signInButton->disabled())
                 signIn();
+            else
+                sayWhatSignInNeeds();
         });
     }
 
@@ -175,6 +177,15 @@ void QOVAHalvexSignInView::signIn()
 {
     if (auto *d = delegate())
         d->signInWithPassword(m_passwordTextField->passwordString());
+}
+
+void QOVAHalvexSignInView::sayWhatSignInNeeds()
+{
+    const char *needed = m_passwordTextField->passwordString().isEmpty() ? "OOB_SIGN_IN_NEEDS_PASSWORD"
+                         : !m_agreementButton->isChecked()               ? "OOB_SIGN_IN_NEEDS_EULA"
+                                                                          : nullptr;
+    if (needed)
+        showNotificationWindow(false, qtTrId(needed));
 }
 
 void QOVAHalvexSignInView::clickAgreementButton()

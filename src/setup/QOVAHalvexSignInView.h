@@ -39,6 +39,9 @@ public:
     void clearPassword();
 
     void signIn();
+    // Why Sign In cannot be pressed yet (no password, or the licence terms
+    // not accepted), in a toast, which a screen reader reads.
+    void sayWhatSignInNeeds();
     void clickAgreementButton();
     void secureTextViewTextChange(QOVASecureTextView *view, QLineEdit *field) override;
 

@@ -146,7 +146,7 @@ TEST_F(HeardFixture, ControlsAreNamedByWhatTheyActOnAndTheFramingStateIsRead)
 }
 
 // Escape in the audio test window ends the recording as Stop does and says
-// so; the recording is then offered for saving, and a save panel cancelled
+// so (the focus goes to the line that says it); the recording is then offered for saving, and a save panel cancelled
 // asks before it is let go: Escape there offers the panel again, and only
 // Discard lets the recording go.
 TEST_F(HeardFixture, EscapeEndsTheAudioTestAndTheRecordingGoesOnlyByAQuestion)
@@ -172,7 +172,10 @@ TEST_F(HeardFixture, EscapeEndsTheAudioTestAndTheRecordingGoesOnlyByAQuestion)
     ASSERT_TRUE(waitUntil([&] { return bar.state->audioRecording(); }));
     reader::Heard heard;
     press(Qt::Key_Escape);
-    EXPECT_TRUE(heard.waitFor(qtTrId("STRING_AUDIO_TEST_PACKING"))) << "heard: " << qPrintable(heard.transcript());
+    // Read as the focus, which a screen reader keeps among the save panel's
+    // many events (an announcement it drops there).
+    EXPECT_TRUE(waitUntil([&] { return heard.focused().contains(qtTrId("STRING_AUDIO_TEST_PACKING")); }))
+        << "the focus went to: " << qPrintable(heard.focused().join(QStringLiteral(" | ")));
     EXPECT_TRUE(waitUntil([&] { return !bar.state->audioRecording(); })) << "Escape did not end the recording";
 
     // The panel is cancelled: a question, on Save (Return and Escape) and

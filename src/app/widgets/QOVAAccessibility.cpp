@@ -418,6 +418,28 @@ private:
     static constexpr const char *kGivenNameProperty = "qova_given_name";
 };
 
+// The page that arrived last and its title, until the user next presses a
+// key or a mouse button.
+struct Arrival {
+    QPointer<QWidget> page;
+    QString title;
+};
+Arrival &lastArrival()
+{
+    static Arrival arrival;
+    return arrival;
+}
+
+class ArrivalEnder : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            lastArrival() = {};
+        return false;
+    }
+};
+
 } // namespace
 
 namespace QOVAAccessibility {
@@ -432,6 +454,9 @@ void install()
             auto *namer = new ScrollBarNamer;
             namer->setParent(app);
             app->installEventFilter(namer);
+            auto *ender = new ArrivalEnder;
+            ender->setParent(app);
+            app->installEventFilter(ender);
         }
     });
 }
@@ -490,9 +515,12 @@ void announceAlert(QWidget *widget)
 void announce(QWidget *near, const QString &text)
 {
     QWidget *window = near ? near->window() : nullptr;
-    const QString said = text.trimmed();
+    QString said = text.trimmed();
     if (!window || said.isEmpty())
         return;
+    const Arrival &arrival = lastArrival();
+    if (arrival.page && (arrival.page == near || arrival.page->isAncestorOf(near)) && !said.startsWith(arrival.title))
+        said = qtTrId("STRING_SAID_ON_PAGE").arg(arrival.title, said);
     // One notification per text: a screen reader reads each one's name some
     // time after it shows, so a notification is never renamed. The last few
     // stay (the oldest goes as a new one comes).
@@ -513,6 +541,14 @@ void announce(QWidget *near, const QString &text)
     speaker->lower();
     // Its showing is what is read.
     speaker->show();
+}
+
+void announceArrival(QWidget *page, const QString &title)
+{
+    lastArrival() = {};
+    announce(page, title);
+    if (page && !title.trimmed().isEmpty())
+        lastArrival() = {page, title.trimmed()};
 }
 
 } // namespace QOVAAccessibility

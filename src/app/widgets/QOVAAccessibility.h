@@ -71,6 +71,15 @@ void announceAlert(QWidget *widget);
 // its name is shown, unseen (a point behind everything at the window's
 // corner), in the window of the widget given; a screen reader reads a
 // notification as it shows. The last few stay in the window.
+//
+// After a page's arrival (announceArrival) and until the user next presses
+// a key or a mouse button, what the page says is said after its title, in
+// one line: a screen reader cuts a line short for the next one, and the
+// title would go unheard under the page's first news (a state its read
+// found changed).
 void announce(QWidget *near, const QString &text);
+// Says the title of a page that arrived, as announce does, and keeps it in
+// front of what the page says next (above).
+void announceArrival(QWidget *page, const QString &title);
 
 } // namespace QOVAAccessibility

@@ -176,7 +176,7 @@ const QList<KitCase> &kitCases()
              QObject::connect(tile, &QOVAPresetTile::clicked, [count] { ++*count; });
              return tile;
          },
-         QAccessible::Button, QStringLiteral("Preset 3")},
+         QAccessible::RadioButton, QStringLiteral("Preset 3")},
         {"switch",
          [](QWidget *parent, int *count) {
              auto *label = new QOVALabel(parent);

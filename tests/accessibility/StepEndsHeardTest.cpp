@@ -1,0 +1,295 @@
+// Every end of a user's step is heard and seen, on the real application with
+// simulated devices, as a screen reader user takes the steps by keys: a
+// form checked by Return, the camera's presets, a page that arrives with
+// news of its own, the set-up's sign-in; and devices that come and go.
+
+#include "accessibility/KeyboardSupport.h"
+#include "accessibility/ReaderSupport.h"
+#include "camera/CameraPageTestSupport.h"
+
+#include "QOVADisplayBaseView.h"
+#include "QOVALabel.h"
+#include "QOVANotificationWindow.h"
+#include "QOVAPopUpButton.h"
+#include "QOVASecureTextView.h"
+#include "camera/QOVACameraSettingsView.h"
+#include "camera/QOVACameraTrackingView.h"
+#include "camera/QOVAPresetView.h"
+#include "certificates/QOVACertificatesView.h"
+#include "certificates/QOVACreateCertificateWindow.h"
+#include "menu/QOVASubTabCell.h"
+#include "setup/QOVAHalvexSignInView.h"
+#include "setup/QOVASetupWizardController.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using namespace cameratest;
+using keyboard::press;
+
+namespace {
+
+bool stepsMenuRow(QWidget *w) { return w && w->inherits("QOVAMenuCell"); }
+
+// Whether a toast holding the text is on screen.
+bool toastHolds(const QString &text)
+{
+    for (QOVANotificationWindow *toast : QOVANotificationWindow::toasts()) {
+        if (toast->isVisible() && toast->contentString().contains(text))
+            return true;
+    }
+    return false;
+}
+
+class StepEndsFixture : public CameraPageFixture {
+protected:
+    void activate(QWidget *window)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }));
+    }
+};
+
+// One step by keys: where it starts (arrange opens what it needs and gives
+// the control the keys go to), the key, where the focus is after it, and
+// what is heard then: one spoken line that holds each part, in order.
+// Seen, when given: what shows it on screen.
+struct KeyStep {
+    const char *name;
+    std::function<QWidget *()> arrange;
+    int key;
+    std::function<QWidget *()> focusAfter;
+    std::function<QStringList()> heard;
+    std::function<bool()> seen;
+};
+
+// The spoken line that holds every part, in order; empty when none does.
+QString lineHoldingParts(const reader::Heard &heard, const QStringList &parts)
+{
+    for (const QString &line : heard.said()) {
+        qsizetype at = 0;
+        bool all = true;
+        for (const QString &part : parts) {
+            at = line.indexOf(part, at);
+            if (at < 0) {
+                all = false;
+                break;
+            }
+            at += part.size();
+        }
+        if (all)
+            return line;
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST_F(StepEndsFixture, EachStepByKeysEndsHeardAndSeen)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORSTEP", "1.3.0.5");
+    SimHandle pending = plugDevice(sim::Family::Orbrin, "ORSTEPOOB", "1.0.2.7", QString(),
+                                   [](sim::SimCatalogueRequestHandler &state) { state.setNeedsOob(true); });
+    ASSERT_TRUE(bar && pending);
+
+    QPointer<QOVACameraSettingsView> camera;
+    QPointer<QOVACreateCertificateWindow> request;
+    QOVAPresetPanelBase *presets = nullptr;
+    QString cameraTitle;
+    const auto field = [&](int i) -> QWidget * { return request ? request->field(i) : nullptr; };
+    const auto fieldName = [&](int i) {
+        QString name = request->fieldLabel(i)->stringValue().trimmed();
+        name.chop(1);   // its colon
+        return name;
+    };
+    const auto signInPage = [&]() -> QOVAHalvexSignInView * {
+        auto *wizard = qobject_cast<QOVASetupWizardController *>(delegate()->currentController());
+        return wizard ? wizard->signInView() : nullptr;
+    };
+
+    const KeyStep steps[] = {
+        {"Return in the empty first field of a fresh signing request",
+         [&]() -> QWidget * {
+             auto *view = qobject_cast<QOVACertificatesView *>(
+                 openPage("STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"));
+             if (!view)
+                 return nullptr;
+             activate(mainWindow());
+             if (!keyboard::tabTo(view->createButton()))
+                 return nullptr;
+             press(Qt::Key_Return);
+             waitUntil([&] {
+                 return (request = view->creatCAWindow()) && QApplication::activeWindow() == request;
+             });
+             return QApplication::focusWidget();
+         },
+         Qt::Key_Return, [&] { return field(0); },
+         [&] { return QStringList{qtTrId("STRING_CSR_FIELD_MISSING").arg(fieldName(0))}; },
+         [&] { return request->errorLabel()->isVisible(); }},
+        {"Return in the fourth field, the first still empty",
+         [&] {
+             field(3)->setFocus(Qt::TabFocusReason);
+             keyboard::type(QStringLiteral("Lab"));
+             return field(3);
+         },
+         Qt::Key_Return, [&] { return field(0); },
+         [&] { return QStringList{qtTrId("STRING_CSR_FIELD_MISSING").arg(fieldName(0))}; },
+         [&] { return request->errorLabel()->isVisible(); }},
+        {"Return in the last field, the country not a code",
+         [&] {
+             const QStringList texts = {"Norway", "Viken", "Oslo", "Lab", "QA", "bar-01"};
+             for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i) {
+                 request->field(i)->setText(texts[i]);
+             }
+             field(5)->setFocus(Qt::TabFocusReason);
+             return field(5);
+         },
+         Qt::Key_Return, [&] { return field(0); }, [&] { return QStringList{qtTrId("STRING_CSR_COUNTRY_CODE")}; },
+         [&] { return request->errorLabel()->isVisible(); }},
+        {"Right on the closed group of Camera Control after auto framing was turned off",
+         [&]() -> QWidget * {
+             press(Qt::Key_Escape);
+             if (!waitUntil([&] { return !request || !request->isVisible(); }))
+                 return nullptr;
+             // The page knows the camera frames the group.
+             camera = qobject_cast<QOVACameraSettingsView *>(
+                 openPage("STRING_USER_SETTINGS", "STRING_CAMERA_CONTROL", "cameraSettingsView"));
+             if (!camera || !waitUntil([&] {
+                     return camera->trackingImageView()->accessibleName() == qtTrId("STRING_TRACKING_ON");
+                 }))
+                 return nullptr;
+             cameraTitle = camera->detailViewName()->stringValue().trimmed();
+             // Auto framing turned off on its own page, and saved.
+             auto *tracking = qobject_cast<QOVACameraTrackingView *>(
+                 openPage("STRING_ADMIN_SETTINGS", "STRING_CAMERA_TRACKING", "cameraTrackingView"));
+             if (!tracking || !waitUntil([&] { return tracking->trackingModeButton()->isEnabled(); }))
+                 return nullptr;
+             const int off = tracking->trackingModeButton()->findText(qtTrId("STRING_OFF"));
+             tracking->trackingModeButton()->setCurrentIndex(off);
+             emit tracking->trackingModeButton()->activated(off);
+             click(tracking->saveButton());
+             if (!waitUntil([] { return toastHolds(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }))
+                 return nullptr;
+             // Camera Control is the first page of its group, which Right
+             // opens.
+             QWidget *group = menu()->systemSettingsCell();
+             activate(mainWindow());
+             return keyboard::reach(group, stepsMenuRow) ? group : nullptr;
+         },
+         Qt::Key_Right, [&] { return stepsMenuRow(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr; },
+         [&] { return QStringList{cameraTitle, qtTrId("STRING_TRACKING_OFF")}; }, nullptr},
+        {"Space on the first preset",
+         [&]() -> QWidget * {
+             presets = camera->presetView() && camera->presetView()->isVisible()
+                           ? static_cast<QOVAPresetPanelBase *>(camera->presetView())
+                           : camera->presetsView();
+             QOVAPresetTile *tile = presets ? presets->tileWithTag(1) : nullptr;
+             if (!tile || !waitUntil([&] { return tile->isEnabled(); }))
+                 return nullptr;
+             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(tile);
+             EXPECT_TRUE(iface && iface->state().checkable) << "the preset shows no chosen state";
+             EXPECT_FALSE(iface && iface->state().checked);
+             return keyboard::tabTo(tile) ? tile : nullptr;
+         },
+         Qt::Key_Space, [&] { return presets->tileWithTag(1); }, nullptr,
+         [&] {
+             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(presets->tileWithTag(1));
+             return iface && iface->state().checked && !QAccessible::queryAccessibleInterface(presets->tileWithTag(2))->state().checked;
+         }},
+        {"Return on Select",
+         [&] { return keyboard::tabTo(presets->selectButton()) ? presets->selectButton() : nullptr; },
+         Qt::Key_Return, [&] { return presets->selectButton(); },
+         [&] { return QStringList{qtTrId("STRING_PRESET_RECALLED").arg(qtTrId("STRING_PRESET_NUMBER").arg(1))}; },
+         [&] { return toastHolds(qtTrId("STRING_PRESET_RECALLED").arg(qtTrId("STRING_PRESET_NUMBER").arg(1))); }},
+        {"Return on Save",
+         [&] { return keyboard::tabTo(presets->saveButton()) ? presets->saveButton() : nullptr; },
+         Qt::Key_Return, [&] { return presets->saveButton(); },
+         [&] { return QStringList{qtTrId("STRING_PRESET_SAVED").arg(qtTrId("STRING_PRESET_NUMBER").arg(1))}; },
+         [&] { return toastHolds(qtTrId("STRING_PRESET_SAVED").arg(qtTrId("STRING_PRESET_NUMBER").arg(1))); }},
+        {"Return in the set-up's password, the licence terms not accepted",
+         [&]() -> QWidget * {
+             delegate()->showDeviceController(delegate()->deviceListController());
+             QOVACollectionViewItem *tile = tileOf(QStringLiteral("ORSTEPOOB"));
+             if (!tile)
+                 return nullptr;
+             click(tile);
+             if (!waitUntil([&] { return signInPage() && signInPage()->isVisible(); }))
+                 return nullptr;
+             QLineEdit *password = signInPage()->passwordTextField()->securePwdTextField();
+             activate(mainWindow());
+             password->setFocus(Qt::TabFocusReason);
+             keyboard::type(QStringLiteral("admin"));
+             EXPECT_FALSE(signInPage()->agreementButton()->isChecked());
+             return password;
+         },
+         Qt::Key_Return, [&] { return signInPage()->passwordTextField()->securePwdTextField(); },
+         [&] { return QStringList{qtTrId("OOB_SIGN_IN_NEEDS_EULA")}; },
+         [&] { return toastHolds(qtTrId("OOB_SIGN_IN_NEEDS_EULA")); }},
+    };
+
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORSTEP")));
+    int shown = 0;
+    for (const KeyStep &step : steps) {
+        SCOPED_TRACE(step.name);
+        QWidget *control = step.arrange();
+        ASSERT_TRUE(control) << "the step could not be reached";
+        ASSERT_EQ(QApplication::focusWidget(), control) << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        reader::Heard heard;
+        press(step.key);
+        if (step.heard) {
+            const QStringList parts = step.heard();
+            EXPECT_TRUE(waitUntil([&] { return !lineHoldingParts(heard, parts).isEmpty(); }))
+                << "wanted a line with " << qPrintable(parts.join(QStringLiteral(" … ")))
+                << "; heard: " << qPrintable(heard.transcript());
+        }
+        if (step.seen)
+            EXPECT_TRUE(waitUntil(step.seen)) << "nothing shows it";
+        EXPECT_EQ(QApplication::focusWidget(), step.focusAfter())
+            << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        shot(QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow(),
+             QStringLiteral("step_end_%1").arg(++shown));
+    }
+}
+
+// A device that comes or goes is said once, by its name as its tile is
+// read (two devices of one model told apart by their serial numbers), also
+// one that is not open.
+TEST_F(StepEndsFixture, DevicesThatComeAndGoAreSaidOnceByName)
+{
+    SimHandle first = plugDevice(sim::Family::Orbrin, "ORCOME1", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORCOME1")));
+    const auto tileName = [&](const char *serial) {
+        QOVACollectionViewItem *tile = tileOf(QLatin1String(serial));
+        return tile ? tile->accessibleText() : QString();
+    };
+    struct Change {
+        const char *name;
+        const char *serial;
+        bool comes;
+        bool withSerial;   // the serial number is in what is said
+    };
+    const Change changes[] = {
+        {"a device of another model comes", "PKCOME2", true, false},
+        {"a second device of the open one's model comes", "ORCOME3", true, true},
+        {"it goes", "ORCOME3", false, true},
+        {"the other model goes", "PKCOME2", false, false},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        const QString key = change.comes ? "STRING_DEVICE_CONNECTED" : "STRING_DEVICE_DISCONNECTED";
+        QString name = change.comes ? QString() : tileName(change.serial);
+        reader::Heard heard;
+        if (change.comes) {
+            plugDevice(QByteArray(change.serial).startsWith("PK") ? sim::Family::Pirok : sim::Family::Orbrin,
+                       QLatin1String(change.serial));
+            name = tileName(change.serial);
+        } else {
+            unplug(QLatin1String(change.serial));
+        }
+        ASSERT_FALSE(name.isEmpty());
+        const QString said = qtTrId(key.toLatin1().constData()).arg(name);
+        EXPECT_TRUE(heard.waitFor(said)) << "heard: " << qPrintable(heard.transcript());
+        EXPECT_EQ(heard.said().count(said), 1) << qPrintable(heard.transcript());
+        EXPECT_EQ(name.contains(QLatin1String(change.serial)), change.withSerial) << qPrintable(name);
+    }
+}
