@@ -103,10 +103,6 @@ public:
         return false;
     }
 
-    // The ticket of no action (none()), as against one of an action that
-    // has ended.
-    bool isNone() const { return !m_unowned && m_id == 0; }
-
     // The action's number within its line (0 for no action).
     quint64 id() const { return m_id; }
 
