@@ -4,6 +4,7 @@
 
 #include "device/DevicePageTestSupport.h"
 
+#include "QOVACameraFamilyDevice.h"
 #include "QOVADeviceNotifications.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -49,19 +50,29 @@ protected:
 
 // Raises the row's event on the device: an input report for a Wi-Fi or a
 // remote-control event; for the reply of a remote control's upgrade, the
-// device's notice of it and then a request whose reply carries it.
-void raise(const SimHandle &handle, const QString &serial, const QOVADeviceNotification &row)
+// device's notice of it, and, once the channel has taken the notice, a
+// request whose reply carries it (unless a reply on its way already did).
+bool raise(const SimHandle &handle, const QString &serial, const QOVADeviceNotification &row,
+           const std::function<bool()> &posted)
 {
     switch (row.source) {
-    case QOVADeviceEventSource::WiFi: handle.device->raiseInputReport(2, row.code); break;
-    case QOVADeviceEventSource::RemoteControl: handle.device->raiseInputReport(3, row.code); break;
-    case QOVADeviceEventSource::RemoteUpgradeReply:
+    case QOVADeviceEventSource::WiFi: handle.device->raiseInputReport(2, row.code); return true;
+    case QOVADeviceEventSource::RemoteControl: handle.device->raiseInputReport(3, row.code); return true;
+    case QOVADeviceEventSource::RemoteUpgradeReply: {
         handle.device->raiseInputReport(1, 1);
-        QOVAIOManager::usbManagerShared()->getDeviceInformation(
-            QOVAActionTicket::unowned("a read whose reply carries the upgrade notice"), serial,
-            [](const QOVAReplyObject &) {}, [](const QString &) {});
-        break;
+        QOVAIOManager *manager = QOVAIOManager::usbManagerShared();
+        const auto device = std::dynamic_pointer_cast<QOVACameraFamilyDevice>(manager->findDevice(serial));
+        const QOVAUSBDeviceHIDInterfaceRef channel = device ? device->hidInterface() : nullptr;
+        if (!channel || !waitUntil([&] { return channel->isRemoteControl() || posted(); }))
+            return false;
+        if (!posted()) {
+            manager->getUSBDeviceOsd(QOVAActionTicket::unowned("a read whose reply carries the upgrade notice"),
+                                     serial, [](const QOVAReplyObject &) {}, [](const QString &) {});
+        }
+        return true;
     }
+    }
+    return false;
 }
 
 } // namespace
@@ -92,8 +103,8 @@ TEST_F(DeviceEventsTest, EveryDeviceEventActsOnlyOnItsOwnDevicesPages)
     auto raiseAndWait = [&](const SimHandle &handle, const QString &serial, const QOVADeviceNotification &row) {
         const QString expected = QLatin1String(row.name) + QLatin1Char('@') + serial;
         const qsizetype before = posted.count(expected);
-        raise(handle, serial, row);
-        return waitUntil([&] { return posted.count(expected) > before; });
+        const auto seen = [&] { return posted.count(expected) > before; };
+        return raise(handle, serial, row, seen) && waitUntil(seen);
     };
 
     // What the page does with each Wi-Fi event of its own device, in an
