@@ -144,6 +144,8 @@ TEST_F(DeviceEventsTest, EveryDeviceEventActsOnlyOnItsOwnDevicesPages)
         // not move.
         ASSERT_TRUE(raiseAndWait(beta, QStringLiteral("BETA"), row));
         EXPECT_EQ(look(wifi), before);
+        if (i == 0)
+            shot(mainWindow(), QStringLiteral("wifi_page_another_bar_connecting"));
         if (i >= acts.size())
             continue;
         // The page's own bar's: the page follows it.
