@@ -120,7 +120,7 @@ private:
     QOVADeviceListItemRef m_opening;
     std::optional<bool> m_openingOobEnabled;
     // The navigation (the application's line) the opening in progress is.
-    QOVAActionTicket m_openingTicket;
+    QOVAActionTicket m_openingTicket = QOVAActionTicket::none();
     // The devices' clocks set by the list (for as long as the list lives).
     QOVAActionLine m_clockSyncs;
     QPointer<QOVAProgressIndicator> m_openingIndicator;

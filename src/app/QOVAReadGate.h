@@ -104,7 +104,7 @@ public:
     // record held when it went out (current until a read goes out or ends).
     struct WriteTicket {
         int read = 0;
-        QOVAActionTicket values;
+        QOVAActionTicket values = QOVAActionTicket::none();
         QJsonObject fields;
     };
     WriteTicket writeStarted(const QJsonObject &fields, int read = 0)

@@ -36,7 +36,7 @@ QString deviceTypeForText(const QString &shownText);   // "" for an unknown text
 template <class Window>
 struct QOVACertificateWindowAction {
     QPointer<Window> window;
-    QOVAActionTicket ticket;
+    QOVAActionTicket ticket = QOVAActionTicket::none();
 
     // The window while it still runs the action, else none (logged).
     Window *openWindow(const char *action) const

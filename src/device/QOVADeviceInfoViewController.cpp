@@ -712,7 +712,7 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *page
         [self](const QOVAReplyObject &reply) {
             if (!self)
                 return;
-            self->m_deviceInfoRequest = {};
+            self->m_deviceInfoRequest = QOVAActionTicket::none();
             const auto *model = std::get_if<QOVAModelRef>(&reply);
             const auto info = model ? qova_model_cast<DeviceInfoModel>(*model) : nullptr;
             if (!info) {
@@ -730,7 +730,7 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *page
             QOVA_LOG(ERROR, UI, "Get Device Information Failure: %s", qUtf8Printable(reason));
             if (!self)
                 return;
-            self->m_deviceInfoRequest = {};
+            self->m_deviceInfoRequest = QOVAActionTicket::none();
             self->deviceInformationFailed(reason);
         });
 }

@@ -272,7 +272,7 @@ private:
     QPointer<QOVADisplayBaseView> m_currentView;
     QHash<QString, QPointer<QOVADisplayBaseView>> m_pages;
     // The action of the device_info request awaited (none when none is).
-    QOVAActionTicket m_deviceInfoRequest;
+    QOVAActionTicket m_deviceInfoRequest = QOVAActionTicket::none();
     // The device page's own reads of the device's facts, for as long as it
     // lives.
     QOVAActionLine m_deviceFacts;

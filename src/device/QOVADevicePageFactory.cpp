@@ -103,7 +103,7 @@ const Row kRows[] = {
 
     // Network
     {"wifiSettignsView",
-     [](Controller &) -> Page * { return new QOVAWiFISettingsView; }},
+     [](Controller &c) -> Page * { return new QOVAWiFISettingsView(c.serialNumber()); }},
     {"networkView",
      [](Controller &) -> Page * { return new QOVANetworkView; }},
 

@@ -35,7 +35,7 @@ QOVAActionTicket QOVALogPageController::downloadAction() const
     // A download asked while the page runs none (by its delegate alone)
     // belongs to the page's showing.
     const auto *view = dynamic_cast<const QOVALogViewInterface *>(page());
-    const QOVAActionTicket download = view ? view->downloadAction() : QOVAActionTicket();
+    const QOVAActionTicket download = view ? view->downloadAction() : QOVAActionTicket::none();
     return download.isCurrent() ? download : showing();
 }
 

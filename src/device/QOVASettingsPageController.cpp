@@ -142,7 +142,7 @@ QOVASettingsPageController::watchDeviceLeaving(const QString &deviceName, const 
 
 QOVAActionTicket QOVASettingsPageController::showing() const
 {
-    return m_page ? m_page->showing() : QOVAActionTicket();
+    return m_page ? m_page->showing() : QOVAActionTicket::none();
 }
 
 // ------------------------------------------------------------------ reads

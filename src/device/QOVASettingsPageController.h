@@ -167,7 +167,7 @@ public:
     struct WatchedEnds {
         QOVASuccessBlock saved;
         QOVAFailureBlock failed;
-        QOVAActionTicket ticket;
+        QOVAActionTicket ticket = QOVAActionTicket::none();
     };
     static WatchedEnds watchDeviceLeaving(const QString &deviceName, const QString &serialNumber,
                                           QOVASuccessBlock saved, QOVAFailureBlock failed);
@@ -189,7 +189,7 @@ protected:
 private:
     // What the writes of one user action share.
     struct Action {
-        QOVAActionTicket ticket;
+        QOVAActionTicket ticket = QOVAActionTicket::none();
         // The action's failure has been said (or the page said it itself).
         bool failureSaid = false;
     };

@@ -214,7 +214,7 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
     // field; like the Wi-Fi switch's, it supersedes a status read on its way.
     const QJsonValue flipped = params.value(QStringLiteral("auto_connect"));
     const bool autoConnectFlip = params.size() == 1 && flipped.isBool();
-    QOVAActionTicket flip;
+    QOVAActionTicket flip = QOVAActionTicket::none();
     if (autoConnectFlip) {
         m_statusRead.stop();
         flip = m_autoConnectFlip.start();

@@ -57,9 +57,10 @@ QOVAButton *wifiPageLink(QWidget *parent, const QString &text)
 
 } // namespace
 
-QOVAWiFISettingsView::QOVAWiFISettingsView(QWidget *parent)
+QOVAWiFISettingsView::QOVAWiFISettingsView(const QString &serialNumber, QWidget *parent)
     : QOVADisplayBaseView(parent)
     , m_wifiInfoModel(std::make_shared<WifiInfoModel>())
+    , m_serialNumber(serialNumber)
 {
     detailViewName()->setStringValue(qtTrId("STRING_WIFI_SETTINGS"));
     m_wifiListTimer = new QTimer(this);
@@ -182,8 +183,8 @@ void QOVAWiFISettingsView::observeNotifications()
 {
     if (!m_observers.empty())
         return;
-    QOVANotificationCenter::defaultCenter().addObservers(
-        this,
+    QOVANotificationCenter::defaultCenter().addDeviceObservers(
+        this, m_serialNumber,
         {{"QOVAWiFiConnectedInformation", &QOVAWiFISettingsView::receiveWiFiConnectedNotification},
          {"QOVAWiFiDisconnectedInformation", &QOVAWiFISettingsView::receiveWiFiDisconnectedNotification},
          {"QOVAWiFiConnectingInformation", &QOVAWiFISettingsView::receiveWiFiConnectingNotification},

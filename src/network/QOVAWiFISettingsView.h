@@ -53,7 +53,8 @@ public:
     static constexpr int kRefreshRequests = 4;
     static constexpr double kRefreshInterval = 4.0;
 
-    explicit QOVAWiFISettingsView(QWidget *parent = nullptr);
+    // serialNumber names the device whose Wi-Fi events the page follows.
+    explicit QOVAWiFISettingsView(const QString &serialNumber, QWidget *parent = nullptr);
     ~QOVAWiFISettingsView() override;
 
     void setDelegate(QOVAWifiDelegate *delegate) { m_delegate.set(delegate); }
@@ -172,6 +173,8 @@ private:
 
     QTimer *m_wifiListTimer = nullptr;
     qint64 m_timerCount = 0;
+    // The device's own Wi-Fi events, while the page is shown.
+    const QString m_serialNumber;
     std::vector<QOVANotificationCenter::ObserverId> m_observers;
 
     QOVALabel *m_wifiStatusNameLabel = nullptr;

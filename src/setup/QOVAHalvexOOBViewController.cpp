@@ -25,7 +25,7 @@ QOVAHalvexOOBViewController::QOVAHalvexOOBViewController(QObject *parent)
 QOVAHalvexWiFiView *QOVAHalvexOOBViewController::wifiView()
 {
     if (!m_wifiView) {
-        m_wifiView = new QOVAHalvexWiFiView;
+        m_wifiView = new QOVAHalvexWiFiView(serialNumber());
         m_wifiView->setDelegate(this);
         m_wifiView->setBaseViewDelegate(this);
     }

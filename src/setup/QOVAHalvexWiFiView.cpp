@@ -55,9 +55,10 @@ int labelHeight(QOVALabel *label, int width)
 
 } // namespace
 
-QOVAHalvexWiFiView::QOVAHalvexWiFiView(QWidget *parent)
+QOVAHalvexWiFiView::QOVAHalvexWiFiView(const QString &serialNumber, QWidget *parent)
     : QOVAHalvexOOBBaseView(parent)
     , m_wifiInfoModel(std::make_shared<WifiInfoModel>())
+    , m_serialNumber(serialNumber)
 {
     m_oobWiFiListTimer = new QTimer(this);
     connect(m_oobWiFiListTimer, &QTimer::timeout, this, [this] { handleWiFiListEvent(); });
@@ -172,8 +173,8 @@ void QOVAHalvexWiFiView::layoutWiFiView()
 
 void QOVAHalvexWiFiView::observeNotifications()
 {
-    QOVANotificationCenter::defaultCenter().addObservers(
-        this,
+    QOVANotificationCenter::defaultCenter().addDeviceObservers(
+        this, m_serialNumber,
         {{"QOVAWiFiConnectedInformation", &QOVAHalvexWiFiView::receiveWiFiConnectedNotification},
          {"QOVAWiFiConnectingInformation", &QOVAHalvexWiFiView::receiveWiFiConnectingNotification},
          {"QOVAWiFiDisconnectedInformation", &QOVAHalvexWiFiView::receiveWiFiDisconnectedNotification},

@@ -43,7 +43,8 @@ public:
     static constexpr int kRefreshRequests = 3;
     static constexpr double kRefreshInterval = 3.0;
 
-    explicit QOVAHalvexWiFiView(QWidget *parent = nullptr);
+    // serialNumber names the device whose Wi-Fi events the step follows.
+    explicit QOVAHalvexWiFiView(const QString &serialNumber, QWidget *parent = nullptr);
     ~QOVAHalvexWiFiView() override;
 
     // The keyboard starts on the network list (once the Wi-Fi status
@@ -139,6 +140,7 @@ private:
     QTimer *m_oobWiFiListTimer = nullptr;
     qint64 m_timerCount = 0;
     bool m_stopped = false;
+    const QString m_serialNumber;
     std::vector<QOVANotificationCenter::ObserverId> m_observers;
 
     QPointer<QOVAWiFiSimpleWindow> m_simpleWindow;

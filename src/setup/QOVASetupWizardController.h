@@ -145,7 +145,7 @@ protected:
     bool isActive() const { return !m_left; }
     // The wizard's run, from its first request until it leaves the main
     // window: the action the steps' reads and sign-ins belong to.
-    QOVAActionTicket wizardAction() { return m_left ? QOVAActionTicket() : m_wizardAction.currentOrStart(); }
+    QOVAActionTicket wizardAction() { return m_left ? QOVAActionTicket::none() : m_wizardAction.currentOrStart(); }
     // Adds a page on top of the stack, hiding the one under it.
     void pushPage(Step step);
     // Gives a new page the family's title and step label.

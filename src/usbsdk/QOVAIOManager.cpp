@@ -790,7 +790,57 @@ struct OwnedEnds {
             block(std::forward<Args>(args)...);
         };
     }
+
+    // Progress is no end: after the action is over it is dropped unsaid.
+    QOVAProgressBlock owned(QOVAProgressBlock block) const
+    {
+        if (!block || action.isUnowned())
+            return block;
+        return [block = std::move(block), action = action](double value) {
+            if (action.isCurrent())
+                block(value);
+        };
+    }
 };
+
+// A request under an action that is over is not sent: every end of it would
+// be dropped, so the device would act for nobody. Says so, loudly: the caller
+// asked for work after its action had ended.
+bool refusedAsOver(const QOVAActionTicket &action, const char *selector)
+{
+    if (action.isCurrent())
+        return false;
+    QOVA_LOG(ERROR, HID, "Request %s under an action that is already over (action %llu): not sent", selector,
+             static_cast<unsigned long long>(action.id()));
+    return true;
+}
+
+// The ends of a flash come from the flashing threads. Each is handed to the
+// main thread and checked there, where it acts: an action that ended while
+// the report was on its way is over by the time the caller would act. The
+// end of an action that is over is logged and dropped; a progress report is
+// dropped unsaid.
+template <typename... Args>
+std::function<void(Args...)> actOnMainWhileCurrent(std::function<void(Args...)> block,
+                                                   const QOVAActionTicket &action, const char *selector,
+                                                   bool isEnd)
+{
+    if (!block)
+        return block;
+    return [block = std::move(block), action, selector, isEnd](Args... args) {
+        auto deliver = [block, action, selector, isEnd](std::decay_t<Args>... values) {
+            if (isEnd ? !action.isCurrentOrLog(selector) : !action.isCurrent())
+                return;
+            block(values...);
+        };
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread()) {
+            deliver(args...);
+            return;
+        }
+        platform::postToMain([deliver = std::move(deliver), args...]() mutable { deliver(args...); });
+    };
+}
 
 } // namespace
 
@@ -798,6 +848,8 @@ template <typename Send>
 void QOVAIOManager::route(const QOVAActionTicket &action, RequestRule rule, const char *selector,
                           const QString &serialNumber, Send &&send)
 {
+    if (refusedAsOver(action, selector))
+        return;
     if (rule == RequestRule::Stops || rule == RequestRule::Lookup)
         QOVA_LOG(INFO, HID, "Request %s", selector);
     if ((rule == RequestRule::Stops || rule == RequestRule::StopsQuiet) && serialNumber.isEmpty())
@@ -828,10 +880,12 @@ void QOVAIOManager::usbDeviceUpdate(const QOVAActionTicket &action, const QStrin
                                     const QString &packageVersion)
 {
     Q_UNUSED(isDeviceUpdate);
-    const OwnedEnds ends{action, "usbDeviceUpdate:andFilePath:isDeviceUpdate:progress:success:failed:"};
-    progress = ends(std::move(progress));
-    success = ends(std::move(success));
-    failed = ends(std::move(failed));
+    const char *const selector = "usbDeviceUpdate:andFilePath:isDeviceUpdate:progress:success:failed:";
+    if (refusedAsOver(action, selector))
+        return;
+    progress = actOnMainWhileCurrent(std::move(progress), action, selector, false);
+    success = actOnMainWhileCurrent(std::move(success), action, selector, true);
+    failed = actOnMainWhileCurrent(std::move(failed), action, selector, true);
     QList<QOVABaseUSBDeviceRef> targets;
     if (!serialNumber.isEmpty()) {
         std::lock_guard<std::recursive_mutex> lock(m_lock);

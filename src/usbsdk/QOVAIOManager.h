@@ -8,7 +8,10 @@
 // a page's showing, a Save, a window's action, a row's update). An end of a
 // request whose action is over by the time it comes (cancelled, superseded,
 // its owner gone) is logged and dropped here, in route(), and never reaches
-// the caller's callback. A request that belongs to no action passes
+// the caller's callback; a progress report after its action is over is
+// dropped unsaid. A request under an action that is already over is not
+// sent: an ERROR line says so and none of its callbacks is called (its ends
+// would all be dropped). A request that belongs to no action passes
 // QOVAActionTicket::unowned("why").
 //
 // Two discovery threads run for as long as the manager lives: the HID thread
@@ -111,8 +114,10 @@ public:
     // gets the version the device reports once it is back in run mode
     // (empty only when no package version was given and it could not be
     // read); the caller shows that, never the version it asked for.
-    // The ends go to the callbacks only while action is current (the
-    // manager's own bookkeeping of the flash is done whatever it is).
+    // The ends and the progress come from the flashing threads; each is
+    // handed to the main thread and goes to its callback there, only while
+    // action is current (the manager's own bookkeeping of the flash is done
+    // whatever it is).
     void usbDeviceUpdate(const QOVAActionTicket &action, const QString &serialNumber, const QString &filePath,
                          bool isDeviceUpdate,
                          QOVAProgressBlock progress, QOVASuccessBlock success,

@@ -1,5 +1,7 @@
 #include "QOVANotificationCenter.h"
 
+#include "QOVADeviceNotifications.h"
+
 #include "log/log.h"
 #include "platform/ThreadHop.h"
 
@@ -17,6 +19,48 @@ QOVANotificationCenter &QOVANotificationCenter::defaultCenter()
 QOVANotificationCenter::ObserverId QOVANotificationCenter::addObserver(const QString &name,
                                                                        QObject *context,
                                                                        Observer observer)
+{
+    if (qovaIsDeviceNotification(name)) {
+        QOVA_LOG(ERROR, OTHERS, "%s is raised for one device: observe it for its device; not observed",
+                 qUtf8Printable(name));
+        return 0;
+    }
+    return add(name, context, std::move(observer));
+}
+
+QOVANotificationCenter::ObserverId QOVANotificationCenter::addDeviceObserver(const QString &name,
+                                                                             const QString &serialNumber,
+                                                                             QObject *context,
+                                                                             Observer observer)
+{
+    if (serialNumber.isEmpty())
+        QOVA_LOG(ERROR, OTHERS, "%s observed for a device without a serial number: it never runs",
+                 qUtf8Printable(name));
+    return add(name, context, [serialNumber, observer = std::move(observer)](const QOVANotification &n) {
+        if (!serialNumber.isEmpty() && deviceSerialNumber(n) == serialNumber)
+            observer(n);
+    });
+}
+
+QOVANotificationCenter::ObserverId QOVANotificationCenter::addEveryDeviceObserver(const QString &name,
+                                                                                  QObject *context,
+                                                                                  DeviceObserver observer)
+{
+    return add(name, context, [observer = std::move(observer)](const QOVANotification &n) {
+        const QString serialNumber = deviceSerialNumber(n);
+        if (!serialNumber.isEmpty())
+            observer(serialNumber, n);
+    });
+}
+
+QString QOVANotificationCenter::deviceSerialNumber(const QOVANotification &notification)
+{
+    return notification.userInfo ? notification.userInfo->value(QLatin1String(kQOVADeviceSerialKey)).toString()
+                                 : QString();
+}
+
+QOVANotificationCenter::ObserverId QOVANotificationCenter::add(const QString &name, QObject *context,
+                                                               Observer observer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const ObserverId id = m_nextId++;

@@ -5,6 +5,7 @@
 #include "QOVAPendingRequests.h"
 #include "QOVAReplyBounds.h"
 #include "QOVAError.h"
+#include "QOVADeviceNotifications.h"
 #include "QOVANotificationCenter.h"
 #include "StatusModel.h"
 #include "hid/QOVAHIDFrames.h"
@@ -690,63 +691,39 @@ void QOVAUSBDeviceHIDInterface::Impl::decodeReply(Reply &reply)
 
 namespace {
 
-// A device event: the log line it writes and the notification it posts.
-struct DeviceEvent {
-    uint16_t code;
-    const char *logLine;
-    const char *notification;
-};
-
-const DeviceEvent kWiFiEvents[] = {
-    {0, "wifi Connected!", "QOVAWiFiConnectedInformation"},
-    {1, "wifi Disconnected", "QOVAWiFiDisconnectedInformation"},
-    {2, "wifi Connecting!", "QOVAWiFiConnectingInformation"},
-    {4, "wifi enable!", "QOVAWiFiEnableInformation"},
-    {5, "wifi diable!", "QOVAWifiDisableInformation"},
-};
-
-const DeviceEvent kRemoteControlEvents[] = {
-    {0, "Remote Control Sleep!", "QOVARemoteControlSleep"},
-    {1, "Remote Control Active!", "QOVARemoteControlActive"},
-    {2, "Remote Control unpair!", "QOVARemoteControlUnPair"},
-    {3, "Remote Control pair!", "QOVARemoteControlPair"},
-};
-
-// The event of that code, logged; none for a code without one.
-template <size_t N>
-const DeviceEvent *findEvent(const DeviceEvent (&events)[N], uint16_t code)
+// The device notification of that source and code, its line logged; none
+// for a code that posts nothing.
+const QOVADeviceNotification *findEvent(QOVADeviceEventSource source, uint16_t code)
 {
-    for (const DeviceEvent &event : events) {
-        if (event.code == code) {
-            QOVA_LOG(INFO, HID, "%s", event.logLine);
-            return &event;
-        }
-    }
-    return nullptr;
+    const QOVADeviceNotification *event = qovaDeviceNotification(source, code);
+    if (event && event->logLine)
+        QOVA_LOG(INFO, HID, "%s", event->logLine);
+    return event;
 }
 
 } // namespace
 
+// Every device event is posted with the serial number of its device.
 void QOVAUSBDeviceHIDInterface::Impl::notificationFromDeviceWithWiFi(uint16_t code)
 {
-    if (const DeviceEvent *event = findEvent(kWiFiEvents, code))
+    if (const QOVADeviceNotification *event = findEvent(QOVADeviceEventSource::WiFi, code))
         QOVANotificationCenter::defaultCenter().postNotificationNameOnMainThread(
-            QString::fromLatin1(event->notification), nullptr, std::nullopt);
+            QString::fromLatin1(event->name), nullptr, serialUserInfo());
 }
 
 void QOVAUSBDeviceHIDInterface::Impl::notificationFormDeviceWithRemoteControl(uint16_t code)
 {
     QOVA_LOG(INFO, HID, "Remote Contorl Notifcation!!!");
-    if (const DeviceEvent *event = findEvent(kRemoteControlEvents, code))
+    if (const QOVADeviceNotification *event = findEvent(QOVADeviceEventSource::RemoteControl, code))
         QOVANotificationCenter::defaultCenter().postNotificationNameOnMainThread(
-            QString::fromLatin1(event->notification), nullptr, serialUserInfo());
+            QString::fromLatin1(event->name), nullptr, serialUserInfo());
 }
 
 QVariantMap QOVAUSBDeviceHIDInterface::Impl::serialUserInfo() const
 {
     QVariantMap info;
     if (auto serial = IOHIDDevice_GetSerialNumber(deviceRef))
-        info.insert(QStringLiteral("productSeriaNumber"), *serial);
+        info.insert(QLatin1String(kQOVADeviceSerialKey), *serial);
     return info;
 }
 
@@ -775,7 +752,9 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
             QVariantMap info = serialUserInfo();
             info.insert(QStringLiteral("remoteUpgrade"), status->status_code == 200);
             QOVANotificationCenter::defaultCenter().postNotificationNameOnMainThread(
-                QStringLiteral("QOVARemoteControlUpgrade"), nullptr, info);
+                QString::fromLatin1(
+                    qovaDeviceNotification(QOVADeviceEventSource::RemoteUpgradeReply, 0)->name),
+                nullptr, info);
             if (status->status_code != 200) {
                 QOVA_LOG(INFO, HID, "response status code %ld, the response status string is %s",
                          long(status->status_code), qUtf8Printable(status->status_string));

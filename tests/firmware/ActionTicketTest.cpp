@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 TEST(ActionTicket, OnlyTheActionUnderWayIsCurrent)
 {
     auto line = std::make_unique<QOVAActionLine>();
-    EXPECT_FALSE(QOVAActionTicket().isCurrent());
+    EXPECT_FALSE(QOVAActionTicket::none().isCurrent());
     EXPECT_FALSE(line->current().isCurrent());
 
     const QOVAActionTicket first = line->start();
@@ -52,3 +53,27 @@ TEST(ActionTicket, TicketsOfTwoLinesAreNeverTheSameAction)
     b.stop();
     EXPECT_TRUE(fromA.isCurrent());
 }
+
+#if defined(QOVA_ACTION_LINE_THREAD_CHECK) && !defined(__SANITIZE_THREAD__)
+// A line is its owner's, on the owner's thread: used from another thread
+// (an end stopping it from a worker) the process ends at once, in the builds
+// that check.
+TEST(ActionTicketDeathTest, ALineUsedFromAnotherThreadEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            QOVAActionLine line;
+            const QOVAActionTicket ticket = line.start();
+            std::thread([&line] { line.stop(); }).join();
+        },
+        "used on a thread other than its own");
+    // Its tickets are read from any thread.
+    QOVAActionLine line;
+    const QOVAActionTicket ticket = line.start();
+    bool current = false;
+    std::thread([&] { current = ticket.isCurrent(); }).join();
+    EXPECT_TRUE(current);
+    line.stop();
+}
+#endif

@@ -238,16 +238,17 @@ void QOVAFirmwareViewController::registerObservers()
     auto info = [](const QOVANotification &n) { return n.userInfo.value_or(QVariantMap()); };
     center.addObserver(QStringLiteral("QOVADeviceAutoCheckUpdate"), this,
                        [this](const QOVANotification &) { autoCheckAll(); });
-    center.addObserver(QStringLiteral("QOVARemoteControlSleep"), this,
-                       [this, info](const QOVANotification &n) { remoteSleep(info(n)); });
-    center.addObserver(QStringLiteral("QOVARemoteControlActive"), this,
-                       [this, info](const QOVANotification &n) { remoteActive(info(n)); });
-    center.addObserver(QStringLiteral("QOVARemoteControlPair"), this,
-                       [this, info](const QOVANotification &n) { remotePaired(info(n)); });
-    center.addObserver(QStringLiteral("QOVARemoteControlUnPair"), this,
-                       [this, info](const QOVANotification &n) { remoteUnpaired(info(n)); });
-    center.addObserver(QStringLiteral("QOVARemoteControlUpgrade"), this,
-                       [this, info](const QOVANotification &n) { remoteUpgraded(info(n)); });
+    // The remote controls' events, each for the row of the device it names.
+    center.addEveryDeviceObserver(QStringLiteral("QOVARemoteControlSleep"), this,
+                                  [this, info](const QString &, const QOVANotification &n) { remoteSleep(info(n)); });
+    center.addEveryDeviceObserver(QStringLiteral("QOVARemoteControlActive"), this,
+                                  [this, info](const QString &, const QOVANotification &n) { remoteActive(info(n)); });
+    center.addEveryDeviceObserver(QStringLiteral("QOVARemoteControlPair"), this,
+                                  [this, info](const QString &, const QOVANotification &n) { remotePaired(info(n)); });
+    center.addEveryDeviceObserver(QStringLiteral("QOVARemoteControlUnPair"), this,
+                                  [this, info](const QString &, const QOVANotification &n) { remoteUnpaired(info(n)); });
+    center.addEveryDeviceObserver(QStringLiteral("QOVARemoteControlUpgrade"), this,
+                                  [this, info](const QString &, const QOVANotification &n) { remoteUpgraded(info(n)); });
 }
 
 // ---------------------------------------------------------------- arrival

@@ -3,7 +3,6 @@
 #include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVAButton.h"
-#include "platform/ThreadHop.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
 #include "QOVAIOManager.h"
@@ -196,13 +195,12 @@ void QOVAManualUpdateWindow::startLocalUpdate()
 {
     const QString serial = m_localDFU ? m_localDFUSerial : m_updateSerial;
     QPointer<QOVAManualUpdateWindow> self(this);
-    // The callbacks come from the flashing queue's threads; each acts on the
-    // main thread, and not at all once the window is gone.
+    // The device manager hands each report of the flash to the main thread
+    // and passes it on only while the window's flash is current (the line
+    // stops when the window closes and goes with it): each acts at once.
     auto onMain = [self](std::function<void(QOVAManualUpdateWindow *)> fn) {
-        platform::postToMain([self, fn = std::move(fn)] {
-            if (self)
-                fn(self.data());
-        });
+        if (self)
+            fn(self.data());
     };
     QOVAIOManager::usbManagerShared()->usbDeviceUpdate(
         m_flash.start(), serial, m_filePath, true,
@@ -290,6 +288,12 @@ QString QOVAManualUpdateWindow::failureText(const QString &failure)
             return failure;
     }
     return qtTrId("STRING_UPDATE_FAILED");
+}
+
+void QOVAManualUpdateWindow::close()
+{
+    m_flash.stop();
+    QOVAWindow::close();
 }
 
 void QOVAManualUpdateWindow::finish()

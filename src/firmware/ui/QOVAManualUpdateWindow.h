@@ -38,6 +38,9 @@ public:
     void setTargetDevice(const QString &deviceName, const QString &serialNumber);
 
     void show() override;
+    // Closing the window stops its flash's line: the flash goes on in the
+    // device manager, and no end of it reaches the window any more.
+    void close() override;
 
     void clickUpdateButton();
     void clickCancelButton();
@@ -97,7 +100,8 @@ private:
     QString m_updateSerial;
     Stage m_stage = Stage::Confirmation;
     FlashObserver m_flashObserver;
-    // The flash the window started; its ends go with the window.
+    // The flash the window started; its ends go with the window, and stop
+    // when it closes.
     QOVAActionLine m_flash;
 
     QOVALabel *m_updateTitleLabel = nullptr;

@@ -50,6 +50,14 @@ QOVACatalogueRow once(QOVACatalogueRow row)
     return row;
 }
 
+// A row one of whose actions (its first body field's value) acts again
+// when it is repeated.
+QOVACatalogueRow onceFor(const char *action, QOVACatalogueRow row)
+{
+    row.onceForAction = action;
+    return row;
+}
+
 QOVABodyField flag(const char *key) { return {key, V::Bool}; }
 QOVABodyField text(const char *key) { return {key, V::Text}; }
 QOVABodyField fixed(const char *key, const char *value) { return {key, V::Fixed, value}; }
@@ -73,21 +81,30 @@ std::vector<QOVACatalogueRow> makeRows()
         put(R::WifiEnable, 5, "wifi", {flagText("wifi_action", "enable", "disable")}, O),
         get(R::WifiStatusGet, 6, "wifi_status", "WiFiStatusModel", O),
         get(R::WifiListGet, 7, "wifi_available_ssid", "WifiInfoModel", O | Vk),
+        // A join of the network the device already joins or has joined
+        // changes nothing.
         put(R::WifiConnect, 8, "wifi",
             {fixed("wifi_action", "connect"), {"wifi_connect_param", V::Dictionary}}, O),
         put(R::WifiConnectNetwork, 8, "network",
             {fixed("network_mode", "Wi-Fi"), fixed("WIFI_SETTINGS/wifi_action", "connect"),
              {"WIFI_SETTINGS/wifi_connect_param", V::Dictionary}}, Vk),
+        // Forgetting a network already forgotten changes nothing.
         put(R::WifiDisconnect, 8, "wifi",
             {fixed("wifi_action", "delete"), {"wifi_connect_param", V::Dictionary}}, O | Vk),
         get(R::ConfigFileGet, 9, "config_file", "NSData", O | Vk),
+        // An import sets every setting the file holds: the same file again
+        // sets the same values.
         putFile(R::ConfigFilePut, 10, QOVAUrlRule::Fixed, "config_file", O | Vk),
         get(R::SystemLogGet, 11, "system_log", "NSData", O | Vk),
         get(R::DeviceInfoGet, 12, "device_info", "DeviceInfoModel", B),
         get(R::WifiSavedGet, 13, "wifi_saved_ssid", "SavedSSIDInfoModel", O | Vk),
         once(put(R::BluetoothPair, 14, "bluetooth_pair", {fixed("action", "pair")}, O | Vk)),
-        {R::CameraPreset, 15, QOVAUrlRule::Preset, "preset_", nullptr, QOVARequestMethod::Put,
-         QOVABodyRule::Fields, {text("action")}, nullptr, O | Vk, QOVASideEffect::None},
+        // A recall moves the camera to the stored position, again to the
+        // same one. A save stores the position the camera has when it comes:
+        // a repeat behind a save whose reply was lost could be told the
+        // first's late success for a position the device refused.
+        onceFor("save", {R::CameraPreset, 15, QOVAUrlRule::Preset, "preset_", nullptr, QOVARequestMethod::Put,
+                         QOVABodyRule::Fields, {text("action")}, nullptr, O | Vk, QOVASideEffect::None}),
         put(R::AutoTrackingSet, 16, "auto_tracking",
             {flag("group_framing"), flag("talker_tracking"), text("tracking_speed"), text("framing_size")},
             O | Vk),
@@ -102,6 +119,8 @@ std::vector<QOVACatalogueRow> makeRows()
             {flag("noise_blocker"), text("acoustic_beam"), flag("stereo"), flag("bass")}, O),
         get(R::AudioGet, 20, "audio", "AudioSettingModel", O | Vk),
         get(R::AudioOrbrinGet, 20, "audio", "AudioSettingOrbrinModel", O),
+        // Starts or stops the recording it names; asked again, the device
+        // is left recording or stopped as asked.
         {R::AudioDiagnosticRecord, 21, QOVAUrlRule::Flag, "audio_diagnostic_record_start",
          "audio_diagnostic_record_stop", QOVARequestMethod::Get, QOVABodyRule::None, {}, "NSData",
          O | Vk, QOVASideEffect::NotificationBlockAfterSend},
@@ -109,8 +128,10 @@ std::vector<QOVACatalogueRow> makeRows()
         get(R::OsdGet, 23, "osd", "OSDModel", O | Vk),
         put(R::OsdSet, 24, "osd", {flag("enable")}, O | Vk),
         get(R::OobGet, 25, "if_need_oob", "OOBModel", O | Vk),
+        // Cancels what the device is sending; a second cancel finds nothing.
         get(R::Cancel, 26, "cancel", "CancelModel", O | Vk, QOVASideEffect::CancelBeforeSend),
         get(R::CoredumpLogGet, 27, "coredump_log", "NSData", O),
+        // Sets the clock to the time the request carries.
         put(R::TimeSync, 29, "time_sync", {{"time", V::Int64}, text("timezone")}, O | Vk),
         put(R::SimplePasswordSet, 30, "simple_password", {flag("simple_password")}, O | Vk),
         get(R::SimplePasswordGet, 31, "simple_password", "SimplePasswordModel", O | Vk),
@@ -124,13 +145,21 @@ std::vector<QOVACatalogueRow> makeRows()
         get(R::CameraExtensionGet, 36, "camera_extension_feature", "CameraExtensionFeatureModel", Vk),
         put(R::CameraExtensionSet, 37, "camera_extension_feature",
             {flag("skin_enhancement"), flag("wide_dynamic_range"), flag("participant_count")}, Vk),
+        // A network record is the whole of the settings it names: sent again,
+        // it sets the same ones.
         putCallerBody(R::NetworkEnable, 38, "network", Vk),
         get(R::NetworkStatusGet, 39, "network_status", "NetworkInfoModel", B),
+        // As the network record above.
         putCallerBody(R::NetworkSet, 40, "network", B),
         get(R::MiscellaneousGet, 41, "Miscellaneous", "MiscellaneousModel", Vk),
         put(R::MiscellaneousSet, 42, "Miscellaneous", {flag("power_injector"), flag("compatible_mode")}, Vk),
-        putCallerBody(R::CsrInfoSet, 44, "csr_info_provision", O | Vk),
+        // The device makes a new key pair for each signing request: a repeat
+        // would leave it holding another key than the request file read next.
+        once(putCallerBody(R::CsrInfoSet, 44, "csr_info_provision", O | Vk)),
         get(R::CsrFileGet, 45, "csr_file_provision", "NSData", O | Vk),
+        // An installed certificate takes the place of the one of its kind:
+        // the same file again leaves the same one. Deleting a certificate
+        // already deleted changes nothing.
         putFile(R::CertificatePut, 46, QOVAUrlRule::Caller, nullptr, O | Vk),
         put(R::CaDelete, 47, "ca_delete", {text("ca_type")}, O | Vk),
         get(R::CertInfoGet, 48, "cert_info", "CertInfo", O | Vk),
@@ -152,6 +181,7 @@ std::vector<QOVACatalogueRow> makeRows()
         get(R::ServerValidationGet, 62, "server_ca_validation", "ValidateCertificateModel", Vk),
         get(R::LectureGet, 63, "lecture_mode", "LectureModeModel", O),
         put(R::LectureSet, 64, "lecture_mode", {flag("enable")}, O),
+        // Sets the provisioning mode and the option it names.
         put(R::DhcpOptionSet, 65, "provision_server",
             {fixed("provision_mode", "Auto"), {"provision_dhcp_opt", V::Int32}}, Vk),
         put(R::WifiSecurityTypeSet, 66, "wifi",
@@ -285,6 +315,8 @@ QOVABuiltRequest build(QOVARequest request, const QOVARequestArguments &argument
     if (r.reply)
         built.replyClass = QString::fromLatin1(r.reply);
     built.repeat = r.repeat;
+    if (r.onceForAction && arguments.values.value(0).toString() == QLatin1String(r.onceForAction))
+        built.repeat = QOVARepeat::Once;
     return built;
 }
 

@@ -161,6 +161,10 @@ struct QOVACatalogueRow {
     int families;
     QOVASideEffect sideEffect;
     QOVARepeat repeat = QOVARepeat::Harmless;
+    // A row whose first body field names one of several actions: the
+    // request is asked once when that field holds this value, whatever
+    // repeat says of the row's other actions.
+    const char *onceForAction = nullptr;
 };
 
 // The caller's values for one request.

@@ -41,6 +41,12 @@
 // that each such request can be found (its ends always arrive):
 //
 //     manager->sendUSBDeviceOpsCmd(QOVAActionTicket::unowned("<why>"), serial, ...);
+//
+// A request under an action that is already over is not sent at all (the
+// manager logs an error): nothing of it could reach its caller. There is no
+// ticket of no action by default; where one is meant (an owner that has
+// gone, a slot not yet filled) it is spelt QOVAActionTicket::none(), and a
+// request under it is refused like any other over action.
 
 #include "log/log.h"
 
@@ -48,12 +54,22 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <utility>
+
+// A line checks the thread it is used on in debug and sanitizer builds.
+#if !defined(QT_NO_DEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QOVA_ACTION_LINE_THREAD_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QOVA_ACTION_LINE_THREAD_CHECK 1
+#endif
+#endif
 
 class QOVAActionTicket {
 public:
-    // The ticket of no action: never current.
-    QOVAActionTicket() = default;
+    // The ticket of no action: never current. Spelt out where it is meant.
+    static QOVAActionTicket none() { return QOVAActionTicket(); }
 
     // The ticket of a request that belongs to no action: always current, so
     // its ends always arrive. why says what makes that right (a literal).
@@ -100,6 +116,7 @@ public:
 
 private:
     friend class QOVAActionLine;
+    QOVAActionTicket() = default;
     QOVAActionTicket(std::weak_ptr<const std::atomic<quint64>> line, quint64 id) : m_line(std::move(line)), m_id(id) {}
 
     std::weak_ptr<const std::atomic<quint64>> m_line;
@@ -118,6 +135,7 @@ public:
     // Begins the next action; the one before it, if any, is superseded.
     QOVAActionTicket start()
     {
+        checkThread();
         m_running = true;
         return QOVAActionTicket(m_state, m_state->fetch_add(1) + 1);
     }
@@ -125,6 +143,7 @@ public:
     // Ends the action under way, if any: its ticket is no longer current.
     void stop()
     {
+        checkThread();
         if (std::exchange(m_running, false))
             m_state->fetch_add(1);
     }
@@ -132,16 +151,36 @@ public:
     // The ticket of the action under way (one of no action when none).
     QOVAActionTicket current() const
     {
+        checkThread();
         return m_running ? QOVAActionTicket(m_state, m_state->load()) : QOVAActionTicket();
     }
 
-    bool isRunning() const { return m_running; }
+    bool isRunning() const
+    {
+        checkThread();
+        return m_running;
+    }
 
     // The ticket of the action under way, starting one when none is (an
     // owner whose action begins with its first request: a page's showing).
     QOVAActionTicket currentOrStart() { return m_running ? current() : start(); }
 
 private:
+    // The line is bound to the thread that first uses it; a use from any
+    // other thread ends the process in debug and sanitizer builds.
+    void checkThread() const
+    {
+#ifdef QOVA_ACTION_LINE_THREAD_CHECK
+        const std::thread::id here = std::this_thread::get_id();
+        std::thread::id expected{};
+        if (!m_thread.compare_exchange_strong(expected, here) && expected != here)
+            qFatal("An action line is used on a thread other than its own");
+#endif
+    }
+
     std::shared_ptr<std::atomic<quint64>> m_state = std::make_shared<std::atomic<quint64>>(0);
     bool m_running = false;
+#ifdef QOVA_ACTION_LINE_THREAD_CHECK
+    mutable std::atomic<std::thread::id> m_thread{};
+#endif
 };

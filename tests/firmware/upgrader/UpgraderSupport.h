@@ -86,11 +86,28 @@ public:
     }
 
     // Waits for the outcome; false when none came within a generous bound.
+    // On the main thread its event loop turns meanwhile: the device manager
+    // hands a flash's outcome to the main thread.
     bool waitForOutcome(int limitMs = 30000)
     {
+        const auto ended = [this] { return !m_successes.empty() || !m_failures.empty(); };
+        const QDeadlineTimer bound(limitMs);
+        const bool onMain = QCoreApplication::instance()
+                            && QThread::currentThread() == QCoreApplication::instance()->thread();
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_done.wait_for(lock, std::chrono::milliseconds(limitMs),
-                               [this] { return !m_successes.empty() || !m_failures.empty(); });
+        while (!ended()) {
+            if (bound.hasExpired())
+                return false;
+            if (!onMain) {
+                m_done.wait_for(lock, std::chrono::milliseconds(bound.remainingTime()), ended);
+                continue;
+            }
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            lock.lock();
+            m_done.wait_for(lock, std::chrono::milliseconds(1), ended);
+        }
+        return true;
     }
 
     std::vector<int> statuses() const { std::lock_guard<std::mutex> l(m_mutex); return m_statuses; }

@@ -2,6 +2,7 @@
 // real application against simulated devices whose set-up is pending.
 
 #include "SetupWizardTestSupport.h"
+#include "QOVANotificationCenter.h"
 #include "QOVAHalvexPageIndicatorView.h"
 #include "QOVAMaskView.h"
 #include "ToastRecorder.h"
@@ -570,9 +571,26 @@ TEST_F(SetupWizard, WiFiPageListRefreshAndConnectedName)
 
 // The Wi-Fi page follows the device's events: connecting cycles the icon,
 // disconnected disables Next, Wi-Fi off empties the list but leaves Next.
+// Another bar's events pass it by.
 TEST_F(SetupWizard, WiFiPageFollowsTheDeviceEvents)
 {
     SimHandle bar = plugPending(sim::Family::Orbrin, "ORE1", "1.3.0.5");
+    SimHandle other = plugDevice(sim::Family::Orbrin, "ORE9");
+    // The other bar's Wi-Fi events as posted: once one is, every observer
+    // of it has run.
+    int otherPosts = 0;
+    QObject observing;
+    for (const char *name : {"QOVAWiFiConnectedInformation", "QOVAWifiDisableInformation"}) {
+        QOVANotificationCenter::defaultCenter().addEveryDeviceObserver(
+            QLatin1String(name), &observing, [&otherPosts](const QString &serial, const QOVANotification &) {
+                otherPosts += serial == QLatin1String("ORE9");
+            });
+    }
+    auto raiseOnOther = [&](uint16_t code) {
+        const int before = otherPosts;
+        other.device->raiseInputReport(2, code);
+        return waitUntil([&] { return otherPosts == before + 1; });
+    };
     QOVASetupWizardController *w = openWizard("ORE1");
     ASSERT_TRUE(w);
     walkToName(w);
@@ -603,6 +621,9 @@ TEST_F(SetupWizard, WiFiPageFollowsTheDeviceEvents)
     EXPECT_FALSE(wifi->wifiPromptImageView()->animationImages().has_value());
 
     const int statuses = sent(bar, 6, "wifi_status");
+    ASSERT_TRUE(raiseOnOther(0));   // the other bar connected: nothing here
+    EXPECT_TRUE(nextButton->disabled());
+    EXPECT_EQ(sent(bar, 6, "wifi_status"), statuses);
     bar.device->raiseInputReport(2, 0);   // connected: Next, and the state asked again
     ASSERT_TRUE(waitUntil([&] { return !nextButton->disabled() && sent(bar, 6, "wifi_status") == statuses + 1; }));
     ASSERT_TRUE(waitUntil([&] {
@@ -610,6 +631,10 @@ TEST_F(SetupWizard, WiFiPageFollowsTheDeviceEvents)
     }));
     ASSERT_TRUE(answeredSoFar("ORE1"));
 
+    const int listed = wifi->oobWifiSelectButton()->count();
+    ASSERT_TRUE(raiseOnOther(5));   // the other bar's Wi-Fi switched off: nothing here
+    EXPECT_EQ(wifi->oobWifiSelectButton()->count(), listed);
+    EXPECT_GT(listed, 1);
     bar.device->raiseInputReport(2, 5);   // Wi-Fi switched off
     ASSERT_TRUE(waitUntil([&] { return wifi->oobWifiSelectButton()->count() == 1; }));
     EXPECT_EQ(wifi->oobWifiSelectButton()->itemText(0), qtTrId("STRING_NONE"));

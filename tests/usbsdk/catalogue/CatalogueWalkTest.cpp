@@ -403,3 +403,37 @@ INSTANTIATE_TEST_SUITE_P(Families, CatalogueWalk, ::testing::Values(sim::Family:
                          });
 
 } // namespace
+
+// Whether a request may go out again behind an identical one that has had no
+// reply: a request that acts again on the device when repeated (a pairing, a
+// restart, a password change, a preset save, a signing request, a firmware
+// upload) is asked once; a sign-in, an import or a network record is not.
+TEST(CatalogueRepeat, RequestsThatActAgainWhenRepeatedAreAskedOnce)
+{
+    struct Case {
+        QOVARequest request;
+        QVariantList values;
+        QOVARepeat repeat;
+    };
+    const Case cases[] = {
+        {QOVARequest::CameraPreset, {"save"}, QOVARepeat::Once},
+        {QOVARequest::CameraPreset, {"restore"}, QOVARepeat::Harmless},
+        {QOVARequest::CsrInfoSet, {}, QOVARepeat::Once},
+        {QOVARequest::BluetoothPair, {}, QOVARepeat::Once},
+        {QOVARequest::AdminPasswordChange, {"old", "new"}, QOVARepeat::Once},
+        {QOVARequest::Ops, {"restart"}, QOVARepeat::Once},
+        {QOVARequest::RemoteControlUpgrade, {}, QOVARepeat::Once},
+        {QOVARequest::AdminLogin, {"admin"}, QOVARepeat::Harmless},
+        {QOVARequest::ConfigFilePut, {}, QOVARepeat::Harmless},
+        {QOVARequest::NetworkSet, {}, QOVARepeat::Harmless},
+        {QOVARequest::GeneralGet, {}, QOVARepeat::Harmless},
+    };
+    for (const Case &c : cases) {
+        QOVARequestArguments arguments;
+        arguments.url = QVariant::fromValue(quint64(1));
+        arguments.values = c.values;
+        const QOVABuiltRequest built = QOVARequestCatalogue::build(c.request, arguments);
+        EXPECT_EQ(built.repeat, c.repeat)
+            << qPrintable(built.head.value("url").toString()) << " " << qPrintable(c.values.value(0).toString());
+    }
+}

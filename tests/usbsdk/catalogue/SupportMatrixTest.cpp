@@ -230,8 +230,8 @@ TEST(SupportMatrix, DeviceEventsReachTheNotificationCentre)
     for (const char *name : {"QOVAWiFiEnableInformation", "QOVAWifiDisableInformation",
                              "QOVAWiFiConnectingInformation", "QOVAWiFiConnectedInformation",
                              "QOVARemoteControlPair"})
-        center.addObserver(QString::fromLatin1(name), &context,
-                           [&seen](const QOVANotification &n) { seen.append(n.name); });
+        center.addEveryDeviceObserver(QString::fromLatin1(name), &context,
+                                      [&seen](const QString &, const QOVANotification &n) { seen.append(n.name); });
 
     Outcome disable, enable, join, pair;
     sim.object->setUSBDeviceWifiEnable(false, disable.successBlock(), disable.failureBlock());

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 #include <memory>
@@ -94,4 +96,45 @@ TEST_F(ActionTicketTest, EndsOfActionsOverAreDroppedAndLoggedOthersArrive)
         EXPECT_EQ(heard->ends, 1);
         EXPECT_FALSE(heard->offMainThread);
     }
+}
+
+// A request under an action that is already over (stopped, or no action at
+// all) never leaves: an error line says so, nothing reaches the device and no
+// callback runs. A request under no action and one of a current action go.
+TEST_F(ActionTicketTest, ARequestUnderAnActionAlreadyOverIsNotSent)
+{
+    LogCapture log;
+    const std::shared_ptr<sim::SimDevice> device = bus->plug(sim::Family::Orbrin, "AT2");
+    ASSERT_TRUE(device);
+    ASSERT_TRUE(waitUntil([&] { return manager->findDevice("AT2") != nullptr; }));
+    device->clearReceivedRequests();
+
+    QOVAActionLine line;
+    const QOVAActionTicket over = line.start();
+    line.stop();
+    Heard stopped, none, unowned, current;
+    manager->getDeviceInformation(over, "AT2", stopped.answer(), stopped.failure());
+    manager->getUSBDeviceOob(QOVAActionTicket::none(), "AT2", none.answer(), none.failure());
+    manager->getOrbrinDeviceGeneralInformation(QOVAActionTicket::unowned("the test's own read"), "AT2",
+                                               unowned.answer(), unowned.failure());
+    manager->getUSBDeviceOsd(line.start(), "AT2", current.answer(), current.failure());
+    // The device answers in order: once the last has its end, every request
+    // that went has reached it.
+    ASSERT_TRUE(waitUntil([&] { return unowned.ends == 1 && current.ends == 1; }));
+    QStringList urls;
+    for (const sim::SimReceivedRequest &request : device->receivedRequests())
+        urls << QJsonDocument::fromJson(request.head).object().value(QStringLiteral("url")).toString();
+    EXPECT_EQ(urls, (QStringList{QStringLiteral("general"), QStringLiteral("osd")}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stopped.ends, 0);
+    EXPECT_EQ(none.ends, 0);
+    const QString text = log.text();
+    int refusals = 0;
+    for (const QString &logLine : text.split(QLatin1Char('\n'))) {
+        if (!logLine.contains(QStringLiteral("under an action that is already over")))
+            continue;
+        ++refusals;
+        EXPECT_TRUE(logLine.contains(QStringLiteral("[ERROR]"))) << qPrintable(logLine);
+    }
+    EXPECT_EQ(refusals, 2) << qPrintable(text);
 }

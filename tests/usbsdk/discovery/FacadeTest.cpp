@@ -2,6 +2,7 @@
 // flashing entry's handling of the updater's status reports.
 
 #include "DiscoverySupport.h"
+#include "PostedEvents.h"
 
 #include "QOVABaseUSBDevice.h"
 #include "QOVAError.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -29,16 +31,17 @@ public:
     struct Job {
         QOVADeviceModelRef model;
         QString path;
+        QOVAProgressBlock progress;
         QOVASuccessBlock success;
         QOVAUpgradeFailedBlock failed;
         QOVAUpgradeStatusBlock status;
     };
-    void upgradeDevice(const QOVADeviceModelRef &model, const QString &path, QOVAProgressBlock,
+    void upgradeDevice(const QOVADeviceModelRef &model, const QString &path, QOVAProgressBlock progress,
                        QOVASuccessBlock success, QOVAUpgradeFailedBlock failed,
                        QOVAUpgradeStatusBlock status) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        jobs.push_back({model, path, std::move(success), std::move(failed), std::move(status)});
+        jobs.push_back({model, path, std::move(progress), std::move(success), std::move(failed), std::move(status)});
     }
     Job job(size_t i)
     {
@@ -227,7 +230,8 @@ TEST_F(FacadeTest, EveryOutcomeClearsTheUpdatingMark)
         upgrader->report(i, outcome.end);
         EXPECT_FALSE(model->isUpdate());
         EXPECT_EQ(manager->findDevice(serial) != nullptr, outcome.stillListed);
-        // The caller's own blocks still get the outcome.
+        // The caller's own blocks still get the outcome, on the main thread.
+        testsupport::runPostedEvents();
         EXPECT_EQ(successes + failures, outcome.callerCalls);
     }
 }
@@ -244,6 +248,85 @@ TEST_F(FacadeTest, EndStageClearsTheMarkOfTheModelSwappedInDuringTheUpdate)
     EXPECT_TRUE(dfuModel->isUpdate());
     upgrader->report(0, [](const auto &job) { job.status(13); });
     EXPECT_FALSE(dfuModel->isUpdate());
+}
+
+// The flash reports from its own threads; each report is checked where it
+// acts, on the main thread: an action stopped while a report was on its way
+// hears nothing of it. The end of such an action is logged and dropped; a
+// progress report after the end is dropped without a line.
+TEST_F(FacadeTest, FlashReportsActOnTheMainThreadOnlyWhileTheFlashIsCurrent)
+{
+    LogCapture log;
+    plugOrbrin("ORB-1");
+    struct Heard {
+        std::atomic<int> progress{0};
+        std::atomic<int> ends{0};
+        std::atomic<bool> offMain{false};
+        void note(std::atomic<int> &count)
+        {
+            ++count;
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                offMain = true;
+        }
+    };
+    const QString dropped = QStringLiteral("came after it was cancelled or superseded; dropped");
+    QOVAActionLine line;
+    auto flash = [&](Heard &heard) {
+        manager->usbDeviceUpdate(line.start(), "ORB-1", "/tmp/fw.dfu", true,
+                                 [&heard](double) { heard.note(heard.progress); },
+                                 [&heard](const QString &) { heard.note(heard.ends); },
+                                 [&heard](const QOVAError &) { heard.note(heard.ends); });
+    };
+
+    // Current throughout: every report arrives, on the main thread.
+    Heard current;
+    flash(current);
+    upgrader->report(0, [](const auto &job) { job.progress(0.5); job.success("1.0.1"); });
+    ASSERT_TRUE(waitUntil([&] { return current.ends == 1; }));
+    EXPECT_EQ(current.progress, 1);
+    EXPECT_FALSE(current.offMain);
+
+    // Stopped after the flashing thread reported and before the main thread
+    // took the reports: none acts, and only the end is said to be dropped.
+    Heard stopped;
+    flash(stopped);
+    const int droppedBefore = log.count(dropped);
+    upgrader->report(1, [](const auto &job) {
+        for (int i = 1; i <= 60; ++i)
+            job.progress(i / 60.0);
+        job.failed(QOVAUpgradeManager::getUpgradeError());
+    });
+    line.stop();
+    testsupport::runPostedEvents();
+    EXPECT_EQ(stopped.progress, 0);
+    EXPECT_EQ(stopped.ends, 0);
+    EXPECT_EQ(log.count(dropped) - droppedBefore, 1);
+
+    // Progress that comes after the flash has ended says nothing either.
+    upgrader->report(1, [](const auto &job) { job.progress(1.0); });
+    testsupport::runPostedEvents();
+    EXPECT_EQ(stopped.progress, 0);
+    EXPECT_EQ(log.count(dropped) - droppedBefore, 1);
+}
+
+// A flash under an action that is already over is not started.
+TEST_F(FacadeTest, AFlashUnderAnActionAlreadyOverIsNotStarted)
+{
+    LogCapture log;
+    plugOrbrin("ORB-1");
+    QOVAActionLine line;
+    const QOVAActionTicket over = line.start();
+    line.stop();
+    int calls = 0;
+    for (const QOVAActionTicket &ticket : {over, QOVAActionTicket::none()}) {
+        manager->usbDeviceUpdate(ticket, "ORB-1", "/tmp/fw.dfu", true, [&](double) { ++calls; },
+                                 [&](const QString &) { ++calls; }, [&](const QOVAError &) { ++calls; });
+    }
+    testsupport::runPostedEvents();
+    EXPECT_EQ(upgrader->size(), 0u);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(manager->findDevice("ORB-1")->model()->isUpdate());
+    EXPECT_EQ(log.count(QStringLiteral("under an action that is already over")), 2);
 }
 
 TEST_F(FacadeTest, FlashingADeviceThatIsNotThereFailsAtOnce)

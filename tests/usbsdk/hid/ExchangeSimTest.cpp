@@ -409,8 +409,8 @@ TEST_F(ExchangeSimTest, WiFiEvents)
     for (const char *name : {"QOVAWiFiConnectedInformation", "QOVAWiFiDisconnectedInformation",
                              "QOVAWiFiConnectingInformation", "QOVAWiFiEnableInformation",
                              "QOVAWifiDisableInformation"})
-        QOVANotificationCenter::defaultCenter().addObserver(
-            name, &observer, [&](const QOVANotification &n) { seen << n.name; });
+        QOVANotificationCenter::defaultCenter().addEveryDeviceObserver(
+            name, &observer, [&](const QString &, const QOVANotification &n) { seen << n.name; });
     device->raiseInputReport(2, 3);   // posts nothing
     device->raiseInputReport(2, 5);
     ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));

@@ -813,9 +813,9 @@ struct Posts {
     explicit Posts(const QStringList &names)
     {
         for (const QString &name : names)
-            QOVANotificationCenter::defaultCenter().addObserver(
+            QOVANotificationCenter::defaultCenter().addEveryDeviceObserver(
                 name, &context,
-                [this](const QOVANotification &n) { seen.emplace_back(n.name, n.userInfo); });
+                [this](const QString &, const QOVANotification &n) { seen.emplace_back(n.name, n.userInfo); });
     }
 };
 
@@ -841,14 +841,11 @@ TEST_F(ExchangeTest, WiFiAndRemoteControlEvents)
                                   "QOVARemoteControlActive", "QOVARemoteControlUnPair",
                                   "QOVARemoteControlPair"};
     ASSERT_EQ(posts.seen.size(), size_t(expected.size()));
+    // Each names the device it was raised for.
     for (size_t i = 0; i < posts.seen.size(); ++i) {
         EXPECT_EQ(posts.seen[i].first, expected[qsizetype(i)]);
-        if (i < 5) {
-            EXPECT_FALSE(posts.seen[i].second.has_value());
-        } else {
-            ASSERT_TRUE(posts.seen[i].second.has_value());
-            EXPECT_EQ(posts.seen[i].second->value("productSeriaNumber").toString(), "FAKE0001");
-        }
+        ASSERT_TRUE(posts.seen[i].second.has_value());
+        EXPECT_EQ(posts.seen[i].second->value("productSeriaNumber").toString(), "FAKE0001");
     }
 }
 

@@ -1,0 +1,155 @@
+// A device's events belong to that device: two video bars, the first one's
+// Wi-Fi page on screen, every device event of the table raised on the second
+// (the page does not move) and then on the first (the page follows it).
+
+#include "device/DevicePageTestSupport.h"
+
+#include "QOVACameraFamilyDevice.h"
+#include "QOVADeviceNotifications.h"
+#include "QOVAImageView.h"
+#include "QOVALabel.h"
+#include "QOVANotificationCenter.h"
+#include "QOVAWiFISettingsView.h"
+
+#include <functional>
+
+using namespace devicetest;
+
+namespace {
+
+// What the Wi-Fi page shows and what it has done so far.
+struct Look {
+    QString prompt;
+    bool animating = false;
+    int statusAsked = 0;      // "Connected" makes the page ask the status
+    int refreshStarted = 0;   // "Enable" starts the network list's refresh
+    int disableHeard = 0;     // "Disable" is only logged
+    bool operator==(const Look &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Look &look)
+{
+    return out << qPrintable(look.prompt) << (look.animating ? " animating" : "") << " status "
+               << look.statusAsked << " refresh " << look.refreshStarted << " disable " << look.disableHeard;
+}
+
+class DeviceEventsTest : public DevicePageFixture {
+protected:
+    Look look(QOVAWiFISettingsView *page)
+    {
+        const QString log = logText();
+        Look l;
+        l.prompt = page->wifiPromptLabel()->stringValue();
+        l.animating = page->wifiPromptImageView()->animationImages().has_value();
+        l.statusAsked = int(log.count(QStringLiteral("Receive WiFi Connected Information, Go to Get WiFi Status!")));
+        l.refreshStarted = int(log.count(QStringLiteral("WiFi Setting View Receive WiFi Enable Notification!")));
+        l.disableHeard = int(log.count(QStringLiteral("WiFi Setting View Receive WiFi Disable Notification!")));
+        return l;
+    }
+};
+
+// Raises the row's event on the device: an input report for a Wi-Fi or a
+// remote-control event; for the reply of a remote control's upgrade, the
+// device's notice of it, and, once the channel has taken the notice, a
+// request whose reply carries it (unless a reply on its way already did).
+bool raise(const SimHandle &handle, const QString &serial, const QOVADeviceNotification &row,
+           const std::function<bool()> &posted)
+{
+    switch (row.source) {
+    case QOVADeviceEventSource::WiFi: handle.device->raiseInputReport(2, row.code); return true;
+    case QOVADeviceEventSource::RemoteControl: handle.device->raiseInputReport(3, row.code); return true;
+    case QOVADeviceEventSource::RemoteUpgradeReply: {
+        handle.device->raiseInputReport(1, 1);
+        QOVAIOManager *manager = QOVAIOManager::usbManagerShared();
+        const auto device = std::dynamic_pointer_cast<QOVACameraFamilyDevice>(manager->findDevice(serial));
+        const QOVAUSBDeviceHIDInterfaceRef channel = device ? device->hidInterface() : nullptr;
+        if (!channel || !waitUntil([&] { return channel->isRemoteControl() || posted(); }))
+            return false;
+        if (!posted()) {
+            manager->getUSBDeviceOsd(QOVAActionTicket::unowned("a read whose reply carries the upgrade notice"),
+                                     serial, [](const QOVAReplyObject &) {}, [](const QString &) {});
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(DeviceEventsTest, EveryDeviceEventActsOnlyOnItsOwnDevicesPages)
+{
+    SimHandle alpha = plugDevice(sim::Family::Orbrin, "ALPHA");
+    SimHandle beta = plugDevice(sim::Family::Orbrin, "BETA");
+    ASSERT_TRUE(alpha && beta);
+    ASSERT_TRUE(openDevicePage("ALPHA"));
+    auto *wifi = qobject_cast<QOVAWiFISettingsView *>(
+        openPage("STRING_ADMIN_SETTINGS", "STRING_WIFI_SETTINGS", "wifiSettignsView"));
+    ASSERT_TRUE(wifi);
+    ASSERT_TRUE(waitUntil([&] { return requestCount(alpha, QStringLiteral("wifi_status")) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return wifi->wifiPromptLabel()->stringValue() == qtTrId("STRING_DISCONNECTED"); }));
+
+    // Every device notification as posted, with the device it names.
+    QStringList posted;
+    QObject context;
+    for (const QOVADeviceNotification &row : kQOVADeviceNotifications) {
+        QOVANotificationCenter::defaultCenter().addEveryDeviceObserver(
+            QLatin1String(row.name), &context, [&posted](const QString &serial, const QOVANotification &n) {
+                posted << n.name + QLatin1Char('@') + serial;
+            });
+    }
+    // Raises the row's event on the device and waits until it has been
+    // posted: every observer of that post has then run.
+    auto raiseAndWait = [&](const SimHandle &handle, const QString &serial, const QOVADeviceNotification &row) {
+        const QString expected = QLatin1String(row.name) + QLatin1Char('@') + serial;
+        const qsizetype before = posted.count(expected);
+        const auto seen = [&] { return posted.count(expected) > before; };
+        return raise(handle, serial, row, seen) && waitUntil(seen);
+    };
+
+    // What the page does with each Wi-Fi event of its own device, in an
+    // order where each shows (Connecting before Disconnected, whose status
+    // read comes last so that its answer changes nothing that follows).
+    const std::vector<std::pair<QString, std::function<bool(const Look &before, const Look &after)>>> acts = {
+        {"QOVAWiFiConnectingInformation",
+         [](const Look &, const Look &after) { return after.prompt == qtTrId("STRING_CONNECTING") && after.animating; }},
+        {"QOVAWiFiDisconnectedInformation",
+         [](const Look &, const Look &after) { return after.prompt == qtTrId("STRING_DISCONNECTED") && !after.animating; }},
+        {"QOVAWiFiEnableInformation",
+         [](const Look &before, const Look &after) { return after.refreshStarted == before.refreshStarted + 1; }},
+        {"QOVAWifiDisableInformation",
+         [](const Look &before, const Look &after) { return after.disableHeard == before.disableHeard + 1; }},
+        {"QOVAWiFiConnectedInformation",
+         [](const Look &before, const Look &after) { return after.statusAsked == before.statusAsked + 1; }},
+    };
+    std::vector<const QOVADeviceNotification *> rows;
+    for (const auto &[name, acted] : acts) {
+        for (const QOVADeviceNotification &row : kQOVADeviceNotifications) {
+            if (name == QLatin1String(row.name))
+                rows.push_back(&row);
+        }
+    }
+    // The other rows (the remote control's) have no observer on this page.
+    for (const QOVADeviceNotification &row : kQOVADeviceNotifications) {
+        if (row.source != QOVADeviceEventSource::WiFi)
+            rows.push_back(&row);
+    }
+    ASSERT_EQ(rows.size(), std::size(kQOVADeviceNotifications));
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QOVADeviceNotification &row = *rows[i];
+        SCOPED_TRACE(row.name);
+        const Look before = look(wifi);
+        // The other bar's event is posted for that bar, and the page does
+        // not move.
+        ASSERT_TRUE(raiseAndWait(beta, QStringLiteral("BETA"), row));
+        EXPECT_EQ(look(wifi), before);
+        if (i == 0)
+            shot(mainWindow(), QStringLiteral("wifi_page_another_bar_connecting"));
+        if (i >= acts.size())
+            continue;
+        // The page's own bar's: the page follows it.
+        ASSERT_TRUE(raiseAndWait(alpha, QStringLiteral("ALPHA"), row));
+        EXPECT_TRUE(acts[i].second(before, look(wifi))) << look(wifi);
+    }
+}
