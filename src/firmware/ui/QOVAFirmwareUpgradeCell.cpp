@@ -9,6 +9,7 @@
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "QOVAOpenPanel.h"
+#include "QOVAPageFocus.h"
 #include "QOVAUpgradeFailedTipView.h"
 
 #include <QFontMetrics>
@@ -384,6 +385,10 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
     m_versionLabel->setToolTip(boundedToolTip(m_versionLabel->stringValue()));
     describeForReaders();
     layoutViews();
+    // A download or an installation holds Update for minutes: a focus held
+    // on the row goes on to the next control (Cancel, while there is one).
+    if (row.upgradeState == 4 || row.upgradeState == 6)
+        QOVAPageFocus::passHold(m_updateButton);
 }
 
 // A screen reader meets the row at its buttons: each is named with the
