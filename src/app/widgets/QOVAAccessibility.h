@@ -26,6 +26,7 @@
 #include <QAccessible>
 #include <QString>
 
+class QObject;
 class QOVALabel;
 class QWidget;
 
@@ -70,7 +71,9 @@ void announceAlert(QWidget *widget);
 // arrived, that the focus does not land on. A notification with the text as
 // its name is shown, unseen (a point behind everything at the window's
 // corner), in the window of the widget given; a screen reader reads a
-// notification as it shows. The last few stay in the window.
-void announce(QWidget *near, const QString &text);
+// notification as it shows. The last few stay in the window; one given
+// until goes as soon as that object is deleted (a page's title, once the
+// page is no longer on show).
+void announce(QWidget *near, const QString &text, QObject *until = nullptr);
 
 } // namespace QOVAAccessibility
