@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "QOVAFocus.h"
 #include "QOVATabOrder.h"
 #include "QOVAScrollBarStyle.h"
 
@@ -86,6 +87,8 @@ AppDelegate::AppDelegate(QObject *parent)
     QOVAScrollBarStyle::installOnApplication();
     // Tab follows the screen in every page and dialog.
     QOVATabOrder::install();
+    // Nothing was pressed yet: the first focus shows where keys go.
+    QOVAFocus::startShowingFocus();
     Q_ASSERT(!theDelegate);
     theDelegate = this;
     QOVANotificationWindow::setSubjectResolver([this](QWidget *origin) { return toastSubject(origin); });

@@ -239,4 +239,34 @@ void settleHold(QWidget *control)
         target->setFocus(Qt::OtherFocusReason);
 }
 
+void passHold(QWidget *control)
+{
+    if (!control)
+        return;
+    const QVariant held = control->property(kHolderProperty);
+    if (!held.isValid())
+        return;
+    auto *holder = qobject_cast<QWidget *>(held.value<QObject *>());
+    if (!holder || !holder->isAncestorOf(control) || control->window()->focusWidget() != holder)
+        return;
+    control->setProperty(kHolderProperty, QVariant());
+    const int bound = int(control->window()->findChildren<QWidget *>().size()) + 2;
+    const auto nearest = [&](bool before) -> QWidget * {
+        QWidget *w = before ? control->previousInFocusChain() : control->nextInFocusChain();
+        for (int i = 0; w && w != control && i < bound; ++i) {
+            if (!w->focusProxy() && w != holder && takesFocus(w))
+                return w;
+            w = before ? w->previousInFocusChain() : w->nextInFocusChain();
+        }
+        return nullptr;
+    };
+    QWidget *target = nearest(false);
+    if (!target)
+        target = nearest(true);
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
+    else
+        holder->clearFocus();
+}
+
 } // namespace QOVAPageFocus

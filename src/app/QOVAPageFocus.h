@@ -41,6 +41,12 @@ void setUsable(QWidget *control, bool usable);
 // before it in the Tab chain within the holder, else the nearest after it.
 // Nothing happens when the control is usable, or the user moved the focus.
 void settleHold(QWidget *control);
+// What holds the control lasts (a firmware installation, minutes long): the
+// focus its holder keeps, a panel no screen reader can use, goes on to the
+// next control in the window's Tab chain (else the one before it), so that
+// keys reach a control. Nothing happens when the control is not held with
+// the focus on its holder.
+void passHold(QWidget *control);
 
 // A keyboard scope: while root shows, Tab and Shift+Tab go round root's
 // controls and the extras (the way out of it) and reach nothing else of the

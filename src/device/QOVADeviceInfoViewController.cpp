@@ -199,6 +199,8 @@ bool QOVADeviceInfoViewController::eventFilter(QObject *watched, QEvent *event)
 
 void QOVADeviceInfoViewController::viewDidDisappear()
 {
+    // The page's title is not told again once the device page is left.
+    delete m_titleTold;
     if (auto *status = qobject_cast<QOVAStatusBaseView *>(builtPage(QLatin1String(kStatusInfoView))))
         status->cancelTimer();
     for (const char *getter : {"networkView", "wifiSettignsView", "cameraSettingsView"}) {
@@ -467,7 +469,10 @@ void QOVADeviceInfoViewController::addBaseView(QOVADisplayBaseView *page)
         if (QAccessibleInterface *row = QAccessible::queryAccessibleInterface(tabControlView()->currentRow()))
             title = row->text(QAccessible::Name);
     }
-    QOVAAccessibility::announceArrival(page, title);
+    // Told once, for as long as the page is on show.
+    delete m_titleTold;
+    m_titleTold = new QObject(this);
+    QOVAAccessibility::announceArrival(page, title, m_titleTold);
 }
 
 void QOVADeviceInfoViewController::startShowing(QOVADisplayBaseView *page)

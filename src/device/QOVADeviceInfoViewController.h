@@ -270,6 +270,8 @@ private:
     QPointer<QOVATabControlView> m_tabControlView;
     QPointer<QWidget> m_verticalLine;
     QPointer<QOVADisplayBaseView> m_currentView;
+    // Lives while the page on show has its title told to a screen reader.
+    QPointer<QObject> m_titleTold;
     QHash<QString, QPointer<QOVADisplayBaseView>> m_pages;
     // The action of the device_info request awaited (none when none is).
     QOVAActionTicket m_deviceInfoRequest = QOVAActionTicket::none();

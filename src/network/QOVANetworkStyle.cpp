@@ -5,41 +5,7 @@
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
-#include <QEvent>
-#include <QPainter>
-
 namespace qovanet {
-
-namespace {
-
-// The button's border, drawn over the button and kept at its size.
-class ChooseFileBorder : public QWidget {
-public:
-    explicit ChooseFileBorder(QWidget *button)
-        : QWidget(button)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(button->rect());
-        button->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parent() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return false;
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(colorWithString(QStringLiteral("979797"), 1.0), 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-    }
-};
-
-} // namespace
 
 QOVAButton *chooseFileButton(QWidget *parent)
 {
@@ -48,7 +14,13 @@ QOVAButton *chooseFileButton(QWidget *parent)
     button->setBackgroundColor(Qt::white);
     button->setTextString(qtTrId("STRING_CHOOSE_FILE"));
     button->setTextColor(colorWithString(QStringLiteral("616161"), 1.0));
-    new ChooseFileBorder(button);
+    // A border of the button's own, so that its title is placed inside it,
+    // and the size of the file's name beside it: in a row only 16 high the
+    // title (its mnemonic's underline included) then stays clear of the
+    // bottom line.
+    button->setTextFont(fontWithSFProDisplay(12, QOVAFontRegular));
+    button->setBorder(colorWithString(QStringLiteral("979797"), 1.0), 1);
+    button->setCornerRadius(2);
     return button;
 }
 

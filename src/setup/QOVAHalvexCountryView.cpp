@@ -155,6 +155,16 @@ void QOVAHalvexCountryView::setUpCountryView()
     m_countryTableView->setFrameShape(QFrame::NoFrame);
     m_countryTableView->setStyleSheet(QStringLiteral("QTableView { border: 1px solid #bdbdbd; }"));
     m_countryTableView->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The chosen row in the kit's blue (a shade deeper, for the smoothed
+    // edges of small white text) while the list is in use, in grey with
+    // black text otherwise: the platform style's own selection colours leave
+    // the name below 4.5:1.
+    QPalette palette = m_countryTableView->palette();
+    palette.setColor(QPalette::Active, QPalette::Highlight, colorWithString(QStringLiteral("0266a3"), 1.0));
+    palette.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, colorWithString(QStringLiteral("dcdcdc"), 1.0));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    m_countryTableView->setPalette(palette);
     connect(m_countryTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
     qovaSetFrame(m_countryTableView, (width() - 280) / 2.0, 193, 280, 224);

@@ -28,7 +28,14 @@
 #include "device/QOVAPowerWarningWindow.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
 #include "firmware/ui/QOVAFirmwareUpgradeCell.h"
+#include "menu/QOVASubTabCell.h"
 #include "menu/QOVATabCell.h"
+#include "menu/QOVATabControlView.h"
+#include "menu/SystemSettingsSubView.h"
+#include "QOVAAccessibility.h"
+#include "QOVASecureTextView.h"
+#include "setup/QOVAHalvexCountryView.h"
+#include "setup/QOVAHalvexPasswordView.h"
 #include "network/QOVA8021xEthernetWindow.h"
 #include "network/QOVAIPV4Window.h"
 #include "network/QOVAVaskoAdvancedWindow.h"
@@ -57,10 +64,12 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <vector>
@@ -534,4 +543,139 @@ TEST_F(ContrastFixture, TextInEveryWindowReachesFourAndAHalfToOneAndRingsThreeTo
     }
     EXPECT_GT(m_measured, 60);
     expectNoFaults();
+}
+
+namespace {
+
+// A grab of the widget's window, and a rectangle of the widget in the
+// grab's pixels.
+struct Grabbed {
+    QImage image;
+    QRect area;
+};
+
+Grabbed grabOf(QWidget *w, const QRect &inWidget)
+{
+    QWidget *window = w->window();
+    const QImage image = window->grab().toImage();
+    const qreal dpr = image.devicePixelRatio();
+    return {image, QRect(w->mapTo(window, inWidget.topLeft()) * dpr, inWidget.size() * dpr)};
+}
+
+// The text drawn in the area, as drawn: its strokes against the colour most
+// of the area is filled with.
+double drawnTextContrast(QWidget *w, const QRect &inWidget)
+{
+    const Grabbed g = grabOf(w, inWidget);
+    return inkContrast(g.image, g.area, mostDrawn(g.image, g.area));
+}
+
+// A field's edge as drawn, at the middle of each of its four sides: the
+// pixel of its outline that stands out most from the field's inside,
+// against the inside and against what is just outside the field. The
+// weakest side counts.
+double drawnEdgeContrast(QWidget *field)
+{
+    const Grabbed g = grabOf(field, field->rect().adjusted(-2, -2, 2, 2));
+    const int dpr = int(g.image.devicePixelRatio());
+    const QRect f = g.area.adjusted(2 * dpr, 2 * dpr, -2 * dpr, -2 * dpr);   // the field itself
+    const auto at = [&](QPoint p) { return QColor::fromRgb(g.image.pixel(p) | 0xff000000u); };
+    double weakest = 21;
+    const QPoint mid = f.center();
+    for (const auto &[edge, inward] : {std::pair{QPoint(mid.x(), f.top()), QPoint(0, 1)},
+                                       std::pair{QPoint(mid.x(), f.bottom()), QPoint(0, -1)},
+                                       std::pair{QPoint(f.left(), mid.y()), QPoint(1, 0)},
+                                       std::pair{QPoint(f.right(), mid.y()), QPoint(-1, 0)}}) {
+        const QColor outside = at(edge - inward);
+        const QColor inside = at(edge + inward * 4 * dpr);
+        QColor line = at(edge);
+        for (int i = 1; i < 2 * dpr; ++i) {
+            if (ratio(at(edge + inward * i), inside) > ratio(line, inside))
+                line = at(edge + inward * i);
+        }
+        weakest = std::min({weakest, ratio(line, inside), ratio(line, outside)});
+    }
+    return weakest;
+}
+
+} // namespace
+
+// What a selection and an empty field's edge look like as drawn, measured on
+// the pixels: the selected row of the side menu and its group (4.5:1 for
+// their titles), the set-up's empty password fields (3:1 for their edges)
+// and its chosen country, with the list in use and once Tab has left it
+// (4.5:1).
+TEST_F(ContrastFixture, SelectionsAndEmptyFieldEdgesAsDrawnReachTheirRatios)
+{
+    struct Measured {
+        QString what;
+        double ratio;
+        double needed;
+    };
+    QList<Measured> measured;
+
+    plugDevice(sim::Family::Orbrin, "ORS1", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORS1")));
+    settle();
+    QOVATabControlView *m = menu();
+    ASSERT_TRUE(m);
+    QOVATabCell *group = m->systemSettingsCell();
+    click(group);
+    settle();
+    SystemSettingsSubView *list = m->currentUserSettingSubview();
+    ASSERT_TRUE(list && list->selectedSubTabCell());
+    QLabel *title = list->selectedSubTabCell()->titleView();
+    measured << Measured{QStringLiteral("selected side-menu row \"%1\"").arg(title->text()),
+                         drawnTextContrast(title, title->rect()), 4.5};
+    title = group->titleView();
+    measured << Measured{QStringLiteral("selected side-menu group \"%1\"").arg(title->text()),
+                         drawnTextContrast(title, title->rect()), 4.5};
+    shot(mainWindow(), QStringLiteral("drawn_side_menu"));
+
+    plugPending(sim::Family::Orbrin, "ORS2", "1.0.2.7");
+    QOVASetupWizardController *w = openWizard(QStringLiteral("ORS2"));
+    ASSERT_TRUE(w);
+    signIn(w, QStringLiteral("admin"));
+    ASSERT_TRUE(runPostedEvents());
+    // The new password's fields, empty and without the focus.
+    for (QOVASecureTextView *field : {w->passwordView()->changeTextField(), w->passwordView()->confirmTextField()}) {
+        ASSERT_TRUE(field->securePwdTextField()->text().isEmpty());
+        ASSERT_FALSE(field->securePwdTextField()->hasFocus());
+        measured << Measured{QStringLiteral("empty field \"%1\"").arg(QOVAAccessibility::nameOf(field)),
+                             drawnEdgeContrast(field->securePwdTextField()), 3.0};
+    }
+    shot(mainWindow(), QStringLiteral("drawn_password_fields"));
+    changePassword(w, QStringLiteral("admin"), QStringLiteral("S3cret!9"));
+    QTableView *table = w->countryView()->countryTableView();
+    const QModelIndex chosen = table->model()->index(80, 0);
+    table->scrollTo(chosen);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(chosen).center());
+    ASSERT_TRUE(runPostedEvents());
+    ASSERT_TRUE(table->selectionModel()->isRowSelected(80, {}));
+    const QString country = chosen.data().toString();
+    const auto rowArea = [&] {
+        const QRect row = table->visualRect(chosen);
+        return QRect(table->viewport()->mapTo(table, row.topLeft()), QSize(table->viewport()->width(), row.height()));
+    };
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(runPostedEvents());
+    measured << Measured{QStringLiteral("chosen country \"%1\", the list in use").arg(country),
+                         drawnTextContrast(table, rowArea()), 4.5};
+    shot(mainWindow(), QStringLiteral("drawn_country_in_use"));
+    QTest::keyClick(table, Qt::Key_Tab);
+    ASSERT_TRUE(runPostedEvents());
+    ASSERT_FALSE(table->hasFocus());
+    measured << Measured{QStringLiteral("chosen country \"%1\", Tab gone on").arg(country),
+                         drawnTextContrast(table, rowArea()), 4.5};
+    shot(mainWindow(), QStringLiteral("drawn_country_left"));
+
+    QStringList lines;
+    bool anyShort = false;
+    for (const Measured &r : measured) {
+        lines << QStringLiteral("%1: %2:1 (needs %3:1)").arg(r.what).arg(r.ratio, 0, 'f', 2).arg(r.needed, 0, 'f', 1);
+        anyShort = anyShort || r.ratio < r.needed;
+    }
+    EXPECT_FALSE(anyShort) << qPrintable(lines.join(QLatin1Char('\n')));
+    if (!anyShort)
+        std::cout << qPrintable(lines.join(QLatin1Char('\n'))) << std::endl;
 }

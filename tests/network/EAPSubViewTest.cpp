@@ -3,11 +3,13 @@
 // report and installed certificates).
 
 #include "NetworkTestSupport.h"
+#include "TextFit.h"
 
 #include "QOVAEAPView.h"
 #include "QOVAVaskoEAPView.h"
 
 #include "CertInfo.h"
+#include "QOVAButton.h"
 #include "QOVALabel.h"
 #include "QOVATextField.h"
 
@@ -129,6 +131,9 @@ TEST(VaskoEAPView, EachMethodShowsItsRowsAndReportsItsHeight)
             if (child->isVisibleTo(&view)) {
                 EXPECT_LE(child->geometry().bottom(), int(c.height)) << c.method;
             }
+            // A file's button shows its whole title inside its outline.
+            if (auto *button = qobject_cast<QOVAButton *>(child); button && child->isVisibleTo(&view))
+                EXPECT_TRUE(textfit::titleInsideOutline(button)) << c.method;
         }
         shelltest::shot(&view, QStringLiteral("vasko_eap_%1").arg(QString::fromLatin1(c.method)));
     }

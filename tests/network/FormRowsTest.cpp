@@ -137,6 +137,7 @@ TEST_F(FormRowsTest, ChooseFileRowKeepsTheChosenPath)
     EXPECT_EQ(row.chooseButton()->x(), 178 + 16);
     // The title stays off the bottom border of the 16-high button.
     EXPECT_TRUE(textfit::titleClearOfEnds(row.chooseButton(), 0));
+    EXPECT_TRUE(textfit::titleInsideOutline(row.chooseButton()));
 
     panel->answers = {QStringLiteral("/home/a/certs/ca.pem"), std::nullopt, QStringLiteral("/tmp/other.crt")};
     click(row.chooseButton());

@@ -9,6 +9,7 @@
 //   EXPECT_TRUE(textfit::labelInside(label, page, area));
 //   EXPECT_TRUE(textfit::inksApart(label, otherLabel));
 //   EXPECT_TRUE(textfit::titleClearOfEnds(button, 5));
+//   EXPECT_TRUE(textfit::titleInsideOutline(button));
 //   EXPECT_TRUE(textfit::fieldShowsWhole(lineEdit, 3));
 //   EXPECT_TRUE(textfit::imageShowsWhole(button));
 
@@ -17,6 +18,8 @@
 #include "QOVALabel.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QRectF>
 #include <QRegularExpression>
@@ -85,6 +88,51 @@ inline ::testing::AssertionResult titleClearOfEnds(const QOVAButton *button, dou
                 << qPrintable(button->textString()) << ": title ink " << ink.left() << ".." << ink.right()
                 << " within " << clearance << " of the outline (" << in << ".." << w - in << ") at y " << y;
     }
+    return ::testing::AssertionSuccess();
+}
+
+// A bordered button's title line (its ascent and descent, where the
+// mnemonic's underline is drawn) lies inside the outline the button shows,
+// whether the button draws the outline or a frame drawn over it does: a
+// title that runs into its outline reads as cut off. The outline is found
+// on the pixels: the rows that cross the middle half of the button in a
+// colour other than its fill, at its top and at its bottom.
+inline ::testing::AssertionResult titleInsideOutline(QOVAButton *button)
+{
+    const QImage image = button->grab().toImage();
+    const double dpr = image.devicePixelRatio();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb fill = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(fill))
+            fill = it.key();
+    const int w = image.width(), h = image.height();
+    const auto crossed = [&](int y) {
+        int other = 0;
+        for (int x = w / 4; x < 3 * w / 4; ++x)
+            other += image.pixel(x, y) != fill;
+        return other > 0 && other >= 0.9 * (3 * w / 4 - w / 4);
+    };
+    int top = -1, bottom = h;
+    for (int y = 0; y < h / 2; ++y)
+        if (crossed(y))
+            top = y;
+    for (int y = h - 1; y >= h / 2; --y)
+        if (crossed(y))
+            bottom = y;
+    if (top < 0 || bottom >= h)
+        return ::testing::AssertionFailure() << qPrintable(button->textString()) << ": no outline drawn";
+    // Inside: below the top line's last row, above the bottom line's first.
+    const QRectF inside(0, (top + 1) / dpr, button->width(), (bottom - top - 1) / dpr);
+    const QRectF line = button->titleRect();
+    if (line.top() < inside.top() - 0.01 || line.bottom() > inside.bottom() + 0.01)
+        return ::testing::AssertionFailure()
+            << qPrintable(button->textString()) << ": title line " << line.top() << ".." << line.bottom()
+            << " leaves the outline's inside " << inside.top() << ".." << inside.bottom() << " of "
+            << button->height();
     return ::testing::AssertionSuccess();
 }
 

@@ -246,7 +246,7 @@ SystemSettingsSubView *QOVATabControlView::makeList(Family family, List role)
     auto *list = new SystemSettingsSubView(titles, m_contentView);
     list->setDelegate(this);
     list->resize(kWidth, 0);
-    list->show();
+    list->hide();   // shown as it opens (setupTabCellLayout)
     m_targetHeight[list] = 0;
     m_shownHeight[list] = 0;
     switch (role) {
@@ -542,10 +542,15 @@ void QOVATabControlView::setupTabCellLayout()
     top += kHeaderHeight;
     for (QWidget *item : m_chain) {
         double height = kHeaderHeight;
-        if (auto *list = qobject_cast<SystemSettingsSubView *>(item))
+        auto *list = qobject_cast<SystemSettingsSubView *>(item);
+        if (list)
             height = m_shownHeight.value(list, 0);
         const int y = int(std::lround(top));
         item->setGeometry(0, y, width, int(std::lround(top + height)) - y);
+        // A folded list is hidden: its rows, drawn in no height, are neither
+        // shown to a screen reader (over the rows below) nor reached.
+        if (list)
+            list->setVisible(item->height() > 0);
         top += height;
     }
     updateDocument();

@@ -345,6 +345,27 @@ public:
     }
 };
 
+// A composite field's frame (a password row and its caption, a password
+// entry's pair of fields) that hands the focus to the field inside: Qt
+// counts it focused while the field is, and a screen reader would then
+// take the frame, a filler, for where the keys go. Only the field is.
+class AccessibleFocusFrame : public QAccessibleWidget {
+public:
+    explicit AccessibleFocusFrame(QWidget *w)
+        : QAccessibleWidget(w)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->focusPolicy() == Qt::NoFocus) {
+            state.focused = false;
+            state.focusable = false;
+        }
+        return state;
+    }
+};
+
 QAccessibleInterface *kitFactory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -371,6 +392,8 @@ QAccessibleInterface *kitFactory(const QString &className, QObject *object)
     if (widget->isWindow() && widget->windowType() == Qt::Dialog
         && (!qobject_cast<QDialog *>(object) || object->inherits("QOVADialog")))
         return new AccessibleDialog(widget);
+    if (widget->focusProxy() && widget->focusPolicy() == Qt::NoFocus && !widget->isWindow())
+        return new AccessibleFocusFrame(widget);
     return nullptr;
 }
 
@@ -512,7 +535,7 @@ void announceAlert(QWidget *widget)
     QAccessible::updateAccessibility(&event);
 }
 
-void announce(QWidget *near, const QString &text)
+void announce(QWidget *near, const QString &text, QObject *until)
 {
     QWidget *window = near ? near->window() : nullptr;
     QString said = text.trimmed();
@@ -539,14 +562,17 @@ void announce(QWidget *near, const QString &text)
     speaker->setParent(window);
     speaker->setGeometry(0, 0, 1, 1);
     speaker->lower();
+    // The notification is the window's child; it goes with what it told of.
+    if (until)
+        QObject::connect(until, &QObject::destroyed, speaker, [speaker] { delete speaker; });
     // Its showing is what is read.
     speaker->show();
 }
 
-void announceArrival(QWidget *page, const QString &title)
+void announceArrival(QWidget *page, const QString &title, QObject *until)
 {
     lastArrival() = {};
-    announce(page, title);
+    announce(page, title, until);
     if (page && !title.trimmed().isEmpty())
         lastArrival() = {page, title.trimmed()};
 }

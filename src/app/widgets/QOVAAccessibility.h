@@ -26,6 +26,7 @@
 #include <QAccessible>
 #include <QString>
 
+class QObject;
 class QOVALabel;
 class QWidget;
 
@@ -70,16 +71,18 @@ void announceAlert(QWidget *widget);
 // arrived, that the focus does not land on. A notification with the text as
 // its name is shown, unseen (a point behind everything at the window's
 // corner), in the window of the widget given; a screen reader reads a
-// notification as it shows. The last few stay in the window.
+// notification as it shows. The last few stay in the window; one given
+// until goes as soon as that object is deleted (a page's title, once the
+// page is no longer on show).
 //
 // After a page's arrival (announceArrival) and until the user next presses
 // a key or a mouse button, what the page says is said after its title, in
 // one line: a screen reader cuts a line short for the next one, and the
 // title would go unheard under the page's first news (a state its read
 // found changed).
-void announce(QWidget *near, const QString &text);
+void announce(QWidget *near, const QString &text, QObject *until = nullptr);
 // Says the title of a page that arrived, as announce does, and keeps it in
 // front of what the page says next (above).
-void announceArrival(QWidget *page, const QString &title);
+void announceArrival(QWidget *page, const QString &title, QObject *until = nullptr);
 
 } // namespace QOVAAccessibility

@@ -11,14 +11,15 @@
 QColor colorWithString(const QString &text, double alpha);
 
 // Text colours for the light fills the pages use, each at 4.5:1 or more
-// against them (white, f1f1f1 to fbfbfb, the e9f7fe tint), keeping the hue of
-// the colour they stand for.
+// against them (white, f1f1f1 to fbfbfb, the e9f7fe tint) as drawn, keeping
+// the hue of the colour they stand for: small text's smoothed edges come out
+// lighter than its colour, so a colour needs a margin over 4.5:1.
 namespace QOVATextColor {
 // Grey for secondary texts (hints, "no file", scales, notes).
 inline constexpr const char *secondary = "6e6e6e";
 // The accent blue on a grey or blue-tinted fill (a selected menu row, a
 // preset tile).
-inline constexpr const char *accentOnTint = "0171b3";
+inline constexpr const char *accentOnTint = "016aa8";
 // The failure red on the failure toast's pink.
 inline constexpr const char *failure = "be312d";
 } // namespace QOVATextColor

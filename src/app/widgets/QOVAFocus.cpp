@@ -32,23 +32,12 @@ double luminance(const QColor &colour)
 }
 
 // Follows the last input: a key press turns the rings on, a mouse press
-// off; the widget with the focus draws again when that changes.
+// off; the widget with the focus draws again when that changes. Before any
+// input the rings are on.
 class InputTracker : public QObject {
 public:
-    bool keyboard = false;
+    bool keyboard = true;
 
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress)
-            set(true);
-        else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
-            set(false);
-        return false;
-    }
-
-private:
     void set(bool on)
     {
         if (on == keyboard)
@@ -60,6 +49,17 @@ private:
         if (QWidget *focus = QApplication::focusWidget())
             for (QWidget *child : focus->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                 child->update();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress)
+            set(true);
+        else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+            set(false);
+        return false;
     }
 };
 
@@ -81,6 +81,11 @@ InputTracker *tracker()
 void trackInput()
 {
     tracker();
+}
+
+void startShowingFocus()
+{
+    tracker()->set(true);
 }
 
 bool keyboardInUse()

@@ -9,7 +9,9 @@
 //
 // As on the desktop, the ring shows from the first key pressed until the
 // next mouse press: a window that gives its first control the focus when it
-// opens keeps its look for a user of the mouse.
+// opens keeps its look for a user of the mouse once the mouse was used. At
+// the application's start, before any key or mouse press, the ring shows:
+// a keyboard user sees where the first key goes.
 
 #include <QColor>
 #include <QRectF>
@@ -26,6 +28,9 @@ namespace QOVAFocus {
 // Starts following whether the keyboard or the mouse was used last (once per
 // process; every kit widget asks for it).
 void trackInput();
+// The application starts: nothing was pressed yet, and the focus shows its
+// ring until the first mouse press.
+void startShowingFocus();
 // Whether the widget has the focus and shows it: the keyboard was used last.
 bool showsFocus(const QWidget *widget);
 // Whether the keyboard was used last.

@@ -134,9 +134,15 @@ void QOVATextField::paintEvent(QPaintEvent *event)
         QOVAFocus::drawRing(p, QRectF(rect()), 3.0, {Qt::white});
         return;
     }
-    p.setPen(QPen(colorWithString(QStringLiteral("616161"), 1.0), 0.5));
+    // The thin border is one pixel of the screen wide, on whole pixels: a
+    // thinner line, or one between two pixels, is drawn as two faint ones
+    // that an empty field's edge cannot be made out by.
+    const double pixel = 1.0 / devicePixelRatioF();
+    QPen border(colorWithString(QStringLiteral("616161"), 1.0), 0);
+    border.setCosmetic(true);
+    p.setPen(border);
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box, 3.0, 3.0);
+    p.drawRoundedRect(QRectF(rect()).adjusted(pixel / 2, pixel / 2, -pixel / 2, -pixel / 2), 3.0, 3.0);
 }
 
 QOVASecureTextField::QOVASecureTextField(QWidget *parent)

@@ -9,6 +9,7 @@
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "QOVAOpenPanel.h"
+#include "QOVAPageFocus.h"
 #include "QOVAUpgradeFailedTipView.h"
 #include "log/log.h"
 
@@ -212,6 +213,8 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         return;
     QOVAFirmwareModel &row = *model;
     m_updateModel = model;
+    const QWidget *focusBefore = window()->focusWidget();
+    const bool hadFocus = focusBefore && (focusBefore == this || isAncestorOf(focusBefore));
     if (row.deviceImage != m_shownImage) {
         m_shownImage = row.deviceImage;
         m_deviceImageView->setImage(devicePicture(row.deviceImage, devicePixelRatioF()));
@@ -385,6 +388,32 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
     m_versionLabel->setToolTip(boundedToolTip(m_versionLabel->stringValue()));
     describeForReaders();
     layoutViews();
+    keepFocusOffTheRow(row.upgradeState == 4 || row.upgradeState == 6, hadFocus);
+}
+
+// A download or an installation holds Update for minutes: a focus held on
+// the row goes on to the next control (Cancel, while there is one), never
+// resting on the row itself, which takes no keys. Once the update ends, a
+// focus still on the control it went to comes back to the row.
+void QOVAFirmwareUpgradeCell::keepFocusOffTheRow(bool updating, bool hadFocus)
+{
+    if (updating) {
+        QOVAPageFocus::passHold(m_updateButton);
+        QWidget *focus = window()->focusWidget();
+        if (hadFocus && focus && focus != this && !isAncestorOf(focus))
+            m_focusLent = focus;
+        return;
+    }
+    QWidget *lent = m_focusLent;
+    m_focusLent = nullptr;
+    if (!lent || window()->focusWidget() != lent)
+        return;
+    for (QWidget *control : {static_cast<QWidget *>(m_localUpdateButton), static_cast<QWidget *>(m_updateButton)}) {
+        if (QOVAPageFocus::takesFocus(control)) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 // A screen reader meets the row at its buttons: each is named with the

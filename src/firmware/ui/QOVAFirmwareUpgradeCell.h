@@ -9,6 +9,7 @@
 
 #include "QOVAFirmwareModel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -73,6 +74,7 @@ private:
     void layoutViews();
     void setProgressValue(double value);
     void describeForReaders();
+    void keepFocusOffTheRow(bool updating, bool hadFocus);
 
     QOVAFirmwareUpgradeCellDelegate *m_delegate = nullptr;
     QOVAFirmwareModelRef m_updateModel;
@@ -89,4 +91,7 @@ private:
     // The pictures set now: each is read again only when it changes.
     QString m_shownImage;
     std::optional<bool> m_lockShown;
+    // The control the row's focus went to while the row updated, which
+    // hands it back to the row when the update ends.
+    QPointer<QWidget> m_focusLent;
 };
