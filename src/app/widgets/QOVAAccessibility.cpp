@@ -358,10 +358,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        if (widget()->focusPolicy() == Qt::NoFocus) {
-            state.focused = false;
-            state.focusable = false;
-        }
+        state.focused = false;
+        state.focusable = false;
         return state;
     }
 };
@@ -392,7 +390,11 @@ QAccessibleInterface *kitFactory(const QString &className, QObject *object)
     if (widget->isWindow() && widget->windowType() == Qt::Dialog
         && (!qobject_cast<QDialog *>(object) || object->inherits("QOVADialog")))
         return new AccessibleDialog(widget);
-    if (widget->focusProxy() && widget->focusPolicy() == Qt::NoFocus && !widget->isWindow())
+    // A password entry is a Tab stop of its own (the window's Tab order
+    // places it) whose keys go to the field inside: a frame all the same.
+    if (widget->focusProxy() && !widget->isWindow()
+        && (widget->focusPolicy() == Qt::NoFocus || widget->inherits("QOVAPasswordView")
+            || widget->inherits("QOVASecureTextView")))
         return new AccessibleFocusFrame(widget);
     return nullptr;
 }
