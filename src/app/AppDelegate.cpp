@@ -88,6 +88,9 @@ AppDelegate::AppDelegate(QObject *parent)
     Q_ASSERT(!theDelegate);
     theDelegate = this;
     QOVANotificationWindow::setSubjectResolver([this](QWidget *origin) { return toastSubject(origin); });
+    QOVANotificationWindow::setSubjectNamer([](const QOVANotificationWindow::Subject &subject) {
+        return theDelegate ? theDelegate->toastName(subject.deviceName, subject.serialNumber) : subject.deviceName;
+    });
     // A failed read no longer matters once its page is left: the page reads
     // again when it is shown.
     QOVANotificationWindow::setDroppedWhenLeft({qtTrId("NOTIFICATION_TIP_READ_FAILED")});
@@ -113,6 +116,7 @@ AppDelegate::~AppDelegate()
 {
     QOVANotificationCenter::defaultCenter().removeObserver(this);
     QOVANotificationWindow::setSubjectResolver(nullptr);
+    QOVANotificationWindow::setSubjectNamer(nullptr);
     // Pages going down with the window may still close their windows; no
     // page is current any more, so their mask calls change nothing.
     m_currentController = nullptr;
@@ -448,21 +452,41 @@ QOVADeviceListItemRef AppDelegate::deviceOfController(QOVABaseViewController *co
     return nullptr;
 }
 
+namespace {
+
+QString shownDeviceName(const QOVADeviceListItem &item)
+{
+    return !item.isPirok() && !item.productDeviceName.isEmpty() ? item.productDeviceName : item.productName;
+}
+
+int deviceFamily(const QOVADeviceListItem &item)
+{
+    return item.isOrbrin() ? 1 : item.isVasko() ? 2 : item.isPirok() ? 3 : 0;
+}
+
+} // namespace
+
 QString AppDelegate::toastName(const QOVADeviceListItem &device) const
 {
-    const auto shownName = [](const QOVADeviceListItem &item) {
-        return !item.isPirok() && !item.productDeviceName.isEmpty() ? item.productDeviceName : item.productName;
-    };
-    const auto family = [](const QOVADeviceListItem &item) {
-        return item.isOrbrin() ? 1 : item.isVasko() ? 2 : item.isPirok() ? 3 : 0;
-    };
-    const QString name = shownName(device);
-    if (m_deviceListController) {
-        for (const QOVADeviceListItemRef &other : m_deviceListController->getDeviceList()) {
-            if (other && other->serialNumber != device.serialNumber && family(*other) == family(device)
-                && shownName(*other) == name)
-                return qtTrId("STRING_TOAST_DEVICE_WITH_SERIAL").arg(name, device.serialNumber);
-        }
+    return toastName(shownDeviceName(device), device.serialNumber);
+}
+
+QString AppDelegate::toastName(const QString &name, const QString &serialNumber) const
+{
+    if (!m_deviceListController)
+        return name;
+    const QList<QOVADeviceListItemRef> &devices = m_deviceListController->getDeviceList();
+    // The family of the device named; a device that has left is compared
+    // with every family.
+    int family = 0;
+    for (const QOVADeviceListItemRef &item : devices) {
+        if (item && item->serialNumber == serialNumber)
+            family = deviceFamily(*item);
+    }
+    for (const QOVADeviceListItemRef &other : devices) {
+        if (other && other->serialNumber != serialNumber && (family == 0 || deviceFamily(*other) == family)
+            && shownDeviceName(*other) == name)
+            return qtTrId("STRING_TOAST_DEVICE_WITH_SERIAL").arg(name, serialNumber);
     }
     return name;
 }
@@ -489,7 +513,8 @@ std::optional<QOVANotificationWindow::Subject> AppDelegate::toastSubject(QWidget
     if (!device)
         return std::nullopt;
     QOVANotificationWindow::Subject subject;
-    subject.deviceName = toastName(*device);
+    subject.deviceName = shownDeviceName(*device);
+    subject.serialNumber = device->serialNumber;
     subject.pageLeft = !owner || owner != m_currentController || (origin && !origin->isVisible());
     return subject;
 }
@@ -709,6 +734,7 @@ void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
     if (leave || closedWindows) {
         // The page or the windows the user was in go with their device:
         // said once, with the device's name, rather than in silence.
+        // Named as it was while listed: the list no longer holds it.
         QOVANotificationWindow::Subject subject;
         subject.deviceName = name;
         QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"), subject);

@@ -160,6 +160,7 @@ private:
     // connected device of its family has the same name.
     std::optional<QOVANotificationWindow::Subject> toastSubject(QWidget *origin);
     QString toastName(const QOVADeviceListItem &device) const;
+    QString toastName(const QString &name, const QString &serialNumber) const;
     static QOVADeviceListItemRef deviceOfController(QOVABaseViewController *controller);
     void setupUIManager();
     void setupUI();

@@ -63,12 +63,17 @@ QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, in
     };
 }
 
-QOVASettingsPageController::WatchedEnds QOVADevicePageController::watched(QOVASuccessBlock saved,
-                                                                         QOVAFailureBlock failed) const
+QOVASettingsPageController::WatchedEnds
+QOVADevicePageController::watched(QOVASuccessBlock saved, QOVAFailureBlock failed, const QString &kind) const
 {
-    // The name the device has now (it may have been renamed since).
-    const QString name = host() ? host()->pageDeviceName() : deviceName();
-    return watchDeviceLeaving(name, serialNumber(), std::move(saved), std::move(failed));
+    return watchDeviceLeaving(subject(), std::move(saved), std::move(failed), kind);
+}
+
+QOVASettingsPageController::WatchedEnds
+QOVADevicePageController::watched(const QOVANotificationWindow::Subject &subject, QOVASuccessBlock saved,
+                                  QOVAFailureBlock failed, const QString &kind) const
+{
+    return watchDeviceLeaving(subject, std::move(saved), std::move(failed), kind);
 }
 
 void QOVADevicePageController::fetchRecord(const QOVAActionTicket &, int, const RecordBlock &,
