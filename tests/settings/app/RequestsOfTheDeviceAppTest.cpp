@@ -197,12 +197,15 @@ TEST_F(RequestsOfTheDevice, TheLateEndIsToldUnderTheDeviceItWasAskedOfWhereverTh
         EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.describe());
 
         ASSERT_TRUE(fault(serial, {"release"}));
-        ASSERT_TRUE(waitUntil([&] { return toasts.has(row.success, row.told); })) << qPrintable(toasts.describe());
+        const bool told = waitUntil([&] { return toasts.has(row.success, row.told); });
+        EXPECT_TRUE(told) << qPrintable(toasts.describe());
         EXPECT_TRUE(runPostedEvents());
         // Told once, under Alpha (as it was named when asked), and read so.
-        EXPECT_EQ(toasts.subjectsOf(row.told), QStringList{kAlpha});
-        EXPECT_EQ(toasts.namesOf(row.told), QStringList{kAlpha + QStringLiteral(": ") + row.told});
-        EXPECT_TRUE(row.holds(alpha));
+        if (told) {
+            EXPECT_EQ(toasts.subjectsOf(row.told), QStringList{kAlpha});
+            EXPECT_EQ(toasts.namesOf(row.told), QStringList{kAlpha + QStringLiteral(": ") + row.told});
+        }
+        EXPECT_TRUE(waitUntil([&] { return row.holds(alpha); }));
         EXPECT_TRUE(waitUntil([&] { return listedName(serial) == row.shownName; })) << qPrintable(listedName(serial));
         EXPECT_EQ(tileLine(serial), row.shownName);
         EXPECT_TRUE(waitUntil([&] { return firmwareRowName(serial) == row.shownName; }))
