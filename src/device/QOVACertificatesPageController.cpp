@@ -105,6 +105,12 @@ void QOVACertificatesPageController::installCertificateWithFilepath(const QStrin
 void QOVACertificatesPageController::deleteCertitificate(const QString &caType)
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::deleteCertitificate");
+    if (isUnderWay(QLatin1String(kDeleteKind))) {
+        // One delete at a time: the first one's end is told and the list
+        // read again then.
+        QOVA_LOG(INFO, UI, "A certificate delete is under way: this press is not taken");
+        return;
+    }
     Self self(this);
     const auto asked = subject();
     const auto ends = watched(
