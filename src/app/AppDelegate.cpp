@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "QOVADeviceNameChange.h"
 #include "QOVAFocus.h"
 #include "QOVATabOrder.h"
 #include "QOVAScrollBarStyle.h"
@@ -92,6 +93,9 @@ AppDelegate::AppDelegate(QObject *parent)
     Q_ASSERT(!theDelegate);
     theDelegate = this;
     QOVANotificationWindow::setSubjectResolver([this](QWidget *origin) { return toastSubject(origin); });
+    QOVANotificationWindow::setSubjectNamer([](const QOVANotificationWindow::Subject &subject) {
+        return theDelegate ? theDelegate->toastName(subject.deviceName, subject.serialNumber) : subject.deviceName;
+    });
     // A failed read no longer matters once its page is left: the page reads
     // again when it is shown.
     QOVANotificationWindow::setDroppedWhenLeft({qtTrId("NOTIFICATION_TIP_READ_FAILED")});
@@ -117,6 +121,7 @@ AppDelegate::~AppDelegate()
 {
     QOVANotificationCenter::defaultCenter().removeObserver(this);
     QOVANotificationWindow::setSubjectResolver(nullptr);
+    QOVANotificationWindow::setSubjectNamer(nullptr);
     // Pages going down with the window may still close their windows; no
     // page is current any more, so their mask calls change nothing.
     m_currentController = nullptr;
@@ -296,6 +301,17 @@ void AppDelegate::registerNotification()
                        [this](const QOVANotification &n) { receiveMatchNotification(n.userInfo.value_or(QVariantMap())); });
     center.addObserver(QStringLiteral("QOVAIOHIDDeviceRemoveNotification"), this,
                        [this](const QOVANotification &n) { receiveRemoveNotification(n.userInfo.value_or(QVariantMap())); });
+    // The device page's spoken title follows its device's name.
+    qova::devicename::observe(this, [this](const QString &serial, const QString &name) {
+        const QOVADeviceListItemRef shown = deviceOfController(m_currentController);
+        if (!shown || shown->serialNumber != serial || !qobject_cast<QOVADeviceInfoViewController *>(m_currentController))
+            return;
+        // (The page's facts are read again every few seconds, the name with
+        // them: a title said again only when it changed.)
+        const QString title = toastName(name, serial);
+        if (m_currentController->view()->accessibleName() != title.trimmed())
+            QOVAPageAccessible::setTitle(m_currentController->view(), title);
+    });
 }
 
 void AppDelegate::setupHIDManager()
@@ -452,49 +468,67 @@ QOVADeviceListItemRef AppDelegate::deviceOfController(QOVABaseViewController *co
     return nullptr;
 }
 
+namespace {
+
+QString shownDeviceName(const QOVADeviceListItem &item)
+{
+    return !item.isPirok() && !item.productDeviceName.isEmpty() ? item.productDeviceName : item.productName;
+}
+
+int deviceFamily(const QOVADeviceListItem &item)
+{
+    return item.isOrbrin() ? 1 : item.isVasko() ? 2 : item.isPirok() ? 3 : 0;
+}
+
+} // namespace
+
 QString AppDelegate::toastName(const QOVADeviceListItem &device) const
 {
-    const auto shownName = [](const QOVADeviceListItem &item) {
-        return !item.isPirok() && !item.productDeviceName.isEmpty() ? item.productDeviceName : item.productName;
-    };
-    const auto family = [](const QOVADeviceListItem &item) {
-        return item.isOrbrin() ? 1 : item.isVasko() ? 2 : item.isPirok() ? 3 : 0;
-    };
-    const QString name = shownName(device);
-    if (m_deviceListController) {
-        for (const QOVADeviceListItemRef &other : m_deviceListController->getDeviceList()) {
-            if (other && other->serialNumber != device.serialNumber && family(*other) == family(device)
-                && shownName(*other) == name)
-                return qtTrId("STRING_TOAST_DEVICE_WITH_SERIAL").arg(name, device.serialNumber);
-        }
+    return toastName(shownDeviceName(device), device.serialNumber);
+}
+
+QString AppDelegate::toastName(const QString &name, const QString &serialNumber) const
+{
+    if (!m_deviceListController)
+        return name;
+    const QList<QOVADeviceListItemRef> &devices = m_deviceListController->getDeviceList();
+    // The family of the device named; a device that has left is compared
+    // with every family.
+    int family = 0;
+    for (const QOVADeviceListItemRef &item : devices) {
+        if (item && item->serialNumber == serialNumber)
+            family = deviceFamily(*item);
+    }
+    for (const QOVADeviceListItemRef &other : devices) {
+        if (other && other->serialNumber != serialNumber && (family == 0 || deviceFamily(*other) == family)
+            && shownDeviceName(*other) == name)
+            return qtTrId("STRING_TOAST_DEVICE_WITH_SERIAL").arg(name, serialNumber);
     }
     return name;
 }
 
 std::optional<QOVANotificationWindow::Subject> AppDelegate::toastSubject(QWidget *origin)
 {
-    // The controller whose page asks; without a page, the device page
-    // controller (the one shown, or the one the user last left).
+    // The controller whose page asks. A toast asked by no page is about the
+    // subject its request captured, or about no device: never the device
+    // page on screen when it comes.
+    if (!origin)
+        return std::nullopt;
     QOVABaseViewController *owner = nullptr;
-    if (origin) {
-        const QList<QOVABaseViewController *> controllers = {
-            m_deviceInfoController, m_orbrinOobVC, m_vaskoOobVC, m_firmwareController, m_deviceListController};
-        for (QOVABaseViewController *controller : controllers) {
-            if (controller && controller->isViewLoaded()
-                && (controller->view() == origin || controller->view()->isAncestorOf(origin)))
-                owner = controller;
-        }
-        if (!owner)
-            return std::nullopt;
-    } else if (deviceOfController(m_currentController)) {
-        owner = m_currentController;
+    const QList<QOVABaseViewController *> controllers = {
+        m_deviceInfoController, m_orbrinOobVC, m_vaskoOobVC, m_firmwareController, m_deviceListController};
+    for (QOVABaseViewController *controller : controllers) {
+        if (controller && controller->isViewLoaded()
+            && (controller->view() == origin || controller->view()->isAncestorOf(origin)))
+            owner = controller;
     }
-    QOVADeviceListItemRef device = owner ? deviceOfController(owner) : m_lastDevicePage;
+    QOVADeviceListItemRef device = owner ? deviceOfController(owner) : nullptr;
     if (!device)
         return std::nullopt;
     QOVANotificationWindow::Subject subject;
-    subject.deviceName = toastName(*device);
-    subject.pageLeft = !owner || owner != m_currentController || (origin && !origin->isVisible());
+    subject.deviceName = shownDeviceName(*device);
+    subject.serialNumber = device->serialNumber;
+    subject.pageLeft = owner != m_currentController || !origin->isVisible();
     return subject;
 }
 
@@ -575,8 +609,6 @@ void AppDelegate::showDeviceController(QOVABaseViewController *controller)
     m_currentController = controller;
     if (previous != controller)
         m_navigation.start();
-    if (QOVADeviceListItemRef device = deviceOfController(controller))
-        m_lastDevicePage = device;
     if (controller != m_deviceInfoController && m_deviceInfoController)
         releaseDeviceInfoController();
 
@@ -747,6 +779,7 @@ void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
     if (leave || closedWindows) {
         // The page or the windows the user was in go with their device:
         // said once, with the device's name, rather than in silence.
+        // Named as it was while listed: the list no longer holds it.
         QOVANotificationWindow::Subject subject;
         subject.deviceName = name;
         QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"), subject);

@@ -160,6 +160,7 @@ private:
     // connected device of its family has the same name.
     std::optional<QOVANotificationWindow::Subject> toastSubject(QWidget *origin);
     QString toastName(const QOVADeviceListItem &device) const;
+    QString toastName(const QString &name, const QString &serialNumber) const;
     // Says to a screen reader, in the window that has the keys (else the
     // main window), that a device came or went, named as its tile is read.
     void sayDeviceCameOrWent(const char *key, const QString &name);
@@ -183,9 +184,6 @@ private:
     QPointer<QOVANavigationView> m_navigationView;
     QPointer<QOVAHalvexOOBViewController> m_orbrinOobVC;
     QPointer<QOVAVaskoOOBViewController> m_vaskoOobVC;
-    // The device of the device page shown last (toasts that come from it
-    // after the user left it name it).
-    QOVADeviceListItemRef m_lastDevicePage;
     QList<QOVARunningApplication> m_runningApp;
     QPointer<QOVASFBWindow> m_sfbWindow;
     QTimer *m_updateTimer = nullptr;

@@ -33,6 +33,12 @@ QOVANotificationWindow::SubjectResolver &subjectResolver()
     return resolver;
 }
 
+QOVANotificationWindow::SubjectNamer &subjectNamer()
+{
+    static QOVANotificationWindow::SubjectNamer namer;
+    return namer;
+}
+
 QList<QOVANotificationWindow *> &liveToasts()
 {
     static QList<QOVANotificationWindow *> toasts;
@@ -130,12 +136,24 @@ QOVANotificationWindow *QOVANotificationWindow::showNew(bool success, const QStr
         QOVA_LOG(INFO, UI, "Toast dropped, its page was left: %s", qUtf8Printable(text));
         return nullptr;
     }
-    return present(success, text, subject ? subject->deviceName : QString(), hostWindow(origin));
+    return present(success, text, subject ? subjectLine(*subject) : QString(), hostWindow(origin));
 }
 
 QOVANotificationWindow *QOVANotificationWindow::showNew(bool success, const QString &text, const Subject &subject)
 {
-    return present(success, text, subject.deviceName, hostWindow());
+    return present(success, text, subjectLine(subject), hostWindow());
+}
+
+QString QOVANotificationWindow::subjectLine(const Subject &subject)
+{
+    if (subject.serialNumber.isEmpty() || !subjectNamer())
+        return subject.deviceName;
+    return subjectNamer()(subject);
+}
+
+void QOVANotificationWindow::setSubjectNamer(SubjectNamer namer)
+{
+    subjectNamer() = std::move(namer);
 }
 
 QOVANotificationWindow *QOVANotificationWindow::present(bool success, const QString &text, const QString &deviceName,

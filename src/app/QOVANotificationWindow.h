@@ -16,9 +16,9 @@
 // another connected device of its family has the same name); a toast about
 // a page the user has left is named, or dropped when it no longer matters
 // (a failed read: the page reads again when shown). What a toast is about
-// comes from the widget that asks for it (a page), or, without one, from
-// the device page the shell shows or last showed; the shell answers
-// through the subject resolver.
+// comes from the widget that asks for it (a page; the shell answers through
+// the subject resolver), or from the subject the request it ends captured
+// when it was made; a toast with neither names no device.
 //
 // Assistive technology reads it as a notification with the message as its
 // name, announced (an alert event) when it shows. Without a main window (a page on its own) it is
@@ -60,17 +60,35 @@ public:
     // when it is about a page the user left and no longer matters.
     static QOVANotificationWindow *showNew(bool success, const QString &text, QWidget *origin = nullptr);
 
-    // What a toast is about: the device's name as the toast shows it, and
+    // What a toast is about: the device, captured when the request the
+    // toast ends was made (its name then, and its serial number), and
     // whether the user has left the page it came from.
+    //
+    //   const auto subject = controller->subject();      // when asked
+    //   ... later, wherever the user is:
+    //   QOVANotificationWindow::showNew(true, text, subject);
+    //
+    // When shown, a subject with a serial number is named by the subject
+    // namer (the device list's rule: the name, with the serial number when
+    // another connected device of its family has the same name); one
+    // without is shown as given.
     struct Subject {
         QString deviceName;
+        QString serialNumber;
         bool pageLeft = false;
+        bool isEmpty() const { return deviceName.isEmpty() && serialNumber.isEmpty(); }
     };
-    // A toast about the subject given (a device that has just left, which
-    // no page names any more).
+    // A toast about the subject given (a device's request that ended, also
+    // after its page or the device itself has gone).
     static QOVANotificationWindow *showNew(bool success, const QString &text, const Subject &subject);
+    // The subject of a toast asked by a page (origin): the page's device.
+    // A toast without origin and without subject names no device.
     using SubjectResolver = std::function<std::optional<Subject>(QWidget *origin)>;
     static void setSubjectResolver(SubjectResolver resolver);
+    // The line a subject is shown as (see Subject).
+    using SubjectNamer = std::function<QString(const Subject &subject)>;
+    static void setSubjectNamer(SubjectNamer namer);
+    static QString subjectLine(const Subject &subject);
     // Toast texts that no longer matter once the user left their page.
     static void setDroppedWhenLeft(const QStringList &texts);
 

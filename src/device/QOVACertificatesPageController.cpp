@@ -105,22 +105,32 @@ void QOVACertificatesPageController::installCertificateWithFilepath(const QStrin
 void QOVACertificatesPageController::deleteCertitificate(const QString &caType)
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::deleteCertitificate");
+    if (isUnderWay(QLatin1String(kDeleteKind))) {
+        // One delete at a time: the first one's end is told and the list
+        // read again then.
+        QOVA_LOG(INFO, UI, "A certificate delete is under way: this press is not taken");
+        return;
+    }
     Self self(this);
+    const auto asked = subject();
     const auto ends = watched(
+        asked,
         [self](const QString &) {
             QOVA_LOG(INFO, UI, "Delete Certitificate Successfully");
             if (self && self->certificatesPage())
                 self->certificatesPage()->updateView();
         },
-        [name = deviceName()](const QString &reason) {
+        [asked](const QString &reason) {
             QOVA_LOG(INFO, UI, "Delete Certitificate Failure, %s", qUtf8Printable(reason));
             // A refusal left the certificate in place; any other failure
             // (no answer, a reply that could not be read because the device
             // was going) leaves it open whether it was deleted.
-            QOVANotificationWindow::showNew(false, requestRefusedByDevice(reason)
-                                                       ? qtTrId("STRING_CERTIFICATES_NOT_DONE")
-                                                       : mayNotBeSavedText(name));
-        });
+            QOVANotificationWindow::showNew(false,
+                                            requestRefusedByDevice(reason) ? qtTrId("STRING_CERTIFICATES_NOT_DONE")
+                                                                           : mayNotBeSavedText(asked.deviceName),
+                                            asked);
+        },
+        kDeleteKind);
     QOVAIOManager::usbManagerShared()->deleteUSBDeviceCaCertificate(ends.ticket, serialNumber(), caType, ends.saved, ends.failed);
 }
 

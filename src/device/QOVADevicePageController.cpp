@@ -41,15 +41,26 @@ void QOVADevicePageController::logRead(const char *line, const QOVAJSONModel &mo
     logModel(model);
 }
 
-void QOVADevicePageController::sendRestart() const
+void QOVADevicePageController::sendRestart(QOVAFailureBlock refused) const
 {
+    // The restart is the device's: a refusal is said wherever the user is,
+    // under the device's name when it was asked, and the restart is under
+    // way for the device until it is answered or the device goes.
+    const QOVANotificationWindow::Subject asked = subject();
+    auto mark = QOVAUserRequests::begin(serialNumber(), QLatin1String(kRestartKind));
     QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
         QOVAActionTicket::unowned("a refused restart is said wherever the user is"),
         serialNumber(), QStringLiteral("restart"),
-        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
-        [](const QString &reason) {
+        [mark](const QString &) {
+            mark->end();
+            QOVA_LOG(INFO, UI, "send system restart successfully.");
+        },
+        [mark, asked, refused = std::move(refused)](const QString &reason) {
+            mark->end();
             QOVA_LOG(ERROR, UI, "Restart system restart failure, reason is %s.", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"));
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"), asked);
+            if (refused)
+                refused(reason);
         });
 }
 
@@ -63,12 +74,17 @@ QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, in
     };
 }
 
-QOVASettingsPageController::WatchedEnds QOVADevicePageController::watched(QOVASuccessBlock saved,
-                                                                         QOVAFailureBlock failed) const
+QOVASettingsPageController::WatchedEnds
+QOVADevicePageController::watched(QOVASuccessBlock saved, QOVAFailureBlock failed, const QString &kind) const
 {
-    // The name the device has now (it may have been renamed since).
-    const QString name = host() ? host()->pageDeviceName() : deviceName();
-    return watchDeviceLeaving(name, serialNumber(), std::move(saved), std::move(failed));
+    return watchDeviceLeaving(subject(), std::move(saved), std::move(failed), kind);
+}
+
+QOVASettingsPageController::WatchedEnds
+QOVADevicePageController::watched(const QOVANotificationWindow::Subject &subject, QOVASuccessBlock saved,
+                                  QOVAFailureBlock failed, const QString &kind) const
+{
+    return watchDeviceLeaving(subject, std::move(saved), std::move(failed), kind);
 }
 
 void QOVADevicePageController::fetchRecord(const QOVAActionTicket &, int, const RecordBlock &,

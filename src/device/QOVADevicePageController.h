@@ -48,8 +48,12 @@ public:
     static void logModel(const QOVAJSONModel &model);
     // The two ends of a write sent without a record, watched: when neither
     // is called (the device left with it), the user is told by the
-    // device's name that it may not have been saved.
-    WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
+    // device's name that it may not have been saved. The subject is the
+    // device as it is now (or as captured before), and the kind marks the
+    // request under way for the device (see watchDeviceLeaving).
+    WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed, const QString &kind = QString()) const;
+    WatchedEnds watched(const QOVANotificationWindow::Subject &subject, QOVASuccessBlock saved,
+                        QOVAFailureBlock failed, const QString &kind = QString()) const;
 
 protected:
     // A page without a record of several fields writes none over a fresh
@@ -83,8 +87,14 @@ protected:
     }
     // Logs `line`, then the model as logModel does.
     static void logRead(const char *line, const QOVAJSONModel &model);
-    // Asks the device to restart; a refusal is logged and said.
-    void sendRestart() const;
+    // Asks the device to restart; a refusal is logged and said (then
+    // refused, when given, is called). Marked under kRestartKind meanwhile.
+    void sendRestart(QOVAFailureBlock refused = {}) const;
+
+public:
+    static constexpr const char *kRestartKind = "restart";
+
+protected:
 
 private:
     QPointer<QOVADeviceInfoViewController> m_device;

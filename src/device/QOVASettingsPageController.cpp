@@ -13,35 +13,42 @@ namespace {
 
 // A write went with its device: logged, and said on the main thread (the
 // last callback may go on the device's thread), after whenGone.
-void tellDeviceLeft(const QString &deviceName, const QString &serialNumber, std::function<void()> whenGone)
+void tellDeviceLeft(const QOVANotificationWindow::Subject &subject, std::function<void()> whenGone)
 {
     QOVA_LOG(ERROR, UI, "A change to %s (%s) was not answered before the device left: it may not have been saved",
-             qUtf8Printable(deviceName), qUtf8Printable(serialNumber));
+             qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QCoreApplication::closingDown())
         return;
     QMetaObject::invokeMethod(
         app,
-        [whenGone = std::move(whenGone), name = deviceName] {
+        [whenGone = std::move(whenGone), subject] {
             if (whenGone)
                 whenGone();
-            if (auto *toast = QOVANotificationWindow::showNew(false, QOVASettingsPageController::mayNotBeSavedText(name)))
-                toast->setSubjectString(name);
+            QOVANotificationWindow::showNew(false, QOVASettingsPageController::mayNotBeSavedText(subject.deviceName),
+                                            subject);
         },
         Qt::QueuedConnection);
 }
 
 // The ends of a write sent another way: told when neither was called.
 struct EndWatch {
-    QString deviceName;
-    QString serialNumber;
+    QOVANotificationWindow::Subject subject;
     bool ended = false;
     // The write's action, current while its ends may come.
     QOVAActionLine action;
+    // The request under way for its device (none without a kind).
+    QOVAUserRequests::MarkRef mark;
+    void end()
+    {
+        ended = true;
+        if (mark)
+            mark->end();
+    }
     ~EndWatch()
     {
         if (!ended)
-            tellDeviceLeft(deviceName, serialNumber, {});
+            tellDeviceLeft(subject, {});
     }
 };
 
@@ -52,8 +59,11 @@ struct EndWatch {
 // device left, and its requests with it), the user is told.
 struct QOVASettingsPageController::WriteState {
     QPointer<QOVASettingsPageController> controller;
-    QString serialNumber;
-    QString deviceName;
+    // The device as it was when the write was asked.
+    QOVANotificationWindow::Subject subject;
+    // The write under way for its device (none without a kind); ends with
+    // the write, or with its device's departure.
+    QOVAUserRequests::MarkRef mark;
     int read = 0;
     QJsonObject change;
     SendBlock sender;
@@ -77,7 +87,7 @@ struct QOVASettingsPageController::WriteState {
         if (ended)
             return;
         // The page (if any is left) lets its controls go.
-        tellDeviceLeft(deviceName, serialNumber, [controller = std::move(controller), ticket = ticket] {
+        tellDeviceLeft(subject, [controller = std::move(controller), ticket = ticket] {
             if (controller) {
                 if (QOVAReadGate *gate = controller->gate())
                     gate->writeAnswered(ticket, false);
@@ -119,25 +129,46 @@ QString QOVASettingsPageController::mayNotBeSavedText(const QString &deviceName)
     return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(deviceName);
 }
 
+QOVANotificationWindow::Subject QOVASettingsPageController::subject() const
+{
+    QOVANotificationWindow::Subject subject;
+    // The name the device has now (it may have been renamed since the
+    // page was made).
+    subject.deviceName = host() ? host()->pageDeviceName() : m_deviceName;
+    subject.serialNumber = m_serialNumber;
+    return subject;
+}
+
 QOVASettingsPageController::WatchedEnds
 QOVASettingsPageController::watchDeviceLeaving(const QString &deviceName, const QString &serialNumber,
-                                               QOVASuccessBlock saved, QOVAFailureBlock failed)
+                                               QOVASuccessBlock saved, QOVAFailureBlock failed, const QString &kind)
+{
+    QOVANotificationWindow::Subject subject;
+    subject.deviceName = deviceName;
+    subject.serialNumber = serialNumber;
+    return watchDeviceLeaving(subject, std::move(saved), std::move(failed), kind);
+}
+
+QOVASettingsPageController::WatchedEnds
+QOVASettingsPageController::watchDeviceLeaving(const QOVANotificationWindow::Subject &subject,
+                                               QOVASuccessBlock saved, QOVAFailureBlock failed, const QString &kind)
 {
     auto watch = std::make_shared<EndWatch>();
-    watch->deviceName = deviceName;
-    watch->serialNumber = serialNumber;
+    watch->subject = subject;
+    if (!kind.isEmpty())
+        watch->mark = QOVAUserRequests::begin(subject.serialNumber, kind);
     const QOVAActionTicket ticket = watch->action.start();
     return {[watch, saved = std::move(saved)](const QString &text) {
-                watch->ended = true;
+                watch->end();
                 if (saved)
                     saved(text);
             },
             [watch, failed = std::move(failed)](const QString &reason) {
-                watch->ended = true;
+                watch->end();
                 if (failed)
                     failed(reason);
             },
-            ticket};
+            ticket, subject};
 }
 
 QOVAActionTicket QOVASettingsPageController::showing() const
@@ -241,9 +272,9 @@ bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change,
     }
     auto state = std::make_shared<WriteState>();
     state->controller = this;
-    state->serialNumber = m_serialNumber;
-    // The name the device has now (it may have been renamed since).
-    state->deviceName = host() ? host()->pageDeviceName() : m_deviceName;
+    state->subject = subject();
+    if (!hooks.kind.isEmpty())
+        state->mark = QOVAUserRequests::begin(m_serialNumber, hooks.kind);
     state->read = read;
     state->change = change;
     state->sender = sender;
@@ -311,6 +342,8 @@ void QOVASettingsPageController::answered(const std::shared_ptr<WriteState> &sta
     QOVASettingsPageHost *host = controller ? controller->host() : nullptr;
     const bool sent = end == End::Taken || end == End::Failed;
     const bool refused = end == End::Failed && requestRefusedByDevice(reason);
+    if (state->mark)
+        state->mark->end();
 
     if (end == End::Taken) {
         // The record is the fresh read with the change (unless a read went
@@ -319,6 +352,8 @@ void QOVASettingsPageController::answered(const std::shared_ptr<WriteState> &sta
             gate->writeAnswered(state->ticket, true);
         if (controller && state->hooks.saved)
             state->hooks.saved(state->ticket.fields);
+        if (state->hooks.taken)
+            state->hooks.taken(state->ticket.fields, state->subject);
         return;
     }
     if (!gate) {
@@ -328,11 +363,8 @@ void QOVASettingsPageController::answered(const std::shared_ptr<WriteState> &sta
             return;
         state->action->failureSaid = true;
         static QPointer<QOVANotificationWindow> left;
-        if (!left || !left->isVisible()) {
-            left = QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
-            if (left)
-                left->setSubjectString(state->deviceName);
-        }
+        if (!left || !left->isVisible())
+            left = QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), state->subject);
         return;
     }
 

@@ -23,12 +23,21 @@
 //                        have been saved, also when the page and its
 //                        controllers are gone by then.
 //
+// What the user asked belongs to the device, not to the page: a write goes
+// on after its page (or the device page) is left, its ends are told
+// wherever the user is, under the device's name as it was when the write
+// was asked (subject()), and while it runs it is marked under way for its
+// device (QOVAUserRequests), so that the page shown again holds its
+// control.
+//
 // Each page's controller derives from this class and says how its records
 // are read from the device (fetchRecord) and how the page reads them again
 // (readAgain). Everything runs on the main thread; the device's answers may
 // come after the page, or the device page, are gone.
 
 #include "QOVACallbacks.h"
+#include "QOVANotificationWindow.h"
+#include "QOVAUserRequests.h"
 #include "util/QOVAActionTicket.h"
 
 #include <memory>
@@ -100,6 +109,14 @@ public:
         std::function<void()> notSaved;
         // Logged with the reason of a failure (e.g. "Set Stereo Failure").
         QString failureLog;
+        // The device took the write: called whatever became of the page
+        // and its controller since, with the device as it was when the
+        // write was asked (the place for the user's word and for what the
+        // change means beyond the page, e.g. a new name).
+        std::function<void(const QJsonObject &sent, const QOVANotificationWindow::Subject &subject)> taken;
+        // The kind of request the write is marked under for its device
+        // while it runs (QOVAUserRequests); none when empty.
+        QString kind;
     };
 
     // The host outlives the controller's use of it only if it is a QObject
@@ -113,6 +130,19 @@ public:
     QOVAReadGate *gate() const;
     QString serialNumber() const { return m_serialNumber; }
     QString deviceName() const { return m_deviceName; }
+    // The device as the user knows it now, for the toasts of a request
+    // asked now: capture it before the request's callbacks are built, and
+    // show their ends under it (QOVANotificationWindow::showNew(ok, text,
+    // subject)), wherever the user is by then.
+    QOVANotificationWindow::Subject subject() const;
+    // Whether a request of that kind is under way for this page's device.
+    bool isUnderWay(const QString &kind) const { return QOVAUserRequests::isUnderWay(m_serialNumber, kind); }
+    // The control that asks for requests of that kind is held while one is
+    // under way for this page's device (also on a page shown again).
+    void holdWhileUnderWay(QWidget *control, const QString &kind) const
+    {
+        QOVAUserRequests::holdWhileUnderWay(control, m_serialNumber, kind);
+    }
     // The showing of the page (QOVADisplayBaseView::showing): the action
     // the page's reads belong to. None (never current) once the page is gone.
     QOVAActionTicket showing() const;
@@ -160,17 +190,31 @@ public:
     // The two ends of a write sent another way (one value, no record),
     // watched the same way: when neither is ever called (the device left
     // with the write), the user is told that it may not have been saved,
-    // by the device's name, and it is logged.
+    // under the subject (the device as it was when the write was asked),
+    // and it is logged. With a kind, the request is marked under way for
+    // the subject's device (QOVAUserRequests) until one end is called or
+    // the device leaves.
     // The write goes under ticket, the write's own action: current while
     // either end may still come (a write is never cancelled; its end
     // accounts for it).
+    //
+    //   const auto subject = this->subject();
+    //   const auto ends = watchDeviceLeaving(subject,
+    //       [subject](const QString &) { QOVANotificationWindow::showNew(true, ..., subject); },
+    //       [subject](const QString &r) { QOVANotificationWindow::showNew(false, ..., subject); },
+    //       QOVAUserRequests::kRestart);
+    //   manager->send(ends.ticket, serial, ..., ends.saved, ends.failed);
     struct WatchedEnds {
         QOVASuccessBlock saved;
         QOVAFailureBlock failed;
         QOVAActionTicket ticket = QOVAActionTicket::none();
+        QOVANotificationWindow::Subject subject;
     };
+    static WatchedEnds watchDeviceLeaving(const QOVANotificationWindow::Subject &subject, QOVASuccessBlock saved,
+                                          QOVAFailureBlock failed, const QString &kind = QString());
     static WatchedEnds watchDeviceLeaving(const QString &deviceName, const QString &serialNumber,
-                                          QOVASuccessBlock saved, QOVAFailureBlock failed);
+                                          QOVASuccessBlock saved, QOVAFailureBlock failed,
+                                          const QString &kind = QString());
 
 protected:
     // Reads the record from the device without showing it, under ticket

@@ -1,0 +1,179 @@
+#include "QOVAUserRequests.h"
+
+#include "QOVAButton.h"
+#include "QOVAPageFocus.h"
+#include "log/log.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+QMutex &countsLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// How many requests of each (serial number, kind) are under way.
+QHash<QPair<QString, QString>, int> &counts()
+{
+    static QHash<QPair<QString, QString>, int> table;
+    return table;
+}
+
+// Holds a control while its device's request is under way. The page's own
+// rules keep setting the control's state meanwhile: what they last said is
+// kept (wanted) and given back when the request ends.
+class BusyHold : public QObject {
+public:
+    BusyHold(QWidget *control, QString serialNumber, QString kind)
+        : QObject(control), m_control(control), m_serialNumber(std::move(serialNumber)), m_kind(std::move(kind))
+    {
+        m_wanted = !control->testAttribute(Qt::WA_ForceDisabled);
+        control->installEventFilter(this);
+        connect(QOVAUserRequests::shared(), &QOVAUserRequests::underWayChanged, this,
+                [this](const QString &serial, const QString &kind) {
+                    if (serial == m_serialNumber && kind == m_kind)
+                        apply();
+                });
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control && event->type() == QEvent::EnabledChange && !m_applying) {
+            m_wanted = !m_control->testAttribute(Qt::WA_ForceDisabled);
+            if (m_wanted && QOVAUserRequests::isUnderWay(m_serialNumber, m_kind))
+                apply();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        const bool busy = QOVAUserRequests::isUnderWay(m_serialNumber, m_kind);
+        const bool usable = m_wanted && !busy;
+        if (usable != !m_control->testAttribute(Qt::WA_ForceDisabled)) {
+            m_applying = true;
+            QOVAPageFocus::setUsable(m_control, usable);
+            m_applying = false;
+        }
+        // A filled button looks the same enabled or not: while its request
+        // is under way it is drawn faded.
+        if (auto *button = qobject_cast<QOVAButton *>(m_control);
+            button && button->qovaButtonType() == 0 && busy != m_faded) {
+            m_faded = busy;
+            button->setAlphaValue(busy ? 0.4 : 1.0);
+        }
+    }
+
+private:
+    QWidget *m_control;
+    const QString m_serialNumber;
+    const QString m_kind;
+    bool m_wanted = true;
+    bool m_applying = false;
+    bool m_faded = false;
+};
+
+} // namespace
+
+void QOVAUserRequests::holdWhileUnderWay(QWidget *control, const QString &serialNumber, const QString &kind)
+{
+    if (control && !serialNumber.isEmpty())
+        new BusyHold(control, serialNumber, kind);
+}
+
+QOVAUserRequests::QOVAUserRequests(QObject *parent) : QObject(parent)
+{
+}
+
+QOVAUserRequests *QOVAUserRequests::shared()
+{
+    // Made on first use and kept for the process (reachable, never freed):
+    // marks may end after the application object is gone.
+    static QOVAUserRequests *registry = [] {
+        auto *made = new QOVAUserRequests;
+        if (QCoreApplication *app = QCoreApplication::instance(); app && made->thread() != app->thread())
+            made->moveToThread(app->thread());
+        return made;
+    }();
+    return registry;
+}
+
+QOVAUserRequests::Mark::Mark(QString serialNumber, QString kind)
+    : m_serialNumber(std::move(serialNumber)), m_kind(std::move(kind))
+{
+}
+
+QOVAUserRequests::Mark::~Mark()
+{
+    end();
+}
+
+void QOVAUserRequests::Mark::end()
+{
+    if (m_ended.exchange(true))
+        return;
+    QOVAUserRequests::ended(m_serialNumber, m_kind);
+}
+
+QOVAUserRequests::MarkRef QOVAUserRequests::begin(const QString &serialNumber, const QString &kind)
+{
+    bool first = false;
+    {
+        QMutexLocker locker(&countsLock());
+        first = ++counts()[{serialNumber, kind}] == 1;
+    }
+    QOVA_LOG(INFO, UI, "%s: a request (%s) is under way", qUtf8Printable(serialNumber), qUtf8Printable(kind));
+    if (first)
+        shared()->tell(serialNumber, kind, true);
+    return std::make_shared<Mark>(serialNumber, kind);
+}
+
+bool QOVAUserRequests::isUnderWay(const QString &serialNumber, const QString &kind)
+{
+    QMutexLocker locker(&countsLock());
+    return counts().value({serialNumber, kind}) > 0;
+}
+
+void QOVAUserRequests::ended(const QString &serialNumber, const QString &kind)
+{
+    bool last = false;
+    {
+        QMutexLocker locker(&countsLock());
+        auto it = counts().find({serialNumber, kind});
+        if (it == counts().end())
+            return;
+        if (--it.value() <= 0) {
+            counts().erase(it);
+            last = true;
+        }
+    }
+    QOVA_LOG(INFO, UI, "%s: a request (%s) ended", qUtf8Printable(serialNumber), qUtf8Printable(kind));
+    if (last)
+        shared()->tell(serialNumber, kind, false);
+}
+
+void QOVAUserRequests::tell(const QString &serialNumber, const QString &kind, bool underWay)
+{
+    if (QThread::currentThread() == thread()) {
+        emit underWayChanged(serialNumber, kind, underWay);
+        return;
+    }
+    if (QCoreApplication::closingDown())
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, serialNumber, kind, underWay] { emit underWayChanged(serialNumber, kind, underWay); },
+        Qt::QueuedConnection);
+}

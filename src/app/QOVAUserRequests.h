@@ -1,0 +1,89 @@
+#pragma once
+// The user's requests under way, per device and kind.
+//
+// What the user asked of a device (a Save, a restart, a password change, an
+// export, a join, ...) belongs to the device, not to the page it was asked
+// on: leaving the page does not end it. While it runs, a page shown again
+// (or a new page of the same device) shows its control busy and takes no
+// second press. A request marks itself when it goes out and keeps the mark
+// in its callbacks:
+//
+//     auto mark = QOVAUserRequests::begin(serial, QStringLiteral("restart"));
+//     send(..., [mark](...) { mark->end(); ... }, [mark](...) { mark->end(); ... });
+//
+// The mark ends when end() is called or when the last copy of it is
+// destroyed (the device left, and its requests' callbacks with it),
+// whichever comes first; ending it twice is harmless. Marks may end on any
+// thread; the change is told on the main thread:
+//
+//     connect(QOVAUserRequests::shared(), &QOVAUserRequests::underWayChanged, page,
+//             [](const QString &serial, const QString &kind, bool underWay) { ... });
+//
+// A request meant to supersede one under way (a second press that replaces
+// the first) ends the first's mark itself before it begins its own.
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+#include <atomic>
+#include <memory>
+
+class QOVAUserRequests : public QObject {
+    Q_OBJECT
+public:
+    // The kinds of request the application marks (any text will do; these
+    // are shared by the pages that ask and the pages that show).
+    static constexpr const char *kSave = "save";
+    static constexpr const char *kRestart = "restart";
+    static constexpr const char *kPassword = "password";
+    static constexpr const char *kFactoryReset = "factory-reset";
+    static constexpr const char *kImport = "import";
+    static constexpr const char *kExport = "export";
+    static constexpr const char *kJoin = "join";
+    static constexpr const char *kCertificate = "certificate";
+    static constexpr const char *kPreset = "preset";
+
+    class Mark {
+    public:
+        Mark(QString serialNumber, QString kind);
+        ~Mark();
+        Mark(const Mark &) = delete;
+        Mark &operator=(const Mark &) = delete;
+        // The request is over (answered, failed or cancelled).
+        void end();
+        bool isEnded() const { return m_ended.load(); }
+        QString serialNumber() const { return m_serialNumber; }
+        QString kind() const { return m_kind; }
+
+    private:
+        const QString m_serialNumber;
+        const QString m_kind;
+        std::atomic<bool> m_ended{false};
+    };
+    using MarkRef = std::shared_ptr<Mark>;
+
+    // The one registry of the application, living on the main thread.
+    static QOVAUserRequests *shared();
+
+    // A request of that kind for the device of that serial number goes out.
+    static MarkRef begin(const QString &serialNumber, const QString &kind);
+    // Whether a request of that kind for that device is under way.
+    static bool isUnderWay(const QString &serialNumber, const QString &kind);
+
+    // The control (the button that asks) takes no press while a request of
+    // that kind is under way for that device: it is held, whatever its
+    // page's own rules say meanwhile, and is what they say once the request
+    // ends. For as long as the control lives.
+    static void holdWhileUnderWay(QWidget *control, const QString &serialNumber, const QString &kind);
+
+signals:
+    // A kind of request of a device began (underWay) or its last one ended.
+    void underWayChanged(const QString &serialNumber, const QString &kind, bool underWay);
+
+private:
+    explicit QOVAUserRequests(QObject *parent = nullptr);
+    static void ended(const QString &serialNumber, const QString &kind);
+    void tell(const QString &serialNumber, const QString &kind, bool underWay);
+};
