@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "QOVADeviceNameChange.h"
+
 #include "QOVATabOrder.h"
 #include "QOVAScrollBarStyle.h"
 
@@ -296,6 +298,17 @@ void AppDelegate::registerNotification()
                        [this](const QOVANotification &n) { receiveMatchNotification(n.userInfo.value_or(QVariantMap())); });
     center.addObserver(QStringLiteral("QOVAIOHIDDeviceRemoveNotification"), this,
                        [this](const QOVANotification &n) { receiveRemoveNotification(n.userInfo.value_or(QVariantMap())); });
+    // The device page's spoken title follows its device's name.
+    qova::devicename::observe(this, [this](const QString &serial, const QString &name) {
+        const QOVADeviceListItemRef shown = deviceOfController(m_currentController);
+        if (!shown || shown->serialNumber != serial || !qobject_cast<QOVADeviceInfoViewController *>(m_currentController))
+            return;
+        // (The page's facts are read again every few seconds, the name with
+        // them: a title said again only when it changed.)
+        const QString title = toastName(name, serial);
+        if (m_currentController->view()->accessibleName() != title.trimmed())
+            QOVAPageAccessible::setTitle(m_currentController->view(), title);
+    });
 }
 
 void AppDelegate::setupHIDManager()
@@ -493,29 +506,26 @@ QString AppDelegate::toastName(const QString &name, const QString &serialNumber)
 
 std::optional<QOVANotificationWindow::Subject> AppDelegate::toastSubject(QWidget *origin)
 {
-    // The controller whose page asks; without a page, the device page
-    // controller (the one shown, or the one the user last left).
+    // The controller whose page asks. A toast asked by no page is about the
+    // subject its request captured, or about no device: never the device
+    // page on screen when it comes.
+    if (!origin)
+        return std::nullopt;
     QOVABaseViewController *owner = nullptr;
-    if (origin) {
-        const QList<QOVABaseViewController *> controllers = {
-            m_deviceInfoController, m_orbrinOobVC, m_vaskoOobVC, m_firmwareController, m_deviceListController};
-        for (QOVABaseViewController *controller : controllers) {
-            if (controller && controller->isViewLoaded()
-                && (controller->view() == origin || controller->view()->isAncestorOf(origin)))
-                owner = controller;
-        }
-        if (!owner)
-            return std::nullopt;
-    } else if (deviceOfController(m_currentController)) {
-        owner = m_currentController;
+    const QList<QOVABaseViewController *> controllers = {
+        m_deviceInfoController, m_orbrinOobVC, m_vaskoOobVC, m_firmwareController, m_deviceListController};
+    for (QOVABaseViewController *controller : controllers) {
+        if (controller && controller->isViewLoaded()
+            && (controller->view() == origin || controller->view()->isAncestorOf(origin)))
+            owner = controller;
     }
-    QOVADeviceListItemRef device = owner ? deviceOfController(owner) : m_lastDevicePage;
+    QOVADeviceListItemRef device = owner ? deviceOfController(owner) : nullptr;
     if (!device)
         return std::nullopt;
     QOVANotificationWindow::Subject subject;
     subject.deviceName = shownDeviceName(*device);
     subject.serialNumber = device->serialNumber;
-    subject.pageLeft = !owner || owner != m_currentController || (origin && !origin->isVisible());
+    subject.pageLeft = owner != m_currentController || !origin->isVisible();
     return subject;
 }
 
@@ -596,8 +606,6 @@ void AppDelegate::showDeviceController(QOVABaseViewController *controller)
     m_currentController = controller;
     if (previous != controller)
         m_navigation.start();
-    if (QOVADeviceListItemRef device = deviceOfController(controller))
-        m_lastDevicePage = device;
     if (controller != m_deviceInfoController && m_deviceInfoController)
         releaseDeviceInfoController();
 

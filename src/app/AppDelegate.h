@@ -181,9 +181,6 @@ private:
     QPointer<QOVANavigationView> m_navigationView;
     QPointer<QOVAHalvexOOBViewController> m_orbrinOobVC;
     QPointer<QOVAVaskoOOBViewController> m_vaskoOobVC;
-    // The device of the device page shown last (toasts that come from it
-    // after the user left it name it).
-    QOVADeviceListItemRef m_lastDevicePage;
     QList<QOVARunningApplication> m_runningApp;
     QPointer<QOVASFBWindow> m_sfbWindow;
     QTimer *m_updateTimer = nullptr;

@@ -70,6 +70,9 @@ void fillItem(QOVADeviceListItem &item, const QVariantMap &info)
 QOVADeviceListViewController::QOVADeviceListViewController(QObject *parent)
     : QOVABaseViewController(parent)
 {
+    // A device's tile takes its new name, saved from whatever page.
+    qova::devicename::observe(
+        this, [this](const QString &serial, const QString &name) { updateOrbrinDeviceName(name, serial); });
 }
 
 void QOVADeviceListViewController::viewDidLoad()

@@ -1,5 +1,7 @@
 #include "QOVAUserRequests.h"
 
+#include "QOVAButton.h"
+#include "QOVAPageFocus.h"
 #include "log/log.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <QWidget>
 
 #include <utility>
 
@@ -26,7 +29,70 @@ QHash<QPair<QString, QString>, int> &counts()
     return table;
 }
 
+// Holds a control while its device's request is under way. The page's own
+// rules keep setting the control's state meanwhile: what they last said is
+// kept (wanted) and given back when the request ends.
+class BusyHold : public QObject {
+public:
+    BusyHold(QWidget *control, QString serialNumber, QString kind)
+        : QObject(control), m_control(control), m_serialNumber(std::move(serialNumber)), m_kind(std::move(kind))
+    {
+        m_wanted = !control->testAttribute(Qt::WA_ForceDisabled);
+        control->installEventFilter(this);
+        connect(QOVAUserRequests::shared(), &QOVAUserRequests::underWayChanged, this,
+                [this](const QString &serial, const QString &kind) {
+                    if (serial == m_serialNumber && kind == m_kind)
+                        apply();
+                });
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control && event->type() == QEvent::EnabledChange && !m_applying) {
+            m_wanted = !m_control->testAttribute(Qt::WA_ForceDisabled);
+            if (m_wanted && QOVAUserRequests::isUnderWay(m_serialNumber, m_kind))
+                apply();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        const bool busy = QOVAUserRequests::isUnderWay(m_serialNumber, m_kind);
+        const bool usable = m_wanted && !busy;
+        if (usable != !m_control->testAttribute(Qt::WA_ForceDisabled)) {
+            m_applying = true;
+            QOVAPageFocus::setUsable(m_control, usable);
+            m_applying = false;
+        }
+        // A filled button looks the same enabled or not: while its request
+        // is under way it is drawn faded.
+        if (auto *button = qobject_cast<QOVAButton *>(m_control);
+            button && button->qovaButtonType() == 0 && busy != m_faded) {
+            m_faded = busy;
+            button->setAlphaValue(busy ? 0.4 : 1.0);
+        }
+    }
+
+private:
+    QWidget *m_control;
+    const QString m_serialNumber;
+    const QString m_kind;
+    bool m_wanted = true;
+    bool m_applying = false;
+    bool m_faded = false;
+};
+
 } // namespace
+
+void QOVAUserRequests::holdWhileUnderWay(QWidget *control, const QString &serialNumber, const QString &kind)
+{
+    if (control && !serialNumber.isEmpty())
+        new BusyHold(control, serialNumber, kind);
+}
 
 QOVAUserRequests::QOVAUserRequests(QObject *parent) : QObject(parent)
 {

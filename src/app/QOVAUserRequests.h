@@ -25,6 +25,8 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 #include <atomic>
 #include <memory>
 
@@ -69,6 +71,12 @@ public:
     static MarkRef begin(const QString &serialNumber, const QString &kind);
     // Whether a request of that kind for that device is under way.
     static bool isUnderWay(const QString &serialNumber, const QString &kind);
+
+    // The control (the button that asks) takes no press while a request of
+    // that kind is under way for that device: it is held, whatever its
+    // page's own rules say meanwhile, and is what they say once the request
+    // ends. For as long as the control lives.
+    static void holdWhileUnderWay(QWidget *control, const QString &serialNumber, const QString &kind);
 
 signals:
     // A kind of request of a device began (underWay) or its last one ended.

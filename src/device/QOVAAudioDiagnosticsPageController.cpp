@@ -24,6 +24,7 @@ void QOVAAudioDiagnosticsPageController::audioDiagnosticRecord(bool start)
 {
     QOVA_LOG(INFO, UI, "QOVAAudioDiagnosticsPageController::AudioDiagnosticRecord:%d", start ? 1 : 0);
     QPointer<QOVAAudioDiagnosticsPageController> self(this);
+    const auto asked = subject();
     QOVAIOManager::usbManagerShared()->requestOrbrinAudioDiagnosticRecord(showing(),
         serialNumber(), start,
         [self, start] {
@@ -37,11 +38,11 @@ void QOVAAudioDiagnosticsPageController::audioDiagnosticRecord(bool start)
             if (auto *page = self ? self->diagnosticsPage() : nullptr)
                 page->saveAudioFile(bytes ? *bytes : QByteArray());
         },
-        [self](const QString &reason) {
+        [self, asked](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason));
             if (auto *page = self ? self->diagnosticsPage() : nullptr)
                 page->closeAllWindows();
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_GET_DIAGNOSTICS_FILE"));
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_GET_DIAGNOSTICS_FILE"), asked);
         });
 }
 

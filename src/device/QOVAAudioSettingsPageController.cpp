@@ -176,14 +176,8 @@ void QOVAAudioSettingsPageController::resetBassEnable(bool enable)
 void QOVAAudioSettingsPageController::restartDevice()
 {
     QPointer<QOVAAudioSettingsPageController> self(this);
-    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
-        QOVAActionTicket::unowned("a refused restart is said wherever the user is"),
-        serialNumber(), QStringLiteral("restart"),
-        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Restart system failure, reason is %s.", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"));
-            if (auto *page = self ? self->audioPage() : nullptr)
-                page->cancelChange();
-        });
+    sendRestart([self](const QString &) {
+        if (auto *page = self ? self->audioPage() : nullptr)
+            page->cancelChange();
+    });
 }

@@ -109,21 +109,25 @@ void QOVACertificatesPageController::deleteCertitificate(const QString &caType)
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::deleteCertitificate");
     Self self(this);
+    const auto asked = subject();
     const auto ends = watched(
+        asked,
         [self](const QString &) {
             QOVA_LOG(INFO, UI, "Delete Certitificate Successfully");
             if (self && self->certificatesPage())
                 self->certificatesPage()->updateView();
         },
-        [name = deviceName()](const QString &reason) {
+        [asked](const QString &reason) {
             QOVA_LOG(INFO, UI, "Delete Certitificate Failure, %s", qUtf8Printable(reason));
             // A refusal left the certificate in place; any other failure
             // (no answer, a reply that could not be read because the device
             // was going) leaves it open whether it was deleted.
-            QOVANotificationWindow::showNew(false, requestRefusedByDevice(reason)
-                                                       ? qtTrId("STRING_CERTIFICATES_NOT_DONE")
-                                                       : mayNotBeSavedText(name));
-        });
+            QOVANotificationWindow::showNew(false,
+                                            requestRefusedByDevice(reason) ? qtTrId("STRING_CERTIFICATES_NOT_DONE")
+                                                                           : mayNotBeSavedText(asked.deviceName),
+                                            asked);
+        },
+        kDeleteKind);
     QOVAIOManager::usbManagerShared()->deleteUSBDeviceCaCertificate(ends.ticket, serialNumber(), caType, ends.saved, ends.failed);
 }
 

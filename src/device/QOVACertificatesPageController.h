@@ -14,6 +14,7 @@ class QOVACertificatesView;
 class QOVACertificatesPageController : public QOVADevicePageController, public QOVACertificatesViewDelegate {
     Q_OBJECT
 public:
+    static constexpr const char *kDeleteKind = "certificate-delete";
     QOVACertificatesPageController(QOVADeviceInfoViewController *device, QOVACertificatesView *page);
 
     // QOVACertificatesViewDelegate

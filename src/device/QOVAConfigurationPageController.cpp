@@ -1,6 +1,7 @@
 #include "QOVAConfigurationPageController.h"
 
 #include "QOVADeviceInfoViewController.h"
+#include "settings/QOVAConfigurationView.h"
 
 #include "QOVAFileSaver.h"
 #include "QOVAIOManager.h"
@@ -24,6 +25,8 @@ QOVAConfigurationPageController::QOVAConfigurationPageController(QOVADeviceInfoV
                                                                  QOVADisplayBaseView *page)
     : QOVADevicePageController(device, page, nullptr)
 {
+    if (auto *configuration = dynamic_cast<QOVAConfigurationView *>(page))
+        holdWhileUnderWay(configuration->importConfigFileButton(), QLatin1String(kImportKind));
 }
 
 void QOVAConfigurationPageController::getConfigFile(QOVADisplayBaseView *, const QString &downloadFilepath)
@@ -60,19 +63,22 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
     if (!source.isFile() || !source.isReadable()) {
         QOVA_LOG(ERROR, UI, "Import config file failure, reason is %s is not a readable file",
                  qUtf8Printable(filePath));
-        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_IMPORT_CONFIG_ERROR"));
+        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_IMPORT_CONFIG_ERROR"), subject());
         return;
     }
     QPointer<QOVAConfigurationPageController> self(this);
     // A device that leaves with the file is told as a change that may not
-    // have been saved.
+    // have been saved. The import is the device's: its end is told wherever
+    // the user is, under the device's name when it was asked.
+    const auto subject = this->subject();
     const auto ends = watched(
-        [self](const QString &) {
-            QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"));
+        subject,
+        [self, subject](const QString &) {
+            QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"), subject);
             if (QOVASettingsPageHost *h = self ? self->host() : nullptr)
                 h->pageDeviceSettingsChanged();
         },
-        [](const QString &reason) {
+        [subject](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Import config file failure, reason is %s", qUtf8Printable(reason));
             // The device's own reason (a file of another family, no setting
             // it knows) is said with the failure; any other failure is not
@@ -83,10 +89,12 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
                                                 qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED")
                                                     .arg(said.size() > kDeviceReasonChars
                                                              ? said.left(kDeviceReasonChars - 1) + QChar(0x2026)
-                                                             : said));
+                                                             : said),
+                                                subject);
                 return;
             }
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_IMPORT_CONFIG_ERROR"));
-        });
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_IMPORT_CONFIG_ERROR"), subject);
+        },
+        kImportKind);
     QOVAIOManager::usbManagerShared()->setUSBDeviceConfigFile(ends.ticket, serialNumber(), filePath, ends.saved, ends.failed);
 }

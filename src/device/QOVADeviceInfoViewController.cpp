@@ -2,6 +2,7 @@
 
 #include "QOVAPageFocus.h"
 
+#include "QOVADeviceNameChange.h"
 #include "QOVADevicePageFactory.h"
 #include "QOVALogRedaction.h"
 #include "QOVAPirokStatusView.h"
@@ -126,6 +127,11 @@ QString placeholderGetter(const QOVADisplayBaseView *page)
 QOVADeviceInfoViewController::QOVADeviceInfoViewController(QObject *parent)
     : QOVABaseViewController(parent)
 {
+    // The side menu names its own device as it is named now.
+    qova::devicename::observe(this, [this](const QString &serial, const QString &name) {
+        if (!serial.isEmpty() && serial == serialNumber() && isViewLoaded())
+            tabControlView()->setDeviceName(name);
+    });
 }
 
 QOVADeviceInfoViewController::~QOVADeviceInfoViewController()
@@ -640,7 +646,7 @@ void QOVADeviceInfoViewController::adminCheckFailed(const QString &reason)
     if (!isAdminGroupChosen())
         return;
     tabControlView()->cancelAdminSettingSelection();
-    QOVANotificationWindow::showNew(false, requestFailureText(reason));
+    QOVANotificationWindow::showNew(false, requestFailureText(reason), deviceSubject());
 }
 
 void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
@@ -743,8 +749,7 @@ void QOVADeviceInfoViewController::deviceInformationFailed(const QString &reason
 
 void QOVADeviceInfoViewController::transferDeviceName(const QString &name)
 {
-    if (QOVADeviceInfoViewControllerDelegate *delegate = deviceInfoDelegate())
-        delegate->deviceName(name, serialNumber());
+    qova::devicename::post(serialNumber(), name);
 }
 
 void QOVADeviceInfoViewController::printLogForJsonModel(const QOVAModelRef &model)

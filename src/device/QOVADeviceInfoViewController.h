@@ -191,6 +191,7 @@ private:
     // slider writes every value it passes). The several writes of one Save
     // are said once by the page's controller, whatever their timing.
     void saveFailedToast(const QString &getter, const QString &reason);
+    QOVANotificationWindow *settingsToast(bool success, const char *key) const;
     // The getter under which the page was built (empty when none).
     QString getterOf(const QOVADisplayBaseView *page) const;
     // Makes the controller of a settings page just built, if it has one.
@@ -200,6 +201,8 @@ public:
     // QOVASettingsPageHost: what the pages' controllers ask of this one.
     QString pageDeviceSerialNumber() const override { return serialNumber(); }
     QString pageDeviceName() const override;
+    // The device of this page as the user knows it now, for its toasts.
+    QOVANotificationWindow::Subject deviceSubject() const;
     void pageReadFailed(QOVADisplayBaseView *page) override;
     void pageSaveFailed(QOVADisplayBaseView *page, const QString &reason) override;
     void pageReadsAgain(QOVADisplayBaseView *page) override;

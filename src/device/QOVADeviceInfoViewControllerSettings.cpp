@@ -12,15 +12,20 @@
 
 #include <QPointer>
 
-namespace {
-
-// A toast looks the same whichever page asks for it.
-QOVANotificationWindow *settingsToast(bool success, const char *key)
+QOVANotificationWindow::Subject QOVADeviceInfoViewController::deviceSubject() const
 {
-    return QOVANotificationWindow::showNew(success, qtTrId(key));
+    QOVANotificationWindow::Subject subject;
+    subject.deviceName = pageDeviceName();
+    subject.serialNumber = serialNumber();
+    return subject;
 }
 
-} // namespace
+// A toast looks the same whichever page asks for it, and names the page's
+// device.
+QOVANotificationWindow *QOVADeviceInfoViewController::settingsToast(bool success, const char *key) const
+{
+    return QOVANotificationWindow::showNew(success, qtTrId(key), deviceSubject());
+}
 
 void QOVADeviceInfoViewController::sayReadFailed(QOVADisplayBaseView *page, const QString &getter)
 {
@@ -42,7 +47,7 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter, const 
     // A change held behind an earlier one the device never answered was not
     // sent: the toast says what to do (its subject line names the device).
     last = requestHeldBehindUnanswered(reason)
-               ? QOVANotificationWindow::showNew(false, earlierChangeUnansweredText(QString()))
+               ? QOVANotificationWindow::showNew(false, earlierChangeUnansweredText(QString()), deviceSubject())
                : settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
 }
 
@@ -76,7 +81,6 @@ void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page, con
 
 void QOVADeviceInfoViewController::pageDeviceNameRead(const QString &name)
 {
-    // Also after a save whose answer came too late.
     tabControlView()->setDeviceName(name);
     if (m_model && m_model->productDeviceName != name)
         transferDeviceName(name);

@@ -41,15 +41,26 @@ void QOVADevicePageController::logRead(const char *line, const QOVAJSONModel &mo
     logModel(model);
 }
 
-void QOVADevicePageController::sendRestart() const
+void QOVADevicePageController::sendRestart(QOVAFailureBlock refused) const
 {
+    // The restart is the device's: a refusal is said wherever the user is,
+    // under the device's name when it was asked, and the restart is under
+    // way for the device until it is answered or the device goes.
+    const QOVANotificationWindow::Subject asked = subject();
+    auto mark = QOVAUserRequests::begin(serialNumber(), QLatin1String(kRestartKind));
     QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
         QOVAActionTicket::unowned("a refused restart is said wherever the user is"),
         serialNumber(), QStringLiteral("restart"),
-        [](const QString &) { QOVA_LOG(INFO, UI, "send system restart successfully."); },
-        [](const QString &reason) {
+        [mark](const QString &) {
+            mark->end();
+            QOVA_LOG(INFO, UI, "send system restart successfully.");
+        },
+        [mark, asked, refused = std::move(refused)](const QString &reason) {
+            mark->end();
             QOVA_LOG(ERROR, UI, "Restart system restart failure, reason is %s.", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"));
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"), asked);
+            if (refused)
+                refused(reason);
         });
 }
 

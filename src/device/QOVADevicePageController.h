@@ -87,8 +87,14 @@ protected:
     }
     // Logs `line`, then the model as logModel does.
     static void logRead(const char *line, const QOVAJSONModel &model);
-    // Asks the device to restart; a refusal is logged and said.
-    void sendRestart() const;
+    // Asks the device to restart; a refusal is logged and said (then
+    // refused, when given, is called). Marked under kRestartKind meanwhile.
+    void sendRestart(QOVAFailureBlock refused = {}) const;
+
+public:
+    static constexpr const char *kRestartKind = "restart";
+
+protected:
 
 private:
     QPointer<QOVADeviceInfoViewController> m_device;

@@ -1,5 +1,7 @@
 #include "QOVAGeneralPageController.h"
 
+#include "QOVADeviceNameChange.h"
+
 #include "QOVADeviceInfoViewController.h"
 
 #include "QOVAIOManager.h"
@@ -14,6 +16,10 @@ QOVAGeneralPageController::QOVAGeneralPageController(QOVADeviceInfoViewControlle
                                                      QOVAOrbrinGeneralView *page, const QString &productId)
     : QOVADevicePageController(device, page, page), m_productId(productId)
 {
+    // A Save still under way for the device (asked on an earlier showing)
+    // holds the Save.
+    if (page)
+        holdWhileUnderWay(page->saveButton(), QLatin1String(kSaveKind));
 }
 
 void QOVAGeneralPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
@@ -92,20 +98,23 @@ void QOVAGeneralPageController::writeGeneral(const QJsonObject &proposed)
     const QJsonObject change = changeFrom(record(), proposed);
     const bool vividChanged = change.contains(QStringLiteral("camera_vivid_mode"));
     const QString serial = serialNumber();
-    QPointer<QOVAGeneralPageController> self(this);
     WriteHooks hooks;
     hooks.failureLog = QStringLiteral("Set General Information failure");
-    hooks.saved = [self](const QJsonObject &sent) {
-        if (QOVASettingsPageHost *h = self ? self->host() : nullptr)
-            h->pageDeviceNameSaved(sent.value(QStringLiteral("device_name")).toString());
-        QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
+    // The Save belongs to the device: told wherever the user is by then,
+    // under the device's name when it was asked, and the name it took is
+    // shown everywhere the device is shown, also when this page is gone.
+    hooks.kind = kSaveKind;
+    hooks.taken = [](const QJsonObject &sent, const QOVANotificationWindow::Subject &subject) {
+        if (sent.contains(QStringLiteral("device_name")))
+            qova::devicename::post(subject.serialNumber, sent.value(QStringLiteral("device_name")).toString());
+        QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"), subject);
     };
     // The network camera refuses a name it does not accept with "Reject".
     const bool vasko = m_productId == QLatin1String("6e12");
-    hooks.refused = [vasko](const QString &reason) {
+    hooks.refused = [vasko, subject = subject()](const QString &reason) {
         if (!vasko || reason != QLatin1String("Reject"))
             return false;
-        QOVANotificationWindow::showNew(false, qtTrId("STRING_DEVICE_INVALID"));
+        QOVANotificationWindow::showNew(false, qtTrId("STRING_DEVICE_INVALID"), subject);
         return true;
     };
     writeFresh(

@@ -24,7 +24,7 @@ QOVALabFeatureViewInterface *QOVALabFeaturePageController::labPage() const
 
 void QOVALabFeaturePageController::modeNotSaved()
 {
-    QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
+    QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), subject());
     if (QOVASettingsPageHost *h = host(); h && page())
         h->pageReadFailureSaid(page());
 }

@@ -15,6 +15,8 @@ QOVAPasswordPageController::QOVAPasswordPageController(QOVADeviceInfoViewControl
                                                        QOVAPasswordSettingsView *page)
     : QOVADevicePageController(device, page, page)
 {
+    if (page)
+        holdWhileUnderWay(page->passwordSaveButton(), QLatin1String(kPasswordKind));
 }
 
 void QOVAPasswordPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
@@ -32,23 +34,28 @@ void QOVAPasswordPageController::readAgain(int)
 void QOVAPasswordPageController::modify(const QString &oldPassword, const QString &newPassword)
 {
     QPointer<QOVAPasswordPageController> self(this);
+    // The change is the device's: told wherever the user is, under the
+    // device's name when it was asked.
+    const auto subject = this->subject();
     const auto ends = watched(
-        [self](const QString &) {
+        subject,
+        [self, subject](const QString &) {
             QOVA_LOG(INFO, UI, "Modify Password Success!");
-            QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
+            QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"), subject);
             if (auto *page = self ? dynamic_cast<QOVAPasswordSettingsViewInterface *>(self->page()) : nullptr)
                 page->passwordChanged();
         },
-        [](const QString &reason) {
+        [subject](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Modify Password Failure, reason is %s", qUtf8Printable(reason));
             if (reason == QLatin1String("invalid old password"))
-                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_OLD_PWD_ERROR"));
+                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_OLD_PWD_ERROR"), subject);
             else if (reason == QLatin1String("invalid new password"))
-                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_NEW_PWD_ERROR"));
+                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_NEW_PWD_ERROR"), subject);
             else
                 // Any other refusal is a failed save too; the user is told.
-                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
-        });
+                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), subject);
+        },
+        kPasswordKind);
     QOVAIOManager::usbManagerShared()->modifyAdminPassword(ends.ticket, serialNumber(), oldPassword, newPassword, ends.saved,
                                                            ends.failed);
 }

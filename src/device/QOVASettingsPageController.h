@@ -137,6 +137,12 @@ public:
     QOVANotificationWindow::Subject subject() const;
     // Whether a request of that kind is under way for this page's device.
     bool isUnderWay(const QString &kind) const { return QOVAUserRequests::isUnderWay(m_serialNumber, kind); }
+    // The control that asks for requests of that kind is held while one is
+    // under way for this page's device (also on a page shown again).
+    void holdWhileUnderWay(QWidget *control, const QString &kind) const
+    {
+        QOVAUserRequests::holdWhileUnderWay(control, m_serialNumber, kind);
+    }
     // The showing of the page (QOVADisplayBaseView::showing): the action
     // the page's reads belong to. None (never current) once the page is gone.
     QOVAActionTicket showing() const;

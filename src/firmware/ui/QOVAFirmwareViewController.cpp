@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVAClientNetwork.h"
+#include "QOVADeviceNameChange.h"
 #include "QOVAColor.h"
 #include "QOVADialog.h"
 #include "QOVAIOManager.h"
@@ -95,6 +96,13 @@ View *takeSpare(QList<QPointer<View>> &pool, const QSet<QWidget *> &used, Make m
 QOVAFirmwareViewController::QOVAFirmwareViewController(QObject *parent)
     : QOVABaseViewController(parent)
 {
+    // A device's row takes its new name, saved from whatever page.
+    // (Kept for a row still to be made: a device's row comes once its set-up
+    // state is known, with the name the device announced before.)
+    qova::devicename::observe(this, [this](const QString &serial, const QString &name) {
+        m_namesSinceAnnounced.insert(serial, name);
+        updateFirmwareViewController(name, serial);
+    });
 }
 
 QOVAFirmwareViewController::~QOVAFirmwareViewController()
@@ -255,6 +263,8 @@ void QOVAFirmwareViewController::registerObservers()
 void QOVAFirmwareViewController::addObjectWithUserInfo(const QVariantMap &userInfo)
 {
     const QString serial = text(userInfo, "productSeriaNumber");
+    // The announce carries the name the device has now.
+    m_namesSinceAnnounced.remove(serial);
     for (const QOVAFirmwareModelRef &listed : std::as_const(m_deviceModelList)) {
         if (listed->type <= 4 && listed->type != 3 && listed->serialNumber == serial) {
             // The list is rebuilt below; the row is held on its own.
@@ -350,7 +360,8 @@ void QOVAFirmwareViewController::addDeviceObjectWithUserInfo(const QVariantMap &
     // "Checking…" from its first drawing (its check starts below).
     row->upgradeState = 3;
     row->checking = true;
-    row->deviceName = text(userInfo, "productDeviceName");
+    row->deviceName = boundedShownText(
+        m_namesSinceAnnounced.value(row->serialNumber, text(userInfo, "productDeviceName")));
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     row->uncheckedViewModel = !(delegate && delegate->currentController() == this);
 
@@ -373,6 +384,7 @@ void QOVAFirmwareViewController::addDeviceObjectWithUserInfo(const QVariantMap &
 void QOVAFirmwareViewController::removeObjectWithUserInfo(const QVariantMap &userInfo)
 {
     const QString serial = text(userInfo, "productSeriaNumber");
+    m_namesSinceAnnounced.remove(serial);
     stopOOBCheck(serial);
     removeDeviceObjectWithSerialNumber(serial);
     checkDeviceNotification();

@@ -11,6 +11,9 @@
 // Everything runs on the main thread; flashing callbacks are passed to it.
 
 #include "QOVABaseViewController.h"
+
+#include <QHash>
+
 #include "util/QOVABlockTimer.h"
 #include "QOVAFirmwareListHeader.h"
 #include "QOVAFirmwareModel.h"
@@ -246,4 +249,6 @@ private:
     QList<QPointer<QOVAFirmwareUpgradeCell>> m_cellPool;
     QList<QPointer<QOVAFirmwareListHeader>> m_headerPool;
     bool m_observersRegistered = false;
+    // The names devices took (a Save) since they were announced.
+    QHash<QString, QString> m_namesSinceAnnounced;
 };

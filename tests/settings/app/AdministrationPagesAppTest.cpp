@@ -335,7 +335,7 @@ TEST_F(AdministrationPagesTest, SimplePasswordBoxWaitsForTheDevicesRule)
     EXPECT_TRUE(view->tipLabel()->isVisible());
 }
 
-TEST_F(AdministrationPagesTest, RestartSendsEveryClickAndARefusalIsToasted)
+TEST_F(AdministrationPagesTest, RestartSendsEachClickAfterTheLastWasAnsweredAndARefusalIsToasted)
 {
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORBOOT", "1.3.0.5");
     ASSERT_TRUE(openDevicePage("ORBOOT"));
@@ -346,8 +346,13 @@ TEST_F(AdministrationPagesTest, RestartSendsEveryClickAndARefusalIsToasted)
     EXPECT_EQ(view->restartButton()->y(), view->systemRestartInfo()->geometry().bottom() + 1 + 24);
     settledShot("system_restart_page");
 
+    // (A click while a restart is under way is not taken: see the
+    // device's requests' tests.)
     bar.state->failRequest("ops", false, 400, "busy");
     click(view->restartButton());
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_REQUEST_REJECTED"); }));
+    ASSERT_TRUE(waitUntil([&] { return view->restartButton()->isEnabled(); }));
+    toasts.clear();
     click(view->restartButton());
     ASSERT_TRUE(waitUntil([&] { return count(bar, "ops", "PUT") == 2; }));
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_REQUEST_REJECTED"); }));

@@ -1,0 +1,292 @@
+// What the user asks of a device belongs to the device, not to the page it
+// was asked on: its end comes after the user has gone elsewhere (the device
+// list, the firmware page, another device's page), and is told there, under
+// the name of the device it was asked of, as that device was named when it
+// was asked; what it changed shows everywhere the device is shown.
+//
+// Two video bars of one family, "Alpha" and "Beta": each request is asked
+// on Alpha, its answer held back by the device (`hold-reply`), the user
+// goes elsewhere, and the answer is let through (`release`).
+
+#include "SettingsAppTestSupport.h"
+
+#include "AppDelegate.h"
+#include "QOVAButton.h"
+#include "QOVACollectionViewItem.h"
+#include "QOVAIOManager.h"
+#include "QOVALabel.h"
+#include "QOVATextField.h"
+#include "firmware/ui/QOVAFirmwareViewController.h"
+#include "settings/QOVAFactoryResetView.h"
+#include "settings/QOVAOrbrinGeneralView.h"
+#include "settings/QOVAPasswordSettingsView.h"
+#include "settings/QOVASystemRestartView.h"
+
+#include "sim/SimFamily.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace settingsapptest;
+
+namespace {
+
+const QString kAlpha = QStringLiteral("Alpha");
+const QString kBeta = QStringLiteral("Beta");
+
+} // namespace
+
+class RequestsOfTheDevice : public SettingsAppFixture {
+protected:
+    // The name the device list's entry of that device holds, its tile's
+    // line and the firmware page's row: where the application shows it
+    // without its page.
+    QString listedName(const QString &serial) const
+    {
+        for (const QOVADeviceListItemRef &item : delegate()->deviceListController()->getDeviceList())
+            if (item && item->serialNumber == serial)
+                return item->productDeviceName;
+        return QStringLiteral("(not listed)");
+    }
+    // The tile's line, less the serial number it adds while another bar
+    // of the family is listed.
+    QString tileLine(const QString &serial) const
+    {
+        QOVACollectionViewItem *tile = tileOf(serial);
+        if (!tile)
+            return QStringLiteral("(no tile)");
+        QString line = tile->userLabel()->stringValue();
+        const QString suffix = QStringLiteral(" (%1)").arg(serial);
+        if (line.endsWith(suffix))
+            line.chop(suffix.size());
+        return line;
+    }
+    QString firmwareRowName(const QString &serial) const
+    {
+        for (const QOVAFirmwareModelRef &row : delegate()->firmwareController()->getDeviceModelList())
+            if (row->serialNumber == serial && row->type != 3)
+                return row->deviceName;
+        return QStringLiteral("(no row)");
+    }
+    void typeName(QOVAOrbrinGeneralView *general, const QString &name)
+    {
+        QOVATextField *field = general->deviceNameEditor();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, name);
+    }
+};
+
+TEST_F(RequestsOfTheDevice, TheLateEndIsToldUnderTheDeviceItWasAskedOfWhereverTheUserIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("other-family.xml"));
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n<config family=\"" + sim::familyKey(sim::Family::Vasko).toUtf8()
+                   + "\">\n  <device_name>Room 4</device_name>\n</config>\n");
+    }
+    SimHandle beta = plugDevice(sim::Family::Orbrin, "ORBETA", "1.3.0.5", kBeta);
+
+    enum class Goes { Back, Firmware, ToBeta };
+    struct Row {
+        const char *request;
+        Goes goes;
+        const char *heldUrl;
+        // On Alpha's page: the request, asked as the user asks it.
+        std::function<void(const SimHandle &alpha)> ask;
+        bool success;
+        QString told;
+        // What the device holds once it answered.
+        std::function<bool(const SimHandle &alpha)> holds;
+        // The name the application shows for Alpha afterwards (list, tile,
+        // firmware row).
+        QString shownName;
+    };
+    const auto general = [&](const SimHandle &) {
+        openAdminEntry("STRING_GENERAL_SETTINGS");
+        auto *view = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(waitUntil([&] { return view->isReadFromDevice(); }));
+        typeName(view, QStringLiteral("Atrium"));
+        ASSERT_TRUE(view->saveButton()->isEnabled());
+        click(view->saveButton());
+    };
+    const auto namedAtrium = [](const SimHandle &alpha) {
+        const auto held = alpha.state->settingsOf(QStringLiteral("general"));
+        return held && held->value(QStringLiteral("device_name")).toString() == QLatin1String("Atrium");
+    };
+    const Row rows[] = {
+        {"General Save", Goes::Back, "general", general, true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"),
+         namedAtrium, QStringLiteral("Atrium")},
+        {"General Save", Goes::Firmware, "general", general, true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"),
+         namedAtrium, QStringLiteral("Atrium")},
+        {"System Restart, refused", Goes::ToBeta, "ops",
+         [&](const SimHandle &alpha) {
+             openAdminEntry("STRING_SYSTEM_RESTART");
+             auto *view = waitForPage<QOVASystemRestartView>("systemRestartView");
+             ASSERT_TRUE(view);
+             alpha.state->failRequest(QStringLiteral("ops"), false, 400, QStringLiteral("busy"));
+             click(view->restartButton());
+         },
+         false, qtTrId("NOTIFICATION_REQUEST_REJECTED"), [](const SimHandle &) { return true; }, kAlpha},
+        {"administrator password change", Goes::ToBeta, "admin",
+         [&](const SimHandle &alpha) {
+             openAdminEntry("STRING_PASSWORD_SETTINGS");
+             ASSERT_TRUE(waitForPage<QOVAPasswordSettingsView>("passwordSettingsView"));
+             ASSERT_TRUE(page()->passwordPageController());
+             page()->passwordPageController()->modify(alpha.state->adminPassword(), QStringLiteral("New-pass1"));
+         },
+         true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"),
+         [](const SimHandle &alpha) { return alpha.state->adminPassword() == QLatin1String("New-pass1"); }, kAlpha},
+        {"factory reset, refused", Goes::ToBeta, "ops",
+         [&](const SimHandle &alpha) {
+             openAdminEntry("STRING_FACTORY_RESET");
+             auto *view = waitForPage<QOVAFactoryResetView>("factoryResetView");
+             ASSERT_TRUE(view && view->delegate());
+             alpha.state->failRequest(QStringLiteral("ops"), false, 403, QStringLiteral("not allowed"));
+             // As the confirmation's Reset does.
+             view->delegate()->sendFactoryReset();
+         },
+         false, qtTrId("NOTIFICATION_REQUEST_REJECTED"), [](const SimHandle &) { return true; }, kAlpha},
+        {"configuration import, refused", Goes::ToBeta, "config_file",
+         [&](const SimHandle &) {
+             openAdminEntry("STRING_CONFIGURATION");
+             ASSERT_TRUE(waitForPage<QOVADisplayBaseView>("configurationView"));
+             configuration()->importConfigFileFromPC(nullptr, config);
+         },
+         false, qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED").arg(QStringLiteral("configuration of another device family")),
+         [](const SimHandle &) { return true; }, kAlpha},
+        {"certificate delete, refused", Goes::ToBeta, "ca_delete",
+         [&](const SimHandle &) { certificates()->deleteCertitificate(QStringLiteral("wifi_ca_cert")); }, false,
+         qtTrId("STRING_CERTIFICATES_NOT_DONE"), [](const SimHandle &) { return true; }, kAlpha},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        const char *where = row.goes == Goes::Back ? "back to the device list"
+                            : row.goes == Goes::Firmware ? "to the firmware page"
+                                                         : "to Beta's page";
+        SCOPED_TRACE(std::string(row.request) + ", the user goes " + where);
+        const QString serial = QStringLiteral("ORALPHA%1").arg(++n);
+        SimHandle alpha = plugDevice(sim::Family::Orbrin, serial, "1.3.0.5", kAlpha);
+        ASSERT_TRUE(openDevicePage(serial));
+        ASSERT_TRUE(fault(serial, {"hold-reply", "PUT", QLatin1String(row.heldUrl)}));
+        toasts.clear();
+        row.ask(alpha);
+        if (HasFatalFailure())
+            return;
+        // The request is out and its answer held.
+        ASSERT_TRUE(waitUntil([&] { return alpha.device->repliesOnTheirWay() > 0; }));
+
+        switch (row.goes) {
+        case Goes::Back:
+            delegate()->showDeviceController(delegate()->deviceListController());
+            break;
+        case Goes::Firmware:
+            delegate()->showDeviceController(delegate()->firmwareController());
+            break;
+        case Goes::ToBeta:
+            ASSERT_TRUE(openDevicePage("ORBETA"));
+            break;
+        }
+        EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.describe());
+
+        ASSERT_TRUE(fault(serial, {"release"}));
+        ASSERT_TRUE(waitUntil([&] { return toasts.has(row.success, row.told); })) << qPrintable(toasts.describe());
+        EXPECT_TRUE(runPostedEvents());
+        // Told once, under Alpha (as it was named when asked), and read so.
+        EXPECT_EQ(toasts.subjectsOf(row.told), QStringList{kAlpha});
+        EXPECT_EQ(toasts.namesOf(row.told), QStringList{kAlpha + QStringLiteral(": ") + row.told});
+        EXPECT_TRUE(row.holds(alpha));
+        EXPECT_TRUE(waitUntil([&] { return listedName(serial) == row.shownName; })) << qPrintable(listedName(serial));
+        EXPECT_EQ(tileLine(serial), row.shownName);
+        EXPECT_TRUE(waitUntil([&] { return firmwareRowName(serial) == row.shownName; }))
+            << qPrintable(firmwareRowName(serial));
+        // Beta's name is Beta's wherever it shows.
+        EXPECT_EQ(listedName(QStringLiteral("ORBETA")), kBeta);
+        settledShot(qPrintable(QStringLiteral("late_end_%1").arg(n)));
+
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        alpha.state->clearRequestFailures();
+        delegate()->showDeviceController(delegate()->deviceListController());
+        unplug(serial);
+        // Gone from the device manager too, before the next bar is plugged.
+        ASSERT_TRUE(waitUntil([&] {
+            return QOVAIOManager::usbManagerShared()->deviceMutableArray().size() == qsizetype(listed());
+        }));
+    }
+}
+
+// A request under way holds the control that asked it, also when its page
+// is shown again after the user went elsewhere: no second press goes out
+// meanwhile, and the control is the page's again once the device answered.
+TEST_F(RequestsOfTheDevice, ARequestUnderWayHoldsTheControlThatAskedIt)
+{
+    SimHandle alpha = plugDevice(sim::Family::Orbrin, "ORHOLD", "1.3.0.5", kAlpha);
+    ASSERT_TRUE(openDevicePage("ORHOLD"));
+    // Types into a password field's visible editor, over what it holds.
+    const auto type = [](QWidget *field, const char *text) {
+        for (QLineEdit *edit : field->findChildren<QLineEdit *>()) {
+            if (!edit->isVisible())
+                continue;
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QLatin1String(text));
+            return;
+        }
+        ADD_FAILURE() << "no editor to type into";
+    };
+
+    // The System Restart, refused once the device answers.
+    openAdminEntry("STRING_SYSTEM_RESTART");
+    auto *restart = waitForPage<QOVASystemRestartView>("systemRestartView");
+    ASSERT_TRUE(restart);
+    alpha.state->failRequest(QStringLiteral("ops"), false, 400, QStringLiteral("busy"));
+    ASSERT_TRUE(fault("ORHOLD", {"hold-reply", "PUT", "ops"}));
+    click(restart->restartButton());
+    ASSERT_TRUE(waitUntil([&] { return count(alpha, QStringLiteral("ops"), "PUT") == 1; }));
+    EXPECT_FALSE(restart->restartButton()->isEnabled());
+    click(restart->restartButton());
+    openAdminEntry("STRING_GENERAL_SETTINGS");
+    openAdminEntry("STRING_SYSTEM_RESTART");
+    restart = waitForPage<QOVASystemRestartView>("systemRestartView");
+    ASSERT_TRUE(restart);
+    EXPECT_FALSE(restart->restartButton()->isEnabled());
+    settledShot("restart_held_while_under_way");
+    ASSERT_TRUE(fault("ORHOLD", {"release"}));
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_REQUEST_REJECTED"); }));
+    EXPECT_TRUE(waitUntil([&] { return restart->restartButton()->isEnabled(); }));
+    EXPECT_EQ(count(alpha, QStringLiteral("ops"), "PUT"), 1);
+    ASSERT_TRUE(fault("ORHOLD", {"clear"}));
+    alpha.state->clearRequestFailures();
+
+    // The administrator password change: its Save is held while the change
+    // is under way, whatever the fields say.
+    openAdminEntry("STRING_PASSWORD_SETTINGS");
+    auto *password = waitForPage<QOVAPasswordSettingsView>("passwordSettingsView");
+    ASSERT_TRUE(password);
+    ASSERT_TRUE(waitUntil([&] { return password->simpleButton()->isEnabled(); }));
+    ASSERT_TRUE(fault("ORHOLD", {"hold-reply", "PUT", "admin"}));
+    // (Set on the device after the administrator group was opened.)
+    alpha.state->setAdminPassword("admin");
+    type(password->currentPasswordTextField(), "admin");
+    type(password->newPasswordTextField(), "New-pass1");
+    type(password->confirmPasswordTextField(), "New-pass1");
+    ASSERT_TRUE(password->passwordSaveButton()->isEnabled());
+    click(password->passwordSaveButton());
+    ASSERT_TRUE(waitUntil([&] { return count(alpha, QStringLiteral("admin"), "PUT") == 1; }));
+    // Typed again while the change is under way: still held.
+    type(password->confirmPasswordTextField(), "New-pass1");
+    EXPECT_FALSE(password->passwordSaveButton()->isEnabled());
+    click(password->passwordSaveButton());
+    ASSERT_TRUE(fault("ORHOLD", {"release"}));
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_SUCCESSED"); }));
+    EXPECT_TRUE(runPostedEvents());
+    EXPECT_EQ(count(alpha, QStringLiteral("admin"), "PUT"), 1);
+    EXPECT_EQ(alpha.state->adminPassword(), QStringLiteral("New-pass1"));
+}
