@@ -25,8 +25,10 @@ QOVAConfigurationPageController::QOVAConfigurationPageController(QOVADeviceInfoV
                                                                  QOVADisplayBaseView *page)
     : QOVADevicePageController(device, page, nullptr)
 {
-    if (auto *configuration = dynamic_cast<QOVAConfigurationView *>(page))
+    if (auto *configuration = dynamic_cast<QOVAConfigurationView *>(page)) {
         holdWhileUnderWay(configuration->importConfigFileButton(), QLatin1String(kImportKind));
+        holdWhileUnderWay(configuration->exportLocalFileButton(), QLatin1String(QOVAUserRequests::kExport));
+    }
 }
 
 void QOVAConfigurationPageController::getConfigFile(QOVADisplayBaseView *, const QString &downloadFilepath)

@@ -27,6 +27,12 @@ QOVAWiFiSettingsPageController::QOVAWiFiSettingsPageController(QOVADeviceInfoVie
                                                                QOVAWiFISettingsView *page)
     : QOVADevicePageController(device, page, page)
 {
+    // A join of this device still on its way (also one asked on the page
+    // before it was left) holds the ways to another join until it ends.
+    if (page) {
+        holdWhileUnderWay(page->wifiSelectButton(), QLatin1String(QOVAUserRequests::kJoin));
+        holdWhileUnderWay(page->joinOtherNetWorkButton(), QLatin1String(QOVAUserRequests::kJoin));
+    }
 }
 
 QOVAWiFISettingsView *QOVAWiFiSettingsPageController::wifiPage() const

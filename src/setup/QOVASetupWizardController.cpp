@@ -168,6 +168,10 @@ QOVAHalvexPasswordView *QOVASetupWizardController::passwordView()
         m_passwordView->setBaseViewDelegate(this);
         m_passwordView->setDelegate(this);
         applyFamilyLook(m_passwordView, false);
+        // A password change of this device still on its way (also one asked
+        // in a wizard the user has left) holds Next until it is answered.
+        QOVAUserRequests::holdWhileUnderWay(m_passwordView->confirmButton(), serialNumber(),
+                                            QLatin1String(QOVAUserRequests::kPassword));
     }
     return m_passwordView;
 }

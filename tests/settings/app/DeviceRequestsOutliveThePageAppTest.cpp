@@ -290,11 +290,19 @@ TEST_F(DeviceRequestsOutliveThePage, TheirEndIsToldAndWrittenWhereverTheUserIs)
         const int before = count(device, QLatin1String(row.url), row.method);
         const int savesAsked = panels->saveAsked;
 
-        // The request reaches the device, which keeps its answer.
+        // The request reaches the device, which keeps its answer; the
+        // control that started it holds meanwhile and takes no second press.
         const QPointer<QWidget> control = row.ask();
         ASSERT_TRUE(control);
+        // (The signing request's window closes as Download is pressed.)
+        const bool controlShown = control->isVisible();
         ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(row.url), row.method) == before + 1; }));
         ASSERT_TRUE(runPostedEvents());
+        if (controlShown)
+            EXPECT_FALSE(control->isEnabled());
+        shot(mainWindow(), QStringLiteral("device_request_under_way_%1").arg(&row - rows));
+        if (auto *button = qobject_cast<QOVAButton *>(control.data()); button && controlShown)
+            click(button);
         toasts.clear();
         row.go();
 
@@ -334,7 +342,8 @@ TEST_F(DeviceRequestsOutliveThePage, TheirEndIsToldAndWrittenWhereverTheUserIs)
             }
         }
         if (!row.departs) {
-            // Every request sent meanwhile has been answered: it went once.
+            // Every request sent meanwhile has been answered: none was a
+            // second one of the press that waited.
             device.state->clearRequestFailures();
             ASSERT_TRUE(fault(serial, {"clear"}));
             ASSERT_TRUE(answeredSoFar(serial));
