@@ -111,6 +111,10 @@
         <source>The new passwords do not match.</source>
         <translation>The new passwords do not match.</translation>
     </message>
+    <message id="NOTIFICATION_PASSWORD_CHANGED">
+        <source>The password was changed.</source>
+        <translation>The password was changed.</translation>
+    </message>
     <message id="NOTIFICATION_TIP_OLD_PWD_ERROR">
         <source>The current password is wrong.</source>
         <translation>The current password is wrong.</translation>

@@ -3,6 +3,10 @@
 <TS version="2.1" language="en">
 <context>
     <name></name>
+    <message id="NOTIFICATION_FILE_SAVED">
+        <source>“%1” saved.</source>
+        <translation>“%1” saved.</translation>
+    </message>
     <message id="NOTIFICATION_FILE_NOT_SAVED">
         <source>“%1” was not saved: %2</source>
         <translation>“%1” was not saved: %2</translation>

@@ -68,6 +68,11 @@ QString reasonText(const QString &path, qint64 size, int error)
 
 } // namespace
 
+QString savedText(const QString &path)
+{
+    return qtTrId("NOTIFICATION_FILE_SAVED").arg(shownName(path));
+}
+
 QString notSavedText(const QString &path, const char *reasonKey)
 {
     return qtTrId("NOTIFICATION_FILE_NOT_SAVED").arg(shownName(path), qtTrId(reasonKey));
@@ -128,6 +133,13 @@ bool saveOrTell(const QString &path, const QByteArray &bytes, QWidget *origin)
     const std::optional<QString> failure = save(path, bytes);
     if (failure)
         QOVANotificationWindow::showNew(false, *failure, origin);
+    return !failure;
+}
+
+bool saveAndTell(const QString &path, const QByteArray &bytes, const QOVANotificationWindow::Subject &subject)
+{
+    const std::optional<QString> failure = save(path, bytes);
+    QOVANotificationWindow::showNew(!failure, failure ? *failure : savedText(path), subject);
     return !failure;
 }
 

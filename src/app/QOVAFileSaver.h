@@ -12,6 +12,8 @@
 //   if (QOVAFileSaver::saveOrTell(path, bytes, page))
 //       QOVANotificationWindow::showNew(true, ...);
 
+#include "QOVANotificationWindow.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,6 +29,14 @@ std::optional<QString> save(const QString &path, const QByteArray &bytes);
 
 // The same, and a failure is toasted (about origin's device when given).
 bool saveOrTell(const QString &path, const QByteArray &bytes, QWidget *origin = nullptr);
+
+// Writes the file the user asked of a device and says how it went, saved
+// or not, with the file's name, under the device it was asked of (captured
+// when it was asked): told wherever the user is by then.
+bool saveAndTell(const QString &path, const QByteArray &bytes, const QOVANotificationWindow::Subject &subject);
+
+// The text for a file that was saved whole.
+QString savedText(const QString &path);
 
 // The text for a file that was not saved, for a caller that failed before
 // it had bytes to write.

@@ -55,28 +55,31 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
 void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownloadFilepath(const QString &path)
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::downloadCertificateSigningRequest");
-    Self self(this);
-    QOVAIOManager::usbManagerShared()->getUSBDeviceCsrProvisionFile(m_download.currentOrStart(),
+    // The download is the device's, not the page's: the file is written and
+    // its end told wherever the user is by then, under the device's name
+    // when it was asked; a device that leaves with it is told by name.
+    const auto asked = subject();
+    const auto ends = watched(asked, {}, {}, QLatin1String(kDownloadKind));
+    QOVAIOManager::usbManagerShared()->getUSBDeviceCsrProvisionFile(ends.ticket,
         serialNumber(),
-        [self, path](const QOVAReplyObject &reply) {
+        [ends, path, asked](const QOVAReplyObject &reply) {
+            ends.saved(QString());
             const auto *bytes = std::get_if<QByteArray>(&reply);
             if (!bytes) {
                 QOVA_LOG(INFO, UI, "Export config file failed, reason is the reply holds no file.");
-                if (self && self->certificatesPage())
-                    self->certificatesPage()->downloadCertificateSigningRequestFailed();
+                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), asked);
                 return;
             }
-            // Whole or not at all; a file not saved is told with its name.
-            QWidget *origin = self ? self->certificatesPage() : nullptr;
-            if (QOVAFileSaver::saveOrTell(path, *bytes, origin))
+            // Whole or not at all; said with the file's name.
+            if (QOVAFileSaver::saveAndTell(path, *bytes, asked))
                 QOVA_LOG(INFO, UI, "Export config file successfully");
             else
                 QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
         },
-        [self](const QString &reason) {
+        [ends, asked](const QString &reason) {
+            ends.failed(reason);
             QOVA_LOG(DEBUG, UI, "Download CSR Failured ,The faiulre reason is %s", qUtf8Printable(reason));
-            if (self && self->certificatesPage())
-                self->certificatesPage()->downloadCertificateSigningRequestFailed();
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), asked);
         });
 }
 

@@ -28,9 +28,10 @@ public:
     void validServerCertificate(bool enable) override;
     void getValidateCertificateInfo() override;
 
+    // The kind a signing request's download is marked under while it runs
+    // (QOVAUserRequests).
+    static constexpr const char *kDownloadKind = "signing-request-download";
+
 private:
     QOVACertificatesView *certificatesPage() const;
-    // The signing request's downloads: each writes the user's file also
-    // after the page was left (their ends come while the controller lives).
-    QOVAActionLine m_download;
 };

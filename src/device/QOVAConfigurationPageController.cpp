@@ -7,6 +7,7 @@
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "QOVARequestFailureText.h"
+#include "QOVAUserRequests.h"
 #include "log/log.h"
 
 #include <QFileInfo>
@@ -24,27 +25,35 @@ QOVAConfigurationPageController::QOVAConfigurationPageController(QOVADeviceInfoV
                                                                  QOVADisplayBaseView *page)
     : QOVADevicePageController(device, page, nullptr)
 {
-    if (auto *configuration = dynamic_cast<QOVAConfigurationView *>(page))
+    if (auto *configuration = dynamic_cast<QOVAConfigurationView *>(page)) {
         holdWhileUnderWay(configuration->importConfigFileButton(), QLatin1String(kImportKind));
+        holdWhileUnderWay(configuration->exportLocalFileButton(), QLatin1String(QOVAUserRequests::kExport));
+    }
 }
 
 void QOVAConfigurationPageController::getConfigFile(QOVADisplayBaseView *, const QString &downloadFilepath)
 {
+    // The export is the device's, not the page's: the file is written and
+    // its end told wherever the user is by then, under the device's name
+    // when it was asked; a device that leaves with it is told by name.
     const QString path = downloadFilepath;
-    QOVAIOManager::usbManagerShared()->getDeviceConfigFile(m_export.currentOrStart(),
+    const auto asked = subject();
+    const auto ends = watched(asked, {}, {}, QLatin1String(QOVAUserRequests::kExport));
+    QOVAIOManager::usbManagerShared()->getDeviceConfigFile(ends.ticket,
         serialNumber(),
-        [path](const QOVAReplyObject &reply) {
+        [ends, path, asked](const QOVAReplyObject &reply) {
+            ends.saved(QString());
             const auto *bytes = std::get_if<QByteArray>(&reply);
-            // Written whole or not at all; a file not written is said with
-            // its name.
-            if (QOVAFileSaver::saveOrTell(path, bytes ? *bytes : QByteArray()))
+            // Written whole or not at all; said with the file's name.
+            if (QOVAFileSaver::saveAndTell(path, bytes ? *bytes : QByteArray(), asked))
                 QOVA_LOG(INFO, UI, "Export config file successfully");
             else
                 QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
         },
-        [](const QString &reason) {
+        [ends, asked](const QString &reason) {
+            ends.failed(reason);
             QOVA_LOG(ERROR, UI, "Export config file failure, reason is %s", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_EXPORT_CONFIG_ERROR"));
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_EXPORT_CONFIG_ERROR"), asked);
         });
 }
 

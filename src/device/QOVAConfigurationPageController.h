@@ -17,9 +17,4 @@ public:
     // QOVAConfigurationViewDelegate
     void getConfigFile(QOVADisplayBaseView *view, const QString &downloadFilepath) override;
     void importConfigFileFromPC(QOVADisplayBaseView *view, const QString &filePath) override;
-
-private:
-    // The page's exports: each writes the user's file also after the page
-    // was left (their ends come while the controller lives).
-    QOVAActionLine m_export;
 };

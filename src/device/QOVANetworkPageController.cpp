@@ -4,6 +4,7 @@
 #include "SavedSSIDInfoModel.h"
 
 #include "QOVAIOManager.h"
+#include "QOVANotificationWindow.h"
 #include "log/log.h"
 #include "network/QOVANetworkView.h"
 
@@ -238,18 +239,21 @@ void QOVANetworkPageController::getNetWorkWiFiList()
 void QOVANetworkPageController::connectVaskoWifiWithNetWorkName(const QJsonObject &params)
 {
     QPointer<QOVANetworkPageController> self(this);
+    // A join is the device's, not the page's: its failure is told wherever
+    // the user is by then, under the device's name when it was asked.
+    const auto asked = subject();
     const auto ends = watchDeviceLeaving(
-        host() ? host()->pageDeviceName() : deviceName(), serialNumber(),
+        asked,
         [self](const QString &) {
             QOVA_LOG(INFO, UI, "Connect WiFi Success!");
             if (QOVANetworkView *page = (self ? self->m_networkPage.data() : nullptr))
                 page->restartNetworkTimer();
         },
-        [self](const QString &reason) {
+        [asked](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
-            if (QOVANetworkView *page = (self ? self->m_networkPage.data() : nullptr))
-                page->showNotificationWindow(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"));
-        });
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"), asked);
+        },
+        QLatin1String(QOVAUserRequests::kJoin));
     QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(ends.ticket, params, serialNumber(), ends.saved, ends.failed);
 }
 

@@ -3,7 +3,9 @@
 #include "QOVADeviceInfoViewController.h"
 
 #include "QOVAIOManager.h"
+#include "QOVANotificationWindow.h"
 #include "QOVARequestFailureText.h"
+#include "QOVAUserRequests.h"
 #include "log/log.h"
 
 #include "network/QOVAWiFISettingsView.h"
@@ -25,6 +27,12 @@ QOVAWiFiSettingsPageController::QOVAWiFiSettingsPageController(QOVADeviceInfoVie
                                                                QOVAWiFISettingsView *page)
     : QOVADevicePageController(device, page, page)
 {
+    // A join of this device still on its way (also one asked on the page
+    // before it was left) holds the ways to another join until it ends.
+    if (page) {
+        holdWhileUnderWay(page->wifiSelectButton(), QLatin1String(QOVAUserRequests::kJoin));
+        holdWhileUnderWay(page->joinOtherNetWorkButton(), QLatin1String(QOVAUserRequests::kJoin));
+    }
 }
 
 QOVAWiFISettingsView *QOVAWiFiSettingsPageController::wifiPage() const
@@ -220,20 +228,24 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
         flip = m_autoConnectFlip.start();
     }
     QPointer<QOVAWiFiSettingsPageController> self(this);
+    // A join is the device's, not the page's: its failure is told wherever
+    // the user is by then, under the device's name when it was asked.
+    const auto asked = subject();
     const auto ends = watched(
+        asked,
         [self, flip](const QString &) {
             QOVA_LOG(INFO, UI, "Connect WiFi Success!");
             if (self && flip.isCurrent())
                 self->m_autoConnectFlip.stop();
         },
-        [self, params, autoConnectFlip, flip](const QString &reason) {
+        [self, params, autoConnectFlip, flip, asked](const QString &reason) {
             QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"), asked);
             if (!self)
                 return;
             auto *page = self->wifiPage();
             if (!page)
                 return;
-            page->showNotificationWindow(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"));
             // The auto-connect switch's change goes back (and is read again
             // when it went unanswered), while nothing set the switch since.
             const QJsonValue autoConnect = params.value(QStringLiteral("auto_connect"));
@@ -243,7 +255,8 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
             page->autoConnectEnableSwitch()->setChecked(!autoConnect.toBool());
             page->setReminder(page->autoConnectReminderLabel(), !autoConnect.toBool());
             self->readAgainIfUnanswered(reason);
-        });
+        },
+        autoConnectFlip ? QString() : QLatin1String(QOVAUserRequests::kJoin));
     QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(ends.ticket, params, serialNumber(), ends.saved, ends.failed);
 }
 

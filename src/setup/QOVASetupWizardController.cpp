@@ -168,6 +168,10 @@ QOVAHalvexPasswordView *QOVASetupWizardController::passwordView()
         m_passwordView->setBaseViewDelegate(this);
         m_passwordView->setDelegate(this);
         applyFamilyLook(m_passwordView, false);
+        // A password change of this device still on its way (also one asked
+        // in a wizard the user has left) holds Next until it is answered.
+        QOVAUserRequests::holdWhileUnderWay(m_passwordView->confirmButton(), serialNumber(),
+                                            QLatin1String(QOVAUserRequests::kPassword));
     }
     return m_passwordView;
 }
@@ -392,29 +396,43 @@ void QOVASetupWizardController::modifyOldPassword(const QString &oldPassword, co
 {
     if (m_left)
         return;
+    // The password change is the device's, not the wizard's: when the user
+    // has left the wizard by the time the device answers, its answer is
+    // told wherever the user is, under the device's name when it was asked.
+    const QOVANotificationWindow::Subject asked = subject();
     QPointer<QOVASetupWizardController> self(this);
-    QOVAIOManager::usbManagerShared()->modifyAdminPassword(wizardAction(),
-        serialNumber(), oldPassword, newPassword,
-        [self](const QString &) {
-            if (!self || self->m_left)
+    const auto ends = QOVASettingsPageController::watchDeviceLeaving(
+        asked,
+        [self, asked](const QString &) {
+            if (!self || self->m_left) {
+                QOVA_LOG(INFO, UI, "The password of %s was changed after the set-up was left",
+                         qUtf8Printable(asked.serialNumber));
+                QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_PASSWORD_CHANGED"), asked);
                 return;
+            }
             QOVA_LOG(INFO, UI, "%s", self->passwordSuccessLog());
             if (self->m_passwordView)
                 self->m_passwordView->clearPasswords();
             if (self->topStep() == Step::Password)
                 self->pushPage(Step::Country);
         },
-        [self](const QString &reason) {
-            if (!self)
+        [self, asked](const QString &reason) {
+            const char *key = reason == QLatin1String("invalid old password")   ? "NOTIFICATION_TIP_OLD_PWD_ERROR"
+                              : reason == QLatin1String("invalid new password") ? "NOTIFICATION_TIP_NEW_PWD_ERROR"
+                                                                                 : nullptr;
+            if (!self || self->m_left) {
+                QOVA_LOG(ERROR, UI, "The password of %s was not changed (the set-up was left): %s",
+                         qUtf8Printable(asked.serialNumber), qUtf8Printable(reason));
+                QOVANotificationWindow::showNew(false, qtTrId(key ? key : "NOTIFICATION_TIP_SAVE_FAILED"), asked);
                 return;
+            }
             QOVA_LOG(ERROR, UI, self->passwordFailureLog(), qUtf8Printable(reason));
-            if (self->m_left || !self->m_passwordView)
-                return;
-            if (reason == QLatin1String("invalid old password"))
-                self->m_passwordView->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_OLD_PWD_ERROR"));
-            else if (reason == QLatin1String("invalid new password"))
-                self->m_passwordView->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_NEW_PWD_ERROR"));
-        });
+            if (key && self->m_passwordView)
+                self->m_passwordView->showNotificationWindow(false, qtTrId(key));
+        },
+        QLatin1String(QOVAUserRequests::kPassword));
+    QOVAIOManager::usbManagerShared()->modifyAdminPassword(ends.ticket,
+        serialNumber(), oldPassword, newPassword, ends.saved, ends.failed);
 }
 
 void QOVASetupWizardController::getSimplePasswordStatus()
@@ -437,15 +455,22 @@ void QOVASetupWizardController::getSimplePasswordStatus()
         });
 }
 
+QOVANotificationWindow::Subject QOVASetupWizardController::subject() const
+{
+    QOVANotificationWindow::Subject asked;
+    asked.deviceName = !m_model                                 ? QString()
+                       : m_model->productDeviceName.isEmpty() ? m_model->productName
+                                                               : m_model->productDeviceName;
+    asked.serialNumber = serialNumber();
+    return asked;
+}
+
 QOVASettingsPageController::WatchedEnds QOVASetupWizardController::watched(QOVASuccessBlock saved,
                                                                           QOVAFailureBlock failed) const
 {
     // A step's write whose device leaves before answering is told by the
     // device's name, as on the device's pages.
-    const QString name = !m_model                                 ? QString()
-                         : m_model->productDeviceName.isEmpty() ? m_model->productName
-                                                                 : m_model->productDeviceName;
-    return QOVASettingsPageController::watchDeviceLeaving(name, serialNumber(), std::move(saved), std::move(failed));
+    return QOVASettingsPageController::watchDeviceLeaving(subject(), std::move(saved), std::move(failed));
 }
 
 void QOVASetupWizardController::enableSimplePassword(bool enable)

@@ -141,6 +141,9 @@ protected:
     // The ends of a step's write, watched: when neither is called (the
     // device left with the write), the user is told.
     QOVASettingsPageController::WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
+    // The device as the user knows it now, for the toasts of a request
+    // asked now (told under it also after the wizard was left).
+    QOVANotificationWindow::Subject subject() const;
     // True while requests may go out and answers be taken.
     bool isActive() const { return !m_left; }
     // The wizard's run, from its first request until it leaves the main

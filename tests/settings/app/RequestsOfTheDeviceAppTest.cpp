@@ -24,6 +24,7 @@
 
 #include "sim/SimFamily.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>

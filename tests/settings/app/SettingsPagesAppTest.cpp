@@ -469,14 +469,16 @@ TEST_F(SettingsAppFixture, DeviceFilesAreWrittenWholeOrNotAtAll)
     configuration()->getConfigFile(nullptr, nowhere);
     ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(toasts.texts(), QStringList{notSaved});
-    // An export that works shows nothing; importing it back does.
+    // An export that works says so with the file's name; importing it
+    // back says so too.
     toasts.clear();
     const QString config = dir.filePath("ORL1Config.xml");
     configuration()->getConfigFile(nullptr, config);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(config).size() > 0; }));
     configuration()->importConfigFileFromPC(nullptr, config);
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"); }));
-    EXPECT_EQ(toasts.texts(), QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED")});
+    EXPECT_EQ(toasts.texts(), (QStringList{qtTrId("NOTIFICATION_FILE_SAVED").arg(QStringLiteral("ORL1Config.xml")),
+                                           qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED")}));
 
     // No crash file: the warning, and no file.
     bar.state->setCoredump(std::nullopt);
