@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays keys into the application under the Orca screen reader and prints
 # what Orca says after each section, on a session bus and an X server of its
-# own (nothing of the desktop the script is started from is touched).
+# own with a window manager (openbox) on it (nothing of the desktop the
+# script is started from is touched).
 #
 #   scripts/orca-speech.sh [BUILD_DIR] [--devices DEVICES] [--log FILE] STEP...
 #
@@ -19,8 +20,8 @@
 # priority, as a slow machine runs it; the steps wait for events, so the
 # output is the same. (CTest's atspi_orca_* tests honour it too.)
 #
-# Needs orca, dbus-run-session, xvfb-run and python3-pyatspi (Debian:
-# apt-get install orca dbus xvfb python3-pyatspi).
+# Needs orca, openbox, xprop, dbus-run-session, xvfb-run and python3-pyatspi
+# (Debian: apt-get install orca openbox x11-utils dbus xvfb python3-pyatspi).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="build/ci"
@@ -29,7 +30,7 @@ if [ $# -gt 0 ] && [ -d "$1" ]; then
   shift
 fi
 app="$(cd "$build" && pwd)/src/orvalinde"
-for tool in /usr/bin/orca dbus-run-session xvfb-run /usr/bin/python3 "$app"; do
+for tool in /usr/bin/orca openbox xprop dbus-run-session xvfb-run /usr/bin/python3 "$app"; do
   if ! command -v "$tool" >/dev/null; then
     echo "orca-speech: $tool is missing" >&2
     exit 2

@@ -96,4 +96,11 @@ run "dialogs by keys" "$build/tests/accessibility/accessibility_test" \
 # The compositor must still be there: tests that ran without it proved
 # nothing.
 kill -0 "$compositor" 2>/dev/null || { echo "mutter ended during the tests:" >&2; cat "$log" >&2; exit 1; }
+# A critical of the compositor is a request of ours it could not carry out
+# (a window raised before it was mapped, say).
+if grep -q -- "-CRITICAL \*\*" "$log"; then
+  echo "the compositor logged criticals during the tests:" >&2
+  grep -- "-CRITICAL \*\*" "$log" | sort | uniq -c >&2
+  status=1
+fi
 exit "$status"

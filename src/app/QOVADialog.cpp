@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "QOVAButton.h"
 #include "QOVAPageFocus.h"
+#include "WindowCompositing.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -11,8 +12,12 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QShortcut>
+#include <QWindow>
 
 namespace {
 
@@ -21,6 +26,8 @@ const char *const kRoleProperty = "qova_dialog_role";
 const char *const kDefaultProperty = "qova_default";
 const char *const kDestructiveProperty = "qova_destructive";
 const char *const kDeviceProperty = "qova_device";
+const char *const kEndsWithOwnerProperty = "qova_ends_with_owner";
+const char *const kTitleLineName = "qova_title_line";
 
 // A dialog shown for the first time belongs to the device whose page is on
 // screen, unless its owner named one.
@@ -80,7 +87,7 @@ protected:
             return false;
         QWidget *focus = control->window()->focusWidget();
         if (control->isVisible() && (!focus || focus->isAncestorOf(control)))
-            control->setFocus(Qt::OtherFocusReason);
+            control->setFocus(Qt::TabFocusReason);
         deleteLater();
         return false;
     }
@@ -101,6 +108,169 @@ bool focusable(const QWidget *control, const QWidget *dialog)
     return dialog->isAncestorOf(control) && control != dialog && control->isVisibleTo(dialog) && control->isEnabled()
            && !destructive(control) && (control->focusPolicy() & Qt::TabFocus) && !control->focusProxy();
 }
+
+// The title line of a platform's dialog (a chooser, an alert) that draws
+// its own frame: under Wayland the title bar would be Qt's own drawing,
+// which always carries minimise and maximise buttons. It shows the window's
+// title above the dialog's content, with a line under it.
+class TitleLine : public QLabel {
+public:
+    static constexpr int kHeight = 30;
+
+    explicit TitleLine(QDialog *dialog)
+        : QLabel(dialog)
+        , m_dialog(dialog)
+    {
+        setObjectName(QLatin1String(kTitleLineName));
+        setAlignment(Qt::AlignCenter);
+        QFont bold = font();
+        bold.setBold(true);
+        setFont(bold);
+        setFocusPolicy(Qt::NoFocus);
+        if (QLayout *layout = dialog->layout()) {
+            const QMargins margins = layout->contentsMargins();
+            layout->setContentsMargins(margins.left(), margins.top() + kHeight, margins.right(), margins.bottom());
+        }
+        dialog->installEventFilter(this);
+        follow();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog
+            && (event->type() == QEvent::Resize || event->type() == QEvent::WindowTitleChange
+                || event->type() == QEvent::Show))
+            follow();
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(0, height() - 1, width(), height() - 1);
+    }
+
+private:
+    void follow()
+    {
+        setText(m_dialog->windowTitle());
+        setGeometry(0, 0, m_dialog->width(), kHeight);
+        raise();
+    }
+
+    QDialog *m_dialog;
+};
+
+// A chooser or alert of a dialog ends when that dialog goes (its device
+// left, say): it is not left over a window that is no longer there.
+class EndsWithOwner : public QObject {
+public:
+    EndsWithOwner(QDialog *dialog, QWidget *owner)
+        : QObject(dialog)
+        , m_owner(owner)
+    {
+        owner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_owner && event->type() == QEvent::Hide && !event->spontaneous()) {
+            auto *dialog = static_cast<QDialog *>(parent());
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+// Keeps the keys with the window they were given back to, until the user
+// uses them. Under X11 with a screen reader, the window manager may move
+// the keys while the screen reader holds the keyboard, before the window in
+// front has gone: they come to the window below while the toolkit, which
+// still has the one in front, sends them on to it; once that one goes (a
+// chooser deleted on close), the toolkit quietly has no window with the
+// keys, or takes the window below for focused without making it active,
+// and nothing tells it again (the X server sent the keys there already,
+// and a request for them changes nothing). Then no control has the focus,
+// no ring shows and no key reaches a control. When the application's keys go to no window,
+// the window takes them: told that it has them where the X server sends
+// them to it already, asked for them where they go to no window at all.
+// They are never taken from another application's window.
+class KeysWatch : public QObject {
+public:
+    static void watch(QWidget *window)
+    {
+        static QPointer<KeysWatch> shared;
+        if (!shared)
+            shared = new KeysWatch(qApp);
+        shared->m_window = window;
+        shared->m_asked = 0;
+        shared->takeBack();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // The user used the keys (or the pointer): they work.
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && event->spontaneous())
+            m_window = nullptr;
+        return false;
+    }
+
+private:
+    explicit KeysWatch(QObject *parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+            if (!focus || !focus->isVisible())
+                takeBack();
+        });
+    }
+
+    void takeBack()
+    {
+        // A few times at most: a desktop that keeps refusing is not asked
+        // forever.
+        constexpr int kMostAsks = 3;
+        const QWidget *active = QApplication::activeWindow();
+        if (!m_window || !m_window->isVisible() || (active && active->isVisible()) || m_asked >= kMostAsks)
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != m_window && modal->isVisible())
+            return;
+        // The platform gives the window the keys, and the toolkit, which
+        // turned them away while the window in front was up, never took
+        // them for it again.
+        const QWindow *focus = QGuiApplication::focusWindow();
+        if (focus && focus == m_window->windowHandle()) {
+            ++m_asked;
+            QApplication::setActiveWindow(m_window);
+            return;
+        }
+        if (focus && focus->isVisible())
+            return;
+        const std::optional<WId> keys = windowcompositing::keysWindow();
+        if (!keys)
+            return;
+        ++m_asked;
+        if (*keys == m_window->internalWinId() && *keys != 0)
+            QApplication::setActiveWindow(m_window);
+        else if (*keys == 0)
+            m_window->activateWindow();
+    }
+
+    QPointer<QWidget> m_window;
+    int m_asked = 0;
+};
 
 bool isReturn(const QKeyEvent *key)
 {
@@ -137,15 +307,40 @@ void QOVADialog::takeDialogFlags(QDialog *dialog, Frame frame)
     dialog->setWindowFlags(flags);
 }
 
+QWidget *QOVADialog::openerWindow(const QWidget *opener, const QWidget *opening)
+{
+    if (opener && opener->window() != opening && opener->window()->isVisible())
+        return opener->window();
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != opening && modal->isVisible())
+        return modal;
+    return AppDelegate::mainWindowWidget();
+}
+
 void QOVADialog::openModal(QDialog *dialog, Frame frame)
 {
-    if (!dialog->parentWidget())
+    // It stands on the window it was opened from (a chooser of a dialog on
+    // that dialog, transient for it), whatever window its maker gave it.
+    QPointer<QWidget> opener = keyHolder(dialog);
+    if (QWidget *owner = openerWindow(opener, dialog); owner && owner != dialog && dialog->parentWidget() != owner)
+        dialog->setParent(owner);
+    else if (!dialog->parentWidget())
         dialog->setParent(AppDelegate::mainWindowWidget());
-    takeDialogFlags(dialog, frame);
+    if (QWidget *owner = dialog->parentWidget(); owner && owner != AppDelegate::mainWindowWidget()
+                                                 && !dialog->property(kEndsWithOwnerProperty).toBool()) {
+        dialog->setProperty(kEndsWithOwnerProperty, true);
+        new EndsWithOwner(dialog, owner);
+    }
+    // An alert says what it is about in its title.
+    if (dialog->windowTitle().isEmpty())
+        dialog->setWindowTitle(qtTrId("STRING_PRODUCT_NAME"));
+    const bool ownTitle = frame == Frame::Titled && compositorPlacesWindows();
+    takeDialogFlags(dialog, ownTitle ? Frame::None : frame);
+    if (ownTitle && !dialog->findChild<QLabel *>(QLatin1String(kTitleLineName), Qt::FindDirectChildrenOnly))
+        new TitleLine(dialog);
     dialog->setWindowModality(Qt::WindowModal);
     // On the turn after it ended: its own handlers (what it chose) have run
     // then, and a window they opened keeps the keys.
-    QPointer<QWidget> opener = keyHolder(dialog);
     connect(dialog, &QDialog::finished, qApp, [opener] {
         QMetaObject::invokeMethod(
             qApp, [opener] { giveKeysBack(opener); }, Qt::QueuedConnection);
@@ -193,13 +388,17 @@ void QOVADialog::giveKeysBack(QWidget *control)
         new FocusOnceUsable(control);
     else if (auto *dialog = qobject_cast<QOVADialog *>(window))
         target = dialog->initialControl();
-    // Where no desktop hands the keys back to the window (no window
-    // manager, one that leaves it to the application, or one that gives
-    // them to the main window below a dialog), it takes them.
-    if (QApplication::activeWindow() != window)
-        window->activateWindow();
+    // The window takes the keys itself, whatever the desktop did when the
+    // window in front went (no window manager, one that leaves it to the
+    // application, one that gives them to the main window below a dialog,
+    // or one that gave them to nothing while the application was busy):
+    // asked even where the toolkit takes it for active already.
+    window->raise();
+    window->activateWindow();
+    // As by Tab: the focus ring shows where the keys are.
     if (target)
-        target->setFocus(Qt::OtherFocusReason);
+        target->setFocus(Qt::TabFocusReason);
+    KeysWatch::watch(window);
 }
 
 void QOVADialog::setDevice(QWidget *dialog, const QString &serial)

@@ -77,12 +77,19 @@ public:
     // platform's own alerts (QMessageBox) too.
     static void takeDialogFlags(QDialog *dialog, Frame frame);
     // Opens one of the platform's own dialogs (an alert, a file chooser) as
-    // the application's: a child of the main window when it has no parent,
-    // with the flags above, modal for its window only, and without an event
+    // the application's: a child of the window it is opened from (a dialog's
+    // chooser or alert stands on that dialog and ends when it goes), titled
+    // (an alert without a title takes the application's name), with the
+    // flags above, modal for its window only, and without an event
     // loop of its own (the caller goes on; the dialog's finished signal
     // ends it). Once it ended and what it chose was done, the keys go back
     // to the control that had them when it opened (giveKeysBack).
+    // Under Wayland, where a title bar would be Qt's own drawing with its
+    // minimise and maximise buttons, a titled one draws its title itself.
     static void openModal(QDialog *dialog, Frame frame);
+    // The window a dialog opened now stands on: the one that holds opener,
+    // else the dialog in front, else the main window.
+    static QWidget *openerWindow(const QWidget *opener, const QWidget *opening);
 
     // The control that has the keys now, or, while no window has them (the
     // one in front just went), the one its window gives them to when it is
@@ -93,8 +100,11 @@ public:
     // unless another dialog is up meanwhile (it keeps them) or the focus is
     // on a shown control already: control's window takes the keys again and
     // the focus goes to control, or, when that can no longer take it, to
-    // its window's default button or first control. A control held while
-    // what the window chose is written gets the focus once usable again.
+    // its window's default button or first control, as by Tab (its ring
+    // shows). A control held while what the window chose is written gets
+    // the focus once usable again. Until the user next uses the keys, a
+    // window that the toolkit does not take for active while the platform
+    // gives it the keys, or whose keys go to no window at all, takes them.
     static void giveKeysBack(QWidget *control);
 
     // Escape, or the desktop closing the dialog: the reject button, when

@@ -41,4 +41,29 @@ bool setStartupId(WId window, const QByteArray &startupId)
 #endif
 }
 
+std::optional<WId> keysWindow()
+{
+#ifdef ORVALINDE_HAVE_XCB
+    auto *app = qGuiApp;
+    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+    if (!reply)
+        return std::nullopt;
+    if (reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return WId(0);
+    for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
+         xcb_screen_next(&screen)) {
+        if (screen.data->root == reply->focus)
+            return WId(0);
+    }
+    return WId(reply->focus);
+#else
+    return std::nullopt;
+#endif
+}
+
 } // namespace windowcompositing

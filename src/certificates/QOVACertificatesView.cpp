@@ -495,10 +495,14 @@ void QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASign
 void QOVACertificatesView::downloadCertificate()
 {
     QPointer<QOVACertificatesView> self(this);
+    QPointer<QOVACreateCertificateWindow> window(m_creatCAWindow);
     QOVACertificateFilePanels::shared().saveFile(
-        QStringLiteral("client.csr"), {QStringLiteral("csr")}, [self](std::optional<QString> path) {
+        QStringLiteral("client.csr"), {QStringLiteral("csr")}, [self, window](std::optional<QString> path) {
             if (!self || !path || path->isEmpty())
                 return;
+            // Its request is on its way to the file: the window is done.
+            if (window)
+                window->close();
             if (QOVACertificatesViewDelegate *delegate = self->certificatesViewDelegate())
                 delegate->downloadCertificateSigningRequestWithDownloadFilepath(*path);
         });

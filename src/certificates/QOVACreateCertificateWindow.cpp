@@ -216,14 +216,26 @@ void QOVACreateCertificateWindow::close()
     QOVAWindow::close();
 }
 
+void QOVACreateCertificateWindow::reject()
+{
+    if (m_isCreateSuccess && !rejectButton()) {
+        close();
+        return;
+    }
+    QOVAWindow::reject();
+}
+
 void QOVACreateCertificateWindow::downloadCertificate()
 {
-    // Closed first: the save panel opens over the page, not over this window.
-    close();
-    if (m_isCreateSuccess) {
-        if (QOVACreateCertificateWindowDelegate *delegate = createWindowDelegate())
-            delegate->downloadCertificate();
+    // The save panel opens over this window, which stays until a place to
+    // save the request is chosen: a panel left with Escape comes back here,
+    // where the request can still be downloaded.
+    QOVACreateCertificateWindowDelegate *delegate = createWindowDelegate();
+    if (!m_isCreateSuccess || !delegate) {
+        close();
+        return;
     }
+    delegate->downloadCertificate();
 }
 
 void QOVACreateCertificateWindow::hideTheInputs(bool hide)

@@ -64,6 +64,9 @@ public:
     void cancelCreate();
     // Hidden, and the request under way is no longer this window's.
     void close() override;
+    // Escape: Cancel or Close; on the request made, the window goes
+    // without a download (its one button saves, and Escape never does).
+    void reject() override;
     void downloadCertificate();
     void layoutCreateSuccessView();
     void layoutCreateFailedView();

@@ -241,9 +241,11 @@ public:
     void saveFile(const QString &, const QStringList &, Completion done) override
     {
         ++asked;
-        QTimer::singleShot(0, [done, path = m_path] { done(path); });
+        QTimer::singleShot(0, [done, path = leaves ? std::nullopt : std::optional<QString>(m_path)] { done(path); });
     }
     int asked = 0;
+    // Whether the user leaves the panel (Escape) rather than saving.
+    bool leaves = false;
 
 private:
     QString m_path;
@@ -254,8 +256,9 @@ private:
 // A signing request's result takes the place of its form, whose Create had
 // the focus: the result is said, its own button takes the focus (not a
 // hidden button, not nothing), and its keys act as that result says. After "Signing request
-// created." Escape asks nothing and Return downloads. A refused form stays
-// as typed with the focus where it was, and Escape closes it.
+// created." Return downloads: a Save As left comes back to Download, and
+// Escape then closes the result without asking where to save. A refused
+// form stays as typed with the focus where it was, and Escape closes it.
 TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeTheirKeys)
 {
     QTemporaryDir dir;
@@ -328,12 +331,16 @@ TEST_F(SafeKeysFixture, SigningRequestResultsHaveTheFocusOnTheirButtonAndTakeThe
         shot(window, QStringLiteral("signing_request_%1").arg(QLatin1String(c.what)));
 
         {
-            press(Qt::Key_Escape);
-            ASSERT_TRUE(runPostedEvents());
-            EXPECT_EQ(panel->asked, 0) << "Escape asked where to save";
-            EXPECT_TRUE(open && open->isVisible());
+            panel->leaves = true;
             press(Qt::Key_Return);
             EXPECT_TRUE(waitUntil([&] { return panel->asked == 1; })) << "Return did not download";
+            ASSERT_TRUE(runPostedEvents());
+            EXPECT_TRUE(open && open->isVisible()) << "the Save As left took the result with it";
+            EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == result; }))
+                << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+            press(Qt::Key_Escape);
+            EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "Escape leaves the result open";
+            EXPECT_EQ(panel->asked, 1) << "Escape asked where to save";
             if (open && open->isVisible())
                 window->cancelCreate();
         }

@@ -342,7 +342,8 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     }
     panels->nextSave = path;
     clickButton(window->downloadButton());
-    EXPECT_FALSE(window->isVisible());
+    // Once the place is chosen the window is done.
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("Export config file successfully")); }));
     EXPECT_EQ(panels->lastProposedName, QStringLiteral("client.csr"));
     QFile saved(path);
@@ -353,8 +354,9 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     ASSERT_TRUE(subject) << bytes.constData();
     EXPECT_EQ(*subject, texts);
 
-    // A cancelled save panel asks nothing; a path that cannot be written
-    // tells the user.
+    // A cancelled save panel asks nothing and leaves the window, where the
+    // request can still be downloaded; a path that cannot be written tells
+    // the user.
     const int fetches = requestCount(bar, "csr_file_provision");
     click(view->createButton());
     QOVACreateCertificateWindow *second = nullptr;
@@ -369,6 +371,12 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     // The cancelled panel's answer has come back: the fetch would go from it.
     ASSERT_TRUE(runPostedEvents());
     EXPECT_EQ(requestCount(bar, "csr_file_provision"), fetches);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(second->downloadButton()->isVisible());
+    // Escape there leaves it without a download.
+    second->reject();
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(panels->saveCount, 2);
 
     click(view->createButton());
     QOVACreateCertificateWindow *third = nullptr;
@@ -714,6 +722,9 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
     ASSERT_TRUE(waitUntil([&] { return made->isCreateSuccess(); }));
     panels->nextSave.reset();
     clickButton(made->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return panels->saveCount > 0; }));
+    ASSERT_TRUE(runPostedEvents());
+    made->closeWindow();
     ASSERT_TRUE(waitUntil([&] { return !made->isVisible(); }));
     QOVACreateCertificateWindow *refusedRequest = requestFor({"Norway", "Oslo", "Oslo", "Lab", "QA", "bar-02"});
     ASSERT_TRUE(refusedRequest);

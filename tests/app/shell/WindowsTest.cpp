@@ -33,6 +33,8 @@
 #include <QRegularExpression>
 #include <QWindow>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
@@ -233,8 +235,7 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
         std::function<QWidget *()> open;
         // Leaves it as its user does; About by the key its Close button has.
         std::function<void(QWidget *)> leave;
-        // Drawn by the application, without Qt's title bar under Wayland
-        // (the platform's alerts keep it, with their title).
+        // Drawn by the application, without Qt's title bar under Wayland.
         bool ownFrame = true;
     };
     auto *alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Alert"), QStringLiteral("Text"),
@@ -248,7 +249,7 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
          }},
         {"a dialog", [&]() -> QWidget * { dialog.show(); return &dialog; }, [](QWidget *window) { window->close(); }},
         {"an alert", [&]() -> QWidget * { QOVADialog::openModal(alert, QOVADialog::Frame::Titled); return alert; },
-         [](QWidget *window) { window->close(); }, false},
+         [](QWidget *window) { window->close(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,6 +282,97 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
         if (compositorPlaces())
             EXPECT_TRUE(hasKeys(main));
     }
+}
+
+// A file chooser and an alert opened from a dialog stand on that dialog,
+// whatever window their maker gave them: transient for it (the compositor
+// centres them over it under Wayland), modal, without minimise and maximise
+// buttons (under Wayland no title bar of Qt's drawing, which always has
+// them: they draw their title themselves), with a title (an alert without
+// one takes the application's name). Once answered, the dialog has the
+// keys again, on the control that opened it; a dialog that goes takes its
+// chooser with it.
+TEST_F(WindowsTest, ChoosersAndAlertsOfADialogStandOnThatDialog)
+{
+    launch();
+    QMainWindow *main = delegate()->mainWindow();
+    main->activateWindow();
+    const auto hasKeys = [](QWidget *window) {
+        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); },
+                               testsupport::hungTestBoundMs());
+    };
+    ASSERT_TRUE(hasKeys(main));
+    QOVAWindow dialog(420, 240);
+    auto *opener = new QOVAButton(&dialog);
+    opener->setTextString(QStringLiteral("Choose File"));
+    opener->setGeometry(20, 20, 120, 24);
+    auto *close = new QOVAButton(&dialog);
+    close->setTextString(QStringLiteral("Close"));
+    close->setGeometry(300, 200, 100, 24);
+    QOVADialog::setButtonRole(close, QOVADialog::ButtonRole::Reject);
+    QObject::connect(close, &QOVAButton::clicked, &dialog, [&dialog] { dialog.close(); });
+    dialog.show();
+    ASSERT_TRUE(hasKeys(&dialog));
+
+    struct Case {
+        const char *name;
+        // Made as their makers make them: a child of the main window.
+        std::function<QDialog *()> make;
+        QString title;
+    };
+    const Case cases[] = {
+        {"a chooser", [main] { return new QFileDialog(main); }, QString()},
+        {"an alert",
+         [main] {
+             return new QMessageBox(QMessageBox::Critical, QString(), QStringLiteral("Text"), QMessageBox::Ok, main);
+         },
+         qtTrId("STRING_PRODUCT_NAME")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        opener->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), opener);
+        const qint64 logBefore = compositorPlaces() ? compositorLogSize() : 0;
+        QDialog *opened = c.make();
+        opened->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QDialog> open(opened);
+        QOVADialog::openModal(opened, QOVADialog::Frame::Titled);
+        ASSERT_TRUE(hasKeys(opened));
+        EXPECT_EQ(opened->windowHandle()->transientParent(), dialog.windowHandle());
+        EXPECT_EQ(opened->windowModality(), Qt::WindowModal);
+        EXPECT_FALSE(opened->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(opened->windowTitle().isEmpty());
+        if (!c.title.isEmpty())
+            EXPECT_EQ(opened->windowTitle(), c.title);
+        if (compositorPlaces()) {
+            EXPECT_EQ(opened->windowHandle()->frameMargins(), QMargins()) << "a title bar of Qt's drawing";
+            auto *title = opened->findChild<QLabel *>(QStringLiteral("qova_title_line"));
+            ASSERT_TRUE(title) << "no title shown";
+            EXPECT_TRUE(title->isVisible());
+            EXPECT_EQ(title->text(), opened->windowTitle());
+            const Placements placements = compositorPlacementsSince(logBefore);
+            EXPECT_EQ(placements.overParent, placements.placed)
+                << placements.placed.join(QLatin1Char(' ')).toStdString() << " not centred over its parent";
+        }
+        opened->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, testsupport::hungTestBoundMs()));
+        EXPECT_TRUE(hasKeys(&dialog));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == opener; }, testsupport::hungTestBoundMs()))
+            << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
+
+    // The dialog goes while its chooser is open: the chooser goes with it.
+    opener->setFocus(Qt::TabFocusReason);
+    auto *chooser = new QFileDialog(main);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QFileDialog> open(chooser);
+    bool answered = false;
+    QObject::connect(chooser, &QDialog::finished, [&answered](int) { answered = true; });
+    QOVADialog::openModal(chooser, QOVADialog::Frame::Titled);
+    ASSERT_TRUE(hasKeys(chooser));
+    dialog.closeWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered && (!open || !open->isVisible()); }, testsupport::hungTestBoundMs()))
+        << "the chooser stays over a dialog that went";
 }
 
 TEST_F(WindowsTest, DialogFollowsAMovedMainWindow)
