@@ -8,6 +8,7 @@
 //   qova::devicename::post(serial, name);
 //   qova::devicename::observe(this, [this](const QString &serial, const QString &name) { ... });
 
+#include "QOVADeviceNotifications.h"
 #include "QOVANotificationCenter.h"
 
 #include <QObject>
@@ -26,18 +27,17 @@ inline void post(const QString &serialNumber, const QString &name)
         return;
     QOVANotificationCenter::defaultCenter().postNotificationName(
         QLatin1String(kChanged), nullptr,
-        QVariantMap{{QStringLiteral("serialNumber"), serialNumber}, {QStringLiteral("deviceName"), name}});
+        QVariantMap{{QLatin1String(kQOVADeviceSerialKey), serialNumber}, {QStringLiteral("deviceName"), name}});
 }
 
 // Observes the changes for as long as context lives.
 inline QOVANotificationCenter::ObserverId observe(QObject *context,
                                                   std::function<void(const QString &serial, const QString &name)> changed)
 {
-    return QOVANotificationCenter::defaultCenter().addObserver(
-        QLatin1String(kChanged), context, [changed = std::move(changed)](const QOVANotification &n) {
-            const QVariantMap info = n.userInfo.value_or(QVariantMap());
-            changed(info.value(QStringLiteral("serialNumber")).toString(),
-                    info.value(QStringLiteral("deviceName")).toString());
+    return QOVANotificationCenter::defaultCenter().addEveryDeviceObserver(
+        QLatin1String(kChanged), context,
+        [changed = std::move(changed)](const QString &serial, const QOVANotification &n) {
+            changed(serial, n.userInfo.value_or(QVariantMap()).value(QStringLiteral("deviceName")).toString());
         });
 }
 

@@ -19,6 +19,7 @@ enum class QOVADeviceEventSource {
     WiFi,               // input report kind 2 with the code
     RemoteControl,      // input report kind 3 with the code
     RemoteUpgradeReply, // the reply read after the device announced a remote control's upgrade
+    NameChange,         // the device took a new name (a Save), or its name was read
 };
 
 struct QOVADeviceNotification {
@@ -54,6 +55,8 @@ inline constexpr QOVADeviceNotification kQOVADeviceNotifications[] = {
      "the firmware page, the row of that device's remote control"},
     {QOVADeviceEventSource::RemoteUpgradeReply, 0, nullptr, "QOVARemoteControlUpgrade",
      "the firmware page, the row of that device's remote control"},
+    {QOVADeviceEventSource::NameChange, 0, nullptr, "QOVADeviceNameChanged",
+     "the device list's tile, the firmware row, the device page's side menu and spoken title of that device"},
 };
 
 // The row of that source and code; none when the device's event posts

@@ -52,8 +52,9 @@ VAGUE_ROLES = {pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_INVALID, 
                pyatspi.ROLE_REDUNDANT_OBJECT}
 # The fewest objects each screen holds (its controls, texts and panels): a
 # walk that reads fewer stopped short.
-FLOORS = {"device list": 12, "device page": 50, "camera page": 50, "About dialog": 4,
-          "camera settings window": 30, "audio settings page": 50}
+# (A folded menu group's rows are not on the screen, and not in the tree.)
+FLOORS = {"device list": 12, "device page": 50, "camera page": 45, "About dialog": 4,
+          "camera settings window": 30, "audio settings page": 40}
 
 # Every error met while reading the tree; each is a fault.
 ERRORS = []

@@ -548,9 +548,11 @@ void QOVATabControlView::setupTabCellLayout()
         const int y = int(std::lround(top));
         item->setGeometry(0, y, width, int(std::lround(top + height)) - y);
         // A folded list is hidden: its rows, drawn in no height, are neither
-        // shown to a screen reader (over the rows below) nor reached.
+        // shown to a screen reader (over the rows below) nor reached. One
+        // that opens is shown from its first step, so that its row can take
+        // the focus at once.
         if (list)
-            list->setVisible(item->height() > 0);
+            list->setVisible(item->height() > 0 || m_targetHeight.value(list, 0) > 0);
         top += height;
     }
     updateDocument();
@@ -622,6 +624,8 @@ void QOVATabControlView::setListSize(SystemSettingsSubView *list, const QSizeF &
     if (list)
         m_targetHeight[list] = size.height();
     updateFolding();
+    if (list && size.height() > 0)
+        list->show();
 }
 
 void QOVATabControlView::layoutSystemView(SystemSettingsSubView *list, qint64 tag)

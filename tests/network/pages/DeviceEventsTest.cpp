@@ -5,12 +5,14 @@
 #include "device/DevicePageTestSupport.h"
 
 #include "QOVACameraFamilyDevice.h"
+#include "QOVADeviceNameChange.h"
 #include "QOVADeviceNotifications.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "QOVANotificationCenter.h"
 #include "QOVAWiFISettingsView.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace devicetest;
@@ -24,13 +26,15 @@ struct Look {
     int statusAsked = 0;      // "Connected" makes the page ask the status
     int refreshStarted = 0;   // "Enable" starts the network list's refresh
     int disableHeard = 0;     // "Disable" is only logged
+    QString title;            // the device page's spoken title, its device's name
     bool operator==(const Look &) const = default;
 };
 
 std::ostream &operator<<(std::ostream &out, const Look &look)
 {
     return out << qPrintable(look.prompt) << (look.animating ? " animating" : "") << " status "
-               << look.statusAsked << " refresh " << look.refreshStarted << " disable " << look.disableHeard;
+               << look.statusAsked << " refresh " << look.refreshStarted << " disable " << look.disableHeard
+               << " title " << qPrintable(look.title);
 }
 
 class DeviceEventsTest : public DevicePageFixture {
@@ -44,6 +48,7 @@ protected:
         l.statusAsked = int(log.count(QStringLiteral("Receive WiFi Connected Information, Go to Get WiFi Status!")));
         l.refreshStarted = int(log.count(QStringLiteral("WiFi Setting View Receive WiFi Enable Notification!")));
         l.disableHeard = int(log.count(QStringLiteral("WiFi Setting View Receive WiFi Disable Notification!")));
+        l.title = this->page()->view()->accessibleName();
         return l;
     }
 };
@@ -57,6 +62,7 @@ bool raise(const SimHandle &handle, const QString &serial, const QOVADeviceNotif
 {
     switch (row.source) {
     case QOVADeviceEventSource::WiFi: handle.device->raiseInputReport(2, row.code); return true;
+    case QOVADeviceEventSource::NameChange: qova::devicename::post(serial, QStringLiteral("Renamed ") + serial); return true;
     case QOVADeviceEventSource::RemoteControl: handle.device->raiseInputReport(3, row.code); return true;
     case QOVADeviceEventSource::RemoteUpgradeReply: {
         handle.device->raiseInputReport(1, 1);
@@ -121,6 +127,8 @@ TEST_F(DeviceEventsTest, EveryDeviceEventActsOnlyOnItsOwnDevicesPages)
          [](const Look &before, const Look &after) { return after.disableHeard == before.disableHeard + 1; }},
         {"QOVAWiFiConnectedInformation",
          [](const Look &before, const Look &after) { return after.statusAsked == before.statusAsked + 1; }},
+        {"QOVADeviceNameChanged",
+         [](const Look &, const Look &after) { return after.title.contains(QStringLiteral("Renamed ALPHA")); }},
     };
     std::vector<const QOVADeviceNotification *> rows;
     for (const auto &[name, acted] : acts) {
@@ -131,7 +139,7 @@ TEST_F(DeviceEventsTest, EveryDeviceEventActsOnlyOnItsOwnDevicesPages)
     }
     // The other rows (the remote control's) have no observer on this page.
     for (const QOVADeviceNotification &row : kQOVADeviceNotifications) {
-        if (row.source != QOVADeviceEventSource::WiFi)
+        if (std::find(rows.begin(), rows.end(), &row) == rows.end())
             rows.push_back(&row);
     }
     ASSERT_EQ(rows.size(), std::size(kQOVADeviceNotifications));
