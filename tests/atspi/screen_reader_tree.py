@@ -26,7 +26,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import traceback
 
 try:
@@ -35,6 +34,8 @@ try:
 except ImportError:
     print("FAIL: python3-pyatspi is not installed for /usr/bin/python3; the screen reader check cannot run")
     sys.exit(1)
+
+from desktop_session import wait_for  # noqa: E402 (after the check that pyatspi is there)
 
 # Bounds of the waits for the application, which only end a check that
 # hangs: every wait ends as soon as what it waits for is there. (A sanitizer
@@ -210,16 +211,6 @@ def key_bindings(node):
     except Exception:
         record_error("reading the key bindings of %s" % describe(node))
         return []
-
-
-def wait_for(predicate, limit):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        found = predicate()
-        if found:
-            return found
-        time.sleep(0.1)
-    return None
 
 
 def named(name, with_action=None):
