@@ -91,6 +91,11 @@ run() {
 # (Less the test of a dialog that follows its moved main window: under
 # Wayland the compositor places the windows, and the test skips.)
 run "shell" "$build/tests/app/shell/test_shell" --gtest_filter='-WindowsTest.DialogFollowsAMovedMainWindow'
+# The dialogs (Install Certificate, Camera Settings and Audio Test among
+# them) open after a key typed on the compositor's own keyboard (its
+# remote-desktop interface): the application then asks the compositor for
+# the keys as it does for a user's, and a request about a dialog the
+# compositor has not shown yet makes it log a critical.
 run "dialogs by keys" "$build/tests/accessibility/accessibility_test" \
   --gtest_filter='KeyboardFixture.EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn:KeyboardFixture.Quit*'
 # The compositor must still be there: tests that ran without it proved

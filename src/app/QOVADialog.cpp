@@ -278,6 +278,25 @@ bool isReturn(const QKeyEvent *key)
         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+// Raises a window just shown and asks the keys for it. Under Wayland only a
+// window the compositor shows already asks: one it has not shown yet (its
+// first frame not committed, or committed but the window not yet on
+// screen) is not in the compositor's stack, and GNOME's compositor, asked
+// to raise it (Qt asks through xdg activation once the application has had
+// a key or click from it), logs a critical and raises nothing. The
+// compositor shows a dialog new on screen over the window that has the keys
+// and gives them to it by itself.
+void bringToFront(QWidget *window)
+{
+    if (QOVADialog::compositorPlacesWindows()) {
+        const QWindow *handle = window->windowHandle();
+        if (!handle || !handle->isExposed() || QGuiApplication::focusWindow() == handle)
+            return;
+    }
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace
 
 QOVADialog::QOVADialog(QWidget *parent, Frame frame)
@@ -493,8 +512,7 @@ void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoi
         centreOver(size, m_parentView);
     }
     show();
-    raise();
-    activateWindow();
+    bringToFront(this);
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     if (!delegate)
         return;

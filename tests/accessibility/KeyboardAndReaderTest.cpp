@@ -42,6 +42,10 @@
 #include "platform/TimeScale.h"
 
 #include <QAbstractSlider>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QElapsedTimer>
 #include <QAbstractSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -50,6 +54,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <memory>
 
 using namespace wizardtest;
 using keyboard::press;
@@ -417,12 +423,89 @@ struct PanelsAnswered {
 
 } // namespace
 
+namespace {
+
+// Under the Wayland stage (its compositor named by ORVALINDE_COMPOSITOR_LOG):
+// keys typed on the compositor's own keyboard, through its remote-desktop
+// interface on the stage's D-Bus session, as a user's keys come. Without
+// one the application has heard no input from the compositor, and a window
+// that asks for the keys asks nothing (the request needs the serial of an
+// input event): what the compositor does with such a request, for a dialog
+// it has not shown yet say, would go untested. The keyboard stays until the
+// end, so that the serial stays good.
+class CompositorKeyboard {
+public:
+    static bool wanted()
+    {
+        return QGuiApplication::platformName() == QLatin1String("wayland")
+               && !qEnvironmentVariableIsEmpty("ORVALINDE_COMPOSITOR_LOG");
+    }
+
+    ~CompositorKeyboard()
+    {
+        if (m_session)
+            m_session->call(QStringLiteral("Stop"));
+    }
+
+    // A key without effect of its own (Shift), typed until the application
+    // hears it: the compositor adds the keyboard to its seat once the
+    // session starts, and a key typed before the application has it is
+    // lost. Empty when it was heard, else what went wrong.
+    QString typeUntilHeard()
+    {
+        const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+        QDBusInterface desktop(service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service);
+        const QDBusReply<QDBusObjectPath> path = desktop.call(QStringLiteral("CreateSession"));
+        if (!path.isValid())
+            return QStringLiteral("no remote-desktop session: ") + path.error().message();
+        m_session = std::make_unique<QDBusInterface>(service, path.value().path(), service + QStringLiteral(".Session"));
+        if (const QDBusMessage started = m_session->call(QStringLiteral("Start"));
+            started.type() == QDBusMessage::ErrorMessage)
+            return QStringLiteral("the session did not start: ") + started.errorMessage();
+        struct Heard : QObject {
+            bool heard = false;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::KeyRelease && event->spontaneous()
+                    && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Shift)
+                    heard = true;
+                return false;
+            }
+        } heard;
+        qApp->installEventFilter(&heard);
+        constexpr uint kShift = 0xffe1;   // XK_Shift_L
+        QElapsedTimer bound;
+        bound.start();
+        while (!heard.heard && bound.elapsed() < testsupport::hungTestBoundMs()) {
+            m_session->call(QStringLiteral("NotifyKeyboardKeysym"), kShift, true);
+            m_session->call(QStringLiteral("NotifyKeyboardKeysym"), kShift, false);
+            (void)QTest::qWaitFor([&] { return heard.heard; }, 200);
+        }
+        qApp->removeEventFilter(&heard);
+        return heard.heard ? QString() : QStringLiteral("the application never heard the compositor's key");
+    }
+
+private:
+    std::unique_ptr<QDBusInterface> m_session;
+};
+
+} // namespace
+
 // The other dialogs, each opened with the keyboard from its page: read well
 // by a screen reader, Tab goes round them, the focus starts on their first
 // control, Escape closes them and writes nothing, and Return takes their
 // default button, which never destroys anything.
 TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
 {
+    // Under the Wayland stage the application has heard a key of the
+    // compositor's, so that a dialog that asks for the keys as it opens
+    // really asks.
+    CompositorKeyboard compositorKeys;
+    if (CompositorKeyboard::wanted()) {
+        activateMain();
+        const QString fault = compositorKeys.typeUntilHeard();
+        ASSERT_TRUE(fault.isEmpty()) << qPrintable(fault);
+    }
     QTemporaryDir dir;
     PanelsAnswered panels(dir.filePath(QStringLiteral("saved.zip")));
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORD1", "1.3.0.5");
