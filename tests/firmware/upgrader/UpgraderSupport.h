@@ -47,6 +47,20 @@ inline const char *dfuPid(sim::Family family)
 }
 
 // What one job reported, as its callbacks saw it.
+// Waits until pred holds, turning the calling (main) thread's event loop.
+template <typename Pred>
+bool runEventsUntil(Pred pred, int limitMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
 class JobRecorder {
 public:
     void reset()
@@ -91,23 +105,10 @@ public:
     bool waitForOutcome(int limitMs = 30000)
     {
         const auto ended = [this] { return !m_successes.empty() || !m_failures.empty(); };
-        const QDeadlineTimer bound(limitMs);
-        const bool onMain = QCoreApplication::instance()
-                            && QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            return runEventsUntil([&] { std::lock_guard<std::mutex> l(m_mutex); return ended(); }, limitMs);
         std::unique_lock<std::mutex> lock(m_mutex);
-        while (!ended()) {
-            if (bound.hasExpired())
-                return false;
-            if (!onMain) {
-                m_done.wait_for(lock, std::chrono::milliseconds(bound.remainingTime()), ended);
-                continue;
-            }
-            lock.unlock();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            lock.lock();
-            m_done.wait_for(lock, std::chrono::milliseconds(1), ended);
-        }
-        return true;
+        return m_done.wait_for(lock, std::chrono::milliseconds(limitMs), ended);
     }
 
     std::vector<int> statuses() const { std::lock_guard<std::mutex> l(m_mutex); return m_statuses; }
@@ -215,14 +216,7 @@ protected:
     template <typename Pred>
     static bool waitUntil(Pred pred, int limitMs = 30000)
     {
-        QDeadlineTimer deadline(limitMs);
-        while (!pred()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::usleep(200);
-        }
-        return true;
+        return runEventsUntil(pred, limitMs);
     }
 
     QTemporaryDir dir;
