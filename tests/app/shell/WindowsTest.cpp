@@ -200,6 +200,13 @@ qint64 compositorLogSize()
     return QFile(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG")).size();
 }
 
+// The window has the keys, waited for.
+static bool dialogsTestWindowHasKeys(QWidget *window)
+{
+    return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); },
+                           testsupport::hungTestBoundMs());
+}
+
 // About, from its menu item, a dialog of the application and an alert of the
 // platform's open over the main window as its modal children: centred over
 // it by the toolkit under X11, and under Wayland by the compositor, which is
@@ -215,11 +222,7 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
     main->activateWindow();
     // The main window is shown and placed first: then what the compositor
     // places next is the dialog.
-    const auto hasKeys = [](QWidget *window) {
-        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); },
-                               testsupport::hungTestBoundMs());
-    };
-    ASSERT_TRUE(hasKeys(main));
+    ASSERT_TRUE(dialogsTestWindowHasKeys(main));
     if (compositorPlaces())
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("ORVALINDE_COMPOSITOR_LOG"))
             << "the Wayland stage names the compositor's log";
@@ -259,7 +262,7 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
         ASSERT_TRUE(window->windowHandle());
         // The compositor places a window before it shows it, and shows it
         // before it gives it the keys.
-        ASSERT_TRUE(hasKeys(window));
+        ASSERT_TRUE(dialogsTestWindowHasKeys(window));
         EXPECT_EQ(window->windowHandle()->transientParent(), main->windowHandle());
         EXPECT_EQ(window->windowModality(), Qt::WindowModal);
         if (compositorPlaces()) {
@@ -280,7 +283,7 @@ TEST_F(WindowsTest, AboutAndEveryDialogOpenOverTheMainWindow)
         // no window system does, and the empty page has no control that
         // would take them).
         if (compositorPlaces())
-            EXPECT_TRUE(hasKeys(main));
+            EXPECT_TRUE(dialogsTestWindowHasKeys(main));
     }
 }
 
@@ -297,11 +300,7 @@ TEST_F(WindowsTest, ChoosersAndAlertsOfADialogStandOnThatDialog)
     launch();
     QMainWindow *main = delegate()->mainWindow();
     main->activateWindow();
-    const auto hasKeys = [](QWidget *window) {
-        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); },
-                               testsupport::hungTestBoundMs());
-    };
-    ASSERT_TRUE(hasKeys(main));
+    ASSERT_TRUE(dialogsTestWindowHasKeys(main));
     QOVAWindow dialog(420, 240);
     auto *opener = new QOVAButton(&dialog);
     opener->setTextString(QStringLiteral("Choose File"));
@@ -312,7 +311,7 @@ TEST_F(WindowsTest, ChoosersAndAlertsOfADialogStandOnThatDialog)
     QOVADialog::setButtonRole(close, QOVADialog::ButtonRole::Reject);
     QObject::connect(close, &QOVAButton::clicked, &dialog, [&dialog] { dialog.close(); });
     dialog.show();
-    ASSERT_TRUE(hasKeys(&dialog));
+    ASSERT_TRUE(dialogsTestWindowHasKeys(&dialog));
 
     struct Case {
         const char *name;
@@ -337,7 +336,7 @@ TEST_F(WindowsTest, ChoosersAndAlertsOfADialogStandOnThatDialog)
         opened->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<QDialog> open(opened);
         QOVADialog::openModal(opened, QOVADialog::Frame::Titled);
-        ASSERT_TRUE(hasKeys(opened));
+        ASSERT_TRUE(dialogsTestWindowHasKeys(opened));
         EXPECT_EQ(opened->windowHandle()->transientParent(), dialog.windowHandle());
         EXPECT_EQ(opened->windowModality(), Qt::WindowModal);
         EXPECT_FALSE(opened->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
@@ -356,7 +355,7 @@ TEST_F(WindowsTest, ChoosersAndAlertsOfADialogStandOnThatDialog)
         }
         opened->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, testsupport::hungTestBoundMs()));
-        EXPECT_TRUE(hasKeys(&dialog));
+        EXPECT_TRUE(dialogsTestWindowHasKeys(&dialog));
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == opener; }, testsupport::hungTestBoundMs()))
             << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     }
@@ -369,7 +368,7 @@ TEST_F(WindowsTest, ChoosersAndAlertsOfADialogStandOnThatDialog)
     bool answered = false;
     QObject::connect(chooser, &QDialog::finished, [&answered](int) { answered = true; });
     QOVADialog::openModal(chooser, QOVADialog::Frame::Titled);
-    ASSERT_TRUE(hasKeys(chooser));
+    ASSERT_TRUE(dialogsTestWindowHasKeys(chooser));
     dialog.closeWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered && (!open || !open->isVisible()); }, testsupport::hungTestBoundMs()))
         << "the chooser stays over a dialog that went";
