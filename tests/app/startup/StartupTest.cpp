@@ -119,6 +119,19 @@ protected:
     QProcess xserver;
 };
 
+// Puts a start on that X server (a failure when there is none).
+bool onXServer(QProcessEnvironment &env, const QString &display)
+{
+    if (display.isEmpty()) {
+        ADD_FAILURE() << "no X server (Xvfb) for the X11 case";
+        return false;
+    }
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    env.remove("WAYLAND_DISPLAY");
+    return true;
+}
+
 } // namespace
 
 TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds)
@@ -154,15 +167,8 @@ TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         env = plain;
-        if (c.onX11) {
-            if (display.isEmpty()) {
-                ADD_FAILURE() << "no X server (Xvfb) for the X11 case";
-                continue;
-            }
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", display);
-            env.remove("WAYLAND_DISPLAY");
-        }
+        if (c.onX11 && !onXServer(env, display))
+            continue;
         env.remove("XDG_ACTIVATION_TOKEN");
         env.remove("DESKTOP_STARTUP_ID");
         if (c.xdgToken)
@@ -226,14 +232,8 @@ TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
         env = plain;
         env.insert("ORVALINDE_SIM_DEVICES", c.devices);
         if (c.onX11) {
-            const QString display = startXServer();
-            if (display.isEmpty()) {
-                ADD_FAILURE() << "no X server (Xvfb) for the X11 case";
+            if (!onXServer(env, startXServer()))
                 continue;
-            }
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", display);
-            env.remove("WAYLAND_DISPLAY");
             env.remove("DBUS_SESSION_BUS_ADDRESS");
         }
         QProcess app;
