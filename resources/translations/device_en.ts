@@ -7,6 +7,14 @@
         <source>Failed to import the configuration. The device says: %1</source>
         <translation>Failed to import the configuration. The device says: %1</translation>
     </message>
+    <message id="NOTIFICATION_TIP_NOT_ANSWERED">
+        <source>The device did not answer in time: the change may have been made.</source>
+        <translation>The device did not answer in time: the change may have been made.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_PASSWORD_NOT_ANSWERED">
+        <source>The device did not answer in time: the new password may already be the one in force.</source>
+        <translation>The device did not answer in time: the new password may already be the one in force.</translation>
+    </message>
     <message id="NOTIFICATION_TIP_MAY_NOT_BE_SAVED">
         <source>%1 left before answering: the change may not have been saved.</source>
         <translation>%1 left before answering: the change may not have been saved.</translation>

@@ -3,6 +3,7 @@
 #include "QOVADeviceNameChange.h"
 
 #include "QOVADeviceInfoViewController.h"
+#include "QOVADeviceRequests.h"
 
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
@@ -19,7 +20,7 @@ QOVAGeneralPageController::QOVAGeneralPageController(QOVADeviceInfoViewControlle
     // A Save still under way for the device (asked on an earlier showing)
     // holds the Save.
     if (page)
-        holdWhileUnderWay(page->saveButton(), QLatin1String(kSaveKind));
+        QOVADeviceRequests::holdWhileUnderWay(page->saveButton(), serialNumber(), QOVAUserRequest::GeneralSave);
 }
 
 void QOVAGeneralPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
@@ -96,18 +97,12 @@ void QOVAGeneralPageController::setGeneralInformationwitDeviceName(const QString
 void QOVAGeneralPageController::writeGeneral(const QJsonObject &proposed)
 {
     const QJsonObject change = changeFrom(record(), proposed);
-    const bool vividChanged = change.contains(QStringLiteral("camera_vivid_mode"));
-    const QString serial = serialNumber();
     WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("Set General Information failure");
-    // The Save belongs to the device: told wherever the user is by then,
-    // under the device's name when it was asked, and the name it took is
-    // shown everywhere the device is shown, also when this page is gone.
-    hooks.kind = kSaveKind;
+    // The name the device took is shown everywhere the device is shown,
+    // also when this page is gone.
     hooks.taken = [](const QJsonObject &sent, const QOVANotificationWindow::Subject &subject) {
         if (sent.contains(QStringLiteral("device_name")))
             qova::devicename::post(subject.serialNumber, sent.value(QStringLiteral("device_name")).toString());
-        QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"), subject);
     };
     // The network camera refuses a name it does not accept with "Reject".
     const bool vasko = m_productId == QLatin1String("6e12");
@@ -117,23 +112,7 @@ void QOVAGeneralPageController::writeGeneral(const QJsonObject &proposed)
         QOVANotificationWindow::showNew(false, qtTrId("STRING_DEVICE_INVALID"), subject);
         return true;
     };
-    writeFresh(
-        0, change,
-        [serial, vividChanged](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
-                               const QOVAFailureBlock &failed) {
-            auto *io = QOVAIOManager::usbManagerShared();
-            const QString name = sent.value(QStringLiteral("device_name")).toString();
-            const QString country = sent.value(QStringLiteral("country_region")).toString();
-            const QString mode = sent.value(QStringLiteral("ntp_mode")).toString();
-            const QString server = sent.value(QStringLiteral("ntp_server")).toString();
-            // Unchanged, the vivid mode is not sent: the device keeps its own.
-            if (vividChanged)
-                io->setOrbrinDeviceGeneralInformation(ticket,
-                    serial, name, country, mode, server,
-                    sent.value(QStringLiteral("camera_vivid_mode")).toString() == QLatin1String("true"), saved,
-                    failed);
-            else
-                io->setOrbrinDeviceGeneralInformation(ticket, serial, name, country, mode, server, saved, failed);
-        },
-        hooks);
+    // Unchanged, the vivid mode is not sent: the device keeps its own.
+    const QJsonObject options{{QStringLiteral("vivid"), change.contains(QStringLiteral("camera_vivid_mode"))}};
+    write(0, QOVAUserRequest::GeneralSave, change, hooks, options);
 }

@@ -13,10 +13,6 @@ class QOVAOrbrinGeneralView;
 class QOVAGeneralPageController : public QOVADevicePageController, public QOVAGeneraDelegate {
     Q_OBJECT
 public:
-    // The kind of request a Save of the page is marked under while it runs
-    // (QOVAUserRequests): the page shown again holds its Save meanwhile.
-    static constexpr const char *kSaveKind = "save:general";
-
     QOVAGeneralPageController(QOVADeviceInfoViewController *device, QOVAOrbrinGeneralView *page,
                               const QString &productId);
 

@@ -1,5 +1,6 @@
 #include "QOVASettingsPageController.h"
 
+#include "QOVADeviceRequests.h"
 #include "QOVADisplayBaseView.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAReadGate.h"
@@ -259,6 +260,81 @@ bool QOVASettingsPageController::writeChange(int read, const QJsonObject &change
     return startWrite(read, change, send, hooks, false);
 }
 
+bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const QJsonObject &change,
+                                       const WriteHooks &hooks, const QJsonObject &options,
+                                       const QOVAUserRequestRow::Read &readFirst)
+{
+    QOVAReadGate *g = gate();
+    const QOVAUserRequestRow &row = QOVAUserRequestTable::row(request);
+    if (!g || !g->isDeviceValuesRead(read) || g->isWriteInFlight(read) ||
+        QOVADeviceRequests::isUnderWay(m_serialNumber, request)) {
+        // Nothing confirmed to build on (or a write of it still waits):
+        // the page's controls are held, so this is not the user's doing.
+        QOVA_LOG(ERROR, UI, "No %s: its values are not read, or a write of them is out", row.name);
+        return false;
+    }
+    const QJsonObject held = g->record(read);
+    const QOVAReadGate::WriteTicket ticket = g->writeStarted(g->recordWith(change, read), read);
+    QPointer<QOVASettingsPageController> self(this);
+    const bool readsFirst = row.readsFirst;
+    const auto deviceEnd = [hooks](const QOVADeviceRequests::Ended &end) {
+        if (end.end == QOVADeviceRequests::End::Done && hooks.taken)
+            hooks.taken(end.sent, end.subject);
+        return end.end == QOVADeviceRequests::End::Refused && hooks.refused && hooks.refused(end.reason);
+    };
+    const auto pageEnd = [self, ticket, read, hooks, held, readsFirst](const QOVADeviceRequests::Ended &end) {
+        QOVAReadGate *gate = self ? self->gate() : nullptr;
+        if (!gate)
+            return false;
+        switch (end.end) {
+        case QOVADeviceRequests::End::Done: {
+            QOVAReadGate::WriteTicket taken = ticket;
+            taken.fields = readsFirst ? end.sent : held;
+            if (!readsFirst) {
+                for (auto it = end.sent.begin(); it != end.sent.end(); ++it)
+                    taken.fields.insert(it.key(), it.value());
+            }
+            gate->writeAnswered(taken, true);
+            if (hooks.saved)
+                hooks.saved(taken.fields);
+            return false;
+        }
+        case QOVADeviceRequests::End::Refused: {
+            // The device holds what it held: the page shows it, the change
+            // undone.
+            QOVAReadGate::WriteTicket asHeld = ticket;
+            asHeld.fields = readsFirst ? end.read : held;
+            gate->writeAnswered(asHeld, true);
+            break;
+        }
+        case QOVADeviceRequests::End::NotKnown:
+            // Not known whether the device took it: what the page shows is
+            // read again, its controls waiting for that read.
+            gate->writeAnswered(ticket, false);
+            gate->readStarted(read);
+            if (QOVASettingsPageHost *host = self->host())
+                host->pageReadsAgain(self->page());
+            if (hooks.notSaved)
+                hooks.notSaved();
+            self->readAgain(read);
+            return false;
+        case QOVADeviceRequests::End::NotSent:
+            gate->writeAnswered(ticket, false);
+            if (readsFirst && end.read.isEmpty() && !requestHeldBehindUnanswered(end.reason))
+                gate->readFailed(read);
+            break;
+        }
+        if (hooks.notSaved)
+            hooks.notSaved();
+        return false;
+    };
+    QOVADeviceRequests::Asked asked{request, subject(), change, options, readFirst};
+    if (QOVADeviceRequests::ask(asked, deviceEnd, this, pageEnd))
+        return true;
+    g->writeAnswered(ticket, false);
+    return false;
+}
+
 bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change, const SendBlock &sender,
                                             const WriteHooks &hooks, bool fresh)
 {
@@ -362,9 +438,7 @@ void QOVASettingsPageController::answered(const std::shared_ptr<WriteState> &sta
         if (state->action->failureSaid)
             return;
         state->action->failureSaid = true;
-        static QPointer<QOVANotificationWindow> left;
-        if (!left || !left->isVisible())
-            left = QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), state->subject);
+        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), state->subject);
         return;
     }
 

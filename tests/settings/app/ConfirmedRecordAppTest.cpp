@@ -563,7 +563,7 @@ TEST_F(ConfirmedRecord, LateGeneralSaveIsReadAgain)
         QTest::keyClicks(general->deviceNameEditor(), QStringLiteral("Harbour Room"));
         click(general->saveButton());
         ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("general"), "PUT") > sent; }));
-        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_NOT_ANSWERED"); }));
         ASSERT_TRUE(fault("CRG1", {"release"}));
         ASSERT_TRUE(waitUntil(
             [&] { return page()->tabControlView()->deviceNameLabel()->stringValue() == QLatin1String("Harbour Room"); }));

@@ -209,7 +209,7 @@ TEST_F(LateRepliesWalk, SaveAfterATimedOutSaveNeverShowsAFalseSuccess)
     ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("general"), "PUT") > writes; }));
     late.writesOnly = false;
     bar.device->setFaults(late);
-    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_NOT_ANSWERED"); }));
     // The page reads again while the device is still late: that read fails
     // too, and the page waits for a read before it offers Save again.
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));

@@ -1,0 +1,231 @@
+#include "QOVADeviceRequests.h"
+
+#include "QOVARequestFailureText.h"
+#include "QOVAUserRequests.h"
+#include "log/log.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+QString kindOf(QOVAUserRequest request)
+{
+    return QString::fromLatin1(QOVAUserRequestTable::row(request).name);
+}
+
+const char *endName(QOVADeviceRequests::End end)
+{
+    switch (end) {
+    case QOVADeviceRequests::End::Done:
+        return "done";
+    case QOVADeviceRequests::End::Refused:
+        return "refused";
+    case QOVADeviceRequests::End::NotKnown:
+        return "not known";
+    case QOVADeviceRequests::End::NotSent:
+        return "not sent";
+    }
+    return "?";
+}
+
+// Runs on the main thread: now when called there, else queued to it.
+void onMainThread(std::function<void()> work)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+// One request of the user's, from ask() to its end. The device's callbacks
+// share it; when the last of them goes without any having been called, the
+// device left with it (or the application is quitting).
+struct Request {
+    QOVADeviceRequests::Asked asked;
+    const QOVAUserRequestRow *row = nullptr;
+    QOVADeviceRequests::DeviceEnd deviceEnd;
+    QPointer<QObject> listener;
+    QOVADeviceRequests::PageEnd pageEnd;
+    QOVAUserRequests::MarkRef mark;
+    // The request's own action: current until the request is over. Made,
+    // used and dropped on the main thread; only its tickets travel.
+    std::shared_ptr<QOVAActionLine> line = std::make_shared<QOVAActionLine>();
+    QOVAActionTicket ticket = QOVAActionTicket::none();
+    QJsonObject read;
+    QJsonObject sent;
+    std::atomic<bool> ended{false};
+
+    ~Request();
+    void finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, const QString &reason);
+};
+
+void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::DeviceEnd &deviceEnd,
+          const QPointer<QObject> &listener, bool hadListener, const QOVADeviceRequests::PageEnd &pageEnd)
+{
+    bool said = false;
+    if (hadListener && listener && pageEnd)
+        said = pageEnd(ended);
+    if (deviceEnd)
+        said = deviceEnd(ended) || said;
+    if (said)
+        return;
+    const QString text = QOVADeviceRequests::endText(ended);
+    if (!text.isEmpty())
+        QOVANotificationWindow::showNew(ended.end == QOVADeviceRequests::End::Done, text, ended.subject);
+}
+
+Request::~Request()
+{
+    if (ended.load())
+        return;
+    const auto &subject = asked.subject;
+    if (QCoreApplication::closingDown() || !QCoreApplication::instance()) {
+        QOVA_LOG(INFO, UI, "%s of %s (%s): not answered before the application quit", row->name,
+                 qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
+        if (mark)
+            mark->end();
+        return;
+    }
+    QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left: it may have been done",
+             row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
+    if (mark)
+        mark->end();
+    QOVADeviceRequests::Ended end{asked.request, QOVADeviceRequests::End::NotKnown, sent, read, {},
+                                  QStringLiteral("the device left"), subject};
+    onMainThread([end, deviceEnd = deviceEnd, listener = listener, hadListener = pageEnd != nullptr,
+                  pageEnd = pageEnd, line = line] {
+        line->stop();
+        tell(end, deviceEnd, listener, hadListener, pageEnd);
+    });
+}
+
+void Request::finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, const QString &reason)
+{
+    if (ended.exchange(true))
+        return;
+    if (mark)
+        mark->end();
+    line->stop();
+    if (end == QOVADeviceRequests::End::Done)
+        QOVA_LOG(INFO, UI, "%s of %s (%s): done", row->name, qUtf8Printable(asked.subject.deviceName),
+                 qUtf8Printable(asked.subject.serialNumber));
+    else
+        QOVA_LOG(ERROR, UI, "%s of %s (%s): %s, %s", row->name, qUtf8Printable(asked.subject.deviceName),
+                 qUtf8Printable(asked.subject.serialNumber), endName(end), qUtf8Printable(reason));
+    const QOVADeviceRequests::Ended ended{asked.request, end, sent, read, reply, reason, asked.subject};
+    tell(ended, deviceEnd, listener, pageEnd != nullptr, pageEnd);
+}
+
+QOVADeviceRequests::End endOfFailure(const QString &reason)
+{
+    if (requestHeldBehindUnanswered(reason))
+        return QOVADeviceRequests::End::NotSent;
+    if (requestRefusedByDevice(reason))
+        return QOVADeviceRequests::End::Refused;
+    return QOVADeviceRequests::End::NotKnown;
+}
+
+void send(const std::shared_ptr<Request> &request, const QJsonObject &fields)
+{
+    request->sent = fields;
+    request->row->send(
+        request->ticket, request->asked.subject.serialNumber, fields, request->asked.options,
+        [request](const QOVAReplyObject &reply) { request->finish(QOVADeviceRequests::End::Done, reply, {}); },
+        [request](const QString &reason) { request->finish(endOfFailure(reason), {}, reason); });
+}
+
+} // namespace
+
+bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QObject *listener,
+                             const PageEnd &pageEnd)
+{
+    const QOVAUserRequestRow &row = QOVAUserRequestTable::row(asked.request);
+    const QString serial = asked.subject.serialNumber;
+    if (serial.isEmpty() || !row.send) {
+        QOVA_LOG(ERROR, UI, "%s: no device to ask", row.name);
+        return false;
+    }
+    if (row.overlap == QOVARequestOverlap::Held && isUnderWay(serial, asked.request)) {
+        // Its control is held meanwhile: this press is none of the user's.
+        QOVA_LOG(ERROR, UI, "%s of %s: one is under way already; not asked again", row.name,
+                 qUtf8Printable(serial));
+        return false;
+    }
+    auto request = std::make_shared<Request>();
+    request->asked = asked;
+    request->row = &row;
+    request->deviceEnd = deviceEnd;
+    request->listener = listener;
+    request->pageEnd = listener ? pageEnd : PageEnd();
+    request->mark = QOVAUserRequests::begin(serial, kindOf(asked.request));
+    request->ticket = request->line->start();
+    QOVA_LOG(INFO, UI, "%s of %s (%s) asked", row.name, qUtf8Printable(asked.subject.deviceName),
+             qUtf8Printable(serial));
+    const QOVAUserRequestRow::Read &read = asked.read ? asked.read : row.read;
+    if (!row.readsFirst) {
+        send(request, asked.fields);
+        return true;
+    }
+    if (!read) {
+        QOVA_LOG(ERROR, UI, "%s: no read to write over", row.name);
+        request->finish(End::NotSent, {}, QStringLiteral("no read"));
+        return false;
+    }
+    read(
+        request->ticket, serial, asked.options,
+        [request](const QJsonObject &fresh) {
+            request->read = fresh;
+            QJsonObject fields = fresh;
+            for (auto it = request->asked.fields.begin(); it != request->asked.fields.end(); ++it)
+                fields.insert(it.key(), it.value());
+            send(request, fields);
+        },
+        [request](const QString &reason) {
+            // Nothing was sent: what the device holds is what it held.
+            request->finish(End::NotSent, {}, reason);
+        });
+    return true;
+}
+
+bool QOVADeviceRequests::isUnderWay(const QString &serialNumber, QOVAUserRequest request)
+{
+    return QOVAUserRequests::isUnderWay(serialNumber, kindOf(request));
+}
+
+void QOVADeviceRequests::holdWhileUnderWay(QWidget *control, const QString &serialNumber,
+                                           QOVAUserRequest request)
+{
+    QOVAUserRequests::holdWhileUnderWay(control, serialNumber, kindOf(request));
+}
+
+QString QOVADeviceRequests::endText(const Ended &end)
+{
+    const QOVAUserRequestRow &row = QOVAUserRequestTable::row(end.request);
+    switch (end.end) {
+    case End::Done:
+        return row.doneText ? qtTrId(row.doneText) : QString();
+    case End::Refused:
+        return row.refusedText ? qtTrId(row.refusedText) : QString();
+    case End::NotKnown:
+        if (end.reason == QLatin1String("the device left"))
+            return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(end.subject.deviceName);
+        // An answer that could not be read, or a status that is no
+        // refusal (a 500): said as the failure it is.
+        if (!requestWentUnanswered(end.reason))
+            return row.refusedText ? qtTrId(row.refusedText) : QString();
+        return row.notKnownText ? qtTrId(row.notKnownText) : QString();
+    case End::NotSent:
+        if (requestHeldBehindUnanswered(end.reason))
+            return earlierChangeUnansweredText(QString());
+        return row.refusedText ? qtTrId(row.refusedText) : QString();
+    }
+    return QString();
+}

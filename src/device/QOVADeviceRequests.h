@@ -1,0 +1,97 @@
+#pragma once
+// The one way a request of the user's goes to a device.
+//
+// Use ask() for whatever the user asked of a device (a row of
+// QOVAUserRequestTable): it belongs to the device, outlives the page it was
+// asked on, and its end is told under the device wherever the user is. A
+// view's own work (its reads, polls, lists, the pad's and a slider's live
+// moves) is not asked here: it goes under the view's showing and ends with it.
+//
+//   const auto subject = controller->subject();          // when asked
+//   QOVADeviceRequests::ask({QOVAUserRequest::Restart, subject, fields}, page,
+//       [](const QOVADeviceRequests::Ended &end) { ... });  // only while page lives
+//
+// A request is one of four ends, each told once under the device captured
+// when it was asked:
+//   Done      the device took it (the row's done text, when it has one);
+//   Refused   the device said no (the row's refused text);
+//   NotKnown  no answer in time, an answer that could not be read, or the
+//             device left: it may have been done (the row's not-known text;
+//             on departure the device is named as gone);
+//   NotSent   it never went out: an earlier request under its message id got
+//             no answer (said at once, with the way out: plug the device in
+//             again), or the read it needed first failed.
+// While a request is out its kind is under way for the device: every
+// control held for that kind (holdWhileUnderWay) takes no press, on any page
+// of the device, also one made again. The read a write needs first belongs
+// to the request: leaving the page does not stop it. Requests live until
+// their end, the device's departure or the application's quit (then nothing
+// is told; the log says the application quit).
+
+#include "QOVACallbacks.h"
+#include "QOVANotificationWindow.h"
+#include "QOVAUserRequestTable.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+class QOVADeviceRequests {
+public:
+    enum class End { Done, Refused, NotKnown, NotSent };
+
+    struct Asked {
+        QOVAUserRequest request;
+        // The device as the user knew it when asking (name and serial).
+        QOVANotificationWindow::Subject subject;
+        // The request's fields (for a row that reads first: the user's
+        // change, applied to the read).
+        QJsonObject fields;
+        // Which form of the request the device takes (see the row's send).
+        QJsonObject options = {};
+        // For a row that reads first without a read of its own: the read,
+        // holding nothing of the page.
+        QOVAUserRequestRow::Read read = {};
+    };
+
+    struct Ended {
+        QOVAUserRequest request;
+        End end;
+        // What was sent (the read with the change, for a row that reads
+        // first), and the read itself (empty for other rows).
+        QJsonObject sent;
+        QJsonObject read;
+        // The device's reply (downloads, exports), or its failure text.
+        QOVAReplyObject reply;
+        QString reason;
+        QOVANotificationWindow::Subject subject;
+    };
+    // What the end means beyond the toast, for the device and the
+    // application (a name to show everywhere, a file to write): called on
+    // every end, whatever became of the page. True when it has told the user
+    // itself (then the row's text is not said).
+    using DeviceEnd = std::function<bool(const Ended &end)>;
+    // What a page still shown does with the end (shows the record, gives
+    // its controls back): called first, only while listener lives. True when
+    // the page has said the end itself.
+    using PageEnd = std::function<bool(const Ended &end)>;
+
+    // Asks the device. False, and nothing sent, when one of the same kind
+    // is out for the device and the row holds (its control is held, so the
+    // press was not the user's), or the row sends nothing for that device.
+    static bool ask(const Asked &asked, const DeviceEnd &deviceEnd = {}, QObject *listener = nullptr,
+                    const PageEnd &pageEnd = {});
+
+    static bool isUnderWay(const QString &serialNumber, QOVAUserRequest request);
+    // The control that asks for this request is held while one is out for
+    // that device, for as long as the control lives.
+    static void holdWhileUnderWay(QWidget *control, const QString &serialNumber, QOVAUserRequest request);
+
+    // The text of the end as told (for tests and for pages that show it in
+    // place); empty when the end says nothing.
+    static QString endText(const Ended &end);
+};

@@ -1,0 +1,504 @@
+#include "QOVAUserRequestTable.h"
+
+#include "QOVADevicePageController.h"
+#include "QOVAIOManager.h"
+#include "log/log.h"
+#include "models/OrbrinGeneralInformationModel.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+
+namespace {
+
+using Row = QOVAUserRequestRow;
+using R = QOVAUserRequest;
+
+QOVAIOManager *io()
+{
+    return QOVAIOManager::usbManagerShared();
+}
+
+// A write's answer carries nothing: its success is the request's end.
+QOVASuccessBlock put(const QOVACompletionBlock &done)
+{
+    return [done](const QString &) { done(QOVAReplyObject{}); };
+}
+
+QString text(const QJsonObject &fields, const char *key)
+{
+    return fields.value(QLatin1String(key)).toString();
+}
+
+bool flag(const QJsonObject &fields, const char *key)
+{
+    const QJsonValue value = fields.value(QLatin1String(key));
+    return value.isString() ? value.toString() == QLatin1String("true") : value.toBool();
+}
+
+// An ops command ("restart", "factory_reset", ...) named by the row.
+Row::Send ops(const char *action)
+{
+    return [action](const QOVAActionTicket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
+                    const QOVACompletionBlock &done, const QOVAFailureBlock &failed) {
+        io()->sendUSBDeviceOpsCmd(ticket, serial, QLatin1String(action), put(done), failed);
+    };
+}
+
+// The switches of one flag ("enable").
+template <typename Set>
+Row::Send flagSwitch(Set set)
+{
+    return [set](const QOVAActionTicket &ticket, const QString &serial, const QJsonObject &fields, const QJsonObject &,
+                 const QOVACompletionBlock &done, const QOVAFailureBlock &failed) {
+        set(ticket, serial, flag(fields, "enable"), put(done), failed);
+    };
+}
+
+Row make(QOVAUserRequest request, const char *name)
+{
+    Row row;
+    row.request = request;
+    row.name = name;
+    return row;
+}
+
+std::vector<Row> makeRows()
+{
+    std::vector<Row> rows;
+    auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+    using Ticket = QOVAActionTicket;
+    using Done = QOVACompletionBlock;
+    using Failed = QOVAFailureBlock;
+    const char *saved = "NOTIFICATION_TIP_SAVE_SUCCESSED";
+
+    // ---------------------------------------------------------- settings
+    {
+        Row row = make(R::GeneralSave, "General Save");
+        row.doneText = saved;
+        row.readsFirst = true;
+        row.read = [](const Ticket &ticket, const QString &serial, const QJsonObject &,
+                      const std::function<void(const QJsonObject &)> &done, const Failed &failed) {
+            io()->getOrbrinDeviceGeneralInformation(
+                ticket, serial, QOVADevicePageController::recordOf<OrbrinGeneralInformationModel>(done, failed),
+                failed);
+        };
+        // "vivid": the camera's vivid mode is sent (only when the user changed it).
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &options,
+                      const Done &done, const Failed &failed) {
+            if (options.value(QLatin1String("vivid")).toBool())
+                io()->setOrbrinDeviceGeneralInformation(ticket, serial, text(f, "device_name"),
+                                                        text(f, "country_region"), text(f, "ntp_mode"),
+                                                        text(f, "ntp_server"), flag(f, "camera_vivid_mode"),
+                                                        put(done), failed);
+            else
+                io()->setOrbrinDeviceGeneralInformation(ticket, serial, text(f, "device_name"),
+                                                        text(f, "country_region"), text(f, "ntp_mode"),
+                                                        text(f, "ntp_server"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        // "beam": the device takes the acoustic beam as a flag (else as text).
+        Row row = make(R::AudioSave, "Audio Save");
+        row.readsFirst = true;
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &options,
+                      const Done &done, const Failed &failed) {
+            const QJsonValue beam = f.value(QStringLiteral("acoustic_beam"));
+            if (options.value(QLatin1String("beam")).toBool())
+                io()->setUSBAudioSetting(ticket, serial, flag(f, "noise_blocker"), flag(f, "acoustic_beam"),
+                                         flag(f, "stereo"), flag(f, "bass"), put(done), failed);
+            else
+                io()->setUSBAudioOrbrinSetting(
+                    ticket, serial, flag(f, "noise_blocker"),
+                    beam.isString() ? beam.toString() : QString::fromLatin1(beam.toBool() ? "true" : "false"),
+                    flag(f, "stereo"), flag(f, "bass"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::BluetoothSave, "Bluetooth Save");
+        row.readsFirst = true;
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setDeviceBloothEnable(ticket, flag(f, "enable"), flag(f, "autopair_enable"), flag(f, "ble_enable"),
+                                        serial, put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::BluetoothPair, "Bluetooth pairing");
+        row.harmlessToRepeat = false;
+        row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setOrbrinBluetoothAutoPairEnable(ticket, serial, put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::OsdSave, "OSD Save");
+        row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
+            io()->setOrbrinDeviceOsd(t, s, on, d, f);
+        });
+        add(row);
+    }
+    {
+        Row row = make(R::MiscellaneousSave, "Miscellaneous Save");
+        row.readsFirst = true;
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setUSBDeviceMiscellaneousStatus(ticket, serial, flag(f, "power_injector"), flag(f, "compatible_mode"),
+                                                  put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::MicrophonesSave, "Integrated microphones Save");
+        row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
+            io()->setUSBDeviceIntegratedMicrophones(t, s, on, d, f);
+        });
+        add(row);
+    }
+    {
+        Row row = make(R::StereoSave, "Stereo Save");
+        row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
+            io()->setUSBDeviceAudioStereo(t, s, on, d, f);
+        });
+        add(row);
+    }
+    {
+        Row row = make(R::TrackingSave, "Auto tracking Save");
+        row.readsFirst = true;
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setAutoTracking(ticket, serial, flag(f, "group_framing"), flag(f, "talker_tracking"),
+                                  text(f, "tracking_speed"), text(f, "framing_size"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::SmoothTrackingSave, "Smooth tracking Save");
+        row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
+            io()->setSmoothTracking(t, s, on, d, f);
+        });
+        add(row);
+    }
+    {
+        Row row = make(R::TrackingFrameSave, "Tracking frame Save");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setNumberTrackingFrame(ticket, serial, text(f, "num_tracking_frame"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::CameraExtensionSave, "Camera extension Save");
+        row.readsFirst = true;
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setUSBDeviceCameraExtensionFeature(ticket, serial, flag(f, "skin_enh"), flag(f, "wdr"),
+                                                     flag(f, "participant_count"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        // The camera's picture settings put back as they came (the
+        // options' model is built by the camera page).
+        Row row = make(R::CameraSettingsReset, "Camera settings reset");
+        add(row);
+    }
+    {
+        Row row = make(R::PresetSave, "Preset Save");
+        row.harmlessToRepeat = false;
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setCameraPreset(ticket, serial, static_cast<quint64>(f.value(QLatin1String("index")).toInteger()),
+                                  QStringLiteral("save"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::PresetSelect, "Preset Select");
+        row.overlap = QOVARequestOverlap::Supersedes;
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setCameraPreset(ticket, serial, static_cast<quint64>(f.value(QLatin1String("index")).toInteger()),
+                                  QStringLiteral("select"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::ConversationSwitch, "Conversation mode switch");
+        row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
+            io()->setOrbrinConversationMode(t, on, s, d, f);
+        });
+        add(row);
+    }
+    {
+        Row row = make(R::LectureSwitch, "Lecture mode switch");
+        row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
+            io()->setOrbrinLectureMode(t, on, s, d, f);
+        });
+        add(row);
+    }
+    for (R request : {R::ProvisionSave, R::SetupProvision}) {
+        Row row = make(request, request == R::ProvisionSave ? "Provisioning Save" : "Set-up provisioning");
+        row.readsFirst = request == R::ProvisionSave;
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setUSBDeviceProvisionInformation(ticket, serial, text(f, "provision_url"), text(f, "name"),
+                                                   text(f, "password"), text(f, "mode"), text(f, "type"), put(done),
+                                                   failed);
+        };
+        add(row);
+    }
+    for (R request : {R::DhcpOptionSave, R::SetupDhcpOption}) {
+        Row row = make(request, request == R::DhcpOptionSave ? "DHCP option Save" : "Set-up DHCP option");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setUSBDeviceDhcpOption(ticket, serial, f.value(QLatin1String("option")).toVariant(), put(done),
+                                         failed);
+        };
+        add(row);
+    }
+
+    // ----------------------------------------------------------- network
+    for (R request : {R::WifiSwitch, R::SetupWifiSwitch}) {
+        Row row = make(request, request == R::WifiSwitch ? "Wi-Fi switch" : "Set-up Wi-Fi switch");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setDeviceWifiEnable(ticket, flag(f, "enable"), serial, put(done), failed);
+        };
+        add(row);
+    }
+    for (R request : {R::WifiJoin, R::SetupWifiJoin}) {
+        // The fields are the join's parameters as the device takes them.
+        Row row = make(request, request == R::WifiJoin ? "Wi-Fi join" : "Set-up Wi-Fi join");
+        row.refusedText = "NOTIFICATION_WIFI_JOIN_ERROR";
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->connectDeviceSpecficWifi(ticket, f, serial, put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::WifiForget, "Wi-Fi forget");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->disconnectDeviceSpecficWifi(ticket, f, serial, put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::WifiSecurityType, "Wi-Fi security type");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setDeviceWifiSecurityType(ticket, f, serial, put(done), failed);
+        };
+        add(row);
+    }
+    for (R request : {R::NetworkSwitch, R::SetupNetworkSwitch}) {
+        Row row = make(request, request == R::NetworkSwitch ? "Network mode switch" : "Set-up network mode");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->enableVaskoNetwork(ticket, serial, f, put(done), failed);
+        };
+        add(row);
+    }
+    // The network camera's connection writes: the fields are the body the
+    // device takes (the page builds it from its record and the change).
+    for (R request : {R::NetworkIPv4Save, R::Network8021XSave, R::NetworkAutoConnect, R::NetworkCancel, R::SetupIPv4}) {
+        const char *name = request == R::NetworkIPv4Save      ? "IPv4 Save"
+                           : request == R::Network8021XSave   ? "802.1X Save"
+                           : request == R::NetworkAutoConnect ? "Network auto-connect"
+                           : request == R::NetworkCancel      ? "Network disconnect"
+                                                              : "Set-up IPv4";
+        Row row = make(request, name);
+        row.readsFirst = request == R::NetworkIPv4Save || request == R::Network8021XSave;
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->connetcUSBNetwork(ticket, serial, f, put(done), failed);
+        };
+        add(row);
+    }
+
+    // ------------------------------------------------------- certificates
+    {
+        Row row = make(R::CsrCreate, "Signing request Create");
+        row.harmlessToRepeat = false;
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setUSBCSRInfoProvision(ticket, serial, f, put(done), failed);
+        };
+        add(row);
+    }
+    {
+        // The file is written by the asker's end (the saver says it).
+        Row row = make(R::CsrDownload, "Signing request Download");
+        row.refusedText = "NOTIFICATION_FILE_NOT_SAVED";
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->getUSBDeviceCsrProvisionFile(ticket, serial, done, failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::CertificateInstall, "Certificate install");
+        row.harmlessToRepeat = false;
+        row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->putUSBDeviceCertificate(ticket, serial, text(f, "file"), text(f, "type_url"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::CertificatePassword, "Certificate key password");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setUSBDeviceCertificatePassword(ticket, serial, text(f, "password"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::CertificateDelete, "Certificate delete");
+        row.harmlessToRepeat = false;
+        row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->deleteUSBDeviceCaCertificate(ticket, serial, text(f, "ca_type"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::ServerValidationSwitch, "Server validation switch");
+        row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
+            io()->setUSBDeviceCertificateServerValidate(t, s, on, d, f);
+        });
+        add(row);
+    }
+
+    // -------------------------------------------------------- maintenance
+    {
+        Row row = make(R::Restart, "Restart");
+        row.harmlessToRepeat = false;
+        row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
+        row.send = ops("restart");
+        add(row);
+    }
+    {
+        Row row = make(R::FactoryReset, "Factory reset");
+        row.harmlessToRepeat = false;
+        row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
+        row.send = ops("factory_reset");
+        add(row);
+    }
+    {
+        Row row = make(R::ConfigImport, "Configuration import");
+        row.harmlessToRepeat = false;
+        row.doneText = "NOTIFICATION_IMPORT_CONFIG_SUCCESSED";
+        row.refusedText = "NOTIFICATION_IMPORT_CONFIG_REFUSED";
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setUSBDeviceConfigFile(ticket, serial, text(f, "file"), put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::ConfigExport, "Configuration export");
+        row.refusedText = "NOTIFICATION_EXPORT_CONFIG_ERROR";
+        row.notKnownText = "NOTIFICATION_EXPORT_CONFIG_ERROR";
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
+                      const Done &done, const Failed &failed) { io()->getDeviceConfigFile(ticket, serial, done, failed); };
+        add(row);
+    }
+    for (R request : {R::LogDownload, R::CrashDownload}) {
+        Row row = make(request, request == R::LogDownload ? "System log download" : "Crash files download");
+        row.refusedText = "NOTIFICATION_COLLECT_LOG_ERROR";
+        row.notKnownText = "NOTIFICATION_COLLECT_LOG_ERROR";
+        if (request == R::LogDownload)
+            row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
+                          const Done &done, const Failed &failed) { io()->getDeviceLog(ticket, serial, done, failed); };
+        else
+            row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
+                          const Done &done, const Failed &failed) {
+                io()->getDeviceCoredumpLog(ticket, serial, done, failed);
+            };
+        add(row);
+    }
+    for (R request : {R::PasswordChange, R::SetupPassword}) {
+        Row row = make(request, request == R::PasswordChange ? "Password change" : "Set-up password change");
+        row.harmlessToRepeat = false;
+        row.doneText = "NOTIFICATION_PASSWORD_CHANGED";
+        row.refusedText = "NOTIFICATION_TIP_OLD_PWD_ERROR";
+        row.notKnownText = "NOTIFICATION_TIP_PASSWORD_NOT_ANSWERED";
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->modifyAdminPassword(ticket, serial, text(f, "old_password"), text(f, "new_password"), put(done),
+                                      failed);
+        };
+        add(row);
+    }
+    for (R request : {R::SimplePasswordSwitch, R::SetupSimplePassword}) {
+        Row row = make(request, request == R::SimplePasswordSwitch ? "Simple password switch" : "Set-up simple password");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setOrbrinSimpePasswordWithStatus(ticket, serial, flag(f, "enable"), put(done), failed);
+        };
+        add(row);
+    }
+    for (R request : {R::SignIn, R::SetupSignIn}) {
+        Row row = make(request, request == R::SignIn ? "Sign-in" : "Set-up sign-in");
+        row.refusedText = "NOTIFICATION_TIP_LOGIN_FAILED";
+        row.notKnownText = "NOTIFICATION_TIP_LOGIN_NO_ANSWER";
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->loginDeviceUsingPassword(ticket, text(f, "password"), serial, put(done), failed);
+        };
+        add(row);
+    }
+    for (R request : {R::SetupCountry, R::SetupName}) {
+        // The set-up's General writes, over a read of the record.
+        Row row = {};
+        for (const Row &general : rows) {
+            if (general.request == R::GeneralSave)
+                row = general;
+        }
+        row.request = request;
+        row.name = request == R::SetupCountry ? "Set-up country" : "Set-up name";
+        row.doneText = nullptr;
+        add(row);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const Row &a, const Row &b) { return static_cast<int>(a.request) < static_cast<int>(b.request); });
+    return rows;
+}
+
+} // namespace
+
+namespace QOVAUserRequestTable {
+
+const std::vector<QOVAUserRequestRow> &rows()
+{
+    static const std::vector<QOVAUserRequestRow> table = makeRows();
+    return table;
+}
+
+const QOVAUserRequestRow &row(QOVAUserRequest request)
+{
+    const auto &all = rows();
+    const auto index = static_cast<std::size_t>(request);
+    if (index < all.size() && all[index].request == request)
+        return all[index];
+    for (const auto &row : all) {
+        if (row.request == request)
+            return row;
+    }
+    QOVA_LOG(ERROR, UI, "No row for the request %d", static_cast<int>(request));
+    static QOVAUserRequestRow none;
+    none.name = "an unknown request";
+    return none;
+}
+
+} // namespace QOVAUserRequestTable

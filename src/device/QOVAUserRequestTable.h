@@ -1,0 +1,129 @@
+#pragma once
+// The user's requests of a device, one row each: what the request sends
+// (and the read it needs first), whether a second one may go while it is
+// out, and what each of its ends says. Every request the user makes of a
+// device (a Save, a switch, a join, a pairing, a preset, a certificate, a
+// download, a restart, a reset, an import, an export, a password, a
+// sign-in, a set-up step's write) is a row here and is asked through
+// QOVADeviceRequests::ask; a view's own reads and live moves are not.
+
+#include "QOVACallbacks.h"
+#include "util/QOVAActionTicket.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The request, and the kind it is held under while out.
+enum class QOVAUserRequest {
+    // General, audio and the other settings pages
+    GeneralSave,
+    AudioSave,
+    BluetoothSave,
+    BluetoothPair,
+    OsdSave,
+    MiscellaneousSave,
+    MicrophonesSave,
+    StereoSave,
+    TrackingSave,
+    SmoothTrackingSave,
+    TrackingFrameSave,
+    CameraExtensionSave,
+    CameraSettingsReset,
+    PresetSave,
+    PresetSelect,
+    ConversationSwitch,
+    LectureSwitch,
+    ProvisionSave,
+    DhcpOptionSave,
+    // Network
+    WifiSwitch,
+    WifiJoin,
+    WifiForget,
+    WifiSecurityType,
+    NetworkSwitch,
+    NetworkIPv4Save,
+    Network8021XSave,
+    NetworkAutoConnect,
+    NetworkCancel,
+    // Certificates
+    CsrCreate,
+    CsrDownload,
+    CertificateInstall,
+    CertificatePassword,
+    CertificateDelete,
+    ServerValidationSwitch,
+    // Maintenance
+    Restart,
+    FactoryReset,
+    ConfigImport,
+    ConfigExport,
+    LogDownload,
+    CrashDownload,
+    PasswordChange,
+    SimplePasswordSwitch,
+    SignIn,
+    // The set-up wizards
+    SetupSignIn,
+    SetupPassword,
+    SetupSimplePassword,
+    SetupCountry,
+    SetupName,
+    SetupProvision,
+    SetupWifiSwitch,
+    SetupWifiJoin,
+    SetupNetworkSwitch,
+    SetupIPv4,
+    SetupDhcpOption,
+};
+
+// How a request stands to one of its kind still out for the same device.
+enum class QOVARequestOverlap {
+    Held,        // its control is held: a second press sends nothing
+    Supersedes,  // a second press goes out and replaces the first (its end is still told)
+};
+
+struct QOVAUserRequestRow {
+    QOVAUserRequest request = QOVAUserRequest::GeneralSave;
+    // Its name in log lines.
+    const char *name = "";
+    QOVARequestOverlap overlap = QOVARequestOverlap::Held;
+    // Whether the same request may simply be asked again after an end that
+    // is not known (true: nothing acts twice on the device, e.g. setting a
+    // switch to the same value; false: a restart, a pairing, a password, a
+    // certificate acts again).
+    bool harmlessToRepeat = true;
+    // The ends' texts (text ids; none: the end says nothing of its own,
+    // e.g. a download whose file is said by the saver).
+    const char *doneText = nullptr;
+    const char *refusedText = "NOTIFICATION_TIP_SAVE_FAILED";
+    // Said when the device gave no answer in time: what may have happened.
+    const char *notKnownText = "NOTIFICATION_TIP_NOT_ANSWERED";
+
+    // Whether a write of several fields reads them first: what is sent is
+    // that read with the asked fields over it, so a value changed elsewhere
+    // is kept. The read is the row's own, or the asker's where it depends on
+    // the device's form (it must hold nothing of the page).
+    bool readsFirst = false;
+    using Read = std::function<void(const QOVAActionTicket &ticket, const QString &serialNumber,
+                                    const QJsonObject &options,
+                                    const std::function<void(const QJsonObject &fields)> &done,
+                                    const QOVAFailureBlock &failed)>;
+    Read read;
+    // Sends the request with these fields; options say which form of the
+    // request the device takes (they are not sent as fields). Exactly one
+    // of done and failed is called, or neither when the device leaves first.
+    using Send = std::function<void(const QOVAActionTicket &ticket, const QString &serialNumber,
+                                    const QJsonObject &fields, const QJsonObject &options,
+                                    const QOVACompletionBlock &done, const QOVAFailureBlock &failed)>;
+    Send send;
+};
+
+namespace QOVAUserRequestTable {
+
+const std::vector<QOVAUserRequestRow> &rows();
+const QOVAUserRequestRow &row(QOVAUserRequest request);
+
+} // namespace QOVAUserRequestTable
