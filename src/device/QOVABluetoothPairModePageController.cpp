@@ -10,6 +10,8 @@ QOVABluetoothPairModePageController::QOVABluetoothPairModePageController(QOVADev
                                                                          QOVABluetoothPairMode *page)
     : QOVADevicePageController(device, page, page)
 {
+    if (page)
+        holdWhileUnderWay(page->startPairButton(), QOVAUserRequest::BluetoothPair);
 }
 
 void QOVABluetoothPairModePageController::readAgain(int)
@@ -32,6 +34,6 @@ void QOVABluetoothPairModePageController::bluetoothEnabled()
 
 void QOVABluetoothPairModePageController::bluetoothAutoPair()
 {
-    QOVAIOManager::usbManagerShared()->setOrbrinBluetoothAutoPairEnable(changes(),
-        serialNumber(), [](const QString &) {}, [](const QString &) {});
+    // The pairing is the device's: its refusal is told wherever the user is.
+    ask(QOVAUserRequest::BluetoothPair);
 }

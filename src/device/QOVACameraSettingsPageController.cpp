@@ -3,6 +3,7 @@
 #include "QOVADeviceInfoViewController.h"
 
 #include "QOVAIOManager.h"
+#include "QOVANotificationWindow.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "log/log.h"
 #include "models/AutoTrackingModel.h"
@@ -126,22 +127,21 @@ void QOVACameraSettingsPageController::setCameraSettingData(const QOVACameraSett
 void QOVACameraSettingsPageController::setCameraPreset(quint64 index, const QString &action)
 {
     QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraPreset_%d", int(index));
-    // A preset saved or recalled when the device leaves is told as a change
-    // that may not have been saved.
-    // What was done is said and shown (a toast) with the preset's name as
-    // the page read it when the user asked.
+    // The preset is the device's: what was done is said and shown (a
+    // toast under the device) with the preset's name as the page read it
+    // when the user asked, wherever the user is by then.
     QPointer<QOVACameraSettingsView> page = cameraPage();
     const QString name = page ? page->presetName(index) : qtTrId("STRING_PRESET_NUMBER").arg(index);
     const QString done =
         qtTrId(action == QLatin1String("save") ? "STRING_PRESET_SAVED" : "STRING_PRESET_RECALLED").arg(name);
-    const auto ends = watched(
-        [page, done](const QString &) {
-            qDebug("setCameraPreset Success.");
-            if (page)
-                page->showNotificationWindow(true, done);
-        },
-        controlFailure("setCameraPreset failure, reason is "));
-    cameraPageManager()->setCameraPreset(ends.ticket, serialNumber(), index, action, ends.saved, ends.failed);
+    ask(action == QLatin1String("save") ? QOVAUserRequest::PresetSave : QOVAUserRequest::PresetSelect,
+        {{QStringLiteral("index"), static_cast<qint64>(index)}, {QStringLiteral("action"), action}}, {},
+        [done](const QOVADeviceRequests::Ended &end) {
+            if (end.end != QOVADeviceRequests::End::Done)
+                return false;
+            QOVANotificationWindow::showNew(true, done, end.subject);
+            return true;
+        });
 }
 
 void QOVACameraSettingsPageController::getCameraExtensionFeature()

@@ -24,6 +24,10 @@ QOVACertificatesPageController::QOVACertificatesPageController(QOVADeviceInfoVie
                                                                QOVACertificatesView *page)
     : QOVADevicePageController(device, page, nullptr)
 {
+    if (page) {
+        holdWhileUnderWay(page->createButton(), QOVAUserRequest::CsrCreate);
+        holdWhileUnderWay(page->validSwitch(), QOVAUserRequest::ServerValidationSwitch);
+    }
 }
 
 QOVACertificatesView *QOVACertificatesPageController::certificatesPage() const
@@ -35,21 +39,18 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::createCerificateSigningRequest");
     Self self(this);
-    // The form that sends it, and its action: the outcome is that form's.
+    // The form that sends it, and its action: the outcome is that form's
+    // while it is there, and a toast under the device once it is not.
     const QOVASigningRequest request =
         certificatesPage() ? certificatesPage()->signingRequestUnderWay() : QOVASigningRequest{};
-    const auto ends = watched(
-        [self, request](const QString &text) {
-            QOVA_LOG(DEBUG, UI, "create Certificate Sign Request Success, %s", qUtf8Printable(text));
-            if (self && self->certificatesPage())
-                self->certificatesPage()->createCertificateSigningRequestSuccess(request, true);
-        },
-        [self, request](const QString &reason) {
-            QOVA_LOG(DEBUG, UI, "create Cerfificate Sign Request Failure, %s", qUtf8Printable(reason));
-            if (self && self->certificatesPage())
-                self->certificatesPage()->createCertificateSigningRequestSuccess(request, false, reason);
-        });
-    QOVAIOManager::usbManagerShared()->setUSBCSRInfoProvision(ends.ticket, serialNumber(), subject, ends.saved, ends.failed);
+    ask(QOVAUserRequest::CsrCreate, subject, [self, request](const QOVADeviceRequests::Ended &end) {
+        QOVACertificatesView *page = self->certificatesPage();
+        if (!page)
+            return false;
+        const bool done = end.end == QOVADeviceRequests::End::Done;
+        page->createCertificateSigningRequestSuccess(request, done, end.reason);
+        return done || end.end == QOVADeviceRequests::End::Refused;
+    });
 }
 
 void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownloadFilepath(const QString &path)
@@ -58,83 +59,57 @@ void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownlo
     // The download is the device's, not the page's: the file is written and
     // its end told wherever the user is by then, under the device's name
     // when it was asked; a device that leaves with it is told by name.
-    const auto asked = subject();
-    const auto ends = watched(asked, {}, {}, QLatin1String(kDownloadKind));
-    QOVAIOManager::usbManagerShared()->getUSBDeviceCsrProvisionFile(ends.ticket,
-        serialNumber(),
-        [ends, path, asked](const QOVAReplyObject &reply) {
-            ends.saved(QString());
-            const auto *bytes = std::get_if<QByteArray>(&reply);
-            if (!bytes) {
-                QOVA_LOG(INFO, UI, "Export config file failed, reason is the reply holds no file.");
-                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), asked);
-                return;
-            }
-            // Whole or not at all; said with the file's name.
-            if (QOVAFileSaver::saveAndTell(path, *bytes, asked))
-                QOVA_LOG(INFO, UI, "Export config file successfully");
-            else
-                QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
-        },
-        [ends, asked](const QString &reason) {
-            ends.failed(reason);
-            QOVA_LOG(DEBUG, UI, "Download CSR Failured ,The faiulre reason is %s", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), asked);
-        });
+    ask(QOVAUserRequest::CsrDownload, {}, {}, [path](const QOVADeviceRequests::Ended &end) {
+        if (end.end != QOVADeviceRequests::End::Done)
+            return false;
+        const auto *bytes = std::get_if<QByteArray>(&end.reply);
+        if (!bytes) {
+            QOVA_LOG(INFO, UI, "The signing request was not saved: the reply holds no file.");
+            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), end.subject);
+            return true;
+        }
+        // Whole or not at all; said with the file's name.
+        if (QOVAFileSaver::saveAndTell(path, *bytes, end.subject))
+            QOVA_LOG(INFO, UI, "Export config file successfully");
+        return true;
+    });
 }
 
 void QOVACertificatesPageController::installCertificateWithFilepath(const QString &filePath, const QString &typeUrl)
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::installCertificateWithFilepath");
     Self self(this);
-    // The window that sends it, and its action: the end is that install's.
+    // The window that sends it, and its action: the end is that install's
+    // while it is open, and a toast under the device once it is not.
     const QOVACertificateInstall install =
         certificatesPage() ? certificatesPage()->installUnderWay() : QOVACertificateInstall{};
-    const auto ends = watched(
-        [self, install](const QString &) {
-            QOVA_LOG(INFO, UI, "Install Certificate successfully");
-            if (self && self->certificatesPage())
-                self->certificatesPage()->closeInstallCertificateWindow(install);
-        },
-        [self, install](const QString &reason) {
-            QOVA_LOG(DEBUG, UI, "Install Certificate Failure!");
-            if (self && self->certificatesPage())
-                self->certificatesPage()->popupFailureInstallWindow(install, reason);
+    ask(QOVAUserRequest::CertificateInstall,
+        {{QStringLiteral("file"), filePath}, {QStringLiteral("type_url"), typeUrl}},
+        [self, install](const QOVADeviceRequests::Ended &end) {
+            QOVACertificatesView *page = self->certificatesPage();
+            if (!page)
+                return false;
+            if (end.end == QOVADeviceRequests::End::Done) {
+                page->closeInstallCertificateWindow(install);
+                return false;
+            }
+            page->popupFailureInstallWindow(install, end.reason);
+            return true;
         });
-    QOVAIOManager::usbManagerShared()->putUSBDeviceCertificate(ends.ticket,
-        serialNumber(), filePath, typeUrl, ends.saved, ends.failed);
 }
 
 void QOVACertificatesPageController::deleteCertitificate(const QString &caType)
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::deleteCertitificate");
-    if (isUnderWay(QLatin1String(kDeleteKind))) {
-        // One delete at a time: the first one's end is told and the list
-        // read again then.
-        QOVA_LOG(INFO, UI, "A certificate delete is under way: this press is not taken");
-        return;
-    }
     Self self(this);
-    const auto asked = subject();
-    const auto ends = watched(
-        asked,
-        [self](const QString &) {
-            QOVA_LOG(INFO, UI, "Delete Certitificate Successfully");
-            if (self && self->certificatesPage())
+    // One delete at a time (a second press while one is out is not sent):
+    // the first one's end is told and the list read again then.
+    ask(QOVAUserRequest::CertificateDelete, {{QStringLiteral("ca_type"), caType}},
+        [self](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done && self->certificatesPage())
                 self->certificatesPage()->updateView();
-        },
-        [asked](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Delete Certitificate Failure, %s", qUtf8Printable(reason));
-            // A refusal left the certificate in place; any other failure
-            // (no answer, a reply that could not be read because the device
-            // was going) leaves it open whether it was deleted.
-            QOVANotificationWindow::showNew(false,
-                                            requestRefusedByDevice(reason) ? qtTrId("STRING_CERTIFICATES_NOT_DONE")
-                                                                           : mayNotBeSavedText(asked.deviceName),
-                                            asked);
-        },
-        kDeleteKind);
-    QOVAIOManager::usbManagerShared()->deleteUSBDeviceCaCertificate(ends.ticket, serialNumber(), caType, ends.saved, ends.failed);
+            return false;
+        });
 }
 
 void QOVACertificatesPageController::getInstalledCertificateInformation()
@@ -186,33 +161,29 @@ void QOVACertificatesPageController::vertifyInputPrivateKey(const QString &passw
     Self self(this);
     const QOVACertificateInstall install =
         certificatesPage() ? certificatesPage()->installUnderWay() : QOVACertificateInstall{};
-    const auto ends = watched(
-        [self, install](const QString &) {
-            QOVA_LOG(INFO, UI, "Vertify input Password Certitificate Successfully");
-            if (self && self->certificatesPage())
-                self->certificatesPage()->closeInstallCertificateWindow(install);
-        },
-        [self, install](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Vertify input Password Certitificate Failure");
-            if (self && self->certificatesPage())
-                self->certificatesPage()->vertifyPassword(install, reason);
+    ask(QOVAUserRequest::CertificatePassword, {{QStringLiteral("password"), password}},
+        [self, install](const QOVADeviceRequests::Ended &end) {
+            QOVACertificatesView *page = self->certificatesPage();
+            if (!page)
+                return false;
+            if (end.end == QOVADeviceRequests::End::Done) {
+                page->closeInstallCertificateWindow(install);
+                return false;
+            }
+            page->vertifyPassword(install, end.reason);
+            return true;
         });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificatePassword(ends.ticket,
-        serialNumber(), password, ends.saved, ends.failed);
 }
 
 void QOVACertificatesPageController::validServerCertificate(bool enable)
 {
     Self self(this);
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Set Valid Server Certitificate Successfully!"); },
-        [self, enable](const QString &) {
-            QOVA_LOG(INFO, UI, "Set Valid Server Certitificate Failure!");
-            if (self && self->certificatesPage())
+    ask(QOVAUserRequest::ServerValidationSwitch, {{QStringLiteral("enable"), enable}},
+        [self, enable](const QOVADeviceRequests::Ended &end) {
+            if (end.end != QOVADeviceRequests::End::Done && self->certificatesPage())
                 self->certificatesPage()->validServerCertificateFailed(enable);
+            return false;
         });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceCertificateServerValidate(ends.ticket,
-        serialNumber(), enable, ends.saved, ends.failed);
 }
 
 void QOVACertificatesPageController::getValidateCertificateInfo()

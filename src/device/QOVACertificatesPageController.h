@@ -14,7 +14,6 @@ class QOVACertificatesView;
 class QOVACertificatesPageController : public QOVADevicePageController, public QOVACertificatesViewDelegate {
     Q_OBJECT
 public:
-    static constexpr const char *kDeleteKind = "certificate-delete";
     QOVACertificatesPageController(QOVADeviceInfoViewController *device, QOVACertificatesView *page);
 
     // QOVACertificatesViewDelegate
@@ -27,10 +26,6 @@ public:
     void vertifyInputPrivateKey(const QString &password) override;
     void validServerCertificate(bool enable) override;
     void getValidateCertificateInfo() override;
-
-    // The kind a signing request's download is marked under while it runs
-    // (QOVAUserRequests).
-    static constexpr const char *kDownloadKind = "signing-request-download";
 
 private:
     QOVACertificatesView *certificatesPage() const;

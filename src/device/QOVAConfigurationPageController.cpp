@@ -26,8 +26,8 @@ QOVAConfigurationPageController::QOVAConfigurationPageController(QOVADeviceInfoV
     : QOVADevicePageController(device, page, nullptr)
 {
     if (auto *configuration = dynamic_cast<QOVAConfigurationView *>(page)) {
-        holdWhileUnderWay(configuration->importConfigFileButton(), QLatin1String(kImportKind));
-        holdWhileUnderWay(configuration->exportLocalFileButton(), QLatin1String(QOVAUserRequests::kExport));
+        holdWhileUnderWay(configuration->importConfigFileButton(), QOVAUserRequest::ConfigImport);
+        holdWhileUnderWay(configuration->exportLocalFileButton(), QOVAUserRequest::ConfigExport);
     }
 }
 
@@ -37,24 +37,15 @@ void QOVAConfigurationPageController::getConfigFile(QOVADisplayBaseView *, const
     // its end told wherever the user is by then, under the device's name
     // when it was asked; a device that leaves with it is told by name.
     const QString path = downloadFilepath;
-    const auto asked = subject();
-    const auto ends = watched(asked, {}, {}, QLatin1String(QOVAUserRequests::kExport));
-    QOVAIOManager::usbManagerShared()->getDeviceConfigFile(ends.ticket,
-        serialNumber(),
-        [ends, path, asked](const QOVAReplyObject &reply) {
-            ends.saved(QString());
-            const auto *bytes = std::get_if<QByteArray>(&reply);
-            // Written whole or not at all; said with the file's name.
-            if (QOVAFileSaver::saveAndTell(path, bytes ? *bytes : QByteArray(), asked))
-                QOVA_LOG(INFO, UI, "Export config file successfully");
-            else
-                QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
-        },
-        [ends, asked](const QString &reason) {
-            ends.failed(reason);
-            QOVA_LOG(ERROR, UI, "Export config file failure, reason is %s", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_EXPORT_CONFIG_ERROR"), asked);
-        });
+    ask(QOVAUserRequest::ConfigExport, {}, {}, [path](const QOVADeviceRequests::Ended &end) {
+        if (end.end != QOVADeviceRequests::End::Done)
+            return false;
+        const auto *bytes = std::get_if<QByteArray>(&end.reply);
+        // Written whole or not at all; said with the file's name.
+        if (QOVAFileSaver::saveAndTell(path, bytes ? *bytes : QByteArray(), end.subject))
+            QOVA_LOG(INFO, UI, "Export config file successfully");
+        return true;
+    });
 }
 
 void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView *, const QString &filePath)
@@ -69,34 +60,29 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
         return;
     }
     QPointer<QOVAConfigurationPageController> self(this);
-    // A device that leaves with the file is told as a change that may not
-    // have been saved. The import is the device's: its end is told wherever
-    // the user is, under the device's name when it was asked.
-    const auto subject = this->subject();
-    const auto ends = watched(
-        subject,
-        [self, subject](const QString &) {
-            QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"), subject);
-            if (QOVASettingsPageHost *h = self ? self->host() : nullptr)
-                h->pageDeviceSettingsChanged();
-        },
-        [subject](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Import config file failure, reason is %s", qUtf8Printable(reason));
-            // The device's own reason (a file of another family, no setting
-            // it knows) is said with the failure; any other failure is not
-            // the device's word and is only logged.
-            const QString said = reason.simplified();
-            if (requestRefusedByDevice(reason) && !said.isEmpty()) {
-                QOVANotificationWindow::showNew(false,
-                                                qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED")
-                                                    .arg(said.size() > kDeviceReasonChars
-                                                             ? said.left(kDeviceReasonChars - 1) + QChar(0x2026)
-                                                             : said),
-                                                subject);
-                return;
+    // The import is the device's: its end is told wherever the user is,
+    // under the device's name when it was asked; a device that leaves with
+    // the file is told as a change that may not have been saved.
+    ask(QOVAUserRequest::ConfigImport, {{QStringLiteral("file"), filePath}},
+        [self](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done) {
+                if (QOVASettingsPageHost *h = self->host())
+                    h->pageDeviceSettingsChanged();
             }
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_IMPORT_CONFIG_ERROR"), subject);
+            return false;
         },
-        kImportKind);
-    QOVAIOManager::usbManagerShared()->setUSBDeviceConfigFile(ends.ticket, serialNumber(), filePath, ends.saved, ends.failed);
+        [](const QOVADeviceRequests::Ended &end) {
+            // The device's own reason (a file of another family, no setting
+            // it knows) is said with the refusal.
+            const QString said = end.reason.simplified();
+            if (end.end != QOVADeviceRequests::End::Refused || said.isEmpty())
+                return false;
+            QOVANotificationWindow::showNew(false,
+                                            qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED")
+                                                .arg(said.size() > kDeviceReasonChars
+                                                         ? said.left(kDeviceReasonChars - 1) + QChar(0x2026)
+                                                         : said),
+                                            end.subject);
+            return true;
+        });
 }

@@ -10,8 +10,6 @@
 class QOVAConfigurationPageController : public QOVADevicePageController, public QOVAConfigurationViewDelegate {
     Q_OBJECT
 public:
-    // The kind an import is marked under while it runs (QOVAUserRequests).
-    static constexpr const char *kImportKind = "import";
     QOVAConfigurationPageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page);
 
     // QOVAConfigurationViewDelegate

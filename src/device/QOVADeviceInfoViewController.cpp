@@ -1,5 +1,7 @@
 #include "QOVADeviceInfoViewController.h"
 
+#include "QOVADeviceRequests.h"
+
 #include "QOVAPageFocus.h"
 
 #include "QOVADeviceNameChange.h"
@@ -677,30 +679,30 @@ void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
             first->handleDisplayViewEvent();
         }
     });
-    QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(ticket,
-        password, serialNumber(),
-        [self, ticket](const QString &) {
-            QOVA_LOG(INFO, UI, "Success login the Orbrin");
-            if (!self || !ticket.isCurrentOrLog("an administrator sign-in"))
-                return;
+    const bool asked = QOVADeviceRequests::ask(
+        {QOVAUserRequest::SignIn, deviceSubject(), {{QStringLiteral("password"), password}}}, {}, this,
+        [self, ticket](const QOVADeviceRequests::Ended &end) {
+            if (!ticket.isCurrentOrLog("an administrator sign-in"))
+                return false;
             self->m_adminGate.stop();
-            self->tabControlView()->expandAdminSettingView();
-            // The next visit asks again on a new, empty sign-in page.
-            self->dropPage(QLatin1String(kAdminSigninView));
-        },
-        [self, ticket](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Login failure, reason is %s", qUtf8Printable(reason));
-            if (!self || !ticket.isCurrentOrLog("an administrator sign-in"))
-                return;
-            self->m_adminGate.stop();
+            if (end.end == QOVADeviceRequests::End::Done) {
+                self->tabControlView()->expandAdminSettingView();
+                // The next visit asks again on a new, empty sign-in page.
+                self->dropPage(QLatin1String(kAdminSigninView));
+                return false;
+            }
             // The next sign-in reads again.
             self->m_readAhead = nullptr;
             QOVADisplayBaseView *page = self->builtPage(QLatin1String(kAdminSigninView));
             if (!page)
                 page = self->m_currentView;
-            if (page)
-                page->showNotificationWindow(false, signInFailureText(reason));
+            if (!page)
+                return false;
+            page->showNotificationWindow(false, signInFailureText(end.reason));
+            return true;
         });
+    if (!asked)
+        m_adminGate.stop();
 }
 
 // ------------------------------------------------------------------ device facts

@@ -41,27 +41,15 @@ void QOVADevicePageController::logRead(const char *line, const QOVAJSONModel &mo
     logModel(model);
 }
 
-void QOVADevicePageController::sendRestart(QOVAFailureBlock refused) const
+void QOVADevicePageController::sendRestart(QOVAFailureBlock refused)
 {
-    // The restart is the device's: a refusal is said wherever the user is,
-    // under the device's name when it was asked, and the restart is under
-    // way for the device until it is answered or the device goes.
-    const QOVANotificationWindow::Subject asked = subject();
-    auto mark = QOVAUserRequests::begin(serialNumber(), QLatin1String(kRestartKind));
-    QOVAIOManager::usbManagerShared()->sendUSBDeviceOpsCmd(
-        QOVAActionTicket::unowned("a refused restart is said wherever the user is"),
-        serialNumber(), QStringLiteral("restart"),
-        [mark](const QString &) {
-            mark->end();
-            QOVA_LOG(INFO, UI, "send system restart successfully.");
-        },
-        [mark, asked, refused = std::move(refused)](const QString &reason) {
-            mark->end();
-            QOVA_LOG(ERROR, UI, "Restart system restart failure, reason is %s.", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_REQUEST_REJECTED"), asked);
-            if (refused)
-                refused(reason);
-        });
+    // The restart is the device's: its end is told wherever the user is,
+    // and the page's switch goes back only while the page is there.
+    ask(QOVAUserRequest::Restart, {}, [refused = std::move(refused)](const QOVADeviceRequests::Ended &end) {
+        if (end.end != QOVADeviceRequests::End::Done && refused)
+            refused(end.reason);
+        return false;
+    });
 }
 
 QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, int read)

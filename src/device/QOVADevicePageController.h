@@ -87,12 +87,9 @@ protected:
     }
     // Logs `line`, then the model as logModel does.
     static void logRead(const char *line, const QOVAJSONModel &model);
-    // Asks the device to restart; a refusal is logged and said (then
-    // refused, when given, is called). Marked under kRestartKind meanwhile.
-    void sendRestart(QOVAFailureBlock refused = {}) const;
-
-public:
-    static constexpr const char *kRestartKind = "restart";
+    // Asks the device to restart; a refusal is said wherever the user is
+    // (then refused, when given and the page is still there, is called).
+    void sendRestart(QOVAFailureBlock refused = {});
 
 protected:
 

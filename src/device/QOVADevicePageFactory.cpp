@@ -9,6 +9,7 @@
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
 #include "certificates/QOVACertificatesView.h"
+#include "QOVADeviceRequests.h"
 #include "settings/QOVAAdminSignIn.h"
 #include "settings/QOVAAudioDiagnosticsView.h"
 #include "settings/QOVAAudioMetersView.h"
@@ -85,6 +86,8 @@ const Row kRows[] = {
      [](Controller &c) -> Page * {
          auto *page = new QOVAAdminSignIn;
          page->setLoginDelegate(&c);
+         // One sign-in at a time: Return again while it is out sends nothing.
+         QOVADeviceRequests::holdWhileUnderWay(page->signInButton(), c.serialNumber(), QOVAUserRequest::SignIn);
          return page;
      }},
     {"logView",

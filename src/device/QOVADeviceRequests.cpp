@@ -213,6 +213,8 @@ QString QOVADeviceRequests::endText(const Ended &end)
     case End::Done:
         return row.doneText ? qtTrId(row.doneText) : QString();
     case End::Refused:
+        if (const char *named = row.refusalFor ? row.refusalFor(end.reason) : nullptr)
+            return qtTrId(named);
         return row.refusedText ? qtTrId(row.refusedText) : QString();
     case End::NotKnown:
         if (end.reason == QLatin1String("the device left"))

@@ -10,7 +10,6 @@
 class QOVAFactoryResetPageController : public QOVADevicePageController, public QOVAFactoryResetDelegate {
     Q_OBJECT
 public:
-    static constexpr const char *kResetKind = "factory-reset";
     QOVAFactoryResetPageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page);
 
     // QOVAFactoryResetDelegate

@@ -8,6 +8,7 @@
 #include "models/ConversationModeModel.h"
 #include "models/LectureModeModel.h"
 #include "settings/QOVALabFeatureDelegate.h"
+#include "settings/QOVALabFeatureView.h"
 
 #include <QPointer>
 
@@ -15,6 +16,10 @@ QOVALabFeaturePageController::QOVALabFeaturePageController(QOVADeviceInfoViewCon
                                                            QOVADisplayBaseView *page)
     : QOVADevicePageController(device, page, nullptr)
 {
+    if (auto *lab = dynamic_cast<QOVALabFeatureView *>(page)) {
+        holdWhileUnderWay(lab->conversationModeSwitch(), QOVAUserRequest::ConversationSwitch);
+        holdWhileUnderWay(lab->lectureModeSwitch(), QOVAUserRequest::LectureSwitch);
+    }
 }
 
 QOVALabFeatureViewInterface *QOVALabFeaturePageController::labPage() const
@@ -22,9 +27,10 @@ QOVALabFeatureViewInterface *QOVALabFeaturePageController::labPage() const
     return dynamic_cast<QOVALabFeatureViewInterface *>(page());
 }
 
-void QOVALabFeaturePageController::modeNotSaved()
+void QOVALabFeaturePageController::modeNotSaid()
 {
-    QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), subject());
+    // The change's end is said under the device; the read after it adds no
+    // second toast.
     if (QOVASettingsPageHost *h = host(); h && page())
         h->pageReadFailureSaid(page());
 }
@@ -46,18 +52,16 @@ void QOVALabFeaturePageController::requestConversationModeInformation()
 void QOVALabFeaturePageController::setconversationMode(bool enable)
 {
     QPointer<QOVALabFeaturePageController> self(this);
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Set Conversation Mode Success!"); },
-        [self, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Conversation Mode Status info Failure: %s", qUtf8Printable(reason));
-            if (!self)
-                return;
+    ask(QOVAUserRequest::ConversationSwitch, {{QStringLiteral("enable"), enable}},
+        [self, enable](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done)
+                return false;
             if (QOVALabFeatureViewInterface *page = self->labPage())
                 page->setconversationModeFailed(enable);
-            self->modeNotSaved();
+            self->modeNotSaid();
             self->requestConversationModeInformation();
+            return false;
         });
-    QOVAIOManager::usbManagerShared()->setOrbrinConversationMode(ends.ticket, enable, serialNumber(), ends.saved, ends.failed);
 }
 
 void QOVALabFeaturePageController::requestLectureModeInformation()
@@ -77,16 +81,14 @@ void QOVALabFeaturePageController::requestLectureModeInformation()
 void QOVALabFeaturePageController::setLectureMode(bool enable)
 {
     QPointer<QOVALabFeaturePageController> self(this);
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Set Lecture Mode Success!"); },
-        [self, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Lecture Mode Status info Failure: %s", qUtf8Printable(reason));
-            if (!self)
-                return;
+    ask(QOVAUserRequest::LectureSwitch, {{QStringLiteral("enable"), enable}},
+        [self, enable](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done)
+                return false;
             if (QOVALabFeatureViewInterface *page = self->labPage())
                 page->setLectureModeFailed(enable);
-            self->modeNotSaved();
+            self->modeNotSaid();
             self->requestLectureModeInformation();
+            return false;
         });
-    QOVAIOManager::usbManagerShared()->setOrbrinLectureMode(ends.ticket, enable, serialNumber(), ends.saved, ends.failed);
 }

@@ -25,5 +25,5 @@ private:
     QOVALabFeatureViewInterface *labPage() const;
     // A mode's write was not saved: said once, and the read that follows
     // adds no second toast.
-    void modeNotSaved();
+    void modeNotSaid();
 };

@@ -16,6 +16,5 @@ public:
 
 private:
     void stopLogDownloading();
-    // The page's download under way, which the fetch belongs to.
-    QOVAActionTicket downloadAction() const;
+    void download(QOVAUserRequest request, const QString &path);
 };

@@ -214,18 +214,11 @@ void QOVANetworkPageController::enableWiFiAutoConnect(const QJsonObject &params)
 {
     m_statusRead.stop();
     QPointer<QOVANetworkPageController> self(this);
-    QOVAIOManager::usbManagerShared()->connetcUSBNetwork(changes(),
-        serialNumber(), params,
-        [self](const QString &text) {
-            QOVA_LOG(INFO, UI, "Setting Wi-Fi Auto-Connect Success, %s", qUtf8Printable(text));
-            if (QOVANetworkView *page = (self ? self->m_networkPage.data() : nullptr))
-                page->restartNetworkTimer();
-        },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Setting Wi-Fi Auto-Connect Failure, reason is %s", qUtf8Printable(reason));
-            if (QOVANetworkView *page = (self ? self->m_networkPage.data() : nullptr))
-                page->restartNetworkTimer();
-        });
+    ask(QOVAUserRequest::NetworkAutoConnect, params, [self](const QOVADeviceRequests::Ended &) {
+        if (QOVANetworkView *page = self->m_networkPage.data())
+            page->restartNetworkTimer();
+        return false;
+    });
 }
 
 void QOVANetworkPageController::getNetWorkWiFiList()
@@ -239,22 +232,13 @@ void QOVANetworkPageController::getNetWorkWiFiList()
 void QOVANetworkPageController::connectVaskoWifiWithNetWorkName(const QJsonObject &params)
 {
     QPointer<QOVANetworkPageController> self(this);
-    // A join is the device's, not the page's: its failure is told wherever
-    // the user is by then, under the device's name when it was asked.
-    const auto asked = subject();
-    const auto ends = watchDeviceLeaving(
-        asked,
-        [self](const QString &) {
-            QOVA_LOG(INFO, UI, "Connect WiFi Success!");
-            if (QOVANetworkView *page = (self ? self->m_networkPage.data() : nullptr))
-                page->restartNetworkTimer();
-        },
-        [asked](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"), asked);
-        },
-        QLatin1String(QOVAUserRequests::kJoin));
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(ends.ticket, params, serialNumber(), ends.saved, ends.failed);
+    // A join is the device's, not the page's: its end is told wherever the
+    // user is by then, under the device's name when it was asked.
+    ask(QOVAUserRequest::WifiJoin, params, [self](const QOVADeviceRequests::Ended &end) {
+        if (QOVANetworkView *page = self->m_networkPage.data(); page && end.end == QOVADeviceRequests::End::Done)
+            page->restartNetworkTimer();
+        return false;
+    });
 }
 
 void QOVANetworkPageController::requestVaskoWiFiConnectedList()
@@ -273,24 +257,11 @@ void QOVANetworkPageController::requestVaskoWiFiConnectedList()
 
 void QOVANetworkPageController::disconnectVaskoWifiWithParam(const QJsonObject &params)
 {
-    QOVAIOManager::usbManagerShared()->disconnectDeviceSpecficWifi(changes(),
-        params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "DisConnect Vasko WiFi Success!"); },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "DisConnect Vasko WiFi Failure, reason is %s", qUtf8Printable(reason));
-        });
+    ask(QOVAUserRequest::WifiForget, params);
 }
 
 void QOVANetworkPageController::cancelHIDHandle()
 {
     QOVA_LOG(INFO, UI, "QOVANetworkPageController::cancelHIDHandle");
-    QOVAIOManager::usbManagerShared()->cancelOrbrinUSBRequset(changes(),
-        serialNumber(),
-        [](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Cancel HID Handle Successfully.");
-            if (const auto *model = std::get_if<QOVAModelRef>(&reply); model && *model)
-                QOVADevicePageController::logModel(**model);
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Cancel HID Handle Failure, reason is %s", qUtf8Printable(reason));
-        });
+    ask(QOVAUserRequest::NetworkCancel);
 }

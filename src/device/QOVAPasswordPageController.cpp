@@ -9,6 +9,7 @@
 #include "models/SimplePasswordModel.h"
 #include "settings/QOVAPasswordSettingsView.h"
 
+#include <QCheckBox>
 #include <QPointer>
 
 QOVAPasswordPageController::QOVAPasswordPageController(QOVADeviceInfoViewController *device,
@@ -16,7 +17,10 @@ QOVAPasswordPageController::QOVAPasswordPageController(QOVADeviceInfoViewControl
     : QOVADevicePageController(device, page, page)
 {
     if (page)
-        holdWhileUnderWay(page->passwordSaveButton(), QLatin1String(kPasswordKind));
+        {
+        holdWhileUnderWay(page->passwordSaveButton(), QOVAUserRequest::PasswordChange);
+        holdWhileUnderWay(page->simpleButton(), QOVAUserRequest::SimplePasswordSwitch);
+    }
 }
 
 void QOVAPasswordPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
@@ -36,28 +40,15 @@ void QOVAPasswordPageController::modify(const QString &oldPassword, const QStrin
     QPointer<QOVAPasswordPageController> self(this);
     // The change is the device's: told wherever the user is, under the
     // device's name when it was asked.
-    const auto subject = this->subject();
-    const auto ends = watched(
-        subject,
-        [self, subject](const QString &) {
-            QOVA_LOG(INFO, UI, "Modify Password Success!");
-            QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"), subject);
-            if (auto *page = self ? dynamic_cast<QOVAPasswordSettingsViewInterface *>(self->page()) : nullptr)
+    ask(QOVAUserRequest::PasswordChange,
+        {{QStringLiteral("old_password"), oldPassword}, {QStringLiteral("new_password"), newPassword}},
+        [self](const QOVADeviceRequests::Ended &end) {
+            if (end.end != QOVADeviceRequests::End::Done)
+                return false;
+            if (auto *page = dynamic_cast<QOVAPasswordSettingsViewInterface *>(self->page()))
                 page->passwordChanged();
-        },
-        [subject](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Modify Password Failure, reason is %s", qUtf8Printable(reason));
-            if (reason == QLatin1String("invalid old password"))
-                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_OLD_PWD_ERROR"), subject);
-            else if (reason == QLatin1String("invalid new password"))
-                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_NEW_PWD_ERROR"), subject);
-            else
-                // Any other refusal is a failed save too; the user is told.
-                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), subject);
-        },
-        kPasswordKind);
-    QOVAIOManager::usbManagerShared()->modifyAdminPassword(ends.ticket, serialNumber(), oldPassword, newPassword, ends.saved,
-                                                           ends.failed);
+            return false;
+        });
 }
 
 void QOVAPasswordPageController::updateSimplePassword(bool enabled)
@@ -75,27 +66,22 @@ void QOVAPasswordPageController::simplePasswordWritten(bool enabled)
 void QOVAPasswordPageController::enableSimplePassword(bool enable)
 {
     QPointer<QOVAPasswordPageController> self(this);
-    const auto ends = watched(
-        [self, enable](const QString &) {
-            QOVA_LOG(INFO, UI, "Set Simple Password Success!");
-            if (self)
+    ask(QOVAUserRequest::SimplePasswordSwitch, {{QStringLiteral("enable"), enable}},
+        [self, enable](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done) {
                 self->simplePasswordWritten(enable);
-        },
-        [self, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set Simple Password Failure, reason is %s", qUtf8Printable(reason));
-            if (!self)
-                return;
+                return false;
+            }
             self->simplePasswordWritten(!enable);
-            self->sayNotSaved(reason);
             // Not known whether the device took it: the check box waits for
             // a read, whose failure is said anew.
-            if (!requestRefusedByDevice(reason)) {
+            if (end.end == QOVADeviceRequests::End::NotKnown) {
                 if (QOVASettingsPageHost *h = self->host(); h && self->page())
                     h->pageReadsAgain(self->page());
                 self->requestSimplePassWordStatus();
             }
+            return false;
         });
-    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(ends.ticket, serialNumber(), enable, ends.saved, ends.failed);
 }
 
 void QOVAPasswordPageController::requestSimplePassWordStatus()

@@ -11,7 +11,6 @@ class QOVAPasswordSettingsView;
 class QOVAPasswordPageController : public QOVADevicePageController, public QOVAPasswordSettingDelegate {
     Q_OBJECT
 public:
-    static constexpr const char *kPasswordKind = "password";
     QOVAPasswordPageController(QOVADeviceInfoViewController *device, QOVAPasswordSettingsView *page);
 
     // QOVAPasswordSettingDelegate

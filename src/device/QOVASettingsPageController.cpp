@@ -172,6 +172,19 @@ QOVASettingsPageController::watchDeviceLeaving(const QOVANotificationWindow::Sub
             ticket, subject};
 }
 
+bool QOVASettingsPageController::ask(QOVAUserRequest request, const QJsonObject &fields,
+                                   const QOVADeviceRequests::PageEnd &pageEnd,
+                                   const QOVADeviceRequests::DeviceEnd &deviceEnd, const QJsonObject &options)
+{
+    return QOVADeviceRequests::ask({request, subject(), fields, options}, deviceEnd,
+                                   this, pageEnd);
+}
+
+void QOVASettingsPageController::holdWhileUnderWay(QWidget *control, QOVAUserRequest request) const
+{
+    QOVADeviceRequests::holdWhileUnderWay(control, m_serialNumber, request);
+}
+
 QOVAActionTicket QOVASettingsPageController::showing() const
 {
     return m_page ? m_page->showing() : QOVAActionTicket::none();

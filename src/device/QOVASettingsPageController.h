@@ -36,6 +36,7 @@
 // come after the page, or the device page, are gone.
 
 #include "QOVACallbacks.h"
+#include "QOVADeviceRequests.h"
 #include "QOVAUserRequestTable.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAUserRequests.h"
@@ -144,6 +145,16 @@ public:
     {
         QOVAUserRequests::holdWhileUnderWay(control, m_serialNumber, kind);
     }
+    // The user asks the device for that request (QOVADeviceRequests::ask),
+    // under the device as the user knows it now: it belongs to the device
+    // and its end is told wherever the user is; pageEnd (the page's own
+    // part of the end) runs only while this controller lives.
+    bool ask(QOVAUserRequest request, const QJsonObject &fields = {},
+             const QOVADeviceRequests::PageEnd &pageEnd = {},
+             const QOVADeviceRequests::DeviceEnd &deviceEnd = {}, const QJsonObject &options = {});
+    // The control that asks for that request is held while one is out for
+    // the device (also on a page made again).
+    void holdWhileUnderWay(QWidget *control, QOVAUserRequest request) const;
     // The showing of the page (QOVADisplayBaseView::showing): the action
     // the page's reads belong to. None (never current) once the page is gone.
     QOVAActionTicket showing() const;

@@ -8,7 +8,7 @@ QOVASystemRestartPageController::QOVASystemRestartPageController(QOVADeviceInfoV
     : QOVADevicePageController(device, page, nullptr)
 {
     if (auto *restart = dynamic_cast<QOVASystemRestartView *>(page))
-        holdWhileUnderWay(restart->restartButton(), QLatin1String(kRestartKind));
+        holdWhileUnderWay(restart->restartButton(), QOVAUserRequest::Restart);
 }
 
 void QOVASystemRestartPageController::sendSystemRestart()

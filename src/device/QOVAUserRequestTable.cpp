@@ -203,18 +203,12 @@ std::vector<Row> makeRows()
         add(row);
     }
     {
-        // The camera's picture settings put back as they came (the
-        // options' model is built by the camera page).
-        Row row = make(R::CameraSettingsReset, "Camera settings reset");
-        add(row);
-    }
-    {
         Row row = make(R::PresetSave, "Preset Save");
         row.harmlessToRepeat = false;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setCameraPreset(ticket, serial, static_cast<quint64>(f.value(QLatin1String("index")).toInteger()),
-                                  QStringLiteral("save"), put(done), failed);
+                                  text(f, "action"), put(done), failed);
         };
         add(row);
     }
@@ -224,7 +218,7 @@ std::vector<Row> makeRows()
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setCameraPreset(ticket, serial, static_cast<quint64>(f.value(QLatin1String("index")).toInteger()),
-                                  QStringLiteral("select"), put(done), failed);
+                                  text(f, "action"), put(done), failed);
         };
         add(row);
     }
@@ -283,6 +277,15 @@ std::vector<Row> makeRows()
         add(row);
     }
     {
+        // The auto-connect switch, sent as a join record of that one field.
+        Row row = make(R::WifiAutoConnect, "Wi-Fi auto-connect switch");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->connectDeviceSpecficWifi(ticket, f, serial, put(done), failed);
+        };
+        add(row);
+    }
+    {
         Row row = make(R::WifiForget, "Wi-Fi forget");
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
@@ -308,11 +311,10 @@ std::vector<Row> makeRows()
     }
     // The network camera's connection writes: the fields are the body the
     // device takes (the page builds it from its record and the change).
-    for (R request : {R::NetworkIPv4Save, R::Network8021XSave, R::NetworkAutoConnect, R::NetworkCancel, R::SetupIPv4}) {
+    for (R request : {R::NetworkIPv4Save, R::Network8021XSave, R::NetworkAutoConnect, R::SetupIPv4}) {
         const char *name = request == R::NetworkIPv4Save      ? "IPv4 Save"
                            : request == R::Network8021XSave   ? "802.1X Save"
                            : request == R::NetworkAutoConnect ? "Network auto-connect"
-                           : request == R::NetworkCancel      ? "Network disconnect"
                                                               : "Set-up IPv4";
         Row row = make(request, name);
         row.readsFirst = request == R::NetworkIPv4Save || request == R::Network8021XSave;
@@ -320,6 +322,14 @@ std::vector<Row> makeRows()
                       const Done &done, const Failed &failed) {
             io()->connetcUSBNetwork(ticket, serial, f, put(done), failed);
         };
+        add(row);
+    }
+
+    {
+        // A join given up by the user: the device drops what it was doing.
+        Row row = make(R::NetworkCancel, "Join cancel");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
+                      const Done &done, const Failed &failed) { io()->cancelOrbrinUSBRequset(ticket, serial, done, failed); };
         add(row);
     }
 
@@ -336,7 +346,6 @@ std::vector<Row> makeRows()
     {
         // The file is written by the asker's end (the saver says it).
         Row row = make(R::CsrDownload, "Signing request Download");
-        row.refusedText = "NOTIFICATION_FILE_NOT_SAVED";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->getUSBDeviceCsrProvisionFile(ticket, serial, done, failed);
@@ -344,7 +353,10 @@ std::vector<Row> makeRows()
         add(row);
     }
     {
+        // A window closed while its install is out does not keep the user
+        // from installing another file.
         Row row = make(R::CertificateInstall, "Certificate install");
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.harmlessToRepeat = false;
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -355,6 +367,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::CertificatePassword, "Certificate key password");
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceCertificatePassword(ticket, serial, text(f, "password"), put(done), failed);
@@ -364,7 +377,7 @@ std::vector<Row> makeRows()
     {
         Row row = make(R::CertificateDelete, "Certificate delete");
         row.harmlessToRepeat = false;
-        row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
+        row.refusedText = "STRING_CERTIFICATES_NOT_DONE";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->deleteUSBDeviceCaCertificate(ticket, serial, text(f, "ca_type"), put(done), failed);
@@ -391,14 +404,14 @@ std::vector<Row> makeRows()
         Row row = make(R::FactoryReset, "Factory reset");
         row.harmlessToRepeat = false;
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
-        row.send = ops("factory_reset");
+        row.send = ops("reset");
         add(row);
     }
     {
         Row row = make(R::ConfigImport, "Configuration import");
         row.harmlessToRepeat = false;
         row.doneText = "NOTIFICATION_IMPORT_CONFIG_SUCCESSED";
-        row.refusedText = "NOTIFICATION_IMPORT_CONFIG_REFUSED";
+        row.refusedText = "NOTIFICATION_IMPORT_CONFIG_ERROR";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceConfigFile(ticket, serial, text(f, "file"), put(done), failed);
@@ -430,8 +443,14 @@ std::vector<Row> makeRows()
     for (R request : {R::PasswordChange, R::SetupPassword}) {
         Row row = make(request, request == R::PasswordChange ? "Password change" : "Set-up password change");
         row.harmlessToRepeat = false;
-        row.doneText = "NOTIFICATION_PASSWORD_CHANGED";
-        row.refusedText = "NOTIFICATION_TIP_OLD_PWD_ERROR";
+        row.doneText = request == R::PasswordChange ? saved : "NOTIFICATION_PASSWORD_CHANGED";
+        row.refusalFor = [](const QString &reason) -> const char * {
+            if (reason == QLatin1String("invalid old password"))
+                return "NOTIFICATION_TIP_OLD_PWD_ERROR";
+            if (reason == QLatin1String("invalid new password"))
+                return "NOTIFICATION_TIP_NEW_PWD_ERROR";
+            return nullptr;
+        };
         row.notKnownText = "NOTIFICATION_TIP_PASSWORD_NOT_ANSWERED";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {

@@ -31,7 +31,6 @@ enum class QOVAUserRequest {
     SmoothTrackingSave,
     TrackingFrameSave,
     CameraExtensionSave,
-    CameraSettingsReset,
     PresetSave,
     PresetSelect,
     ConversationSwitch,
@@ -43,6 +42,7 @@ enum class QOVAUserRequest {
     WifiJoin,
     WifiForget,
     WifiSecurityType,
+    WifiAutoConnect,
     NetworkSwitch,
     NetworkIPv4Save,
     Network8021XSave,
@@ -99,6 +99,8 @@ struct QOVAUserRequestRow {
     // e.g. a download whose file is said by the saver).
     const char *doneText = nullptr;
     const char *refusedText = "NOTIFICATION_TIP_SAVE_FAILED";
+    // The text of a refusal whose reason the device names (none: refusedText).
+    const char *(*refusalFor)(const QString &reason) = nullptr;
     // Said when the device gave no answer in time: what may have happened.
     const char *notKnownText = "NOTIFICATION_TIP_NOT_ANSWERED";
 

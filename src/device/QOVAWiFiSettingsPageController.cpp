@@ -5,7 +5,6 @@
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "QOVARequestFailureText.h"
-#include "QOVAUserRequests.h"
 #include "log/log.h"
 
 #include "network/QOVAWiFISettingsView.h"
@@ -23,6 +22,19 @@
 
 #include <QPointer>
 
+namespace {
+
+bool logJoinEnd(const QOVADeviceRequests::Ended &end)
+{
+    if (end.end == QOVADeviceRequests::End::Done)
+        QOVA_LOG(INFO, UI, "Connect WiFi Success!");
+    else
+        QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(end.reason));
+    return false;
+}
+
+} // namespace
+
 QOVAWiFiSettingsPageController::QOVAWiFiSettingsPageController(QOVADeviceInfoViewController *device,
                                                                QOVAWiFISettingsView *page)
     : QOVADevicePageController(device, page, page)
@@ -30,8 +42,10 @@ QOVAWiFiSettingsPageController::QOVAWiFiSettingsPageController(QOVADeviceInfoVie
     // A join of this device still on its way (also one asked on the page
     // before it was left) holds the ways to another join until it ends.
     if (page) {
-        holdWhileUnderWay(page->wifiSelectButton(), QLatin1String(QOVAUserRequests::kJoin));
-        holdWhileUnderWay(page->joinOtherNetWorkButton(), QLatin1String(QOVAUserRequests::kJoin));
+        holdWhileUnderWay(page->wifiSelectButton(), QOVAUserRequest::WifiJoin);
+        holdWhileUnderWay(page->joinOtherNetWorkButton(), QOVAUserRequest::WifiJoin);
+        holdWhileUnderWay(page->wifiEnableSwitch(), QOVAUserRequest::WifiSwitch);
+        holdWhileUnderWay(page->autoConnectEnableSwitch(), QOVAUserRequest::WifiAutoConnect);
     }
 }
 
@@ -63,44 +77,38 @@ void QOVAWiFiSettingsPageController::wifiEnable(bool enable)
     m_statusRead.stop();
     const QOVAActionTicket flip = m_wifiFlip.start();
     QPointer<QOVAWiFiSettingsPageController> self(this);
-    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(changes(),
-        enable, serialNumber(),
-        [self, enable, flip](const QString &text) {
-            QOVA_LOG(INFO, UI, "Put WiFi Enable Success:%s", qUtf8Printable(text));
-            if (!self || !flip.isCurrentOrLog("a Wi-Fi switch change"))
-                return;
+    ask(QOVAUserRequest::WifiSwitch, {{QStringLiteral("enable"), enable}},
+        [self, enable, flip](const QOVADeviceRequests::Ended &end) {
+            if (!flip.isCurrentOrLog("a Wi-Fi switch change"))
+                return false;
             self->m_wifiFlip.stop();
             QOVAWiFISettingsView *page = self->wifiPage();
             if (!page)
-                return;
+                return false;
+            if (end.end != QOVADeviceRequests::End::Done) {
+                // What was there before this flip goes back (nothing set
+                // the switch since).
+                page->wifiEnableSwitch()->setChecked(!enable);
+                page->setReminder(page->wifiStatusReminderLabel(), !enable);
+                self->readAgainIfUnanswered(end.reason);
+                return false;
+            }
             page->setWifiControlsEnabled(enable);
             page->autoConnectReminderLabel()->setEnabled(enable);
-            if (enable) {
-                QOVA_LOG(INFO, UI, "Put WiFi Enable!");
-                return;
+            if (!enable) {
+                page->setSsid(std::nullopt);
+                page->showDisconnected();
+                page->wifiSelectButton()->removeAllItems();
+                page->restoreNetworkMenu();
             }
-            QOVA_LOG(INFO, UI, "Put WiFi Disable!");
-            page->setSsid(std::nullopt);
-            page->showDisconnected();
-            page->wifiSelectButton()->removeAllItems();
-            page->restoreNetworkMenu();
+            return false;
         },
-        [self, enable, flip](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s", qUtf8Printable(reason));
-            if (!self)
-                return;
-            auto *page = self->wifiPage();
-            if (!page)
-                return;
-            self->sayNotSaved(reason);
-            // What was there before this flip goes back only while nothing
-            // set the switch since (another flip, a status read).
-            if (!flip.isCurrentOrLog("a Wi-Fi switch change"))
-                return;
-            self->m_wifiFlip.stop();
-            page->wifiEnableSwitch()->setChecked(!enable);
-            page->setReminder(page->wifiStatusReminderLabel(), !enable);
-            self->readAgainIfUnanswered(reason);
+        [](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done)
+                QOVA_LOG(INFO, UI, "Put WiFi Enable Success");
+            else
+                QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s", qUtf8Printable(end.reason));
+            return false;
         });
 }
 
@@ -228,54 +236,35 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
         flip = m_autoConnectFlip.start();
     }
     QPointer<QOVAWiFiSettingsPageController> self(this);
-    // A join is the device's, not the page's: its failure is told wherever
-    // the user is by then, under the device's name when it was asked.
-    const auto asked = subject();
-    const auto ends = watched(
-        asked,
-        [self, flip](const QString &) {
-            QOVA_LOG(INFO, UI, "Connect WiFi Success!");
-            if (self && flip.isCurrent())
-                self->m_autoConnectFlip.stop();
-        },
-        [self, params, autoConnectFlip, flip, asked](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"), asked);
-            if (!self)
-                return;
-            auto *page = self->wifiPage();
-            if (!page)
-                return;
-            // The auto-connect switch's change goes back (and is read again
-            // when it went unanswered), while nothing set the switch since.
-            const QJsonValue autoConnect = params.value(QStringLiteral("auto_connect"));
+    // A join is the device's, not the page's: its end is told wherever the
+    // user is by then, under the device's name when it was asked. The
+    // auto-connect switch's change goes back (and is read again when it
+    // went unanswered) while the page is there and nothing set it since.
+    ask(autoConnectFlip ? QOVAUserRequest::WifiAutoConnect : QOVAUserRequest::WifiJoin, params,
+        [self, params, autoConnectFlip, flip](const QOVADeviceRequests::Ended &end) {
             if (!autoConnectFlip || !flip.isCurrentOrLog("an auto-connect switch change"))
-                return;
+                return false;
             self->m_autoConnectFlip.stop();
-            page->autoConnectEnableSwitch()->setChecked(!autoConnect.toBool());
-            page->setReminder(page->autoConnectReminderLabel(), !autoConnect.toBool());
-            self->readAgainIfUnanswered(reason);
+            auto *page = self->wifiPage();
+            if (!page || end.end == QOVADeviceRequests::End::Done)
+                return false;
+            const bool autoConnect = params.value(QStringLiteral("auto_connect")).toBool();
+            page->autoConnectEnableSwitch()->setChecked(!autoConnect);
+            page->setReminder(page->autoConnectReminderLabel(), !autoConnect);
+            self->readAgainIfUnanswered(end.reason);
+            return false;
         },
-        autoConnectFlip ? QString() : QLatin1String(QOVAUserRequests::kJoin));
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(ends.ticket, params, serialNumber(), ends.saved, ends.failed);
+        logJoinEnd);
 }
 
 void QOVAWiFiSettingsPageController::disconnectWifiWithParam(const QJsonObject &params)
 {
-    QOVAIOManager::usbManagerShared()->disconnectDeviceSpecficWifi(changes(),
-        params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "DisConnect WiFi Success!"); },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "DisConnect WiFi Failure, reason is %s", qUtf8Printable(reason));
-        });
+    ask(QOVAUserRequest::WifiForget, params);
 }
 
 void QOVAWiFiSettingsPageController::setWifiSecurityType(const QJsonObject &params)
 {
-    QOVAIOManager::usbManagerShared()->setDeviceWifiSecurityType(changes(),
-        params, serialNumber(), [](const QString &) { QOVA_LOG(INFO, UI, "Set WiFi Security Type Success!"); },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set WiFi Security Type Failure, reason is %s", qUtf8Printable(reason));
-        });
+    ask(QOVAUserRequest::WifiSecurityType, params);
 }
 
 void QOVAWiFiSettingsPageController::getWiFiCetificateInfo()

@@ -285,6 +285,8 @@ TEST_F(CertificatesPageTest, ValidationSwitchWritesAndGoesBackWhenTheDeviceRefus
     faults.statusCode = 400;
     bar.device->setFaults(faults);
     testsupport::ToastRecorder shown;
+    // The switch is held until the device has answered the first flip.
+    ASSERT_TRUE(waitUntil([&] { return view->validSwitch()->isEnabled(); }));
     click(view->validSwitch());
     ASSERT_TRUE(waitUntil([&] { return shown.count(qtTrId("NOTIFICATION_TIP_SAVE_FAILED")) > 0; }))
         << qPrintable(shown.describe());
