@@ -26,7 +26,6 @@ QOVACertificatesPageController::QOVACertificatesPageController(QOVADeviceInfoVie
 {
     if (page) {
         holdWhileUnderWay(page->createButton(), QOVAUserRequest::CsrCreate);
-        holdWhileUnderWay(page->validSwitch(), QOVAUserRequest::ServerValidationSwitch);
     }
 }
 

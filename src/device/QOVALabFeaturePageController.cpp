@@ -8,7 +8,6 @@
 #include "models/ConversationModeModel.h"
 #include "models/LectureModeModel.h"
 #include "settings/QOVALabFeatureDelegate.h"
-#include "settings/QOVALabFeatureView.h"
 
 #include <QPointer>
 
@@ -16,10 +15,6 @@ QOVALabFeaturePageController::QOVALabFeaturePageController(QOVADeviceInfoViewCon
                                                            QOVADisplayBaseView *page)
     : QOVADevicePageController(device, page, nullptr)
 {
-    if (auto *lab = dynamic_cast<QOVALabFeatureView *>(page)) {
-        holdWhileUnderWay(lab->conversationModeSwitch(), QOVAUserRequest::ConversationSwitch);
-        holdWhileUnderWay(lab->lectureModeSwitch(), QOVAUserRequest::LectureSwitch);
-    }
 }
 
 QOVALabFeatureViewInterface *QOVALabFeaturePageController::labPage() const

@@ -9,7 +9,6 @@
 #include "models/SimplePasswordModel.h"
 #include "settings/QOVAPasswordSettingsView.h"
 
-#include <QCheckBox>
 #include <QPointer>
 
 QOVAPasswordPageController::QOVAPasswordPageController(QOVADeviceInfoViewController *device,
@@ -17,10 +16,7 @@ QOVAPasswordPageController::QOVAPasswordPageController(QOVADeviceInfoViewControl
     : QOVADevicePageController(device, page, page)
 {
     if (page)
-        {
         holdWhileUnderWay(page->passwordSaveButton(), QOVAUserRequest::PasswordChange);
-        holdWhileUnderWay(page->simpleButton(), QOVAUserRequest::SimplePasswordSwitch);
-    }
 }
 
 void QOVAPasswordPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,

@@ -224,6 +224,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::ConversationSwitch, "Conversation mode switch");
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
             io()->setOrbrinConversationMode(t, on, s, d, f);
         });
@@ -231,6 +232,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::LectureSwitch, "Lecture mode switch");
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
             io()->setOrbrinLectureMode(t, on, s, d, f);
         });
@@ -260,6 +262,7 @@ std::vector<Row> makeRows()
     // ----------------------------------------------------------- network
     for (R request : {R::WifiSwitch, R::SetupWifiSwitch}) {
         Row row = make(request, request == R::WifiSwitch ? "Wi-Fi switch" : "Set-up Wi-Fi switch");
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setDeviceWifiEnable(ticket, flag(f, "enable"), serial, put(done), failed);
@@ -279,6 +282,7 @@ std::vector<Row> makeRows()
     {
         // The auto-connect switch, sent as a join record of that one field.
         Row row = make(R::WifiAutoConnect, "Wi-Fi auto-connect switch");
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->connectDeviceSpecficWifi(ticket, f, serial, put(done), failed);
@@ -386,6 +390,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::ServerValidationSwitch, "Server validation switch");
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
             io()->setUSBDeviceCertificateServerValidate(t, s, on, d, f);
         });
@@ -461,6 +466,7 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::SimplePasswordSwitch, R::SetupSimplePassword}) {
         Row row = make(request, request == R::SimplePasswordSwitch ? "Simple password switch" : "Set-up simple password");
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setOrbrinSimpePasswordWithStatus(ticket, serial, flag(f, "enable"), put(done), failed);

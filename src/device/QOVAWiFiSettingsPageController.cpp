@@ -44,8 +44,6 @@ QOVAWiFiSettingsPageController::QOVAWiFiSettingsPageController(QOVADeviceInfoVie
     if (page) {
         holdWhileUnderWay(page->wifiSelectButton(), QOVAUserRequest::WifiJoin);
         holdWhileUnderWay(page->joinOtherNetWorkButton(), QOVAUserRequest::WifiJoin);
-        holdWhileUnderWay(page->wifiEnableSwitch(), QOVAUserRequest::WifiSwitch);
-        holdWhileUnderWay(page->autoConnectEnableSwitch(), QOVAUserRequest::WifiAutoConnect);
     }
 }
 
