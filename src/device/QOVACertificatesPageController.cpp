@@ -24,9 +24,6 @@ QOVACertificatesPageController::QOVACertificatesPageController(QOVADeviceInfoVie
                                                                QOVACertificatesView *page)
     : QOVADevicePageController(device, page, nullptr)
 {
-    if (page) {
-        holdWhileUnderWay(page->createButton(), QOVAUserRequest::CsrCreate);
-    }
 }
 
 QOVACertificatesView *QOVACertificatesPageController::certificatesPage() const
@@ -49,6 +46,13 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
         const bool done = end.end == QOVADeviceRequests::End::Done;
         page->createCertificateSigningRequestSuccess(request, done, end.reason);
         return done || end.end == QOVADeviceRequests::End::Refused;
+    },
+    [](const QOVADeviceRequests::Ended &end) {
+        if (end.end == QOVADeviceRequests::End::Done)
+            QOVA_LOG(DEBUG, UI, "create Certificate Sign Request Success");
+        else
+            QOVA_LOG(DEBUG, UI, "create Cerfificate Sign Request Failure, %s", qUtf8Printable(end.reason));
+        return false;
     });
 }
 
@@ -59,8 +63,10 @@ void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownlo
     // its end told wherever the user is by then, under the device's name
     // when it was asked; a device that leaves with it is told by name.
     ask(QOVAUserRequest::CsrDownload, {}, {}, [path](const QOVADeviceRequests::Ended &end) {
-        if (end.end != QOVADeviceRequests::End::Done)
+        if (end.end != QOVADeviceRequests::End::Done) {
+            QOVA_LOG(DEBUG, UI, "Download CSR Failured ,The faiulre reason is %s", qUtf8Printable(end.reason));
             return false;
+        }
         const auto *bytes = std::get_if<QByteArray>(&end.reply);
         if (!bytes) {
             QOVA_LOG(INFO, UI, "The signing request was not saved: the reply holds no file.");
@@ -70,6 +76,8 @@ void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownlo
         // Whole or not at all; said with the file's name.
         if (QOVAFileSaver::saveAndTell(path, *bytes, end.subject))
             QOVA_LOG(INFO, UI, "Export config file successfully");
+        else
+            QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
         return true;
     });
 }

@@ -68,11 +68,13 @@ struct Request {
 };
 
 void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::DeviceEnd &deviceEnd,
-          const QPointer<QObject> &listener, bool hadListener, const QOVADeviceRequests::PageEnd &pageEnd)
+          const QPointer<QObject> &listener, bool hadListener, const QOVADeviceRequests::PageEnd &pageEnd,
+          bool departed = false)
 {
     bool said = false;
+    // A page may say an end itself, never the device's departure with it.
     if (hadListener && listener && pageEnd)
-        said = pageEnd(ended);
+        said = pageEnd(ended) && !departed;
     if (deviceEnd)
         said = deviceEnd(ended) || said;
     if (said)
@@ -94,7 +96,7 @@ Request::~Request()
             mark->end();
         return;
     }
-    QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left: it may have been done",
+    QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left: it may not have been saved",
              row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
     if (mark)
         mark->end();
@@ -103,7 +105,7 @@ Request::~Request()
     onMainThread([end, deviceEnd = deviceEnd, listener = listener, hadListener = pageEnd != nullptr,
                   pageEnd = pageEnd, line = line] {
         line->stop();
-        tell(end, deviceEnd, listener, hadListener, pageEnd);
+        tell(end, deviceEnd, listener, hadListener, pageEnd, true);
     });
 }
 

@@ -56,6 +56,13 @@ void QOVALabFeaturePageController::setconversationMode(bool enable)
             self->modeNotSaid();
             self->requestConversationModeInformation();
             return false;
+        },
+        [](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done)
+                QOVA_LOG(INFO, UI, "Set Conversation Mode Success!");
+            else
+                QOVA_LOG(ERROR, UI, "Set Conversation Mode Status info Failure: %s", qUtf8Printable(end.reason));
+            return false;
         });
 }
 
@@ -84,6 +91,13 @@ void QOVALabFeaturePageController::setLectureMode(bool enable)
                 page->setLectureModeFailed(enable);
             self->modeNotSaid();
             self->requestLectureModeInformation();
+            return false;
+        },
+        [](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done)
+                QOVA_LOG(INFO, UI, "Set Lecture Mode Success!");
+            else
+                QOVA_LOG(ERROR, UI, "Set Lecture Mode Status info Failure: %s", qUtf8Printable(end.reason));
             return false;
         });
 }

@@ -283,6 +283,7 @@ std::vector<Row> makeRows()
         // The auto-connect switch, sent as a join record of that one field.
         Row row = make(R::WifiAutoConnect, "Wi-Fi auto-connect switch");
         row.overlap = QOVARequestOverlap::Supersedes;
+        row.refusedText = "NOTIFICATION_WIFI_JOIN_ERROR";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->connectDeviceSpecficWifi(ticket, f, serial, put(done), failed);
@@ -339,7 +340,10 @@ std::vector<Row> makeRows()
 
     // ------------------------------------------------------- certificates
     {
+        // A form closed while its request is out does not keep the user
+        // from asking again in a new one; each form hears its own end.
         Row row = make(R::CsrCreate, "Signing request Create");
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.harmlessToRepeat = false;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {

@@ -351,13 +351,13 @@ TEST_F(LateRepliesWalk, SwitchChangeThatFailsGoesBackWithItsLabel)
          [&] { return wifi->wifiStatusReminderLabel(); }, "wifi", "wifi_status", "NOTIFICATION_TIP_SAVE_FAILED", {}},
         {"Wi-Fi unanswered", sim::Family::Orbrin, "ORSW2", "1.3.0.5", openWifi,
          [&] { return wifi->wifiEnableSwitch(); }, [&] { return wifi->wifiStatusReminderLabel(); }, "wifi",
-         "wifi_status", "NOTIFICATION_TIP_SAVE_FAILED", {"no-reply"}},
+         "wifi_status", "NOTIFICATION_TIP_NOT_ANSWERED", {"no-reply"}},
         {"auto-connect refused", sim::Family::Orbrin, "ORSW3", "1.3.0.5", openWifi,
          [&] { return wifi->autoConnectEnableSwitch(); }, [&] { return wifi->autoConnectReminderLabel(); }, "wifi",
          "wifi_status", "NOTIFICATION_WIFI_JOIN_ERROR", {}},
         {"auto-connect unanswered", sim::Family::Orbrin, "ORSW4", "1.3.0.5", openWifi,
          [&] { return wifi->autoConnectEnableSwitch(); }, [&] { return wifi->autoConnectReminderLabel(); }, "wifi",
-         "wifi_status", "NOTIFICATION_WIFI_JOIN_ERROR", {"no-reply"}},
+         "wifi_status", "NOTIFICATION_TIP_NOT_ANSWERED", {"no-reply"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -205,7 +205,7 @@ TEST_F(SettingsAppFixture, PagesOfSeveralRequestsSayASilentDeviceOnce)
          },
          [&] { return lab()->conversationModeSwitch()->checked() == switchBefore; },
          // The device is asked again after the failed write; that read fails too.
-         "Request Conversation Mode Status info Failure", "NOTIFICATION_TIP_SAVE_FAILED"},
+         "Request Conversation Mode Status info Failure", "NOTIFICATION_TIP_NOT_ANSWERED"},
         {"Camera feature switch flipped", sim::Family::Vasko, "VASL2", "cameraSettingsView",
          [&] { clickTab("STRING_USER_SETTINGS"); }, "Succeed to get Camera Extension Feature Status!",
          [&] {
