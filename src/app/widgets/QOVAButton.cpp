@@ -268,15 +268,12 @@ void QOVAButton::drawFocus(QPainter &painter)
     const QColor fill = effectBackgroundColor();
     const QColor behind = fill.alpha() == 255 ? fill : m_focusBackdrop;
     painter.setOpacity(1.0);
-    // Inside a border of its own the ring keeps a point of the fill between
-    // them, so that it does not read as a thicker border.
-    const double inset = m_borderWidth > 0 ? m_borderWidth + 1 : 0;
+    // The ring lies on the button's edge, over a border of its own (in
+    // another colour and twice as wide, it does not read as a thicker
+    // border), between the fill and what is around the button: it stands
+    // out against both and keeps off the title.
     const double radius = std::min(m_cornerRadius, height() / 2.0);
-    // The ring lies between the fill and what is around the button (or the
-    // button's own border): it stands out against both.
-    const QColor around = m_borderWidth > 0 ? fill : m_focusBackdrop;
-    QOVAFocus::drawRing(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset),
-                        {behind, around.alpha() == 255 ? around : behind});
+    QOVAFocus::drawRing(painter, QRectF(rect()), radius, {behind, m_focusBackdrop.alpha() == 255 ? m_focusBackdrop : behind});
 }
 
 void QOVAButton::performClick()
