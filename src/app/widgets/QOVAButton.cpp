@@ -213,8 +213,10 @@ QRectF QOVAButton::titleRect() const
     const QSizeF text = QFontMetricsF(m_textFont).size(Qt::TextShowMnemonic, m_textString);
     const double w = width(), h = height();
     // The title sits 2 below the middle, as far as the height leaves room
-    // inside the border.
-    const double y = std::max(0.0, std::min((h - text.height()) * 0.5 + 2, h - m_borderWidth - text.height()));
+    // inside the border; between the lines of a border of its own, in the
+    // middle (its letters as far from the top line as from the bottom one).
+    const double low = m_borderWidth > 0 ? 0.0 : 2.0;
+    const double y = std::max(0.0, std::min((h - text.height()) * 0.5 + low, h - m_borderWidth - text.height()));
     const double x = m_textAlignment == 0 ? 0.0 : (w - text.width()) * 0.5 + 1;
     return QRectF(QPointF(x, y), text);
 }
