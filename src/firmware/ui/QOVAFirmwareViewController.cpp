@@ -683,8 +683,8 @@ QWidget *QOVAFirmwareViewController::arrivalControl() const
     // "Update from local file" (a file chooser) or the reason of a failure.
     // Never a control that starts or stops work on a device (a header's
     // Update All, a row's Update or Cancel), which the Return that opened
-    // the page would press next; nor a header's small refresh button, but
-    // when the page has nothing else.
+    // the page would press next. A header's small refresh button only when
+    // the page has nothing else.
     QWidget *refresh = nullptr;
     for (QWidget *v : m_rowViews) {
         if (auto *header = qobject_cast<QOVAFirmwareListHeader *>(v)) {
