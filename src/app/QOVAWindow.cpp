@@ -106,6 +106,7 @@ void QOVAWindow::formatButton(QOVAButton *button, bool enabled, bool highlighted
     const QColor accent = colorWithString(QStringLiteral("0277bd"), 1.0);
     const QColor grey = colorWithString(QStringLiteral("bdbdbd"), 1.0);
     if (!enabled) {
+        // Drawn at half strength: a disabled button's edge need not stand out.
         button->setAlphaValue(0.5);
         button->setBackgroundColor(Qt::white);
         outline->color = grey;
@@ -120,7 +121,7 @@ void QOVAWindow::formatButton(QOVAButton *button, bool enabled, bool highlighted
     } else {
         button->setAlphaValue(1.0);
         button->setBackgroundColor(Qt::white);
-        outline->color = grey;
+        outline->color = colorWithString(QLatin1String(QOVAEdgeColor::control), 1.0);
         button->setTextColor(Qt::black);
         button->setDisabled(false);
     }

@@ -24,6 +24,10 @@
 
 namespace {
 
+// The Choose File button's height: its title, its focus ring and a point
+// between them above and below.
+constexpr int kChooseHeight = 24;
+
 struct InstallType {
     const char *key;
     const char *resource;
@@ -131,7 +135,7 @@ void QOVAInstallCertificateWindow::layoutInstallCertificateView()
     m_chooseButton->setTextString(qtTrId("STRING_CHOOSE_FILE"));
     m_chooseButton->setTextColor(colorWithString(QStringLiteral("616161"), 1.0));
     m_chooseButton->setBackgroundColor(Qt::white);
-    m_chooseButton->setBorder(colorWithString(QStringLiteral("979797"), 1.0), 1);
+    m_chooseButton->setBorder(colorWithString(QLatin1String(QOVAEdgeColor::control), 1.0), 1);
     m_chooseButton->setCornerRadius(2);
     connect(m_chooseButton, &QOVAButton::clicked, this, [this] { openFileSelector(); });
     m_fileLabel = installLabel(this, qtTrId("STRING_NO_FILE_CHOSEN"), colorWithString(QLatin1String(QOVATextColor::secondary), 1.0), false);
@@ -203,10 +207,12 @@ void QOVAInstallCertificateWindow::fileChosen(const QString &path)
     m_fileLabel->setTextColor(colorWithString(QLatin1String(path.isEmpty() ? QOVATextColor::secondary : "2e2e2e"), 1.0));
     const QRect certificate = m_certificateLabel->geometry();
     // The title and four points more on either side, inside the outline;
-    // centred on its label.
+    // centred on its label, high enough for the focus ring to pass clear
+    // of the title.
     const int chooseWidth = int(std::ceil(m_chooseButton->textLength())) + 8;
-    m_chooseButton->setGeometry(certificate.right() + 1 + 16, certificate.top() + (certificate.height() - 18) / 2,
-                                chooseWidth, 18);
+    m_chooseButton->setGeometry(certificate.right() + 1 + 16,
+                                certificate.top() + (certificate.height() - kChooseHeight) / 2, chooseWidth,
+                                kChooseHeight);
     // The name has the rest of the row, up to the margin the Install button
     // keeps, and is cut short only where it does not fit there.
     const int fileLeft = m_chooseButton->geometry().right() + 1 + 5;

@@ -171,7 +171,11 @@ void QOVA8021xEthernetWindow::placeRows()
         const RowViews &views = m_rows[row];
         if (views.label)
             views.label->setGeometry(0, qRound(top), qRound(kEthernetLabelWidth), qRound(kEthernetRowHeight));
-        views.control->setGeometry(qRound(views.controlX), qRound(top), qRound(views.controlWidth), qRound(kEthernetRowHeight));
+        // A Choose File row, taller than the others, is centred on its line.
+        const double height = qobject_cast<QOVAOOBChooseFileView *>(views.control) ? QOVAOOBChooseFileView::kRowHeight
+                                                                                  : kEthernetRowHeight;
+        views.control->setGeometry(qRound(views.controlX), qRound(top + (kEthernetRowHeight - height) / 2),
+                                   qRound(views.controlWidth), qRound(height));
     }
 }
 

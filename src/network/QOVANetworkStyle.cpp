@@ -15,11 +15,9 @@ QOVAButton *chooseFileButton(QWidget *parent)
     button->setTextString(qtTrId("STRING_CHOOSE_FILE"));
     button->setTextColor(colorWithString(QStringLiteral("616161"), 1.0));
     // A border of the button's own, so that its title is placed inside it,
-    // and the size of the file's name beside it: in a row only 16 high the
-    // title (its mnemonic's underline included) then stays clear of the
-    // bottom line.
+    // and the size of the file's name beside it.
     button->setTextFont(fontWithSFProDisplay(12, QOVAFontRegular));
-    button->setBorder(colorWithString(QStringLiteral("979797"), 1.0), 1);
+    button->setBorder(colorWithString(QLatin1String(QOVAEdgeColor::control), 1.0), 1);
     button->setCornerRadius(2);
     return button;
 }

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QtMath>
 
+const int QOVAOOBChooseFileView::kRowHeight = qovanet::kChooseFileHeight;
+
 QOVAOOBChooseFileView::QOVAOOBChooseFileView(const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
@@ -37,7 +39,7 @@ void QOVAOOBChooseFileView::layoutChooseView()
 {
     const int h = height();
     m_titleLabel->setGeometry(0, (h - 15) / 2, 178, 15);
-    const int buttonWidth = qCeil(m_chooseButton->textLength() + 5);
+    const int buttonWidth = qCeil(m_chooseButton->textLength()) + qovanet::kChooseFileMargins;
     m_chooseButton->setGeometry(178 + 16, 0, buttonWidth, h);
     const int fileX = m_chooseButton->geometry().right() + 1 + 5;
     const int fileWidth = qCeil(m_fileLabel->textSize(10000).width()) + 2;

@@ -2,7 +2,8 @@
 // One row for choosing a file: a title at the left, a "Choose File" button
 // that opens the file panel, and the chosen file's name. The row keeps the
 // chosen path for its window to read (filePath); it reads nothing from the
-// file. The row is 16 high; its title column is 178 wide.
+// file. The row is as high as its button (qovanet::kChooseFileHeight); its
+// title column is 178 wide.
 
 #include <QPointer>
 #include <QString>
@@ -29,7 +30,7 @@ public:
     // the earlier one, a cancelled panel changes nothing.
     void openFileSelector();
 
-    static constexpr int kRowHeight = 16;
+    static const int kRowHeight;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

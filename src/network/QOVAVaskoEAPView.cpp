@@ -126,8 +126,9 @@ void QOVAVaskoEAPView::showRows(const QList<Row> &rows)
         else if (views.control)
             views.control->setGeometry(kVaskoLabelWidth + 16, centre - 8, 200, 16);
         if (views.button) {
-            const int buttonWidth = qCeil(views.button->textLength() + 3);
-            views.button->setGeometry(kVaskoLabelWidth + 13, centre - 8, buttonWidth, 16);
+            const int buttonWidth = qCeil(views.button->textLength()) + qovanet::kChooseFileMargins;
+            views.button->setGeometry(kVaskoLabelWidth + 13, centre - qovanet::kChooseFileHeight / 2, buttonWidth,
+                                      qovanet::kChooseFileHeight);
             const int fileX = kVaskoLabelWidth + 13 + buttonWidth + 5;
             views.fileLabel->setGeometry(fileX, centre - 7, qMax(0, width() - fileX), 14);
         }

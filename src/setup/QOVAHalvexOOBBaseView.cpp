@@ -211,6 +211,23 @@ void QOVAHalvexOOBBaseView::takeFocusOnArrival()
     QOVAPageFocus::arrive(this, standIn);
 }
 
+void QOVAHalvexOOBBaseView::keyPressEvent(QKeyEvent *event)
+{
+    QOVAHalvexPageControlView *bar = pageControlView();
+    QOVAButton *next = bar->nextButton();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        && bar->isVisibleTo(this) && next->isVisibleTo(bar)) {
+        // Taken here while Next waits (a network not joined yet), so that
+        // it goes no further up the window.
+        event->accept();
+        if (!event->isAutoRepeat() && next->isEnabled())
+            bar->clickNextButton();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void QOVAHalvexOOBBaseView::setTabCycleExtras(const QList<QWidget *> &extras)
 {
     for (QWidget *old : QOVAPageFocus::scopeExtras(this))

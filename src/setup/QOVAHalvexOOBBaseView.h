@@ -75,6 +75,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Return that no control of the step takes (a closed drop-down, a
+    // switch, a text field) is the step's default button: Next, where the
+    // step shows it, once it can be used.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupBaseOOBView();

@@ -22,7 +22,6 @@
 #include "QOVALabel.h"
 #include "QOVAPopUpButton.h"
 
-#include <QKeyEvent>
 #include <QTimer>
 #include <QtMath>
 
@@ -73,24 +72,10 @@ QOVAHalvexWiFiView::~QOVAHalvexWiFiView()
 
 QWidget *QOVAHalvexWiFiView::firstField()
 {
-    // The network list: choosing a network is what the step is for, and
-    // Return there only opens the list. Not the Wi-Fi switch, which the
-    // Return that was Next on the step before would reach first.
+    // The network list: choosing a network is what the step is for (Return
+    // there is still Next). Not the Wi-Fi switch, which the Return that was
+    // Next on the step before would reach first.
     return m_oobWifiSelectButton;
-}
-
-void QOVAHalvexWiFiView::keyPressEvent(QKeyEvent *event)
-{
-    // Return is Next, as on the steps before, wherever in the step it starts
-    // and no control takes it itself (a switch leaves it to the step).
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        event->accept();
-        if (!event->isAutoRepeat())
-            pageControlGoNext(pageControlView());
-        return;
-    }
-    QOVAHalvexOOBBaseView::keyPressEvent(event);
 }
 
 void QOVAHalvexWiFiView::configOOBWiFiView()

@@ -118,10 +118,6 @@ public:
     QOVAWiFiEAPWindow *eapWindow() const { return m_eapWindow; }
     QOVAWifiAdvancedConnectWindow *advanceWindow() const { return m_advanceWindow; }
 
-protected:
-    // Return is the step's Next.
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     // One of the page's Wi-Fi windows is up: another activation opens none.
     bool windowShown() const;

@@ -9,6 +9,7 @@
 #include "setup/wizard/SetupWizardTestSupport.h"
 
 #include "HyperlinkTextField.h"
+#include "ITSwitch.h"
 #include "QOVAAboutWindow.h"
 #include "QOVAButton.h"
 #include "QOVAFocus.h"
@@ -38,6 +39,7 @@
 #include "setup/QOVAHalvexPasswordView.h"
 #include "network/QOVA8021xEthernetWindow.h"
 #include "network/QOVAIPV4Window.h"
+#include "network/QOVAOOBChooseFileView.h"
 #include "network/QOVAVaskoAdvancedWindow.h"
 #include "network/QOVAWiFiEAPWindow.h"
 #include "network/QOVAWiFiSimpleWindow.h"
@@ -570,24 +572,52 @@ double drawnTextContrast(QWidget *w, const QRect &inWidget)
     return inkContrast(g.image, g.area, mostDrawn(g.image, g.area));
 }
 
+// What a small text's strokes reach as drawn: for each column of the area
+// the text draws in, its strongest pixel against the colour most of the
+// area is filled with; the middle of those counts. A face drawn too small
+// for its strokes to cover a whole pixel never reaches its colour but on a
+// few pixels, which is what the strongest few pixels alone would show.
+double drawnStrokeContrast(QWidget *w, const QRect &inWidget)
+{
+    const Grabbed g = grabOf(w, inWidget);
+    const QRect r = g.area.intersected(g.image.rect());
+    const QColor background = mostDrawn(g.image, r);
+    std::vector<double> peaks;
+    for (int x = r.left(); x <= r.right(); ++x) {
+        double peak = 1.0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            peak = std::max(peak, ratio(QColor::fromRgb(g.image.pixel(x, y) | 0xff000000u), background));
+        if (peak > 1.2)   // a column with ink
+            peaks.push_back(peak);
+    }
+    if (peaks.empty())
+        return 1.0;
+    std::nth_element(peaks.begin(), peaks.begin() + peaks.size() / 2, peaks.end());
+    return peaks[peaks.size() / 2];
+}
+
 // A field's edge as drawn, at the middle of each of its four sides: the
 // pixel of its outline that stands out most from the field's inside,
 // against the inside and against what is just outside the field. The
 // weakest side counts.
-double drawnEdgeContrast(QWidget *field)
+double drawnEdgeContrast(QWidget *field, bool sidesToo = true)
 {
     const Grabbed g = grabOf(field, field->rect().adjusted(-2, -2, 2, 2));
     const int dpr = int(g.image.devicePixelRatio());
     const QRect f = g.area.adjusted(2 * dpr, 2 * dpr, -2 * dpr, -2 * dpr);   // the field itself
     const auto at = [&](QPoint p) { return QColor::fromRgb(g.image.pixel(p) | 0xff000000u); };
+    // The field's fill: what most of its inside is (a title drawn in it
+    // covers far less).
+    const QColor inside = mostDrawn(g.image, f.adjusted(2 * dpr, 2 * dpr, -2 * dpr, -2 * dpr));
     double weakest = 21;
     const QPoint mid = f.center();
     for (const auto &[edge, inward] : {std::pair{QPoint(mid.x(), f.top()), QPoint(0, 1)},
                                        std::pair{QPoint(mid.x(), f.bottom()), QPoint(0, -1)},
                                        std::pair{QPoint(f.left(), mid.y()), QPoint(1, 0)},
                                        std::pair{QPoint(f.right(), mid.y()), QPoint(-1, 0)}}) {
+        if (!sidesToo && inward.y() == 0)
+            continue;
         const QColor outside = at(edge - inward);
-        const QColor inside = at(edge + inward * 4 * dpr);
         QColor line = at(edge);
         for (int i = 1; i < 2 * dpr; ++i) {
             if (ratio(at(edge + inward * i), inside) > ratio(line, inside))
@@ -598,13 +628,46 @@ double drawnEdgeContrast(QWidget *field)
     return weakest;
 }
 
+// How many pixels of a button's title the focus ring is drawn over: the
+// title is what the button draws inside its edge apart from its fill, the
+// ring what a grab with the focus shows and one without it does not.
+int ringOverTitle(QOVAButton *button)
+{
+    QWidget *window = button->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    const QRect around(button->mapTo(window, QPoint(0, 0)), button->size());
+    button->clearFocus();
+    const QImage plain = window->grab(around).toImage();
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Shift);   // the keyboard is in use
+    const QImage focused = window->grab(around).toImage();
+    button->clearFocus();
+    if (plain == focused)
+        return -1;   // no ring at all
+    const int dpr = int(plain.devicePixelRatio());
+    const QRgb fill = button->effectBackgroundColor().rgb();
+    // Inside the button's own edge (its outline and a point of slack).
+    const QRect inside = QRect(QPoint(0, 0), button->size() * dpr).adjusted(2 * dpr, 2 * dpr, -2 * dpr, -2 * dpr);
+    int covered = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const bool title = (plain.pixel(x, y) | 0xff000000u) != (fill | 0xff000000u);
+            covered += title && plain.pixel(x, y) != focused.pixel(x, y);
+        }
+    }
+    return covered;
+}
+
 } // namespace
 
-// What a selection and an empty field's edge look like as drawn, measured on
+// What a selection and a control's edge look like as drawn, measured on
 // the pixels: the selected row of the side menu and its group (4.5:1 for
 // their titles), the set-up's empty password fields (3:1 for their edges)
 // and its chosen country, with the list in use and once Tab has left it
-// (4.5:1).
+// (4.5:1); the date under "Installed" on the firmware page (4.5:1); a
+// dialog's Cancel and Choose File outlines and an off switch's track on
+// white (3:1); and a focused Choose File's ring, never over its title.
 TEST_F(ContrastFixture, SelectionsAndEmptyFieldEdgesAsDrawnReachTheirRatios)
 {
     struct Measured {
@@ -631,6 +694,23 @@ TEST_F(ContrastFixture, SelectionsAndEmptyFieldEdgesAsDrawnReachTheirRatios)
     measured << Measured{QStringLiteral("selected side-menu group \"%1\"").arg(title->text()),
                          drawnTextContrast(title, title->rect()), 4.5};
     shot(mainWindow(), QStringLiteral("drawn_side_menu"));
+    // A switch of the Wi-Fi page, as it shows the device's "off", on the
+    // page's white: the edge of its empty track at its top and bottom (the
+    // knob fills its side).
+    clickTab("STRING_ADMIN_SETTINGS");
+    clickEntry("STRING_WIFI_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("wifiSettignsView"); }));
+    settle();
+    ITSwitch *off = nullptr;
+    for (ITSwitch *sw : mainWindow()->findChildren<ITSwitch *>()) {
+        if (!off && drawnNow(sw) && sw->isEnabled() && !sw->hasFocus())
+            off = sw;
+    }
+    ASSERT_TRUE(off) << "no switch shows on " << qPrintable(page()->currentGetter());
+    off->setChecked(false);
+    ASSERT_TRUE(runPostedEvents());
+    measured << Measured{QStringLiteral("off switch \"%1\"'s track").arg(QOVAAccessibility::nameOf(off)),
+                         drawnEdgeContrast(off, false), 3.0};
 
     plugPending(sim::Family::Orbrin, "ORS2", "1.0.2.7");
     QOVASetupWizardController *w = openWizard(QStringLiteral("ORS2"));
@@ -669,11 +749,68 @@ TEST_F(ContrastFixture, SelectionsAndEmptyFieldEdgesAsDrawnReachTheirRatios)
                          drawnTextContrast(table, rowArea()), 4.5};
     shot(mainWindow(), QStringLiteral("drawn_country_left"));
 
+    // The date under "Installed" on the firmware page, small as it is.
+    delegate()->showDeviceController(delegate()->deviceListController());
+    click(delegate()->navigationView()->updateItem());
+    ASSERT_TRUE(waitUntil([this] { return delegate()->currentController() == delegate()->firmwareController(); }));
+    settle();
+    QList<QOVAFirmwareUpgradeCell *> rows;
+    ASSERT_TRUE(waitUntil([&] { return !(rows = mainWindow()->findChildren<QOVAFirmwareUpgradeCell *>()).isEmpty(); }));
+    QOVAFirmwareModelRef installed = rows.first()->updateModel();
+    ASSERT_TRUE(installed);
+    installed->upgradeState = 7;
+    installed->updateDate = QDateTime::currentDateTime();
+    rows.first()->updateWithModel(installed);
+    ASSERT_TRUE(runPostedEvents());
+    QOVALabel *date = rows.first()->statusView()->timeLabel();
+    ASSERT_TRUE(date->isVisible());
+    QRectF dateArea;
+    for (const QRectF &r : date->textRects())
+        dateArea = dateArea.united(r);
+    measured << Measured{QStringLiteral("date under Installed \"%1\"").arg(date->stringValue()),
+                         drawnStrokeContrast(date, dateArea.toAlignedRect().intersected(date->rect())), 4.5};
+    shot(mainWindow(), QStringLiteral("drawn_firmware_installed"));
+
+    // A control's edge on a dialog's white: the Cancel button's outline and
+    // the Choose File button's; the track of a switch that is off (its top
+    // and bottom: the knob fills its side).
+    auto *install = new QOVAInstallCertificateWindow(420, 240);
+    install->show();
+    ASSERT_TRUE(waitUntil([&] { return install->isVisible(); }));
+    ASSERT_TRUE(runPostedEvents());
+    measured << Measured{QStringLiteral("Cancel button's outline"), drawnEdgeContrast(install->cancelButton()), 3.0};
+    measured << Measured{QStringLiteral("Choose File button's outline"), drawnEdgeContrast(install->chooseButton()), 3.0};
+    // The ring of a focused Choose File keeps off its title.
+    measured << Measured{QStringLiteral("Choose File title pixels under its focus ring"),
+                         double(ringOverTitle(install->chooseButton())), 0.0};
+    shot(install, QStringLiteral("drawn_install_window"));
+    install->hide();
+    delete install;
+    auto *ethernet = new QOVA8021xEthernetWindow(420, 442, std::make_shared<Ethernet802_1_xModel>());
+    ethernet->show();
+    ASSERT_TRUE(waitUntil([&] { return ethernet->isVisible(); }));
+    // EAP-TLS: its certificates' rows.
+    ethernet->selectEAPMethodMode(QOVA8021xEthernetWindow::ModeTLS);
+    ASSERT_TRUE(runPostedEvents());
+    QOVAButton *networkChoose = nullptr;
+    for (auto *row : ethernet->findChildren<QOVAOOBChooseFileView *>()) {
+        if (drawnNow(row->chooseButton()))
+            networkChoose = row->chooseButton();
+    }
+    ASSERT_TRUE(networkChoose) << "no Choose File shows in the 802.1X window";
+    measured << Measured{QStringLiteral("802.1X Choose File title pixels under its focus ring"),
+                         double(ringOverTitle(networkChoose)), 0.0};
+    ethernet->hide();
+    delete ethernet;
+
+
     QStringList lines;
     bool anyShort = false;
     for (const Measured &r : measured) {
-        lines << QStringLiteral("%1: %2:1 (needs %3:1)").arg(r.what).arg(r.ratio, 0, 'f', 2).arg(r.needed, 0, 'f', 1);
-        anyShort = anyShort || r.ratio < r.needed;
+        lines << (r.needed > 0 ? QStringLiteral("%1: %2:1 (needs %3:1)").arg(r.what).arg(r.ratio, 0, 'f', 2).arg(r.needed, 0, 'f', 1)
+                               : QStringLiteral("%1: %2 (needs none)").arg(r.what).arg(r.ratio));
+        // A count of pixels (none wanted) where the row needs nothing.
+        anyShort = anyShort || (r.needed > 0 ? r.ratio < r.needed : r.ratio != 0);
     }
     EXPECT_FALSE(anyShort) << qPrintable(lines.join(QLatin1Char('\n')));
     if (!anyShort)

@@ -361,13 +361,16 @@ TEST_F(PageKeysFixture, DropDownOpensOnArrowsAndActsOnlyOnReturn)
 // the device holds. Walking the camera's network modes past None cuts
 // nothing; a mode chosen with Return is written once and the focus stays on
 // the drop-down through the write; Return on a switch is not the switch's
-// (it is the window's default action); the set-up's Wi-Fi step arrives on
-// its network list, not on the Wi-Fi switch, so the Return that was Next on
-// the step before turns no Wi-Fi off.
+// (it is the window's default action), nor are the arrows: Space alone
+// flips it; the set-up's Wi-Fi step arrives on its network list, not on the
+// Wi-Fi switch, so the Return that was Next on the step before turns no
+// Wi-Fi off, and Return on a closed drop-down is the step's Next, never the
+// list's.
 TEST_F(PageKeysFixture, KeysActOnlyWhenTheUserMeansIt)
 {
     SimHandle cam = plugDevice(sim::Family::Vasko, "VSK1", "V1.3.0.2");
     SimHandle bar = plugPending(sim::Family::Orbrin, "ORK1", "1.0.2.7");
+    plugPending(sim::Family::Vasko, "VSN1.01", "V1.2.4");
     // Once a read sent now is answered, every request sent before it has
     // reached the device (each answers in the order it is asked).
     const auto heardAll = [&](const QString &serial) {
@@ -425,6 +428,32 @@ TEST_F(PageKeysFixture, KeysActOnlyWhenTheUserMeansIt)
         activateMain();
         return waitUntil([&] { return wifiList()->isEnabled(); });
     };
+    // The camera's set-up at its Network step, arrived at as the user gets
+    // there, once its Next can be used (the port connected).
+    QOVASetupWizardController *v = nullptr;
+    const auto vaskoNetwork = [&] { return qobject_cast<QOVAOOBVaskoNetworkView *>(v->topPage()); };
+    const auto toVaskoNetworkStep = [&] {
+        delegate()->showDeviceController(delegate()->deviceListController());
+        v = openWizard(QStringLiteral("VSN1"));
+        if (!v)
+            return false;
+        walkToName(v);
+        nameDevice(v, QStringLiteral("Keys Camera"));
+        if (!waitTop(v, Step::Network) || !vaskoNetwork())
+            return false;
+        activateMain();
+        return waitUntil([&] {
+            return vaskoNetwork()->networkButton()->isEnabled()
+                   && vaskoNetwork()->pageControlView()->nextButton()->isEnabled();
+        });
+    };
+    const auto wizardStep = [](QOVASetupWizardController *wizard) {
+        switch (wizard->topStep()) {
+        case Step::Network: return QStringLiteral("step Network");
+        case Step::Provision: return QStringLiteral("step Provision");
+        default: return QStringLiteral("another step");
+        }
+    };
     qsizetype modeWrites = 0;
     int camWrites = 0;
     const auto modeAfter = [&] {
@@ -447,13 +476,22 @@ TEST_F(PageKeysFixture, KeysActOnlyWhenTheUserMeansIt)
         const char *holds;
     };
     const Case cases[] = {
-        {"set-up Wi-Fi step, arrived at by Return: Return", toWiFiStep, wifiList, {Qt::Key_Return, Qt::Key_Escape},
-         wifiList,
+        // Next waits for a network joined: Return does nothing.
+        {"set-up Wi-Fi step, arrived at by Return: Return", toWiFiStep, wifiList, {Qt::Key_Return}, wifiList,
          [&] {
              heardAll(QStringLiteral("ORK1"));
-             return QStringLiteral("Wi-Fi ") + (bar.state->wifiEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+             return QStringLiteral("Wi-Fi ") + (bar.state->wifiEnabled() ? QStringLiteral("on") : QStringLiteral("off"))
+                    + (wifiList()->view()->isVisible() ? QStringLiteral(", list open") : QStringLiteral(", list closed"))
+                    + QStringLiteral(", ") + wizardStep(w);
          },
-         "Wi-Fi on"},
+         "Wi-Fi on, list closed, step Network"},
+        {"set-up Network step of the camera, on its drop-down: Return", toVaskoNetworkStep,
+         [&] { return static_cast<QWidget *>(vaskoNetwork()->networkButton()); }, {Qt::Key_Return},
+         [&] {
+             auto *provision = qobject_cast<QOVAHalvexProvisionView *>(v->topPage());
+             return provision ? static_cast<QWidget *>(provision->modeSelectButton()) : mainWindow()->focusWidget();
+         },
+         [&] { return wizardStep(v); }, "step Provision"},
         {"network page, Network Mode: walked past None, left open", toModeList, modeList,
          {Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape, Qt::Key_Up, Qt::Key_Escape}, modeList, modeAfter,
          "Ethernet, mode writes 0"},
@@ -470,6 +508,20 @@ TEST_F(PageKeysFixture, KeysActOnlyWhenTheUserMeansIt)
              return QStringLiteral("writes ") + QString::number(deviceWrites(cam) - camWrites);
          },
          "writes 0"},
+        {"miscellaneous page, integrated microphones switch: Left, Right", toMics, mics,
+         {Qt::Key_Left, Qt::Key_Right}, mics,
+         [&] {
+             heardAll(QStringLiteral("VSK1"));
+             return QStringLiteral("writes ") + QString::number(deviceWrites(cam) - camWrites);
+         },
+         "writes 0"},
+        {"miscellaneous page, integrated microphones switch: Space", toMics, mics, {Qt::Key_Space}, mics,
+         [&] {
+             waitUntil([&] { return deviceWrites(cam) > camWrites; });
+             heardAll(QStringLiteral("VSK1"));
+             return QStringLiteral("writes ") + QString::number(deviceWrites(cam) - camWrites);
+         },
+         "writes 1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.where);
@@ -485,7 +537,7 @@ TEST_F(PageKeysFixture, KeysActOnlyWhenTheUserMeansIt)
         EXPECT_EQ(mainWindow()->focusWidget(), c.focusAfter())
             << "the focus is on " << qPrintable(describe(mainWindow()->focusWidget()));
     }
-    shot(mainWindow(), QStringLiteral("wifi_step_keys"));
+    shot(mainWindow(), QStringLiteral("keys_act_last"));
 }
 
 // One activation, one window: a network taken in a Wi-Fi list (the set-up's

@@ -619,8 +619,9 @@ TEST_F(CertificatesPageTest, InstallWindowShowsTheChosenNameWholeWhereItFits)
 
     QOVAButton *choose = window->chooseButton();
     const QRect label = window->certificateLabel()->geometry();
-    EXPECT_EQ(choose->geometry().topLeft(), QPoint(label.right() + 1 + 16, label.top() - 1));
-    EXPECT_EQ(choose->height(), 18);
+    // Centred on its label, high enough for a focus ring on its edge.
+    EXPECT_EQ(choose->geometry().topLeft(), QPoint(label.right() + 1 + 16, label.top() - 4));
+    EXPECT_EQ(choose->height(), 24);
     // The letters' own ink, from the baseline the button draws at.
     const QFontMetricsF metrics(choose->textFont());
     const QRectF ink = metrics.tightBoundingRect(choose->textString())

@@ -75,11 +75,12 @@ protected:
         }
         std::sort(shown.begin(), shown.end(), [](const Row &a, const Row &b) { return a.view->y() < b.view->y(); });
         QStringList names;
-        int previousBottom = w->securityButton()->geometry().bottom();
+        int previousMiddle = w->securityButton()->geometry().center().y();
         for (const Row &row : shown) {
-            // Each row 16 below the one above.
-            EXPECT_EQ(row.view->y() - previousBottom - 1, 16) << qPrintable(row.name);
-            previousBottom = row.view->geometry().bottom();
+            // Each row's line 16 below the one above (a Choose File row,
+            // taller, centred on its line).
+            EXPECT_EQ(row.view->geometry().center().y() - previousMiddle, 32) << qPrintable(row.name);
+            previousMiddle = row.view->geometry().center().y();
             names << row.name;
         }
         return names;

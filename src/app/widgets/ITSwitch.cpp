@@ -137,7 +137,7 @@ void ITSwitch::setTintColor(const QColor &color)
 
 QColor ITSwitch::disabledBorderColor() const
 {
-    return m_disabledBorderColor.value_or(QColor(0, 0, 0, 51));
+    return m_disabledBorderColor.value_or(QColor(0, 0, 0, 128));
 }
 
 void ITSwitch::setDisabledBorderColor(const QColor &color)
@@ -381,16 +381,6 @@ void ITSwitch::mouseReleaseEvent(QMouseEvent *event)
 void ITSwitch::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Left:
-        if (isChecked())
-            flipByUser(false);
-        event->accept();
-        return;
-    case Qt::Key_Right:
-        if (!isChecked())
-            flipByUser(true);
-        event->accept();
-        return;
     case Qt::Key_Space:
         if (event->isAutoRepeat() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
             event->ignore();
@@ -401,9 +391,11 @@ void ITSwitch::keyPressEvent(QKeyEvent *event)
         return;
     default:
         // Not QAbstractButton's: its Space press would flip a second time on
-        // release, and its arrows move the focus. Return and Enter go on to
-        // the window, whose default action they are (a dialog's default
-        // button, a set-up step's Next): a switch never flips on them.
+        // release, and its arrows move the focus. Only Space flips: an arrow
+        // (meant to move, or pressed by a reader's review keys) never writes
+        // to a device, and Return and Enter go on to the window, whose
+        // default action they are (a dialog's default button, a set-up
+        // step's Next).
         event->ignore();
     }
 }

@@ -5,12 +5,12 @@
 // assistive technology from Qt itself (read as a check box).
 //
 // The user flips it by clicking, by dragging the knob (the side of the
-// control's middle the pointer is on when released decides), with the arrow
-// keys or the space bar, or through accessibility; each user change emits
-// triggered() and the knob slides there with a slight overshoot.
-// Return and Enter are not the switch's: they go on to the window's default
-// action, so a Return meant for Next or OK never flips a switch that has the
-// focus.
+// control's middle the pointer is on when released decides), with the space
+// bar, or through accessibility; each user change emits triggered() and the
+// knob slides there with a slight overshoot.
+// No other key is the switch's: the arrows flip nothing, and Return and
+// Enter go on to the window's default action, so a Return meant for Next or
+// OK never flips a switch that has the focus.
 // setChecked() (a value read from the device) never emits triggered() and
 // puts the knob in its place at once: only the user's own flip moves.
 //
@@ -45,7 +45,8 @@ public:
     // Track fill when on; rgb(0.27, 0.86, 0.36) until set.
     QColor tintColor() const;
     void setTintColor(const QColor &color);
-    // Track border in every state; black at alpha 0.2 until set.
+    // Track border in every state; black at alpha 0.5 until set (3:1 and
+    // more against a white page, the edge of an off switch's empty track).
     QColor disabledBorderColor() const;
     void setDisabledBorderColor(const QColor &color);
     // Track fill while disabled; black at alpha 0.2 until set.

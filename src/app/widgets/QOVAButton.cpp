@@ -213,8 +213,10 @@ QRectF QOVAButton::titleRect() const
     const QSizeF text = QFontMetricsF(m_textFont).size(Qt::TextShowMnemonic, m_textString);
     const double w = width(), h = height();
     // The title sits 2 below the middle, as far as the height leaves room
-    // inside the border.
-    const double y = std::max(0.0, std::min((h - text.height()) * 0.5 + 2, h - m_borderWidth - text.height()));
+    // inside the border; between the lines of a border of its own, in the
+    // middle (its letters as far from the top line as from the bottom one).
+    const double low = m_borderWidth > 0 ? 0.0 : 2.0;
+    const double y = std::max(0.0, std::min((h - text.height()) * 0.5 + low, h - m_borderWidth - text.height()));
     const double x = m_textAlignment == 0 ? 0.0 : (w - text.width()) * 0.5 + 1;
     return QRectF(QPointF(x, y), text);
 }
@@ -268,15 +270,12 @@ void QOVAButton::drawFocus(QPainter &painter)
     const QColor fill = effectBackgroundColor();
     const QColor behind = fill.alpha() == 255 ? fill : m_focusBackdrop;
     painter.setOpacity(1.0);
-    // Inside a border of its own the ring keeps a point of the fill between
-    // them, so that it does not read as a thicker border.
-    const double inset = m_borderWidth > 0 ? m_borderWidth + 1 : 0;
+    // The ring lies on the button's edge, over a border of its own (in
+    // another colour and twice as wide, it does not read as a thicker
+    // border), between the fill and what is around the button: it stands
+    // out against both and keeps off the title.
     const double radius = std::min(m_cornerRadius, height() / 2.0);
-    // The ring lies between the fill and what is around the button (or the
-    // button's own border): it stands out against both.
-    const QColor around = m_borderWidth > 0 ? fill : m_focusBackdrop;
-    QOVAFocus::drawRing(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset),
-                        {behind, around.alpha() == 255 ? around : behind});
+    QOVAFocus::drawRing(painter, QRectF(rect()), radius, {behind, m_focusBackdrop.alpha() == 255 ? m_focusBackdrop : behind});
 }
 
 void QOVAButton::performClick()

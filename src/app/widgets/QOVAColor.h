@@ -23,3 +23,9 @@ inline constexpr const char *accentOnTint = "016aa8";
 // The failure red on the failure toast's pink.
 inline constexpr const char *failure = "be312d";
 } // namespace QOVATextColor
+
+namespace QOVAEdgeColor {
+// The grey outline of a white control on white (a dialog's secondary
+// button, Choose File): 3:1 and more, so the control's edge shows.
+inline constexpr const char *control = "8a8a8a";
+} // namespace QOVAEdgeColor

@@ -197,10 +197,12 @@ void QOVAPopUpButton::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    // Return opens the list, as Space does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && QOVAFocus::isActivationKey(event)) {
-        event->accept();
-        showPopup();
+    // Return on the closed list is not the list's: it goes on to the
+    // window's default action (a dialog's default button, a set-up step's
+    // Next), as on the desktop's own drop-downs. Space, F4 or Alt+Down open
+    // the list.
+    if (!listShown && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->ignore();
         return;
     }
     // With the list closed, a key that would step to another item (an arrow,

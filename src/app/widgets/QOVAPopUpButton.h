@@ -5,9 +5,11 @@
 // application's colour and font. The list ignores the mouse wheel, which goes
 // on to the enclosing view. activated(int) reports the user's pick.
 //
-// Tab reaches it; it draws the kit's focus ring; Space, Return, an arrow or
-// a letter opens the list, where the arrows move and Return (or a click)
-// picks: nothing is picked, and activated() not sent, on the way through. Assistive technology reads it as a
+// Tab reaches it; it draws the kit's focus ring; Space, F4, an arrow (Alt+Down
+// too) or a letter opens the list, where the arrows move and Return (or a
+// click) picks: nothing is picked, and activated() not sent, on the way
+// through. Return on the closed list goes on to the window's default action
+// (unless it chooses an item stepped to). Assistive technology reads it as a
 // combo box named by its label (QOVAAccessibility::setLabel), its value the
 // chosen item.
 

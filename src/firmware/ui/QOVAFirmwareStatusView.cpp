@@ -15,7 +15,9 @@ QOVAFirmwareStatusView::QOVAFirmwareStatusView(QWidget *parent)
     m_statusLabel->setFont(fontWithSFProDisplay(12, QOVAFontBoldItalic));
     m_statusLabel->setTextColor(green);
     m_timeLabel = new QOVALabel(this);
-    m_timeLabel->setFont(fontWithSFProDisplay(8, QOVAFontRegular));
+    // The date at a size whose strokes reach their colour (drawn at 8 they
+    // covered too little of a pixel to read at 4.5:1).
+    m_timeLabel->setFont(fontWithSFProDisplay(11, QOVAFontRegular));
     m_timeLabel->setTextColor(green);
 }
 

@@ -23,6 +23,7 @@
 #include "upgrader/FirmwareVerdict.h"
 #include "version_compare.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -678,18 +679,28 @@ void QOVAFirmwareViewController::refreshHeaders()
 
 QWidget *QOVAFirmwareViewController::arrivalControl() const
 {
-    // The first row's action, never the small refresh button of a header.
+    // The first control, as Tab goes, that only shows or chooses: a row's
+    // "Update from local file" (a file chooser) or the reason of a failure.
+    // Never a control that starts or stops work on a device (a header's
+    // Update All, a row's Update or Cancel), which the Return that opened
+    // the page would press next. A header's small refresh button only when
+    // the page has nothing else.
+    QWidget *refresh = nullptr;
     for (QWidget *v : m_rowViews) {
+        if (auto *header = qobject_cast<QOVAFirmwareListHeader *>(v)) {
+            if (!refresh && QOVAPageFocus::takesFocus(header->refreshButton()))
+                refresh = header->refreshButton();
+            continue;
+        }
         auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(v);
         if (!cell)
             continue;
-        for (QWidget *control : {static_cast<QWidget *>(cell->updateButton()), static_cast<QWidget *>(cell->cancelButton()),
-                                 static_cast<QWidget *>(cell->localUpdateButton())}) {
-            if (QOVAPageFocus::takesFocus(control))
+        for (QWidget *control : tabStopsOf(cell)) {
+            if (control != cell->updateButton() && control != cell->cancelButton() && QOVAPageFocus::takesFocus(control))
                 return control;
         }
     }
-    return nullptr;
+    return refresh;
 }
 
 QWidget *QOVAFirmwareViewController::viewAtRow(int row) const
@@ -784,7 +795,12 @@ void QOVAFirmwareViewController::viewDidAppear()
         if (row->upgradeState != 6)
             checkSingleRemoteControl(row);
     }
-    QOVAPageFocus::keepOrArrive(view(), arrivalControl());
+    // The focus stays where it is on the window, else arrives on a control
+    // that starts nothing; with none, no control of the page takes it.
+    if (QWidget *arrival = arrivalControl())
+        QOVAPageFocus::keepOrArrive(view(), arrival);
+    else if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == view()->window() && !focus->isVisible())
+        focus->clearFocus();
     // The sign-in an Update asked for while the user was away, for the
     // same row of the same device.
     if (const std::optional<SignInOnReturn> waiting = std::exchange(m_signInOnReturn, std::nullopt)) {

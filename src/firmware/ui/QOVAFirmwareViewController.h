@@ -140,7 +140,8 @@ private:
     void refreshHeaders();
     // The controls of a row's view that Tab stops at, as they read.
     static QList<QWidget *> tabStopsOf(QWidget *view);
-    // Where the focus goes when the page arrives: the first row's action.
+    // Where the focus goes when the page arrives: the first control that
+    // only shows or chooses (never an Update); null when there is none.
     QWidget *arrivalControl() const;
     // The scroll view under the banner, or under the navigation bar while
     // the banner is hidden.

@@ -402,10 +402,17 @@ TEST(KeyboardAccess, LabelsPicturesAndDropDownAreNamedAsRead)
     EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("Wide"));
     title->setStringValue(QStringLiteral("Zoom"));
     EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("Zoom"));
+    // Space, F4 and Alt+Down open the list; Return on the closed list is
+    // the window's.
     popUp->setFocus(Qt::TabFocusReason);
     QTest::keyClick(popUp, Qt::Key_Return);
-    EXPECT_TRUE(popUp->view()->isVisible());
-    popUp->hidePopup();
+    EXPECT_FALSE(popUp->view()->isVisible());
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_Space, Qt::NoModifier}, std::pair{Qt::Key_F4, Qt::NoModifier},
+                                         std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+        QTest::keyClick(popUp, key, modifiers);
+        EXPECT_TRUE(popUp->view()->isVisible()) << QKeySequence(key | modifiers).toString().toStdString();
+        popUp->hidePopup();
+    }
 
     QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(segment);
     EXPECT_EQ(tab->text(QAccessible::Description), QString());

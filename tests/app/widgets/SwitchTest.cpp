@@ -102,20 +102,21 @@ TEST_F(SwitchFixture, SetCheckedNeverSendsTheAction)
     EXPECT_EQ(changes.count(), 2);  // only real changes reach what the state is bound to
 }
 
-TEST_F(SwitchFixture, KeysMoveTheKnobTowardsTheirSide)
+// Space alone flips a switch with the focus: an arrow (meant to move, or a
+// reader's review key) and Return (the window's default action) never do.
+TEST_F(SwitchFixture, OnlySpaceFlips)
 {
     control->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(control, Qt::Key_Left);  // already off
-    EXPECT_EQ(actions.count(), 0);
-    QTest::keyClick(control, Qt::Key_Right);
-    EXPECT_TRUE(control->checked());
-    EXPECT_EQ(actions.count(), 1);
-    QTest::keyClick(control, Qt::Key_Right);  // already on
-    EXPECT_EQ(actions.count(), 1);
+    for (bool on : {false, true}) {
+        for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(control, Qt::Key(key));
+        EXPECT_EQ(control->checked(), on);
+        EXPECT_EQ(actions.count(), on ? 1 : 0);
+        if (!on)
+            QTest::keyClick(control, Qt::Key_Space);
+    }
     QTest::keyClick(control, Qt::Key_Space);
     EXPECT_FALSE(control->checked());
-    EXPECT_EQ(actions.count(), 2);
-    QTest::keyClick(control, Qt::Key_Left);
     EXPECT_EQ(actions.count(), 2);
 }
 
@@ -218,7 +219,7 @@ TEST(ITSwitchLook, DefaultsBeforeAnythingIsSet)
     QColor tint;
     tint.setRgbF(0.27f, 0.86f, 0.36f, 1.0f);
     EXPECT_EQ(control.tintColor(), tint);
-    EXPECT_EQ(control.disabledBorderColor(), QColor(0, 0, 0, 51));
+    EXPECT_EQ(control.disabledBorderColor(), QColor(0, 0, 0, 128));
     EXPECT_EQ(control.disabledBackgroundColor(), QColor(0, 0, 0, 51));
     EXPECT_EQ(control.size(), QSize(38, 18));
     EXPECT_EQ(control.focusPolicy(), Qt::TabFocus);

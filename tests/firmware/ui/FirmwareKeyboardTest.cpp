@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace fwtest;
 
 TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
@@ -185,10 +187,12 @@ TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
     ASSERT_TRUE(waitState(r, 7));
 }
 
-// The focus on the firmware page: on arrival it is on the first row's
-// action, not on a header's small refresh button; it stays with its device
-// when a device arriving meanwhile adds a row above it; and Tab goes down the
-// rows as they show.
+// The focus on the firmware page: arrived at by Return on its tab or by a
+// click, it is on the first row's control that only chooses ("Update from
+// local file"), never on an Update nor on a header's small refresh button,
+// so a second Return starts no update; it stays with its device when a
+// device arriving meanwhile adds a row above it; and Tab goes down the rows
+// as they show.
 TEST_F(FirmwarePageFixture, FocusArrivesOnARowAndStaysWithItsDevice)
 {
     if (m_skip)
@@ -197,20 +201,57 @@ TEST_F(FirmwarePageFixture, FocusArrivesOnARowAndStaysWithItsDevice)
     offer(4, QStringLiteral("1.3.2-7"));
     plugRow(sim::Family::Pirok, QStringLiteral("PKF1"));
     plugRow(sim::Family::Vasko, QStringLiteral("VSF1"));
-    QWidget *main = delegate()->mainWindow();
-    main->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
-    // The focus on the device list, which the page replaces.
-    QWidget *before = QOVAPageFocus::firstControl(delegate()->deviceListController()->view());
-    ASSERT_TRUE(before);
-    before->setFocus(Qt::TabFocusReason);
-    openPage();
     const QOVAFirmwareModelRef pirok = row(QStringLiteral("PKF1"));
     const QOVAFirmwareModelRef vasko = row(QStringLiteral("VSF1"));
-    ASSERT_TRUE(waitState(pirok, 1));
-    ASSERT_TRUE(waitState(vasko, 1));
-    QWidget *focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus && cell(pirok)->isAncestorOf(focus)) << "the focus arrives on " << qPrintable(keyboard::describe(focus));
+    QWidget *main = delegate()->mainWindow();
+    int choosers = 0;
+    QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+        ++choosers;
+        done(0, {});
+    });
+    QOVASegmentItem *segment = delegate()->navigationView()->updateItem();
+    struct Arrival {
+        const char *how;
+        std::function<void()> arrive;
+    };
+    const Arrival arrivals[] = {
+        {"Return on the tab",
+         [&] {
+             ASSERT_TRUE(keyboard::reach(segment, [](QWidget *w) { return qobject_cast<QOVASegmentItem *>(w) != nullptr; }))
+                 << "the keyboard never reaches the update segment";
+             keyboard::press(Qt::Key_Return);
+         }},
+        // The focus on the device list, which the page replaces.
+        {"a click on the tab",
+         [&] {
+             QWidget *before = QOVAPageFocus::firstControl(delegate()->deviceListController()->view());
+             ASSERT_TRUE(before);
+             before->setFocus(Qt::TabFocusReason);
+             openPage();
+         }},
+    };
+    for (const Arrival &a : arrivals) {
+        SCOPED_TRACE(a.how);
+        delegate()->showDeviceController(delegate()->deviceListController());
+        main->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
+        a.arrive();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == page(); }));
+        ASSERT_TRUE(waitState(pirok, 1));
+        ASSERT_TRUE(waitState(vasko, 1));
+        ASSERT_TRUE(runPostedEvents());
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, cell(pirok)->localUpdateButton()) << "the focus arrives on " << qPrintable(keyboard::describe(focus));
+        choosers = 0;
+        keyboard::press(Qt::Key_Return);
+        ASSERT_TRUE(runPostedEvents());
+        EXPECT_EQ(pirok->upgradeState, 1) << "a second Return started the small camera's update";
+        EXPECT_EQ(vasko->upgradeState, 1) << "a second Return started the network camera's update";
+        EXPECT_EQ(choosers, 1) << "a second Return opened no file chooser";
+    }
+    QOVAOpenPanel::setChooser(nullptr);
 
     // A second small camera arrives: its row comes before the network
     // camera's, whose control keeps the focus.
