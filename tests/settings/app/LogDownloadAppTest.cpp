@@ -102,12 +102,12 @@ TEST_F(LogDownloadTest, APressDuringADownloadStartsNoOtherAndItsWindowGoesAtItsE
 
     bar.device->clearFaults();
     bar.device->releaseDelayedReplies();
-    EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); })) << "the window stays after its download";
+    EXPECT_TRUE(waitUntil([&] { return !window; })) << "the window stays after its download";
     EXPECT_EQ(requestCount(bar, QStringLiteral("system_log")), 1);
     EXPECT_TRUE(QFile::exists(path)) << "the log was not saved";
 
     // Once it has ended, the next press downloads again.
     click(view->sysLogDownloadButton());
     EXPECT_TRUE(waitUntil([&] { return panel->asked == 2 && requestCount(bar, QStringLiteral("system_log")) == 2; }));
-    EXPECT_TRUE(waitUntil([&] { return view->logWindow() && !view->logWindow()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !view->logWindow(); })) << "the collecting window is left behind";
 }
