@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace settingsapptest;
@@ -99,6 +100,13 @@ TEST_F(LogDownloadTest, APressDuringADownloadStartsNoOtherAndItsWindowGoesAtItsE
     EXPECT_EQ(panel->asked, 1) << "a press during the download asked where to save another";
     EXPECT_TRUE(window && window->isVisible() && view->logWindow() == window)
         << "the collecting window was replaced or closed before its download ended";
+    // The collecting window takes no keys, and the page hears none while it
+    // is up: Tab leaves the focus on Download.
+    EXPECT_FALSE(window->takesKeys());
+    QWidget *download = view->sysLogDownloadButton();
+    download->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(download, Qt::Key_Tab);
+    EXPECT_EQ(download->window()->focusWidget(), download) << "a key reached the page under the collecting window";
 
     bar.device->clearFaults();
     bar.device->releaseDelayedReplies();
