@@ -19,6 +19,8 @@
 #include <QShortcut>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 const char *const kRoleProperty = "qova_dialog_role";
@@ -361,8 +363,9 @@ void QOVADialog::openModal(QDialog *dialog, Frame frame)
     // On the turn after it ended: its own handlers (what it chose) have run
     // then, and a window they opened keeps the keys.
     connect(dialog, &QDialog::finished, qApp, [opener] {
+        const bool ours = applicationHasKeys();
         QMetaObject::invokeMethod(
-            qApp, [opener] { giveKeysBack(opener); }, Qt::QueuedConnection);
+            qApp, [opener, ours] { giveKeysBack(opener, ours); }, Qt::QueuedConnection);
     });
     takeShownDevice(dialog);
     dialog->open();
@@ -378,7 +381,12 @@ QWidget *QOVADialog::keyHolder(const QWidget *opening)
     return focus && focus->isVisible() ? focus : nullptr;
 }
 
-void QOVADialog::giveKeysBack(QWidget *control)
+bool QOVADialog::applicationHasKeys()
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void QOVADialog::giveKeysBack(QWidget *control, bool applicationHadKeys)
 {
     if (!control)
         return;
@@ -407,6 +415,15 @@ void QOVADialog::giveKeysBack(QWidget *control)
         new FocusOnceUsable(control);
     else if (auto *dialog = qobject_cast<QOVADialog *>(window))
         target = dialog->initialControl();
+    // Another program that took the keys meanwhile (the user went to it,
+    // and the window in front closed by itself: its device left) keeps
+    // them: the window is neither raised nor activated, and the control is
+    // where its keys go once the user comes back to it.
+    if (!applicationHadKeys && !applicationHasKeys()) {
+        if (target)
+            target->setFocus(Qt::TabFocusReason);
+        return;
+    }
     // The window takes the keys itself, whatever the desktop did when the
     // window in front went (no window manager, one that leaves it to the
     // application, one that gives them to the main window below a dialog,
@@ -511,8 +528,22 @@ void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoi
     } else {
         centreOver(size, m_parentView);
     }
+    // A window the user cannot act in (one that only says that something
+    // is under way) leaves the keys where they are: it is neither modal nor
+    // activated, and the window manager gives it no focus (under X11 a
+    // modal window asks for the keys as it is mapped, which may come after
+    // it was hidden again and its owner took them back: the keys then went
+    // nowhere). The window below hears no key while it is up (eventFilter).
+    const bool keys = m_takesKeys;
+    if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == keys)
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, !keys);
+    setAttribute(Qt::WA_ShowWithoutActivating, !keys);
+    setWindowModality(keys ? Qt::WindowModal : Qt::NonModal);
     show();
-    bringToFront(this);
+    if (keys)
+        bringToFront(this);
+    else
+        raise();
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     if (!delegate)
         return;
@@ -589,16 +620,17 @@ void QOVADialog::hideEvent(QHideEvent *event)
     if (!event->spontaneous()) {
         // Once the page below takes clicks again (its mask goes after the
         // dialog hides).
-        QMetaObject::invokeMethod(this, &QOVADialog::giveFocusBack, Qt::QueuedConnection);
+        // Asked of the application, not of the dialog: a dialog deleted as
+        // it hides still gives the keys back.
+        const bool ours = applicationHasKeys();
+        QMetaObject::invokeMethod(
+            qApp,
+            [self = QPointer<QOVADialog>(this), before = std::exchange(m_focusBefore, nullptr), ours] {
+                if (!self || !self->isVisible())
+                    giveKeysBack(before, ours);
+            },
+            Qt::QueuedConnection);
     }
-}
-
-void QOVADialog::giveFocusBack()
-{
-    QWidget *before = m_focusBefore;
-    m_focusBefore = nullptr;
-    if (!isVisible())
-        giveKeysBack(before);
 }
 
 void QOVADialog::repairFocus()
@@ -666,6 +698,12 @@ bool QOVADialog::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(this, &QOVADialog::repairFocus, Qt::QueuedConnection);
         return false;
     }
+    if (!m_takesKeys && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && watched->isWidgetType() && isVisible() && parentWidget()) {
+        // The window below waits with this one: its controls take no key
+        // (the application's shortcuts, Quit among them, still work).
+        return static_cast<QWidget *>(watched)->window() == parentWidget()->window();
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
@@ -705,6 +743,11 @@ void QOVADialog::addQuitShortcut()
                 action->trigger();
         });
     }
+}
+
+void QOVADialog::leaveKeysWithOwner()
+{
+    m_takesKeys = false;
 }
 
 void QOVADialog::setDefaultButton(QOVAButton *button)

@@ -34,7 +34,11 @@
 // away (a form replaced by its result), the default button takes it, else
 // the first control. When the dialog, or a chooser or alert opened with
 // openModal, goes, the control that had the keys before it opened gets them
-// back, in a window that has the keys again: never nothing.
+// back, in a window that has the keys again: never nothing. A window the
+// user cannot act in (one that only says that something is under way)
+// takes no keys (leaveKeysWithOwner): it is not modal and never active, the
+// control that started it keeps them, and the window below hears no key
+// until it goes; then that control gets them back in the same way.
 
 #include <QDialog>
 #include <QList>
@@ -105,7 +109,17 @@ public:
     // the focus once usable again. Until the user next uses the keys, a
     // window that the toolkit does not take for active while the platform
     // gives it the keys, or whose keys go to no window at all, takes them.
-    static void giveKeysBack(QWidget *control);
+    // Only within the application: the window is raised and activated only
+    // when the application had the keys as the window in front went
+    // (applicationHadKeys) or has them now; otherwise control only becomes
+    // its window's focus, and another program keeps the keys.
+    static void giveKeysBack(QWidget *control, bool applicationHadKeys);
+    // Whether a window of the application has the keys now.
+    static bool applicationHasKeys();
+
+    // Whether the dialog takes the keys when it is shown: false for a
+    // window the user cannot act in (leaveKeysWithOwner).
+    bool takesKeys() const { return m_takesKeys; }
 
     // Escape, or the desktop closing the dialog: the reject button, when
     // the dialog has one.
@@ -122,6 +136,9 @@ public:
     virtual void closeWindow();
 
 protected:
+    // For a window the user cannot act in, before it is first shown: it
+    // takes no keys and leaves them with the control that started it.
+    void leaveKeysWithOwner();
     // Sized, placed over the main window's content (X11: centred, or at
     // origin when one is given), shown modal above the main window with the
     // keys, and the page masked.
@@ -149,7 +166,6 @@ private:
     // with it, or went nowhere, moves to the default button or the first
     // control.
     void repairFocus();
-    void giveFocusBack();
     // Clicks the default button for a Return; false when there is none.
     bool returnChoosesDefault(const QKeyEvent *key);
 
@@ -157,6 +173,7 @@ private:
     QPointer<QOVAButton> m_default;
     bool m_filtering = false;
     bool m_repairQueued = false;
+    bool m_takesKeys = true;
     QPointer<QWidget> m_focusBefore;
     QList<QPointer<QAction>> m_quitActions;
 };

@@ -24,6 +24,8 @@ QOVAAudioDownloadWindow::QOVAAudioDownloadWindow(const QRectF &frame)
 
 void QOVAAudioDownloadWindow::setupUI()
 {
+    // Nothing in it to act on: the keys stay with the control that started it.
+    leaveKeysWithOwner();
     const ReceivingViews views =
         addReceivingViews(this, qtTrId("STRING_AUDIO_TEST"), qtTrId("STRING_AUDIO_TEST_DOWNLOADING"));
     m_titleLabel = views.title;

@@ -1,7 +1,8 @@
 #pragma once
 // Tells the user that the audio test recording is still being fetched from
-// the device: three texts and a spinner, no buttons. While it is open a
-// transparent mask blocks clicks on the page; only its owner hides it.
+// the device: three texts and a spinner, no buttons, and it takes no keys.
+// While it is open a transparent mask blocks clicks on the page, and the
+// page hears no key; only its owner hides it.
 
 #include "QOVAPlainWindow.h"
 

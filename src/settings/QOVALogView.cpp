@@ -130,8 +130,11 @@ void QOVALogView::startDownload(QOVAButton *button)
 
 void QOVALogView::hideLogWindow()
 {
-    if (m_logWindow)
+    // Nothing of it is left behind, shown or hidden.
+    if (m_logWindow) {
         m_logWindow->orderOut();
+        m_logWindow.release()->deleteLater();
+    }
 }
 
 void QOVALogView::startDownloadingAnimation()

@@ -31,6 +31,7 @@ public:
     QOVALabel *coreDumpViewName() const { return m_coreDumpViewName; }
     QOVALabel *coreLogTipLabel() const { return m_coreLogTipLabel; }
     QOVAButton *coreLogDownloadButton() const { return m_coreLogDownloadButton; }
+    // The collecting window while a fetch runs; none once it has ended.
     QOVALogWindow *logWindow() const { return m_logWindow.get(); }
 
     // The name offered for a download: the product name without blanks,

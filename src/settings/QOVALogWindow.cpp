@@ -22,6 +22,8 @@ QOVALogWindow::QOVALogWindow(const QRectF &frame)
 
 void QOVALogWindow::setupLogWindowUI()
 {
+    // Nothing in it to act on: the keys stay with the control that started it.
+    leaveKeysWithOwner();
     setObjectName(QStringLiteral("logWindow"));
     const ReceivingViews views =
         addReceivingViews(this, qtTrId("STRING_COLLECT_LOGS"), qtTrId("STRING_COLLECT_LOGS_TIPS"));

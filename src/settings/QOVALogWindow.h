@@ -1,8 +1,9 @@
 #pragma once
 // The collecting window shown while the device's log or crash files are
 // fetched: a heading, an explanation and "receiving" with a spinner. It has
-// no control of its own and dims the page while it is up; the log page
-// closes it when the fetch is over.
+// no control of its own, takes no keys (they stay with the Download that
+// started it, and the page hears none while it is up) and dims the page
+// while it is up; the log page closes it when the fetch is over.
 
 #include "QOVAPlainWindow.h"
 

@@ -70,15 +70,22 @@ bool isMenuCell(QWidget *w) { return w && w->inherits("QOVAMenuCell"); }
 
 // What keeps a window from being a dialog of the application: a QDialog,
 // modal for the main window and transient for it (the desktop keeps it
-// there and, under Wayland, places it there), with nothing to maximize.
+// there and, under Wayland, places it there), with nothing to maximize. One
+// the user cannot act in (it says that something is under way) is neither
+// modal nor given the keys.
 QStringList dialogFaults(QWidget *window, QWidget *main)
 {
     QStringList faults;
     const QString name = QLatin1String(window->metaObject()->className());
     if (!qobject_cast<QDialog *>(window))
         faults << name + QStringLiteral(" is no QDialog");
-    if (window->windowModality() == Qt::NonModal)
+    const auto *dialog = qobject_cast<QOVADialog *>(window);
+    if (dialog && !dialog->takesKeys()) {
+        if (window->windowModality() != Qt::NonModal || !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+            faults << name + QStringLiteral(" has nothing to act on but takes the keys");
+    } else if (window->windowModality() == Qt::NonModal) {
         faults << name + QStringLiteral(" is not modal");
+    }
     if (!window->windowHandle() || window->windowHandle()->transientParent() != main->windowHandle())
         faults << name + QStringLiteral(" is not transient for the main window");
     if (window->windowFlags() & Qt::WindowMaximizeButtonHint)

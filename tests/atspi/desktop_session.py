@@ -278,6 +278,9 @@ class Session:
         self.failed = False
         # Where Orca's log stood when the application started.
         self.orca_offset = 0
+        # The simulated bus's control socket (orvalinde-simctl plugs and
+        # unplugs devices through it).
+        self.sim_socket = "orvalinde-desktop-%d" % os.getpid()
         pyatspi.setTimeout(CALL_LIMIT_MS, START_LIMIT_S * 1000)
         try:
             self._start(app_path, devices, window_manager, orca)
@@ -309,7 +312,7 @@ class Session:
             "QT_QPA_PLATFORM": "xcb",
             "QT_ACCESSIBILITY": "1",
             "ORVALINDE_SIM_DEVICES": devices,
-            "ORVALINDE_SIM_SOCKET": "orvalinde-desktop-%d" % os.getpid(),
+            "ORVALINDE_SIM_SOCKET": self.sim_socket,
             "ORVALINDE_UPDATE_CONFIG": config,
             # A home of its own: its file choosers start there (it has no
             # Documents folder), and nothing of the user's is read.

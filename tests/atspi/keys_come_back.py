@@ -7,17 +7,26 @@ has the keys) and for what Orca says: the keys must work again without the
 user reaching for Alt+Tab.
 
 One application start serves the whole table; a row starts where the row
-before it left the focus.
+before it left the focus. The system log is saved ten times over: the
+collecting window shown after each Save As takes no keys and leaves none
+dead. The last row goes to another program (another X client takes the
+keys) while a chooser of the device is open, and unplugs the device: the
+chooser closes, and the other program keeps the keys.
 
 Run under a session bus and an X server of its own:
-    xvfb-run -a dbus-run-session -- /usr/bin/python3 keys_come_back.py APP
+    xvfb-run -a dbus-run-session -- /usr/bin/python3 keys_come_back.py APP SIMCTL
 """
 
+import ctypes
 import os
+import re
+import subprocess
 import sys
 
-from desktop_session import Session, SessionError
+from desktop_session import STEP_LIMIT_S, Session, SessionError, stop_process, wait_for
 from orca_speech import Player
+
+SERIAL = "ORKB1"
 
 # The video bar's pages, reached from its tile by the side menu's keys (the
 # page's own controls come after the menu in Tab order, the menu after them).
@@ -56,15 +65,149 @@ def rows(home):
         ("Logs: Download System Log, saved with Return",
          ["key:Return", "window:Save", "focus:File name", "key:Return"],
          "Download System Log", "Download System Log"),
+    ] + [
+        # Each under a name of its own: no question whether to replace.
+        ("Logs: Download System Log, saved again (%d of 10)" % n,
+         ["key:Return", "window:Save", "focus:File name", "key:ctrl+a", "type:log%d" % n, "key:Return"],
+         "Download System Log", "Download System Log")
+        for n in range(1, 11)
+    ] + [
+        ("Another program has the keys as the device leaves with its chooser open",
+         ["key:Return", "window:Save", "focus:File name", "other:take", "unplug:" + SERIAL, "other:keeps"],
+         None, None),
     ]
 
 
+class OtherProgram:
+    """Another X client (xev) with a window of its own, which the window
+    manager gives the keys to as it maps it."""
+
+    def __init__(self, work):
+        self.out = os.path.join(work, "xev.out")
+        with open(self.out, "w") as out:
+            self.process = subprocess.Popen(["xev", "-name", "elsewhere", "-geometry", "300x200+900+700"],
+                                            stdout=out, stderr=subprocess.STDOUT)
+        self.window = None
+        self.barriers = 0
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong),
+                                            ctypes.POINTER(ctypes.c_int)]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(None)
+
+    def started(self):
+        """Its window, once xev has made it."""
+        with open(self.out, errors="replace") as f:
+            found = re.search(r"Outer window is (0x[0-9a-fA-F]+)", f.read())
+        self.window = int(found.group(1), 16) if found else None
+        return self.window
+
+    def keys_window(self):
+        """The window the X server sends the keys to."""
+        window = ctypes.c_ulong()
+        revert = ctypes.c_int()
+        self.x11.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
+        return window.value
+
+    def has_keys(self):
+        return self.window is not None and self.keys_window() == self.window
+
+    def window_manager_caught_up(self):
+        """Waits until the window manager has handled every request made
+        before this call (an application's asking to be activated among
+        them): it names the window anew as it handles a title change, in
+        the order the requests came."""
+        self.barriers += 1
+        title = "elsewhere-%d" % self.barriers
+        subprocess.run(["xprop", "-id", str(self.window), "-f", "_NET_WM_NAME", "8u", "-set", "_NET_WM_NAME", title],
+                       check=True)
+
+        def renamed():
+            return title in subprocess.run(["xprop", "-id", str(self.window), "_NET_WM_VISIBLE_NAME"],
+                                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+        return wait_for(renamed, STEP_LIMIT_S)
+
+    def stop(self):
+        if self.display:
+            self.x11.XCloseDisplay(self.display)
+            self.display = None
+        stop_process(self.process)
+
+
+class Row:
+    """Plays a row's steps: the recorder's (orca_speech.py), and those of
+    the other program and the simulated bus."""
+
+    def __init__(self, session, player, simctl):
+        self.session = session
+        self.player = player
+        self.simctl = simctl
+        self.other = None
+
+    def windows_named(self, text):
+        app = self.session.app
+        found = []
+        for i in range(app.childCount):
+            try:
+                window = app.getChildAtIndex(i)
+                if window is not None and text in (window.name or ""):
+                    found.append(window)
+            except Exception:
+                continue
+        return found
+
+    def step(self, step):
+        kind, _, value = step.partition(":")
+        if kind == "other" and value == "take":
+            self.other = OtherProgram(self.session.work)
+            if not wait_for(self.other.started, STEP_LIMIT_S):
+                return "the other program's window never came"
+            if not wait_for(self.other.has_keys, STEP_LIMIT_S):
+                return "the other program never had the keys"
+            if not wait_for(lambda: self.session.active_window() is None, STEP_LIMIT_S):
+                return "a window of the application stays active beside the other program"
+            return None
+        if kind == "unplug":
+            env = dict(os.environ, ORVALINDE_SIM_SOCKET=self.session.sim_socket)
+            if subprocess.run([self.simctl, "unplug", value], env=env).returncode != 0:
+                return "orvalinde-simctl could not unplug %s" % value
+            # The chooser closes with its device; what the application did
+            # then (its asking for the keys) is with the window manager once
+            # it has caught up.
+            if not wait_for(lambda: not self.windows_named("Save"), STEP_LIMIT_S):
+                return "the chooser stayed after its device left"
+            if not self.other.window_manager_caught_up():
+                return "the window manager never caught up"
+            return None
+        if kind == "other" and value == "keeps":
+            if not self.other.has_keys():
+                return "the application took the keys from the other program (the X server sends them to %#x)" % (
+                    self.other.keys_window())
+            active = self.session.active_window()
+            if active is not None:
+                return "the application's window %r is active while the other program has the keys" % active.name
+            return None
+        return self.player.run([step])
+
+    def run(self, steps):
+        for step in steps:
+            failed = self.step(step)
+            if failed:
+                return failed
+        return None
+
+    def stop(self):
+        if self.other:
+            self.other.stop()
+
+
 def main():
-    if len(sys.argv) != 2:
-        print("usage: keys_come_back.py APPLICATION", file=sys.stderr)
+    if len(sys.argv) != 3:
+        print("usage: keys_come_back.py APPLICATION SIMCTL", file=sys.stderr)
         return 2
     try:
-        session = Session(sys.argv[1], "orbrin:ORKB1", orca=True)
+        session = Session(sys.argv[1], "orbrin:" + SERIAL, orca=True)
     except SessionError as e:
         print("FAIL: %s" % e)
         return 1
@@ -72,13 +215,17 @@ def main():
     failed = None
     with session:
         player = Player(session)
+        row = Row(session, player, sys.argv[2])
         failed = player.begin()
-        for what, steps, focus, said in ([] if failed else rows(session.home)):
-            player.mark(what)
-            failed = player.run(steps + ["focus:" + focus, "said:" + said])
-            results.append((what, failed))
-            if failed:
-                break
+        try:
+            for what, steps, focus, said in ([] if failed else rows(session.home)):
+                player.mark(what)
+                failed = row.run(steps + (["focus:" + focus, "said:" + said] if focus else []))
+                results.append((what, failed))
+                if failed:
+                    break
+        finally:
+            row.stop()
         player.end()
         session.failed = bool(failed)
     player.print_sections()

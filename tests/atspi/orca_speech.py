@@ -24,9 +24,13 @@ Steps:
                   each time waiting for the focus to move and Orca to name
                   the control it came to
     downto:TEXT   the same with Down (a list, a menu); upto:TEXT with Up
-    said:TEXT     waits until Orca has said something containing TEXT
-    first:TEXT    the same, and fails unless that is the first thing Orca
-                  has said in the section (nothing heard before it)
+    said:TEXT     waits until Orca has said something containing TEXT after
+                  the last key played (what it said before that key, of a
+                  control tabbed to on the way, says nothing of what the key
+                  did)
+    first:TEXT    waits until Orca has said something containing TEXT in the
+                  section, and fails unless that is the first thing Orca has
+                  said in it (nothing heard before it)
     mark:LABEL    starts a new section of the output
 Every step waits for an event: a key or a typed letter for Orca to have
 taken it, a step on the focus for Orca to name the control that has it, so
@@ -252,10 +256,10 @@ class Player:
                 if value not in (focused_name(app) or ""):
                     return "%s never reached %r" % (key, value)
             elif kind in ("said", "first"):
-                if not wait_for(lambda: any(value in line for line in self.orca.spoken(self.offset)[0]),
-                                STEP_LIMIT_S):
-                    return "Orca never said %r" % value
-                lines = self.orca.spoken(self.offset)[0]
+                since = self.acted if kind == "said" else self.offset
+                if not wait_for(lambda: any(value in line for line in self.orca.spoken(since)[0]), STEP_LIMIT_S):
+                    return "Orca never said %r" % value + (" after the last key" if kind == "said" else "")
+                lines = self.orca.spoken(since)[0]
                 at = next(i for i, line in enumerate(lines) if value in line)
                 if kind == "first" and at > 0:
                     return "Orca said %r before %r" % (lines[:at], value)

@@ -473,7 +473,7 @@ TEST_F(AdministrationPagesTest, LogsAreSavedWhileTheCollectingWindowDimsThePage)
     EXPECT_FALSE(enabledLook(view->coreLogDownloadButton()));
     shot(view->logWindow(), "log_window");
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_COLLECT_LOG_ERROR"); }));
-    EXPECT_FALSE(view->logWindow()->isVisible());
+    EXPECT_FALSE(view->logWindow());
     EXPECT_FALSE(page()->maskView()->isVisible());
     EXPECT_TRUE(enabledLook(view->sysLogDownloadButton()));
     EXPECT_FALSE(QFile::exists(dir.filePath("silent.zip")));
@@ -486,7 +486,7 @@ TEST_F(AdministrationPagesTest, LogsAreSavedWhileTheCollectingWindowDimsThePage)
     click(view->sysLogDownloadButton());
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_COLLECT_LOG_SUCCESSED"); }));
     EXPECT_EQ(contentsOf(log), sim::SimCatalogueRequestHandler::systemLogArchive(QStringLiteral("ORLOGS")));
-    EXPECT_FALSE(view->logWindow()->isVisible());
+    EXPECT_FALSE(view->logWindow());
 
     // Crash files: the device's bytes, or the warning when it kept none.
     const struct {

@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace settingsapptest;
@@ -99,15 +100,22 @@ TEST_F(LogDownloadTest, APressDuringADownloadStartsNoOtherAndItsWindowGoesAtItsE
     EXPECT_EQ(panel->asked, 1) << "a press during the download asked where to save another";
     EXPECT_TRUE(window && window->isVisible() && view->logWindow() == window)
         << "the collecting window was replaced or closed before its download ended";
+    // The collecting window takes no keys, and the page hears none while it
+    // is up: Tab leaves the focus on Download.
+    EXPECT_FALSE(window->takesKeys());
+    QWidget *download = view->sysLogDownloadButton();
+    download->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(download, Qt::Key_Tab);
+    EXPECT_EQ(download->window()->focusWidget(), download) << "a key reached the page under the collecting window";
 
     bar.device->clearFaults();
     bar.device->releaseDelayedReplies();
-    EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); })) << "the window stays after its download";
+    EXPECT_TRUE(waitUntil([&] { return !window; })) << "the window stays after its download";
     EXPECT_EQ(requestCount(bar, QStringLiteral("system_log")), 1);
     EXPECT_TRUE(QFile::exists(path)) << "the log was not saved";
 
     // Once it has ended, the next press downloads again.
     click(view->sysLogDownloadButton());
     EXPECT_TRUE(waitUntil([&] { return panel->asked == 2 && requestCount(bar, QStringLiteral("system_log")) == 2; }));
-    EXPECT_TRUE(waitUntil([&] { return view->logWindow() && !view->logWindow()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !view->logWindow(); })) << "the collecting window is left behind";
 }
