@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "QOVADeviceNameChange.h"
+#include "QOVADeviceNotifications.h"
 #include "QOVAFocus.h"
 #include "QOVATabOrder.h"
 #include "QOVAScrollBarStyle.h"
@@ -297,10 +298,15 @@ void AppDelegate::setupUI()
 void AppDelegate::registerNotification()
 {
     auto &center = QOVANotificationCenter::defaultCenter();
-    center.addObserver(QStringLiteral("QOVAIOHIDDeviceMatchInformation"), this,
-                       [this](const QOVANotification &n) { receiveMatchNotification(n.userInfo.value_or(QVariantMap())); });
-    center.addObserver(QStringLiteral("QOVAIOHIDDeviceRemoveNotification"), this,
-                       [this](const QOVANotification &n) { receiveRemoveNotification(n.userInfo.value_or(QVariantMap())); });
+    // Arrivals and departures, each for the device it names.
+    center.addEveryDeviceObserver(QLatin1String(qova::discovery::kMatchNotification), this,
+                                  [this](const QString &, const QOVANotification &n) {
+                                      receiveMatchNotification(n.userInfo.value_or(QVariantMap()));
+                                  });
+    center.addEveryDeviceObserver(QLatin1String(qova::discovery::kRemoveNotification), this,
+                                  [this](const QString &, const QOVANotification &n) {
+                                      receiveRemoveNotification(n.userInfo.value_or(QVariantMap()));
+                                  });
     // The device page's spoken title follows its device's name.
     qova::devicename::observe(this, [this](const QString &serial, const QString &name) {
         const QOVADeviceListItemRef shown = deviceOfController(m_currentController);

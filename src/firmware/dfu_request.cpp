@@ -1,5 +1,6 @@
 #include "dfu_request.h"
 
+#include "discovery/QOVADiscoveryRules.h"
 #include "log/log.h"
 #include "platform/Backend.h"
 #include "platform/TimeScale.h"
@@ -19,12 +20,6 @@ bool parseHex16(const QString &text, uint16_t *value)
         return false;
     *value = uint16_t(v);
     return true;
-}
-
-bool isVaskoProduct(const QString &productId)
-{
-    return productId.compare(QLatin1String("6e12"), Qt::CaseInsensitive) == 0
-        || productId.compare(QLatin1String("6e13"), Qt::CaseInsensitive) == 0;
 }
 
 unsigned requestTimeout() { return unsigned(platform::scaledMs(DFU_REQUEST_TIMEOUT_MS)); }
@@ -89,7 +84,6 @@ platform::UsbDeviceRef find_usb_device_interface(const QString &vendorId, const 
     if (!parseHex16(vendorId, &vid) || !parseHex16(productId, &pid) || !backend)
         return nullptr;
 
-    const bool cutSerial = isVaskoProduct(productId);
     platform::UsbDeviceRef found;
     for (const auto &device : backend->usbBus().devices()) {
         if (!device)
@@ -104,12 +98,7 @@ platform::UsbDeviceRef find_usb_device_interface(const QString &vendorId, const 
             serial = *info.usbSerialNumber;
         else
             continue;
-        if (cutSerial) {
-            const qsizetype dot = serial.indexOf(QLatin1Char('.'));
-            if (dot >= 0)
-                serial.truncate(dot);
-        }
-        if (serial == serialNumber)
+        if (qova::discovery::cutSerialNumber(productId, serial) == serialNumber)
             found = device;
     }
     return found;

@@ -124,9 +124,9 @@ struct dfu_interface {
 // --- Lookup and opening -----------------------------------------------------
 
 // The device on the bus with that vendor and product id (hexadecimal texts,
-// "1d5c", "6e12") whose serial number is serialNumber. The Vasko family's
-// USB serial carries a "." and a suffix: for its two product ids only the
-// part before the first "." is compared. When several match, the last one.
+// "1d5c", "6e12") known by serialNumber (the serial number the application
+// knows it by, qova::discovery::cutSerialNumber). When several match, the
+// last one.
 platform::UsbDeviceRef find_usb_device_interface(const QString &vendorId, const QString &productId,
                                                  const QString &serialNumber);
 

@@ -2,13 +2,17 @@
 // The notifications raised for one device, in one table: what raises each,
 // the line it writes, and who acts on it.
 //
-// Every one of them carries, under kQOVADeviceSerialKey, the serial number of
-// the device it was raised for, and every observer acts only on its own
-// device's: an observer of one device registers through
-// QOVANotificationCenter::addDeviceObserver(s) with that device's serial
-// number, an observer of every device (one row per device) through
+// Every one of them carries, under kQOVADeviceSerialKey, the serial number
+// the application knows the device by (qova::discovery::cutSerialNumber, the
+// device list's key; never the text a device's descriptors report), and
+// every observer acts only on its own device's: an observer of one device
+// registers through QOVANotificationCenter::addDeviceObserver(s) with that
+// device's serial number, an observer of every device (one row per device,
+// and the application for arrivals and departures) through
 // addEveryDeviceObserver, which hands it the serial number. The plain
 // addObserver refuses these names, so no observer can leave the device out.
+
+#include "discovery/QOVADiscoveryRules.h"
 
 #include <QString>
 
@@ -20,6 +24,8 @@ enum class QOVADeviceEventSource {
     RemoteControl,      // input report kind 3 with the code
     RemoteUpgradeReply, // the reply read after the device announced a remote control's upgrade
     NameChange,         // the device took a new name (a Save), or its name was read
+    Arrival,            // the device manager listed the device (run or DFU mode)
+    Departure,          // the device left, or left the list
 };
 
 struct QOVADeviceNotification {
@@ -30,9 +36,8 @@ struct QOVADeviceNotification {
     const char *observers;  // who acts on it
 };
 
-// The user-info key of the device's serial number (the device manager's
-// arrival and departure notifications use the same key).
-inline constexpr char kQOVADeviceSerialKey[] = "productSeriaNumber";
+// The user-info key of the device's serial number.
+inline constexpr const char *kQOVADeviceSerialKey = qova::discovery::kKeySerial;
 
 inline constexpr QOVADeviceNotification kQOVADeviceNotifications[] = {
     {QOVADeviceEventSource::WiFi, 0, "wifi Connected!", "QOVAWiFiConnectedInformation",
@@ -57,6 +62,10 @@ inline constexpr QOVADeviceNotification kQOVADeviceNotifications[] = {
      "the firmware page, the row of that device's remote control"},
     {QOVADeviceEventSource::NameChange, 0, nullptr, "QOVADeviceNameChanged",
      "the device list's tile, the firmware row, the device page's side menu and spoken title of that device"},
+    {QOVADeviceEventSource::Arrival, 0, nullptr, qova::discovery::kMatchNotification,
+     "the application: the device list's tile and the firmware page's row of that device"},
+    {QOVADeviceEventSource::Departure, 0, nullptr, qova::discovery::kRemoveNotification,
+     "the application: the device's tile, firmware row, page and windows go"},
 };
 
 // The row of that source and code; none when the device's event posts

@@ -8,6 +8,7 @@
 #include "QOVADeviceNotifications.h"
 #include "QOVANotificationCenter.h"
 #include "StatusModel.h"
+#include "discovery/QOVADiscoveryRules.h"
 #include "hid/QOVAHIDFrames.h"
 #include "hid/QOVAHIDReplyReader.h"
 #include "hidutil/IOHIDDevice_.h"
@@ -719,11 +720,16 @@ void QOVAUSBDeviceHIDInterface::Impl::notificationFormDeviceWithRemoteControl(ui
             QString::fromLatin1(event->name), nullptr, serialUserInfo());
 }
 
+// The serial number the application knows the device by (the device list's
+// key), not the one its descriptors report: a Vasko camera's "ABC.01" is
+// known as "ABC".
 QVariantMap QOVAUSBDeviceHIDInterface::Impl::serialUserInfo() const
 {
     QVariantMap info;
-    if (auto serial = IOHIDDevice_GetSerialNumber(deviceRef))
-        info.insert(QLatin1String(kQOVADeviceSerialKey), *serial);
+    if (auto serial = IOHIDDevice_GetSerialNumber(deviceRef)) {
+        const QString productId = qova::discovery::hexText(IOHIDDevice_GetProductID(deviceRef), 4);
+        info.insert(QLatin1String(kQOVADeviceSerialKey), qova::discovery::cutSerialNumber(productId, *serial));
+    }
     return info;
 }
 

@@ -492,6 +492,32 @@ public:
         return heard.heard ? QString() : QStringLiteral("the application never heard the compositor's key");
     }
 
+    // A key typed on the compositor's keyboard, once the session is up
+    // (typeUntilHeard): it reaches the window the compositor gives the keys
+    // to, as a user's does. False when the application never heard it.
+    bool press(uint keysym, Qt::Key key)
+    {
+        struct Heard : QObject {
+            Qt::Key key;
+            bool heard = false;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                // (Its press: what it opens may have the keys at its release.)
+                if (event->type() == QEvent::KeyPress && event->spontaneous()
+                    && static_cast<QKeyEvent *>(event)->key() == key)
+                    heard = true;
+                return false;
+            }
+        } heard;
+        heard.key = key;
+        qApp->installEventFilter(&heard);
+        m_session->call(QStringLiteral("NotifyKeyboardKeysym"), keysym, true);
+        m_session->call(QStringLiteral("NotifyKeyboardKeysym"), keysym, false);
+        (void)QTest::qWaitFor([&] { return heard.heard; }, testsupport::hungTestBoundMs());
+        qApp->removeEventFilter(&heard);
+        return heard.heard;
+    }
+
 private:
     std::unique_ptr<QDBusInterface> m_session;
 };
@@ -983,6 +1009,102 @@ TEST_F(KeyboardFixture, EveryChooserAndResultGivesTheKeysBack)
     for (const Walk &walk : walks) {
         SCOPED_TRACE(walk.name);
         walk.walk();
+    }
+    expectNoFaults();
+}
+
+// An install that fails, walked by keys several times in one start:
+// Install, Choose File, a file the device cannot take, Install, "The
+// operation failed.", Escape. Each pass ends with the install window gone
+// and the keys on the page's Install; under the Wayland stage the
+// compositor logged no critical of any request of ours on the way.
+TEST_F(KeyboardFixture, AFailedInstallClosesCleanlyEveryTime)
+{
+    CompositorKeyboard compositorKeys;
+    const bool compositor = CompositorKeyboard::wanted();
+    if (compositor) {
+        activateMain();
+        const QString fault = compositorKeys.typeUntilHeard();
+        ASSERT_TRUE(fault.isEmpty()) << qPrintable(fault);
+    }
+    QOVACertificateFilePanels::setShared(nullptr);
+    QTemporaryDir dir;
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORI1", "1.3.0.5");
+    // Two files whose install fails: one the device refuses (no
+    // certificate in it), one the window refuses unsent (larger than a
+    // device takes). Passes alternate between them.
+    const QStringList failing = {dir.filePath(QStringLiteral("refused.pem")), dir.filePath(QStringLiteral("large.pem"))};
+    for (const QString &path : failing) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(path.endsWith(QLatin1String("large.pem")) ? QByteArray(QOVAInstallCertificateWindow::kMaximumFileSize + 1, 'A')
+                                                            : QByteArray("not a certificate\n"));
+    }
+    // The compositor's criticals logged since offset.
+    const auto criticalsSince = [](qint64 offset) {
+        QFile log(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG"));
+        QStringList found;
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
+            return found;
+        for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("-CRITICAL **")))
+                found << line;
+        }
+        return found;
+    };
+    const auto logSize = [] { return QFile(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG")).size(); };
+    // Return and Escape as the user types them: on the compositor's
+    // keyboard under the Wayland stage (each gives the application the
+    // serial its requests to the compositor then carry).
+    const auto userPress = [&](Qt::Key key) {
+        if (!compositor) {
+            press(key);
+            return;
+        }
+        const uint keysym = key == Qt::Key_Escape ? 0xff1b : 0xff0d;   // XK_Escape, XK_Return
+        EXPECT_TRUE(compositorKeys.press(keysym, key))
+            << "the application never heard " << (key == Qt::Key_Escape ? "Escape" : "Return") << "; the keys are with "
+            << qPrintable(keyboard::describe(QApplication::focusWidget())) << " in "
+            << (QGuiApplication::focusWindow() ? qPrintable(QGuiApplication::focusWindow()->objectName()) : "no window");
+    };
+    auto *view = qobject_cast<QOVACertificatesView *>(
+        showPage("ORI1", "STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"));
+    ASSERT_TRUE(view);
+    for (int pass = 0; pass < 6; ++pass) {
+        SCOPED_TRACE(pass);
+        const QString &chosen = failing[pass % 2];
+        const qint64 before = compositor ? logSize() : 0;
+        activateMain();
+        ASSERT_TRUE(waitUntil([&] { return view->installButton()->isVisible() && view->installButton()->isEnabled(); }));
+        ASSERT_TRUE(tabTo(view->installButton())) << "Tab never reaches Install";
+        userPress(Qt::Key_Return);
+        auto *window = openedWindow<QOVAInstallCertificateWindow>();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(tabTo(window->chooseButton(), 12)) << "Tab never reaches Choose File";
+        userPress(Qt::Key_Return);
+        QFileDialog *chooser = openChooser();
+        ASSERT_TRUE(chooser) << "no chooser took the keys";
+        QPointer<QFileDialog> open(chooser);
+        auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setFocus(Qt::TabFocusReason);
+        name->setText(chosen);
+        userPress(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "the chooser stays open";
+        ASSERT_TRUE(waitUntil([&] { return window->filePath() == chosen; }));
+        click(window->installButton());
+        ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown() && window->failedLabel()->isVisible(); }));
+        userPress(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Escape left the install window open";
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == view->installButton(); }))
+            << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        if (compositor) {
+            // The compositor has given the keys back to the main window: it
+            // has handled the requests of the pass.
+            EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == mainWindow()->windowHandle(); }));
+            const QStringList criticals = criticalsSince(before);
+            EXPECT_TRUE(criticals.isEmpty()) << qPrintable(criticals.join(QLatin1Char('\n')));
+        }
     }
     expectNoFaults();
 }

@@ -27,8 +27,8 @@ public:
     {
         for (const char *name :
              {"QOVAIOHIDDeviceMatchInformation", "QOVAIOHIDDeviceRemoveNotification"}) {
-            m_ids.push_back(QOVANotificationCenter::defaultCenter().addObserver(
-                QLatin1String(name), nullptr, [state = m_state](const QOVANotification &n) {
+            m_ids.push_back(QOVANotificationCenter::defaultCenter().addEveryDeviceObserver(
+                QLatin1String(name), nullptr, [state = m_state](const QString &, const QOVANotification &n) {
                     std::lock_guard<std::mutex> lock(state->mutex);
                     const QString serial =
                         n.userInfo.value_or(QVariantMap()).value("productSeriaNumber").toString();

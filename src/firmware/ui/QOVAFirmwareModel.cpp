@@ -1,5 +1,12 @@
 #include "QOVAFirmwareModel.h"
 
+#include <QCoreApplication>
+
+QString QOVAFirmwareModel::namedWithSerial(const QString &name) const
+{
+    return nameShared && !serialNumber.isEmpty() ? qtTrId("STRING_DEVICE_WITH_SERIAL").arg(name, serialNumber) : name;
+}
+
 bool QOVAFirmwareModel::isDFU() const
 {
     return productId == QLatin1String("5c02") || productId == QLatin1String("6e18")

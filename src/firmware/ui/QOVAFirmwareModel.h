@@ -106,12 +106,17 @@ public:
     bool hasNewVersion = false;
     bool uncheckedViewModel = false;
     // Another row of the page shows the same name (two devices of one
-    // model): the row shows its serial number with it.
+    // model): the row, and every window that names the row's device, shows
+    // its serial number with it (namedWithSerial).
     bool nameShared = false;
     bool gotWarning = false;
     qint64 index = 0;
 
     static QOVAFirmwareModelRef make() { return std::make_shared<QOVAFirmwareModel>(); }
+
+    // The name given, followed by the serial number when the name is shared:
+    // "Board room (OR1)".
+    QString namedWithSerial(const QString &name) const;
 
     bool isDFU() const;
     bool canRefresh() const;

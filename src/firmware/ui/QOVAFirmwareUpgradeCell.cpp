@@ -227,9 +227,7 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         m_lockShown = runMode;
         m_updateButton->setImage(runMode ? QStringLiteral("upgrade_lock") : QString());
     }
-    m_deviceNameLabel->setStringValue(row.nameShared && !row.serialNumber.isEmpty()
-                                          ? qtTrId("STRING_DEVICE_WITH_SERIAL").arg(shownName(row), row.serialNumber)
-                                          : shownName(row));
+    m_deviceNameLabel->setStringValue(row.namedWithSerial(shownName(row)));
     setProgressValue(row.progress);
     m_updateButton->hiddenImage(true);
 

@@ -88,10 +88,12 @@ QOVAUpgradeSignInWindow::QOVAUpgradeSignInWindow(const QSizeF &size, const QOVAF
 
 QString QOVAUpgradeSignInWindow::tipText(const QOVAFirmwareModel &model)
 {
+    // A device that shares its name with another is told apart by its
+    // serial number, as its row is.
     if (model.type == 3 || model.deviceName.isEmpty())
-        return QStringLiteral("%1 %2.").arg(qtTrId("STRING_UPGRADE_SIGN_IN_TIPS"), model.productName);
+        return QStringLiteral("%1 %2.").arg(qtTrId("STRING_UPGRADE_SIGN_IN_TIPS"), model.namedWithSerial(model.productName));
     return QStringLiteral("%1 %2 - %3.")
-        .arg(qtTrId("STRING_UPGRADE_SIGN_IN_TIPS"), model.productName, model.deviceName);
+        .arg(qtTrId("STRING_UPGRADE_SIGN_IN_TIPS"), model.productName, model.namedWithSerial(model.deviceName));
 }
 
 void QOVAUpgradeSignInWindow::showNotification(const QString &text)

@@ -44,7 +44,8 @@ public:
 
     void secureTextViewTextChange(QOVASecureTextView *view, QLineEdit *field) override;
 
-    // "Tip product." or "Tip product - name.".
+    // "Tip product." or "Tip product - name.", the name followed by the
+    // serial number when another row shares it.
     static QString tipText(const QOVAFirmwareModel &model);
     // The height the wrapped tip takes (one line: 18).
     static int tipHeight(const QString &tip);

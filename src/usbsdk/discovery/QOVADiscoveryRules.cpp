@@ -35,7 +35,8 @@ QString hexText(uint32_t value, int width)
 
 QString cutSerialNumber(const QString &productId, const QString &serialNumber)
 {
-    if (productId != QLatin1String("6e12") && productId != QLatin1String("6e13"))
+    if (productId.compare(QLatin1String("6e12"), Qt::CaseInsensitive) != 0
+        && productId.compare(QLatin1String("6e13"), Qt::CaseInsensitive) != 0)
         return serialNumber;
     const qsizetype dot = serialNumber.indexOf(QLatin1Char('.'));
     return dot < 0 ? serialNumber : serialNumber.left(dot);

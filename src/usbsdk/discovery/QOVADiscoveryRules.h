@@ -23,9 +23,12 @@ bool isDfuModeProductId(uint32_t productId);
 // with 0).
 QString hexText(uint32_t value, int width = 0);
 
-// The Vasko camera reports "<serial>.<suffix>" in both modes; the list and
-// every page know it by the part before the first ".". Other families keep
-// the serial number whole.
+// The serial number the application knows a device by, made from the one
+// its USB descriptors report: the key of the device list, and what every
+// request, device notification, toast and window of the device carries. The
+// Vasko camera reports "<serial>.<suffix>" in both modes and is known by the
+// part before the first "."; other families keep the serial number whole.
+// productId is the product id as hexadecimal text (either case).
 QString cutSerialNumber(const QString &productId, const QString &serialNumber);
 
 // Product name as shown for a device in DFU mode: every " DFU" removed.

@@ -110,8 +110,9 @@ TEST_F(SFBWindowTest, QuittingTheClientReopensTheDevicesAfterAWait)
     plug(sim::Family::Pirok, QStringLiteral("PK80"));
 
     int announced = 0;
-    auto id = QOVANotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("QOVAIOHIDDeviceMatchInformation"), nullptr, [&](const QOVANotification &) { ++announced; });
+    auto id = QOVANotificationCenter::defaultCenter().addEveryDeviceObserver(
+        QStringLiteral("QOVAIOHIDDeviceMatchInformation"), nullptr,
+        [&](const QString &, const QOVANotification &) { ++announced; });
     QOVASFBWindow *window = delegate()->sfbWindow();
     ASSERT_TRUE(window);
     window->closeSFB();

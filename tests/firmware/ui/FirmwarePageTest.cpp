@@ -8,6 +8,7 @@
 #include "firmware/ui/QOVAFirmwareListHeader.h"
 #include "firmware/ui/QOVAFirmwareStatusView.h"
 #include "firmware/ui/QOVAUpgradeFailedTipView.h"
+#include "firmware/ui/QOVAUpgradeSignInWindow.h"
 #include "sim/SimCommands.h"
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
@@ -440,4 +441,43 @@ TEST_F(FirmwarePage, LongVersionTextsStayInTheirRow)
         seen << QString::number(cell(r)->localUpdateButton()->geometry().left());
     }
     EXPECT_EQ(columns.size(), 1) << qPrintable(seen.join(QStringLiteral(", ")));
+}
+
+// Two network cameras of one name, their USB serials with a suffix: the
+// window asking for one's password names it with the serial number the
+// application knows it by, as its row does, so that the user can tell which
+// of the two is asking.
+TEST_F(FirmwarePage, TheSignInWindowOfOneOfTwoSameNamedDevicesNamesItsSerial)
+{
+    if (m_skip)
+        return;
+    offer(4, QStringLiteral("1.3.2-7"));
+    const QStringList usbSerials = {QStringLiteral("VSN1.01"), QStringLiteral("VSN2.01")};
+    for (const QString &usbSerial : usbSerials) {
+        plugRow(sim::Family::Vasko, usbSerial);
+        catalogueOf(usbSerial)->setAdminPassword(QStringLiteral("s3cret"));
+    }
+    openPage();
+    for (const QString &usbSerial : usbSerials) {
+        const QString known = usbSerial.section(QLatin1Char('.'), 0, 0);
+        SCOPED_TRACE(qPrintable(known));
+        const QOVAFirmwareModelRef r = row(known);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(waitState(r, 1));
+        const QString named = QStringLiteral("(%1)").arg(known);
+        EXPECT_TRUE(cell(r)->deviceNameLabel()->stringValue().endsWith(named))
+            << qPrintable(cell(r)->deviceNameLabel()->stringValue());
+        click(cell(r)->updateButton());
+        QOVAUpgradeSignInWindow *window = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            window = page()->signInWindow();
+            return window && window->isVisible() && window->model() == r;
+        }));
+        EXPECT_TRUE(window->tipLabel()->stringValue().contains(named + QLatin1Char('.')))
+            << qPrintable(window->tipLabel()->stringValue());
+        shot(window, QStringLiteral("firmware_sign_in_") + known);
+        window->orderOut();
+        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        EXPECT_EQ(r->upgradeState, 1);
+    }
 }

@@ -120,7 +120,7 @@ public:
     explicit RunModeArrivalsHeld(AppDelegate *app) : m_app(app)
     {
         center().removeObserver(app, matched());
-        center().addObserver(matched(), &m_holder, [this](const QOVANotification &n) {
+        center().addEveryDeviceObserver(matched(), &m_holder, [this](const QString &, const QOVANotification &n) {
             const QVariantMap info = n.userInfo.value_or(QVariantMap());
             bool hex = false;
             const uint productId = info.value(QLatin1String(qova::discovery::kKeyProductId)).toString().toUInt(&hex, 16);
@@ -135,7 +135,7 @@ public:
     {
         center().removeObserver(&m_holder, matched());
         AppDelegate *app = m_app;
-        center().addObserver(matched(), app, [app](const QOVANotification &n) {
+        center().addEveryDeviceObserver(matched(), app, [app](const QString &, const QOVANotification &n) {
             app->receiveMatchNotification(n.userInfo.value_or(QVariantMap()));
         });
         for (const QVariantMap &info : std::as_const(m_held))
@@ -160,7 +160,7 @@ public:
     ~RemovalsUnheard()
     {
         AppDelegate *app = m_app;
-        center().addObserver(removed(), app, [app](const QOVANotification &n) {
+        center().addEveryDeviceObserver(removed(), app, [app](const QString &, const QOVANotification &n) {
             app->receiveRemoveNotification(n.userInfo.value_or(QVariantMap()));
         });
     }

@@ -1,6 +1,8 @@
 // A device's events belong to that device: two video bars, the first one's
 // Wi-Fi page on screen, every device event of the table raised on the second
-// (the page does not move) and then on the first (the page follows it).
+// (the page does not move) and then on the first (the page follows it); a
+// network camera whose USB serial carries a suffix the application leaves
+// out, every event of the table heard under the serial it is listed by.
 
 #include "device/DevicePageTestSupport.h"
 
@@ -64,6 +66,8 @@ bool raise(const SimHandle &handle, const QString &serial, const QOVADeviceNotif
     case QOVADeviceEventSource::WiFi: handle.device->raiseInputReport(2, row.code); return true;
     case QOVADeviceEventSource::NameChange: qova::devicename::post(serial, QStringLiteral("Renamed ") + serial); return true;
     case QOVADeviceEventSource::RemoteControl: handle.device->raiseInputReport(3, row.code); return true;
+    case QOVADeviceEventSource::Arrival:
+    case QOVADeviceEventSource::Departure: return false;   // the device's plug and unplug
     case QOVADeviceEventSource::RemoteUpgradeReply: {
         handle.device->raiseInputReport(1, 1);
         QOVAIOManager *manager = QOVAIOManager::usbManagerShared();
@@ -72,13 +76,19 @@ bool raise(const SimHandle &handle, const QString &serial, const QOVADeviceNotif
         if (!channel || !waitUntil([&] { return channel->isRemoteControl() || posted(); }))
             return false;
         if (!posted()) {
-            manager->getUSBDeviceOsd(QOVAActionTicket::unowned("a read whose reply carries the upgrade notice"),
-                                     serial, [](const QOVAReplyObject &) {}, [](const QString &) {});
+            manager->getDeviceInformation(QOVAActionTicket::unowned("a read whose reply carries the upgrade notice"),
+                                          serial, [](const QOVAReplyObject &) {}, [](const QString &) {});
         }
         return true;
     }
     }
     return false;
+}
+
+// Raised by the device while it stays plugged in (not its plug or unplug).
+bool raisedWhilePlugged(const QOVADeviceNotification &row)
+{
+    return row.source != QOVADeviceEventSource::Arrival && row.source != QOVADeviceEventSource::Departure;
 }
 
 } // namespace
@@ -137,12 +147,14 @@ TEST_F(DeviceEventsTest, EveryDeviceEventActsOnlyOnItsOwnDevicesPages)
                 rows.push_back(&row);
         }
     }
-    // The other rows (the remote control's) have no observer on this page.
+    // The other rows (the remote control's) have no observer on this page;
+    // the bars stay plugged in.
     for (const QOVADeviceNotification &row : kQOVADeviceNotifications) {
-        if (std::find(rows.begin(), rows.end(), &row) == rows.end())
+        if (raisedWhilePlugged(row) && std::find(rows.begin(), rows.end(), &row) == rows.end())
             rows.push_back(&row);
     }
-    ASSERT_EQ(rows.size(), std::size(kQOVADeviceNotifications));
+    ASSERT_EQ(rows.size(), size_t(std::count_if(std::begin(kQOVADeviceNotifications),
+                                                std::end(kQOVADeviceNotifications), raisedWhilePlugged)));
 
     for (size_t i = 0; i < rows.size(); ++i) {
         const QOVADeviceNotification &row = *rows[i];
@@ -159,5 +171,72 @@ TEST_F(DeviceEventsTest, EveryDeviceEventActsOnlyOnItsOwnDevicesPages)
         // The page's own bar's: the page follows it.
         ASSERT_TRUE(raiseAndWait(alpha, QStringLiteral("ALPHA"), row));
         EXPECT_TRUE(acts[i].second(before, look(wifi))) << look(wifi);
+    }
+}
+
+// A network camera reports its USB serial with a suffix ("VSKDOT.01") and is
+// known to the application without it ("VSKDOT"): its plug, every event it
+// raises and its unplug reach the observers of the serial its tile is listed
+// by, as a page or window of that camera observes them.
+TEST_F(DeviceEventsTest, EveryEventOfACameraReachesTheObserversOfTheSerialItIsListedBy)
+{
+    const QString usbSerial = QStringLiteral("VSKDOT.01");
+    const QString listedAs = QStringLiteral("VSKDOT");
+    QStringList posted;   // every post of the table's names, "name@serial"
+    QStringList heard;    // what the observers of the listed serial heard
+    QObject context;
+    auto &center = QOVANotificationCenter::defaultCenter();
+    for (const QOVADeviceNotification &row : kQOVADeviceNotifications) {
+        center.addEveryDeviceObserver(QLatin1String(row.name), &context,
+                                      [&posted](const QString &serial, const QOVANotification &n) {
+                                          posted << n.name + QLatin1Char('@') + serial;
+                                      });
+        center.addDeviceObserver(QLatin1String(row.name), listedAs, &context,
+                                 [&heard](const QOVANotification &n) { heard << n.name; });
+    }
+    const auto rowOf = [](QOVADeviceEventSource source) -> const QOVADeviceNotification & {
+        return *std::find_if(std::begin(kQOVADeviceNotifications), std::end(kQOVADeviceNotifications),
+                             [source](const QOVADeviceNotification &row) { return row.source == source; });
+    };
+    const auto postsOf = [&posted](const QOVADeviceNotification &row) {
+        QStringList of;
+        for (const QString &post : posted) {
+            if (post.startsWith(QLatin1String(row.name) + QLatin1Char('@')))
+                of << post;
+        }
+        return of;
+    };
+    // Each row was heard as often as it was posted, every post naming the
+    // listed serial.
+    const auto heardAsPosted = [&](const QOVADeviceNotification &row) {
+        const QString name = QLatin1String(row.name);
+        const QStringList of = postsOf(row);
+        EXPECT_FALSE(of.isEmpty()) << "never posted";
+        EXPECT_EQ(of.join(QLatin1Char(' ')).toStdString(),
+                  QStringList(of.size(), name + QLatin1Char('@') + listedAs).join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(heard.count(name), of.size()) << qPrintable(posted.join(QLatin1Char(' ')));
+    };
+
+    SimHandle camera = plugDevice(sim::Family::Vasko, usbSerial);
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(tileOf(listedAs)) << "the camera is not listed as " << qPrintable(listedAs);
+    {
+        SCOPED_TRACE("arrival");
+        heardAsPosted(rowOf(QOVADeviceEventSource::Arrival));
+    }
+    for (const QOVADeviceNotification &row : kQOVADeviceNotifications) {
+        if (!raisedWhilePlugged(row))
+            continue;
+        SCOPED_TRACE(row.name);
+        // Raised, then waited for until it is posted under any serial.
+        const qsizetype before = postsOf(row).size();
+        const auto seen = [&] { return postsOf(row).size() > before; };
+        ASSERT_TRUE(raise(camera, listedAs, row, seen) && waitUntil(seen));
+        heardAsPosted(row);
+    }
+    unplug(usbSerial);
+    {
+        SCOPED_TRACE("departure");
+        heardAsPosted(rowOf(QOVADeviceEventSource::Departure));
     }
 }

@@ -89,9 +89,9 @@ public:
     {
         for (const char *name :
              {"QOVAIOHIDDeviceMatchInformation", "QOVAIOHIDDeviceRemoveNotification"}) {
-            m_ids.push_back(QOVANotificationCenter::defaultCenter().addObserver(
+            m_ids.push_back(QOVANotificationCenter::defaultCenter().addEveryDeviceObserver(
                 QLatin1String(name), nullptr,
-                [state = m_state](const QOVANotification &notification) {
+                [state = m_state](const QString &, const QOVANotification &notification) {
                     std::lock_guard<std::mutex> lock(state->mutex);
                     state->posted.push_back(
                         {notification.name, notification.userInfo.value_or(QVariantMap()),
