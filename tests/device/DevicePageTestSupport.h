@@ -417,13 +417,13 @@ protected:
         return shown;
     }
 
-    // Whether a click at the widget's centre reaches it: nothing of the
-    // main window (a toast of an earlier step, still on screen on a loaded
+    // Whether a click at the widget's centre reaches it: nothing of its
+    // window (a toast of an earlier step, still on screen on a loaded
     // machine) lies over it.
-    bool uncovered(QWidget *target) const
+    static bool uncovered(QWidget *target)
     {
-        const QPoint centre = target->mapTo(mainWindow(), target->rect().center());
-        QWidget *at = mainWindow()->childAt(centre);
+        QWidget *window = target->window();
+        QWidget *at = window->childAt(target->mapTo(window, target->rect().center()));
         return at && (at == target || target->isAncestorOf(at));
     }
 
