@@ -24,6 +24,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include <algorithm>
+
 using namespace cameratest;
 using keyboard::press;
 
@@ -43,6 +45,19 @@ bool toastHolds(const QString &text)
 
 class StepEndsFixture : public CameraPageFixture {
 protected:
+    // Returns once news of an event just heard would have been heard again
+    // if it were told twice: the toasts shown have had their life (the
+    // longest the application gives news of one event), and every
+    // single-shot timer of up to a second that the event started has fired
+    // and what it posted has run.
+    void waitOutTheNews()
+    {
+        EXPECT_TRUE(waitUntil([] {
+            const auto shown = QOVANotificationWindow::toasts();
+            return std::none_of(shown.cbegin(), shown.cend(), [](QWidget *toast) { return toast->isVisible(); });
+        }));
+        EXPECT_TRUE(runTimersStartedBefore(1000));
+    }
     void activate(QWidget *window)
     {
         window->activateWindow();
@@ -289,6 +304,8 @@ TEST_F(StepEndsFixture, DevicesThatComeAndGoAreSaidOnceByName)
         ASSERT_FALSE(name.isEmpty());
         const QString said = qtTrId(key.toLatin1().constData()).arg(name);
         EXPECT_TRUE(heard.waitFor(said)) << "heard: " << qPrintable(heard.transcript());
+        // Counted once a repeat would have come.
+        waitOutTheNews();
         EXPECT_EQ(heard.said().count(said), 1) << qPrintable(heard.transcript());
         EXPECT_EQ(name.contains(QLatin1String(change.serial)), change.withSerial) << qPrintable(name);
     }

@@ -114,9 +114,11 @@ TEST_F(CameraPageFixture, VaskoPadMovesTheLivePictureAndPreviewStopsOffScreen)
     clickEntry("STRING_CAMERA_CONTROL");
     ASSERT_TRUE(waitUntil([&] { return view->isPreviewRunning(); }));
 
-    // The device list replaces the device page: the preview stops.
-    delegate()->showDeviceController(delegate()->deviceListController());
-    EXPECT_TRUE(waitUntil([&] { return !view->isPreviewRunning(); }));
+    // The device list replaces the device page: the page goes, its
+    // preview with it.
+    const QPointer<QOVACameraSettingsView> shown(view);
+    ASSERT_TRUE(showDeviceList());
+    EXPECT_FALSE(shown);
 }
 
 // A camera that does not follow the pad: a toast says so, and clicks made
@@ -294,7 +296,7 @@ TEST_F(CameraPageFixture, PreviewRestartsWhenTheCameraPageIsShownAgain)
     // The device list replaces the device page; the device opened again
     // shows its camera page with a running picture again.
     QPointer<QOVACameraSettingsView> guard(view);
-    delegate()->showDeviceController(delegate()->deviceListController());
+    ASSERT_TRUE(showDeviceList());
     ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isPreviewRunning(); }));
     QOVACameraSettingsView *again = openCameraPage("ORBACK");
     ASSERT_TRUE(again);

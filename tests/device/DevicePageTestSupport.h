@@ -49,6 +49,8 @@
 #include "QOVAUSBDeviceHIDInterface.h"
 #include "QOVAGeometry.h"
 #include "QOVAMainWindow.h"
+#include "QOVANavigationView.h"
+#include "QOVASegmentItem.h"
 #include "QOVAProgressIndicator.h"
 #include "QOVANotificationWindow.h"
 #include "QOVATranslations.h"
@@ -58,6 +60,7 @@
 #include "menu/QOVATabCell.h"
 #include "menu/QOVATabControlView.h"
 #include "settings/QOVAAdminSignIn.h"
+#include "setup/QOVASetupWizardController.h"
 #include "platform/Backend.h"
 #include "platform/TimeScale.h"
 #include "sfb/QOVAWorkspace.h"
@@ -78,6 +81,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -336,18 +340,116 @@ protected:
         return nullptr;
     }
 
-    // Shows the device list (through the navigation bar's device segment
-    // when another page is shown) and clicks the device's tile; returns the
-    // device page once it is the page of the main window.
-    QOVADeviceInfoViewController *openDevicePage(const QString &serial)
+    // What leaving the page on screen must end: a device page or a set-up
+    // wizard, its view and the controllers of its pages (children of them).
+    // None on the device list, the firmware page or the empty page, which
+    // live as long as the application.
+    QList<QPointer<QObject>> pageOnScreen() const
     {
+        QList<QPointer<QObject>> held;
+        QOVABaseViewController *current = m_delegate->currentController();
+        if (!qobject_cast<QOVADeviceInfoViewController *>(current)
+            && !qobject_cast<QOVASetupWizardController *>(current))
+            return held;
+        held << current;
+        QList<QObject *> under = current->findChildren<QObject *>();
+        if (current->isViewLoaded()) {
+            held << current->view();
+            under << current->view()->findChildren<QObject *>();
+        }
+        for (QObject *object : under) {
+            if (object->inherits("QOVASettingsPageController") || object->inherits("QOVABaseViewController"))
+                held << object;
+        }
+        return held;
+    }
+
+    // Fails the test unless every object of the page left (pageOnScreen())
+    // has been destroyed once what the leave posted has run: a page the
+    // application released goes with its deferred delete; one it kept is
+    // still there, and an end of a request that reaches it is not an end
+    // told after the user left. (The test goes on, so that what it checks
+    // after the leave is seen too.)
+    void expectLeftPageDestroyed(const QList<QPointer<QObject>> &held, const char *how)
+    {
+        const auto alive = [&held] {
+            QStringList names;
+            for (const QPointer<QObject> &object : held) {
+                if (object)
+                    names << QString::fromLatin1(object->metaObject()->className());
+            }
+            return names;
+        };
+        EXPECT_TRUE(runPostedEvents());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QStringList left = alive();
+        EXPECT_TRUE(left.isEmpty()) << "left by " << how << ", still alive: "
+                                    << qPrintable(left.join(QStringLiteral(", ")));
+    }
+
+    // Leaves the page on screen for the device list, as the navigation
+    // bar's back button (or the device segment, from the firmware page)
+    // does; returns whether the list shows, once the page left and its
+    // controllers are destroyed (else the test has failed).
+    bool showDeviceList()
+    {
+        const QList<QPointer<QObject>> held = pageOnScreen();
         if (m_delegate->currentController() != m_delegate->deviceListController())
             m_delegate->showDeviceController(m_delegate->deviceListController());
+        const bool shown =
+            waitUntil([&] { return m_delegate->currentController() == m_delegate->deviceListController(); });
+        EXPECT_TRUE(shown) << "the device list did not show";
+        expectLeftPageDestroyed(held, "going back to the device list");
+        return shown;
+    }
+
+    // Leaves the page on screen by the navigation bar's Firmware Update
+    // tab; returns whether the firmware page shows, once the page left and
+    // its controllers are destroyed (else the test has failed).
+    bool showFirmwareUpdate()
+    {
+        const QList<QPointer<QObject>> held = pageOnScreen();
+        click(m_delegate->navigationView()->updateItem());
+        const bool shown =
+            waitUntil([&] { return m_delegate->currentController() == m_delegate->firmwareController(); });
+        EXPECT_TRUE(shown) << "the firmware page did not show";
+        expectLeftPageDestroyed(held, "the Firmware Update tab");
+        return shown;
+    }
+
+    // Whether a click at the widget's centre reaches it: nothing of its
+    // window (a toast of an earlier step, still on screen on a loaded
+    // machine) lies over it.
+    static bool uncovered(QWidget *target)
+    {
+        QWidget *window = target->window();
+        QWidget *at = window->childAt(target->mapTo(window, target->rect().center()));
+        return at && (at == target || target->isAncestorOf(at));
+    }
+
+    // Clicks the device's tile on the device list shown, as a user does once
+    // nothing lies over it; false when the device has no tile.
+    bool clickTile(const QString &serial)
+    {
         QOVACollectionViewItem *tile = tileOf(serial);
         EXPECT_TRUE(tile) << "no tile for " << qPrintable(serial);
         if (!tile)
-            return nullptr;
+            return false;
+        EXPECT_TRUE(waitUntil([&] { return uncovered(tile); }))
+            << "something stays over the tile of " << qPrintable(serial);
         click(tile);
+        return true;
+    }
+
+    // Goes back to the device list (the page on screen left for real, see
+    // showDeviceList) and clicks the device's tile; returns the device page
+    // once it is the page of the main window.
+    QOVADeviceInfoViewController *openDevicePage(const QString &serial)
+    {
+        if (m_delegate->currentController() != m_delegate->deviceListController() && !showDeviceList())
+            return nullptr;
+        if (!clickTile(serial))
+            return nullptr;
         const bool opened = waitUntil([&] {
             QOVADeviceInfoViewController *p = page();
             return p && m_delegate->currentController() == p && p->model()

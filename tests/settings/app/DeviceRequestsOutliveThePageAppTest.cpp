@@ -101,8 +101,8 @@ protected:
     // The device list, then the pending bar's tile: its wizard, signed in.
     QOVASetupWizardController *signedInWizard()
     {
-        delegate()->showDeviceController(delegate()->deviceListController());
-        click(tileOf(QLatin1String(kPending)));
+        if (!showDeviceList() || !clickTile(QLatin1String(kPending)))
+            return nullptr;
         QOVASetupWizardController *w = nullptr;
         if (!waitUntil([&] { return (w = wizard()) && w->model() && w->model()->serialNumber == kPending; }))
             return nullptr;
@@ -124,18 +124,6 @@ protected:
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, text);
-    }
-
-    void goToFirmwareUpdate()
-    {
-        click(delegate()->navigationView()->updateItem());
-        ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->firmwareController(); }));
-    }
-    void goToDeviceList()
-    {
-        delegate()->showDeviceController(delegate()->deviceListController());
-        ASSERT_TRUE(
-            waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
     }
 
     std::shared_ptr<AskedPathPanels> panels;
@@ -258,23 +246,23 @@ TEST_F(DeviceRequestsOutliveThePage, TheirEndIsToldAndWrittenWhereverTheUserIs)
         QByteArray contents;   // how the file starts (empty: no file at all)
     } rows[] = {
         {"export, then Firmware Update", kAsked, "GET", "config_file", 0, exportTo(configName),
-         [&] { goToFirmwareUpdate(); }, false, true, qtTrId("NOTIFICATION_FILE_SAVED").arg(configName),
-         [] { return true; }, configName, "<?xml"},
+         [&] { ASSERT_TRUE(showFirmwareUpdate()); }, false, true,
+         qtTrId("NOTIFICATION_FILE_SAVED").arg(configName), [] { return true; }, configName, "<?xml"},
         {"signing request download, then the other bar's set-up", kAsked, "GET", "csr_file_provision", 0,
          downloadSigningRequestTo(requestName), [&] { ASSERT_TRUE(signedInWizard()); }, false, true,
          qtTrId("NOTIFICATION_FILE_SAVED").arg(requestName), [] { return true; }, requestName,
          "-----BEGIN CERTIFICATE REQUEST-----"},
-        {"join refused, then Firmware Update", kAsked, "PUT", "wifi", 500, join, [&] { goToFirmwareUpdate(); },
-         false, false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"), [&] { return asked.state->connectedSsid().isEmpty(); },
+        {"join refused, then Firmware Update", kAsked, "PUT", "wifi", 500, join,
+         [&] { ASSERT_TRUE(showFirmwareUpdate()); }, false, false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"), [&] { return asked.state->connectedSsid().isEmpty(); },
          QString(), QByteArray()},
         {"set-up password refused, then Firmware Update", kPending, "PUT", "admin", 0, changePassword("not admin"),
-         [&] { goToFirmwareUpdate(); }, false, false, qtTrId("NOTIFICATION_TIP_OLD_PWD_ERROR"),
+         [&] { ASSERT_TRUE(showFirmwareUpdate()); }, false, false, qtTrId("NOTIFICATION_TIP_OLD_PWD_ERROR"),
          [&] { return pending.state->adminPassword() != QLatin1String(kNewPassword); }, QString(), QByteArray()},
         {"set-up password changed, then the other bar's page", kPending, "PUT", "admin", 0, changePassword("admin"),
          [&] { ASSERT_TRUE(openDevicePage(kAsked)); }, false, true, qtTrId("NOTIFICATION_PASSWORD_CHANGED"),
          [&] { return pending.state->adminPassword() == QLatin1String(kNewPassword); }, QString(), QByteArray()},
         {"export, then the device list, and the bar leaves", kAsked, "GET", "config_file", 0, exportTo(goneName),
-         [&] { goToDeviceList(); },
+         [&] { ASSERT_TRUE(showDeviceList()); },
          true, false, QOVASettingsPageController::mayNotBeSavedText(QLatin1String(kBarName)),
          [] { return true; }, goneName, QByteArray()},
     };

@@ -457,7 +457,7 @@ TEST_F(DiagnosticsPagesTest, MetersStopWheneverThePageLeavesTheScreen)
     EXPECT_EQ(microphones->opened, 1);
 
     // The device list: the device page goes, and the microphone with it.
-    delegate()->showDeviceController(delegate()->deviceListController());
+    ASSERT_TRUE(showDeviceList());
     ASSERT_TRUE(waitUntil([&] { return !microphones->running && microphones->openInputs == 0 && !view; }));
 
     // The device again, then it leaves while its meters are shown.

@@ -30,6 +30,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 using namespace settingsapptest;
 
@@ -37,6 +40,53 @@ namespace {
 
 const QString kAlpha = QStringLiteral("Alpha");
 const QString kBeta = QStringLiteral("Beta");
+
+// A device that acts on one request at once and answers it only when let
+// go, while it answers every other request in time, as a device does whose
+// answer waits for the work the request started (the simulator's own hold
+// keeps the replies after the held one back too, and a device page does not
+// open while its questions wait).
+class AnswersOneLate : public sim::SimRequestHandler {
+public:
+    AnswersOneLate(std::shared_ptr<sim::SimRequestHandler> inner, QString method, QString url)
+        : m_inner(std::move(inner)), m_method(std::move(method)), m_url(std::move(url))
+    {
+    }
+
+    sim::SimReply handleRequest(sim::SimDeviceHost &host, const QJsonObject &head, const QByteArray &body,
+                                int dataType) override
+    {
+        sim::SimReply reply = m_inner->handleRequest(host, head, body, dataType);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_held || head.value(QStringLiteral("type")).toString() != m_method
+            || head.value(QStringLiteral("url")).toString() != m_url)
+            return reply;
+        m_held = std::make_pair(head, reply);
+        sim::SimReply none;
+        none.silent = true;
+        return none;
+    }
+    bool holds() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held.has_value();
+    }
+    // The held answer goes to the host now.
+    void release(sim::SimDevice &device)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_held)
+            return;
+        device.replyLater(m_held->first, 0, [reply = m_held->second] { return std::optional(reply); });
+    }
+
+private:
+    const std::shared_ptr<sim::SimRequestHandler> m_inner;
+    const QString m_method;
+    const QString m_url;
+    mutable std::mutex m_mutex;
+    std::optional<std::pair<QJsonObject, sim::SimReply>> m_held;
+};
 
 } // namespace
 
@@ -186,10 +236,10 @@ TEST_F(RequestsOfTheDevice, TheLateEndIsToldUnderTheDeviceItWasAskedOfWhereverTh
 
         switch (row.goes) {
         case Goes::Back:
-            delegate()->showDeviceController(delegate()->deviceListController());
+            ASSERT_TRUE(showDeviceList());
             break;
         case Goes::Firmware:
-            delegate()->showDeviceController(delegate()->firmwareController());
+            ASSERT_TRUE(showFirmwareUpdate());
             break;
         case Goes::ToBeta:
             ASSERT_TRUE(openDevicePage("ORBETA"));
@@ -217,7 +267,7 @@ TEST_F(RequestsOfTheDevice, TheLateEndIsToldUnderTheDeviceItWasAskedOfWhereverTh
 
         ASSERT_TRUE(fault(serial, {"clear"}));
         alpha.state->clearRequestFailures();
-        delegate()->showDeviceController(delegate()->deviceListController());
+        ASSERT_TRUE(showDeviceList());
         unplug(serial);
         // Gone from the device manager too, before the next bar is plugged.
         ASSERT_TRUE(waitUntil([&] {
@@ -293,4 +343,70 @@ TEST_F(RequestsOfTheDevice, ARequestUnderWayHoldsTheControlThatAskedIt)
     EXPECT_TRUE(runPostedEvents());
     EXPECT_EQ(count(alpha, QStringLiteral("admin"), "PUT"), 1);
     EXPECT_EQ(alpha.state->adminPassword(), QStringLiteral("New-pass1"));
+}
+
+// A Save under way holds its control on a page made again: the user leaves
+// the device for another bar of its family (its page destroyed), comes back
+// to a new page, types another change, and its Save takes no press until
+// the device has answered the first. The other bar's Save is free all along.
+TEST_F(RequestsOfTheDevice, ASaveUnderWayHoldsItsControlOnAPageMadeAgain)
+{
+    // The held answer comes when the test lets it go, not at the wait's end.
+    ScopedReplyWait patient(6000);
+    SimHandle alpha = plugDevice(sim::Family::Orbrin, "ORAGAIN", "1.3.0.5", kAlpha);
+    SimHandle beta = plugDevice(sim::Family::Orbrin, "ORBETA", "1.3.0.5", kBeta);
+    auto late = std::make_shared<AnswersOneLate>(alpha.state, QStringLiteral("PUT"), QStringLiteral("general"));
+    alpha.device->setRequestHandler(late);
+    const auto general = [&]() -> QOVAOrbrinGeneralView * {
+        openAdminEntry("STRING_GENERAL_SETTINGS");
+        auto *view = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
+        if (!view || !waitUntil([&] { return view->isReadFromDevice(); }) || !pageSettled())
+            return nullptr;
+        return view;
+    };
+
+    ASSERT_TRUE(openDevicePage("ORAGAIN"));
+    QOVAOrbrinGeneralView *first = general();
+    ASSERT_TRUE(first);
+    typeName(first, QStringLiteral("Atrium"));
+    ASSERT_TRUE(first->saveButton()->isEnabled());
+    click(first->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return late->holds(); }));
+    EXPECT_FALSE(first->saveButton()->isEnabled());
+
+    // The other bar: its Save is its own.
+    const QPointer<QOVADeviceInfoViewController> left = page();
+    ASSERT_TRUE(openDevicePage("ORBETA"));
+    ASSERT_FALSE(left);
+    QOVAOrbrinGeneralView *other = general();
+    ASSERT_TRUE(other);
+    typeName(other, QStringLiteral("Annex"));
+    EXPECT_TRUE(other->saveButton()->isEnabled());
+
+    // Alpha's page made again, its Save still out.
+    ASSERT_TRUE(openDevicePage("ORAGAIN"));
+    QOVAOrbrinGeneralView *again = general();
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(late->holds());
+    typeName(again, QStringLiteral("Atrium East"));
+    // (Typed, the page would give it the press: the request holds it.)
+    EXPECT_FALSE(again->saveButton()->isEnabled());
+    settledShot("save_held_on_a_page_made_again");
+    click(again->saveButton());
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("ORAGAIN")));
+    EXPECT_EQ(count(alpha, QStringLiteral("general"), "PUT"), 1);
+
+    // The device answers: told once under Alpha, and the Save is free for
+    // the change typed meanwhile.
+    late->release(*alpha.device);
+    ASSERT_TRUE(waitUntil([&] { return toasts.has(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }))
+        << qPrintable(toasts.describe());
+    EXPECT_EQ(toasts.subjectsOf(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")), QStringList{kAlpha});
+    ASSERT_TRUE(waitUntil([&] { return again->saveButton()->isEnabled(); }));
+    click(again->saveButton());
+    EXPECT_TRUE(waitUntil([&] {
+        const auto held = alpha.state->settingsOf(QStringLiteral("general"));
+        return held && held->value(QStringLiteral("device_name")).toString() == QLatin1String("Atrium East");
+    }));
+    EXPECT_EQ(count(alpha, QStringLiteral("general"), "PUT"), 2);
 }

@@ -106,6 +106,7 @@ protected:
     {
         const int row = popUp->findText(title);
         ASSERT_GE(row, 0) << qPrintable(title);
+        ASSERT_TRUE(waitUntil([&] { return uncovered(popUp); })) << "something stays over the pop-up";
         click(popUp);
         QAbstractItemView *list = popUp->view();
         ASSERT_TRUE(waitUntil([list] { return list->isVisible(); }));

@@ -68,7 +68,7 @@ TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
     // once the write is out (left during the read, the change is not sent,
     // and the user is told so; a slower device makes that order).
     ASSERT_TRUE(waitUntil([&] { return second.device->repliesOnTheirWay() > 0; }));
-    delegate()->showDeviceController(delegate()->deviceListController());
+    ASSERT_TRUE(showDeviceList());
     EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.describe());
     second.device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));

@@ -34,7 +34,7 @@ TEST_F(WizardGeneralSteps, CountryAndNameKeepTheTimeServer)
         const QJsonObject general = bar.state->settingsOf(QStringLiteral("general")).value_or(QJsonObject());
         EXPECT_EQ(general.value("ntp_mode").toString(), QLatin1String(c.mode));
         EXPECT_EQ(general.value("ntp_server").toString(), QLatin1String(c.server));
-        delegate()->showDeviceController(delegate()->deviceListController());
+        ASSERT_TRUE(showDeviceList());
         unplug(QLatin1String(c.serial));
     }
 }

@@ -130,13 +130,10 @@ protected:
     // Chooses the device in the list; returns the wizard once it is shown.
     QOVASetupWizardController *openWizard(const QString &serial)
     {
-        if (delegate()->currentController() != delegate()->deviceListController())
-            delegate()->showDeviceController(delegate()->deviceListController());
-        QOVACollectionViewItem *tile = tileOf(serial);
-        EXPECT_TRUE(tile);
-        if (!tile)
+        if (delegate()->currentController() != delegate()->deviceListController() && !showDeviceList())
             return nullptr;
-        click(tile);
+        if (!clickTile(serial))
+            return nullptr;
         // (The opening asks the device twice.)
         const bool shown = waitUntil([&] {
             QOVASetupWizardController *w = wizard();

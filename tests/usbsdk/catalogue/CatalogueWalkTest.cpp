@@ -405,35 +405,77 @@ INSTANTIATE_TEST_SUITE_P(Families, CatalogueWalk, ::testing::Values(sim::Family:
 } // namespace
 
 // Whether a request may go out again behind an identical one that has had no
-// reply: a request that acts again on the device when repeated (a pairing, a
-// restart, a password change, a preset save, a signing request, a firmware
-// upload) is asked once; a sign-in, an import or a network record is not.
+// reply. The marks below are written from what each request does on the
+// device, not read off the catalogue: every row of the catalogue must have
+// one here, so a request added or marked without thought fails.
+//
+// Acts again when repeated, so asked once: a pairing (another pairing
+// window), a password change (the repeat carries an old password no longer
+// in force), a restart or a factory reset (the device goes down again), a
+// firmware upload (the remote control flashed again), a signing request (a
+// new key pair each time) and a preset's save (the position the camera has
+// when the repeat comes). Everything else reads, or sets the values it
+// carries, so a repeat leaves the device as the first one did.
 TEST(CatalogueRepeat, RequestsThatActAgainWhenRepeatedAreAskedOnce)
 {
-    struct Case {
-        QOVARequest request;
-        QVariantList values;
+    using R = QOVARequest;
+    constexpr QOVARepeat H = QOVARepeat::Harmless;
+    constexpr QOVARepeat O = QOVARepeat::Once;
+    // A request and the action its first body field names (none: any).
+    struct Mark {
+        R request;
+        const char *action;
         QOVARepeat repeat;
     };
-    const Case cases[] = {
-        {QOVARequest::CameraPreset, {"save"}, QOVARepeat::Once},
-        {QOVARequest::CameraPreset, {"restore"}, QOVARepeat::Harmless},
-        {QOVARequest::CsrInfoSet, {}, QOVARepeat::Once},
-        {QOVARequest::BluetoothPair, {}, QOVARepeat::Once},
-        {QOVARequest::AdminPasswordChange, {"old", "new"}, QOVARepeat::Once},
-        {QOVARequest::Ops, {"restart"}, QOVARepeat::Once},
-        {QOVARequest::RemoteControlUpgrade, {}, QOVARepeat::Once},
-        {QOVARequest::AdminLogin, {"admin"}, QOVARepeat::Harmless},
-        {QOVARequest::ConfigFilePut, {}, QOVARepeat::Harmless},
-        {QOVARequest::NetworkSet, {}, QOVARepeat::Harmless},
-        {QOVARequest::GeneralGet, {}, QOVARepeat::Harmless},
+    const Mark marks[] = {
+        {R::GeneralGet, nullptr, H}, {R::GeneralSetWithVividMode, nullptr, H}, {R::GeneralSet, nullptr, H},
+        {R::BluetoothGet, nullptr, H}, {R::BluetoothSet, nullptr, H}, {R::WifiEnable, nullptr, H},
+        {R::WifiStatusGet, nullptr, H}, {R::WifiListGet, nullptr, H}, {R::WifiConnect, nullptr, H},
+        {R::WifiConnectNetwork, nullptr, H}, {R::WifiDisconnect, nullptr, H}, {R::ConfigFileGet, nullptr, H},
+        {R::ConfigFilePut, nullptr, H}, {R::SystemLogGet, nullptr, H}, {R::DeviceInfoGet, nullptr, H},
+        {R::WifiSavedGet, nullptr, H}, {R::BluetoothPair, nullptr, O},
+        {R::CameraPreset, "save", O}, {R::CameraPreset, "restore", H},
+        {R::AutoTrackingSet, nullptr, H}, {R::AdminLogin, nullptr, H}, {R::AdminPasswordChange, nullptr, O},
+        {R::Ops, "restart", O}, {R::Ops, "reset", O},
+        {R::AudioSet, nullptr, H}, {R::AudioOrbrinSet, nullptr, H}, {R::AudioGet, nullptr, H},
+        {R::AudioOrbrinGet, nullptr, H}, {R::AudioDiagnosticRecord, nullptr, H},
+        {R::ProvisionServerGet, nullptr, H}, {R::OsdGet, nullptr, H}, {R::OsdSet, nullptr, H},
+        {R::OobGet, nullptr, H}, {R::Cancel, nullptr, H}, {R::CoredumpLogGet, nullptr, H},
+        {R::TimeSync, nullptr, H}, {R::SimplePasswordSet, nullptr, H}, {R::SimplePasswordGet, nullptr, H},
+        {R::PasswordEnableGet, nullptr, H}, {R::RemoteControlUpgrade, nullptr, O},
+        {R::ProvisionServerSet, nullptr, H}, {R::AutoTrackingGet, nullptr, H},
+        {R::CameraExtensionGet, nullptr, H}, {R::CameraExtensionSet, nullptr, H}, {R::NetworkEnable, nullptr, H},
+        {R::NetworkStatusGet, nullptr, H}, {R::NetworkSet, nullptr, H}, {R::MiscellaneousGet, nullptr, H},
+        {R::MiscellaneousSet, nullptr, H}, {R::CsrInfoSet, nullptr, O}, {R::CsrFileGet, nullptr, H},
+        {R::CertificatePut, nullptr, H}, {R::CaDelete, nullptr, H}, {R::CertInfoGet, nullptr, H},
+        {R::CertDetailGet, nullptr, H}, {R::CertPasswordSet, nullptr, H}, {R::ServerValidationSet, nullptr, H},
+        {R::ConversationGet, nullptr, H}, {R::ConversationSet, nullptr, H}, {R::TrackingFrameGet, nullptr, H},
+        {R::TrackingFrameSet, nullptr, H}, {R::SmoothTrackingGet, nullptr, H},
+        {R::SmoothTrackingSet, nullptr, H}, {R::MicrophonesSet, nullptr, H}, {R::AudioStereoGet, nullptr, H},
+        {R::AudioStereoSet, nullptr, H}, {R::ServerValidationGet, nullptr, H}, {R::LectureGet, nullptr, H},
+        {R::LectureSet, nullptr, H}, {R::DhcpOptionSet, nullptr, H}, {R::WifiSecurityTypeSet, nullptr, H},
     };
-    for (const Case &c : cases) {
-        QOVARequestArguments arguments;
-        arguments.url = QVariant::fromValue(quint64(1));
-        arguments.values = c.values;
-        const QOVABuiltRequest built = QOVARequestCatalogue::build(c.request, arguments);
-        EXPECT_EQ(built.repeat, c.repeat)
-            << qPrintable(built.head.value("url").toString()) << " " << qPrintable(c.values.value(0).toString());
+    for (const QOVACatalogueRow &row : QOVARequestCatalogue::rows()) {
+        bool marked = false;
+        for (const Mark &mark : marks) {
+            if (mark.request != row.request)
+                continue;
+            marked = true;
+            QOVARequestArguments arguments;
+            switch (row.urlRule) {
+            case QOVAUrlRule::Preset: arguments.url = QVariant::fromValue(quint64(1)); break;
+            case QOVAUrlRule::Caller: arguments.url = QStringLiteral("wifi_ca_cert"); break;
+            case QOVAUrlRule::Flag: arguments.url = true; break;
+            case QOVAUrlRule::Fixed: break;
+            }
+            if (mark.action)
+                arguments.values << QString::fromLatin1(mark.action);
+            const QOVABuiltRequest built = QOVARequestCatalogue::build(row.request, arguments);
+            EXPECT_EQ(built.repeat, mark.repeat)
+                << qPrintable(built.head.value("url").toString()) << " " << (mark.action ? mark.action : "")
+                << ": marked " << (built.repeat == O ? "once" : "harmless");
+        }
+        EXPECT_TRUE(marked) << "no mark written for the request of msg_id " << row.msgId << " ("
+                            << (row.url ? row.url : "a url the caller names") << ")";
     }
 }
