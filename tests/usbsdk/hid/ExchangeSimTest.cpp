@@ -284,12 +284,15 @@ TEST_F(ExchangeSimTest, DeviceFaults)
 
     // The device answers what it took although the transfer failed (its
     // acknowledgement lost, or a stall in the status stage, which the host
-    // cannot tell from one before the data): that reply goes to the failed
-    // request's place, and the next request under its id hears its own.
+    // cannot tell from one before the data): another question under its id
+    // fails at once, unsent, while that reply may still come; the reply goes
+    // to the failed request's place, and the next request under its id
+    // hears its own.
     const std::pair<const char *, std::function<void(sim::SimFaults &)>> taken[] = {
         {"acknowledgement lost", [](sim::SimFaults &f) { f.setFailTakenAt = 0; }},
         {"status stage stalled", [](sim::SimFaults &f) { f.setStallTakenAt = 0; }},
     };
+    int notSent = 0;
     for (const auto &[name, fault] : taken) {
         SCOPED_TRACE(name);
         sim::SimFaults faults;
@@ -300,9 +303,18 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         get("17", "x", failed);
         ASSERT_TRUE(waitUntil([&] { return failed.calls > 0; }));
         device->clearFaults();
+        Result early;
+        get("17", "device_info", early);
+        EXPECT_EQ(early.failure, QOVAError::errorEarlierRequestUnanswered().localizedDescription());
+        // The log keeps its order: once this line is written, so is every
+        // earlier one.
+        ++notSent;
+        ASSERT_TRUE(waitUntil([&] { return logText().count("not sent: an earlier request") >= notSent; }));
+        const int dropped = int(logText().count("Have not this Handler"));
+        answers->release(*device);
+        ASSERT_TRUE(waitUntil([&] { return logText().count("Have not this Handler") > dropped; }));
         Result next;
         get("17", "device_info", next);
-        answers->release(*device);
         ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
         EXPECT_TRUE(next.failure.isEmpty()) << qPrintable(next.failure);
         EXPECT_EQ(next.bytes, QByteArray("reply to device_info"));
@@ -386,15 +398,19 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     ASSERT_TRUE(waitUntil([&] { return slow.calls > 0; }));
     EXPECT_EQ(slow.failure, overtime);
     QOVAReplyBounds::setOrdinaryOverride(5000);
-    // Another question under the same id waits while the late reply may
-    // still come; it goes once that reply has come and been dropped.
-    Result next;
-    get("7", "wifi_status", next);
+    // Another question under the same id is not sent while the late reply
+    // may still come: it fails at once, saying so. It goes once that reply
+    // has come and been dropped.
+    Result early;
+    get("7", "wifi_status", early);
+    EXPECT_EQ(early.failure, QOVAError::errorEarlierRequestUnanswered().localizedDescription());
     EXPECT_EQ(answers->heldCount(), 1);
     answers->release(*device);
-    ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
     // The log is written by its own thread: the line comes when it comes.
-    EXPECT_TRUE(waitUntil([&] { return logText().contains("Have not this Handler, should quit this handle!"); }));
+    ASSERT_TRUE(waitUntil([&] { return logText().contains("Have not this Handler, should quit this handle!"); }));
+    Result next;
+    get("7", "wifi_status", next);
+    ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
     EXPECT_EQ(slow.calls, 1);
     EXPECT_TRUE(slow.bytes.isEmpty());
     // The channel goes on as before.
