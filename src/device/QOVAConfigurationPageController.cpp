@@ -3,12 +3,14 @@
 #include "QOVADeviceInfoViewController.h"
 #include "settings/QOVAConfigurationView.h"
 
+#include "QOVADeviceNameChange.h"
 #include "QOVAFileSaver.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "QOVARequestFailureText.h"
 #include "QOVAUserRequests.h"
 #include "log/log.h"
+#include "models/DeviceInfoModel.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -18,6 +20,29 @@ namespace {
 // The most of a device's own reason a toast shows (device text is bounded,
 // and elided when longer).
 constexpr int kDeviceReasonChars = 120;
+
+// An import may have given the device another name: its name and facts are
+// read again, by the device and not by the page (the user may have left
+// it), and the name it holds now is announced as a General Save announces
+// it, to every view that shows the device.
+void readNameAndFactsAgain(const QString &serialNumber)
+{
+    QOVAIOManager::usbManagerShared()->getDeviceInformation(
+        QOVAActionTicket::unowned("the name an import gave shows wherever the device is, its page gone or not"),
+        serialNumber,
+        [serialNumber](const QOVAReplyObject &reply) {
+            const auto *model = std::get_if<QOVAModelRef>(&reply);
+            const auto info = model ? qova_model_cast<DeviceInfoModel>(*model) : nullptr;
+            if (!info) {
+                QOVA_LOG(ERROR, UI, "Device information after an import: %s", "the reply holds no device information");
+                return;
+            }
+            qova::devicename::post(serialNumber, info->device_name);
+        },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Device information after an import failure: %s", qUtf8Printable(reason));
+        });
+}
 
 } // namespace
 
@@ -73,10 +98,14 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
     // have been saved. The import is the device's: its end is told wherever
     // the user is, under the device's name when it was asked.
     const auto subject = this->subject();
+    const QString serial = serialNumber();
     const auto ends = watched(
         subject,
-        [self, subject](const QString &) {
+        [self, subject, serial](const QString &) {
             QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"), subject);
+            readNameAndFactsAgain(serial);
+            // The device page, still there, shows the facts read again (its
+            // read joins the device's).
             if (QOVASettingsPageHost *h = self ? self->host() : nullptr)
                 h->pageDeviceSettingsChanged();
         },

@@ -12,6 +12,7 @@
 #include "AppDelegate.h"
 #include "QOVANavigationView.h"
 #include "QOVADeviceListViewController.h"
+#include "QOVADeviceNameChange.h"
 #include "QOVAIOManager.h"
 #include "device/QOVADeviceInfoViewController.h"
 #include "device/QOVASettingsPageController.h"
@@ -531,8 +532,14 @@ void QOVASetupWizardController::confirmSelectedCountry(const QString &country)
     QPointer<QOVASetupWizardController> self(this);
     const QString deviceName = countryStepDeviceName();
     writeGeneralStep(m_countryView, [self, country, deviceName](const QString &ntpMode, const QString &ntpServer) {
+        // The bar's country step names it too: the name it took is shown
+        // wherever the device is, as a name the name step wrote.
+        const QString serial = self->serialNumber();
+        const bool names = !self->isVaskoWizard();
         const auto ends = self->watched(
-            [self, country, deviceName](const QString &) {
+            [self, country, deviceName, serial, names](const QString &) {
+                if (names)
+                    qova::devicename::post(serial, deviceName);
                 if (!self || self->m_left)
                     return;
                 QOVA_LOG(INFO, UI, "Set OOB Device Country Success!");
@@ -557,8 +564,13 @@ void QOVASetupWizardController::changeDeviceName(const QString &name)
         return;
     QPointer<QOVASetupWizardController> self(this);
     writeGeneralStep(m_deviceNameView, [self, name](const QString &ntpMode, const QString &ntpServer) {
+        const QString serial = self->serialNumber();
         const auto ends = self->watched(
-            [self, name](const QString &) {
+            [self, name, serial](const QString &) {
+                // The name the device took shows everywhere the device is
+                // (its tile, its firmware row, its page's side menu), as a
+                // General Save's does, also when the wizard is gone.
+                qova::devicename::post(serial, name);
                 if (!self || self->m_left)
                     return;
                 QOVA_LOG(INFO, UI, "Set OOB Device GeneralInfoMation Success!");

@@ -282,9 +282,12 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
                  "msg_id %s not sent: an earlier request under it got no answer, the request has "
                  "failed!",
                  qUtf8Printable(request.msgID));
+        // Told next on the main thread, as any end: never within the call
+        // that asked, whose caller has not yet set up for its end.
         if (request.entry.failureBlock)
-            request.entry.failureBlock(
-                QOVAError::errorEarlierRequestUnanswered().localizedDescription());
+            platform::postToMain([failed = std::move(request.entry.failureBlock)] {
+                failed(QOVAError::errorEarlierRequestUnanswered().localizedDescription());
+            });
         return;
     }
     if (held) {

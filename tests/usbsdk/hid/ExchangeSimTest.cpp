@@ -161,6 +161,16 @@ protected:
             QOVARepeat::Harmless);
     }
 
+    // Whether a read asked now, under an id of its own, is answered: every
+    // reply the device had given before it has been handed on by then (the
+    // device answers in order, and its replies are handed on in order).
+    bool answeredSoFar()
+    {
+        Result probe;
+        get("63", "answered_so_far", probe);
+        return waitUntil([&] { return probe.calls > 0; }) && probe.failure.isEmpty();
+    }
+
     void put(const QString &id, const QString &url, Result &r)
     {
         iface->putInformationToUSBDevice(
@@ -295,6 +305,8 @@ TEST_F(ExchangeSimTest, DeviceFaults)
     int notSent = 0;
     for (const auto &[name, fault] : taken) {
         SCOPED_TRACE(name);
+        // The late replies of the cases before have been handed on.
+        ASSERT_TRUE(answeredSoFar());
         sim::SimFaults faults;
         fault(faults);
         device->setFaults(faults);
@@ -305,12 +317,13 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         device->clearFaults();
         Result early;
         get("17", "device_info", early);
+        QCoreApplication::processEvents();
         EXPECT_EQ(early.failure, QOVAError::errorEarlierRequestUnanswered().localizedDescription());
-        // The log keeps its order: once this line is written, so is every
-        // earlier one.
+        // The log is written by its own thread, in order: once this line
+        // is there, so is every earlier one.
         ++notSent;
         ASSERT_TRUE(waitUntil([&] { return logText().count("not sent: an earlier request") >= notSent; }));
-        const int dropped = int(logText().count("Have not this Handler"));
+        const qsizetype dropped = logText().count("Have not this Handler");
         answers->release(*device);
         ASSERT_TRUE(waitUntil([&] { return logText().count("Have not this Handler") > dropped; }));
         Result next;
@@ -390,8 +403,10 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     // device keeps it until the request has failed. Unscaled times: the
     // request gives up after 100 ms; its place lasts until its reply.
     platform::setTimeScale(1.0);
-    QOVAReplyBounds::setOrdinaryOverride(0.1);
     device->clearFaults();
+    QOVAReplyBounds::setOrdinaryOverride(5000);
+    ASSERT_TRUE(answeredSoFar());
+    QOVAReplyBounds::setOrdinaryOverride(0.1);
     answers->hold();
     Result slow;
     get("7", "device_info", slow);
@@ -403,11 +418,15 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     // has come and been dropped.
     Result early;
     get("7", "wifi_status", early);
+    QCoreApplication::processEvents();
     EXPECT_EQ(early.failure, QOVAError::errorEarlierRequestUnanswered().localizedDescription());
     EXPECT_EQ(answers->heldCount(), 1);
+    // The log is written by its own thread, in order: once this line is
+    // there, so is every earlier one.
+    ASSERT_TRUE(waitUntil([&] { return logText().contains("msg_id 7 not sent"); }));
+    const qsizetype dropped = logText().count("Have not this Handler, should quit this handle!");
     answers->release(*device);
-    // The log is written by its own thread: the line comes when it comes.
-    ASSERT_TRUE(waitUntil([&] { return logText().contains("Have not this Handler, should quit this handle!"); }));
+    ASSERT_TRUE(waitUntil([&] { return logText().count("Have not this Handler, should quit this handle!") > dropped; }));
     Result next;
     get("7", "wifi_status", next);
     ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));

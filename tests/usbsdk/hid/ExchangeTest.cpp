@@ -417,6 +417,7 @@ TEST_F(ExchangeTest, ASendThatFailedAfterTheDeviceTookItKeepsItsPlace)
     const size_t sent = device->requests().size();
     Outcome refused;
     get("8", "y", "NSData", refused);
+    QCoreApplication::processEvents();
     EXPECT_EQ(refused.failure, errorText(QOVAError::errorEarlierRequestUnanswered()));
     EXPECT_EQ(device->requests().size(), sent);
     device->releaseHeld();  // the reply to x
@@ -539,11 +540,13 @@ TEST_F(ExchangeTest, ARepeatNotHarmlessToRepeatFailsAtOnceUntilTheFirstOnesReply
     QOVAReplyBounds::setOrdinaryOverride(3000);
     Outcome repeat;
     restart(repeat);
+    QCoreApplication::processEvents();  // told as any end, on the main thread
     EXPECT_EQ(repeat.calls, 1);
     EXPECT_EQ(repeat.failure, unanswered);
     Outcome other;
     iface->putInformationToUSBDevice(head("18", "ops", "PUT"), QJsonObject{{"action", "reset"}},
                                      other.successBlock(), other.failureBlock(), QOVARepeat::Once);
+    QCoreApplication::processEvents();
     EXPECT_EQ(other.calls, 1);
     EXPECT_EQ(other.failure, unanswered);
     EXPECT_EQ(device->requests().size(), 1u);
