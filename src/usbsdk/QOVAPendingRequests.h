@@ -15,7 +15,8 @@
 //   goes at once, and the next reply under the id answers it.
 // A request that is not harmless to repeat never goes behind an identical
 // one whose reply has not come: it would be told the first one's outcome
-// and its own answer dropped. It is held, as a different question is.
+// and its own answer dropped. It is held, as a different question is (or,
+// behind nothing but placeholders, fails at once: see below).
 //
 // A request whose time is up leaves a placeholder in its place: its reply
 // may still come, however late, so the id stays busy and the next reply
