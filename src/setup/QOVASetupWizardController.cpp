@@ -538,17 +538,19 @@ void QOVASetupWizardController::confirmSelectedCountry(const QString &country)
         const bool names = !self->isVaskoWizard();
         const auto ends = self->watched(
             [self, country, deviceName, serial, names](const QString &) {
+                QOVA_LOG(INFO, UI, "Set OOB Device Country Success!");
+                if (self && !self->m_left) {
+                    self->m_countryName = country;
+                    if (names && self->m_model)
+                        self->m_model->productDeviceName = deviceName;
+                    if (self->topStep() == Step::Country)
+                        self->pushPage(Step::DeviceName);
+                    self->addDeviceToFirmwarePage();
+                }
+                // Announced after the firmware page was given the device: a
+                // row it makes later takes this name.
                 if (names)
                     qova::devicename::post(serial, deviceName);
-                if (!self || self->m_left)
-                    return;
-                QOVA_LOG(INFO, UI, "Set OOB Device Country Success!");
-                self->m_countryName = country;
-                if (!self->isVaskoWizard() && self->m_model)
-                    self->m_model->productDeviceName = deviceName;
-                if (self->topStep() == Step::Country)
-                    self->pushPage(Step::DeviceName);
-                self->addDeviceToFirmwarePage();
             },
             [](const QString &reason) {
                 QOVA_LOG(ERROR, UI, "Set OOB Device Country Failure, reason is %s", qUtf8Printable(reason));
@@ -567,20 +569,21 @@ void QOVASetupWizardController::changeDeviceName(const QString &name)
         const QString serial = self->serialNumber();
         const auto ends = self->watched(
             [self, name, serial](const QString &) {
-                // The name the device took shows everywhere the device is
-                // (its tile, its firmware row, its page's side menu), as a
-                // General Save's does, also when the wizard is gone.
-                qova::devicename::post(serial, name);
-                if (!self || self->m_left)
-                    return;
                 QOVA_LOG(INFO, UI, "Set OOB Device GeneralInfoMation Success!");
-                if (self->m_model)
-                    self->m_model->productDeviceName = name;
-                if (self->topStep() == Step::DeviceName) {
-                    self->pushPage(Step::Network);
-                    self->networkPageShown(true);
+                if (self && !self->m_left) {
+                    if (self->m_model)
+                        self->m_model->productDeviceName = name;
+                    if (self->topStep() == Step::DeviceName) {
+                        self->pushPage(Step::Network);
+                        self->networkPageShown(true);
+                    }
+                    self->addDeviceToFirmwarePage();
                 }
-                self->addDeviceToFirmwarePage();
+                // The name the device took shows everywhere the device is
+                // (its tile, its firmware row, also one made later, its
+                // page's side menu), as a General Save's does, also when the
+                // wizard is gone.
+                qova::devicename::post(serial, name);
             },
             [self](const QString &reason) {
                 QOVA_LOG(ERROR, UI, "Set OOB Device GeneralInfoMation Failure, reason is %s", qUtf8Printable(reason));
