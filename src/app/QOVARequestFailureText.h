@@ -24,7 +24,8 @@ inline bool requestWentUnanswered(const QString &reason)
 
 // Whether a request was not sent because the device did not answer an
 // earlier request under its message id (the same change asked again is
-// sent; anything else waits for that answer, which may never come).
+// sent; anything else is not, until that answer comes, which it may never
+// do: it is told so at once).
 inline bool requestHeldBehindUnanswered(const QString &reason)
 {
     return reason == QOVAError::errorEarlierRequestUnanswered().localizedDescription();

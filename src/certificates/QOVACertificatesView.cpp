@@ -486,6 +486,12 @@ void QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASign
         window->layoutCreateRefusedView(qtTrId("STRING_CSR_REFUSED_SAYING").arg(said));
         return;
     }
+    // Not sent, behind one the device never answered: trying again cannot
+    // work until it is plugged in again, and the line says so.
+    if (requestHeldBehindUnanswered(reason)) {
+        window->layoutCreateRefusedView(earlierChangeUnansweredText(QString()));
+        return;
+    }
     const char *key = requestWentUnanswered(reason)    ? "STRING_CERTIFICATES_NO_ANSWER"
                       : requestRefusedByDevice(reason) ? "STRING_CSR_REFUSED"
                                                        : "STRING_CERTIFICATES_NOT_DONE";

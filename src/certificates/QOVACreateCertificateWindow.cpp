@@ -92,14 +92,15 @@ void QOVACreateCertificateWindow::layoutCreateCertificateView()
     const int lastBottom = top + 16;
 
     // Between the last row and the buttons, shown when a Create did not
-    // work; the fields keep what was typed.
+    // work; the fields keep what was typed. Two lines: what to do when the
+    // device did not answer an earlier request is read whole.
     m_errorLabel = new QOVALabel(this);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setFont(systemFontOfSize(13));
     m_errorLabel->setTextColor(colorWithString(QStringLiteral("d0021b"), 1.0));
-    m_errorLabel->setLineBreakMode(QOVALabel::ByTruncatingTail);
-    m_errorLabel->setMaximumNumberOfLines(1);
-    m_errorLabel->setGeometry(34, lastBottom + 10, w - 68, 16);
+    m_errorLabel->setLineBreakMode(QOVALabel::ByWordWrapping);
+    m_errorLabel->setMaximumNumberOfLines(2);
+    m_errorLabel->setGeometry(34, lastBottom + 10, w - 68, 32);
     m_errorLabel->hide();
 
     // Create is usable from the start: a Create with a field left empty

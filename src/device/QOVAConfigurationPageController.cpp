@@ -3,12 +3,14 @@
 #include "QOVADeviceInfoViewController.h"
 #include "settings/QOVAConfigurationView.h"
 
+#include "QOVADeviceNameChange.h"
 #include "QOVAFileSaver.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "QOVARequestFailureText.h"
 #include "QOVAUserRequests.h"
 #include "log/log.h"
+#include "models/DeviceInfoModel.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -18,6 +20,29 @@ namespace {
 // The most of a device's own reason a toast shows (device text is bounded,
 // and elided when longer).
 constexpr int kDeviceReasonChars = 120;
+
+// An import may have given the device another name: its name and facts are
+// read again, by the device and not by the page (the user may have left
+// it), and the name it holds now is announced as a General Save announces
+// it, to every view that shows the device.
+void readNameAndFactsAgain(const QString &serialNumber)
+{
+    QOVAIOManager::usbManagerShared()->getDeviceInformation(
+        QOVAActionTicket::unowned("the name an import gave shows wherever the device is, its page gone or not"),
+        serialNumber,
+        [serialNumber](const QOVAReplyObject &reply) {
+            const auto *model = std::get_if<QOVAModelRef>(&reply);
+            const auto info = model ? qova_model_cast<DeviceInfoModel>(*model) : nullptr;
+            if (!info) {
+                QOVA_LOG(ERROR, UI, "Device information after an import: %s", "the reply holds no device information");
+                return;
+            }
+            qova::devicename::post(serialNumber, info->device_name);
+        },
+        [](const QString &reason) {
+            QOVA_LOG(ERROR, UI, "Device information after an import failure: %s", qUtf8Printable(reason));
+        });
+}
 
 } // namespace
 
@@ -72,6 +97,10 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
             return false;
         },
         [](const QOVADeviceRequests::Ended &end) {
+            // The device's name and facts may have changed with the file:
+            // read again for every place that shows them.
+            if (end.end == QOVADeviceRequests::End::Done)
+                readNameAndFactsAgain(end.subject.serialNumber);
             // The device's own reason (a file of another family, no setting
             // it knows) is said with the refusal.
             const QString said = end.reason.simplified();

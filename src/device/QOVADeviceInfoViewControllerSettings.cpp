@@ -41,14 +41,15 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter, const 
     // (QOVASettingsPageController::beginAction); here only changes that
     // follow each other faster than their toast goes (the pad's buttons,
     // a slider passing its values) are not said again.
-    QPointer<QOVANotificationWindow> &last = m_saveFailureToasts[getter];
-    if (last && last->isVisible())
-        return;
     // A change held behind an earlier one the device never answered was not
-    // sent: the toast says what to do (its subject line names the device).
-    last = requestHeldBehindUnanswered(reason)
-               ? QOVANotificationWindow::showNew(false, earlierChangeUnansweredText(QString()), deviceSubject())
-               : settingsToast(false, "NOTIFICATION_TIP_SAVE_FAILED");
+    // sent: the toast says what to do (its subject line names the device),
+    // also while the earlier one's failure is still shown.
+    const QString text = requestHeldBehindUnanswered(reason) ? earlierChangeUnansweredText(QString())
+                                                             : qtTrId("NOTIFICATION_TIP_SAVE_FAILED");
+    QPointer<QOVANotificationWindow> &last = m_saveFailureToasts[getter];
+    if (last && last->isVisible() && last->contentString() == text)
+        return;
+    last = QOVANotificationWindow::showNew(false, text, deviceSubject());
 }
 
 QString QOVADeviceInfoViewController::getterOf(const QOVADisplayBaseView *page) const

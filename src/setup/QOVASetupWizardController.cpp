@@ -12,6 +12,7 @@
 #include "AppDelegate.h"
 #include "QOVANavigationView.h"
 #include "QOVADeviceListViewController.h"
+#include "QOVADeviceNameChange.h"
 #include "QOVAIOManager.h"
 #include "device/QOVADeviceInfoViewController.h"
 #include "device/QOVASettingsPageController.h"
@@ -531,17 +532,25 @@ void QOVASetupWizardController::confirmSelectedCountry(const QString &country)
     QPointer<QOVASetupWizardController> self(this);
     const QString deviceName = countryStepDeviceName();
     writeGeneralStep(m_countryView, [self, country, deviceName](const QString &ntpMode, const QString &ntpServer) {
+        // The bar's country step names it too: the name it took is shown
+        // wherever the device is, as a name the name step wrote.
+        const QString serial = self->serialNumber();
+        const bool names = !self->isVaskoWizard();
         const auto ends = self->watched(
-            [self, country, deviceName](const QString &) {
-                if (!self || self->m_left)
-                    return;
+            [self, country, deviceName, serial, names](const QString &) {
                 QOVA_LOG(INFO, UI, "Set OOB Device Country Success!");
-                self->m_countryName = country;
-                if (!self->isVaskoWizard() && self->m_model)
-                    self->m_model->productDeviceName = deviceName;
-                if (self->topStep() == Step::Country)
-                    self->pushPage(Step::DeviceName);
-                self->addDeviceToFirmwarePage();
+                if (self && !self->m_left) {
+                    self->m_countryName = country;
+                    if (names && self->m_model)
+                        self->m_model->productDeviceName = deviceName;
+                    if (self->topStep() == Step::Country)
+                        self->pushPage(Step::DeviceName);
+                    self->addDeviceToFirmwarePage();
+                }
+                // Announced after the firmware page was given the device: a
+                // row it makes later takes this name.
+                if (names)
+                    qova::devicename::post(serial, deviceName);
             },
             [](const QString &reason) {
                 QOVA_LOG(ERROR, UI, "Set OOB Device Country Failure, reason is %s", qUtf8Printable(reason));
@@ -557,18 +566,24 @@ void QOVASetupWizardController::changeDeviceName(const QString &name)
         return;
     QPointer<QOVASetupWizardController> self(this);
     writeGeneralStep(m_deviceNameView, [self, name](const QString &ntpMode, const QString &ntpServer) {
+        const QString serial = self->serialNumber();
         const auto ends = self->watched(
-            [self, name](const QString &) {
-                if (!self || self->m_left)
-                    return;
+            [self, name, serial](const QString &) {
                 QOVA_LOG(INFO, UI, "Set OOB Device GeneralInfoMation Success!");
-                if (self->m_model)
-                    self->m_model->productDeviceName = name;
-                if (self->topStep() == Step::DeviceName) {
-                    self->pushPage(Step::Network);
-                    self->networkPageShown(true);
+                if (self && !self->m_left) {
+                    if (self->m_model)
+                        self->m_model->productDeviceName = name;
+                    if (self->topStep() == Step::DeviceName) {
+                        self->pushPage(Step::Network);
+                        self->networkPageShown(true);
+                    }
+                    self->addDeviceToFirmwarePage();
                 }
-                self->addDeviceToFirmwarePage();
+                // The name the device took shows everywhere the device is
+                // (its tile, its firmware row, also one made later, its
+                // page's side menu), as a General Save's does, also when the
+                // wizard is gone.
+                qova::devicename::post(serial, name);
             },
             [self](const QString &reason) {
                 QOVA_LOG(ERROR, UI, "Set OOB Device GeneralInfoMation Failure, reason is %s", qUtf8Printable(reason));

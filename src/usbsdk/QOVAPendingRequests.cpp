@@ -87,6 +87,26 @@ bool QOVAPendingRequests::mustHold(const QString &msgID, const QString &url, con
     return line && busy(line->requests, url, model, content, harmlessToRepeat);
 }
 
+bool QOVAPendingRequests::onlyLostReplies(const Line &line, const QString &url,
+                                          const QString &model, const QByteArray &content,
+                                          bool harmlessToRepeat)
+{
+    return !line.empty()
+           && std::all_of(line.begin(), line.end(), [](const Slot &slot) { return slot.placeholder; })
+           && busy(line, url, model, content, harmlessToRepeat);
+}
+
+bool QOVAPendingRequests::heldOnlyByUnanswered(const QString &msgID, const QString &url,
+                                               const QString &model, const QByteArray &content,
+                                               bool harmlessToRepeat) const
+{
+    if (std::any_of(m_held.begin(), m_held.end(),
+                    [&msgID](const Held &held) { return held.msgID == msgID; }))
+        return false;
+    const IdLine *line = lineOf(msgID);
+    return line && onlyLostReplies(line->requests, url, model, content, harmlessToRepeat);
+}
+
 bool QOVAPendingRequests::join(const QString &msgID, const QString &url, CacheModel &entry,
                                TimePoint deadline, const QByteArray &content)
 {
@@ -361,6 +381,8 @@ std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now
     // By deadline, then in the order the requests were asked (held ones,
     // never filed, count as asked before everything filed after them).
     std::vector<std::pair<std::pair<TimePoint, quint64>, Due>> due;
+    // The ids under which a request gave up now.
+    std::vector<const IdLine *> gaveUp;
     for (IdLine &line : m_lines) {
         for (Slot &slot : line.requests) {
             if (slot.placeholder || slot.due > now)
@@ -368,6 +390,8 @@ std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now
             due.emplace_back(std::make_pair(slot.due, slot.ticket),
                              Due{line.msgID, std::move(slot.entry), false});
             makePlaceholder(slot);
+            if (gaveUp.empty() || gaveUp.back() != &line)
+                gaveUp.push_back(&line);
         }
         // A read that joined another gives up at its own time; it was never
         // sent, and leaves nothing.
@@ -382,11 +406,26 @@ std::vector<QOVAPendingRequests::Due> QOVAPendingRequests::takeDue(TimePoint now
         }
     }
     for (auto held = m_held.begin(); held != m_held.end();) {
+        const IdLine *line = lineOf(held->msgID);
+        // Held behind a request that gave up now, with nothing held before
+        // it under the id (in the order asked: one taken out here no longer
+        // is), only a late reply would send it: it fails with it.
+        const bool behindGaveUp
+            = line && std::find(gaveUp.begin(), gaveUp.end(), line) != gaveUp.end()
+              && std::none_of(m_held.begin(), held,
+                              [&held](const Held &h) { return h.msgID == held->msgID; })
+              && onlyLostReplies(line->requests, held->url, held->entry.classString,
+                                 held->content, held->harmlessToRepeat);
+        if (behindGaveUp) {
+            due.emplace_back(std::make_pair(now, quint64(0)),
+                             Due{held->msgID, std::move(held->entry), true});
+            held = m_held.erase(held);
+            continue;
+        }
         if (!held->due || *held->due > now) {
             ++held;
             continue;
         }
-        const IdLine *line = lineOf(held->msgID);
         const bool behindUnanswered
             = line && std::any_of(line->requests.begin(), line->requests.end(),
                                   [](const Slot &slot) { return slot.placeholder; });

@@ -15,7 +15,8 @@
 //   goes at once, and the next reply under the id answers it.
 // A request that is not harmless to repeat never goes behind an identical
 // one whose reply has not come: it would be told the first one's outcome
-// and its own answer dropped. It is held, as a different question is.
+// and its own answer dropped. It is held, as a different question is (or,
+// behind nothing but placeholders, fails at once: see below).
 //
 // A request whose time is up leaves a placeholder in its place: its reply
 // may still come, however late, so the id stays busy and the next reply
@@ -29,18 +30,24 @@
 //
 // What a lost reply costs: its request fails although the device may have
 // done what it asked; the same request, if harmless to repeat, goes again
-// at once; anything else under its id (another question, or a repeat of a
-// request that is not harmless) is held until the late reply comes, and,
-// if it does not come in that request's own time, fails unsent, saying an
-// earlier request under the id got no answer: until the device is plugged
-// in again (or the reply comes), that message id serves only the lost
-// request's own harmless repeats.
+// at once; anything else asked under its id (another question, or a repeat
+// of a request that is not harmless) while only placeholders stand under
+// it fails at once, unsent, saying an earlier request under the id got no
+// answer: until the device is plugged in again (or the reply comes), that
+// message id serves only the lost request's own harmless repeats. Waiting
+// would not help it: only that late reply frees the id, and no time is
+// sure to bring it.
 //
-// A request held while its id is busy does not wait longer than it would
-// for its reply: it gives up at its own deadline, unsent (its question was
-// never asked, so it leaves no placeholder), and says whether a placeholder
-// kept it back. A read held back only while a long request waits has no
-// deadline of its own until it waits for its id.
+// A request held while a request is out under its id waits for it, but no
+// longer than it would for its own reply: it gives up at its own deadline,
+// unsent (its question was never asked, so it leaves no placeholder), and
+// says whether a placeholder kept it back. Should the request out give up,
+// leaving only placeholders, what is held under its id fails with it,
+// unsent, as above. (Answered, the request out may leave the placeholder
+// of a request asking the same: the reply it took may have been that one's,
+// its own still to come; what is held waits for it, in its own time.) A
+// read held back only while a long request waits has no deadline of its
+// own until it waits for its id.
 //
 // A request whose send failed leaves no trace when nothing of it reached
 // the device; when something may have (a transfer that failed after the
@@ -132,6 +139,12 @@ public:
     // harmlessToRepeat: it may go behind an identical one (the catalogue's).
     bool mustHold(const QString &msgID, const QString &url, const QString &model,
                   const QByteArray &content, bool harmlessToRepeat) const;
+    // Whether a request asked now under msgID must be held only for
+    // placeholders of lost replies: nothing is out under its id, nothing
+    // held under it, and it may not go behind the placeholders. Such a
+    // request is not held: it fails at once, unsent.
+    bool heldOnlyByUnanswered(const QString &msgID, const QString &url, const QString &model,
+                              const QByteArray &content, bool harmlessToRepeat) const;
     // Keeps a request back; idBusy: its id is busy (else only a long request
     // holds it back), so that its own deadline runs from now.
     void hold(Held held, bool idBusy, TimePoint now);
@@ -195,7 +208,8 @@ public:
 
     // Requests whose deadline has come give up (in the order of their
     // deadlines, then of their asking), leaving placeholders; held requests
-    // whose deadline has come give up unsent.
+    // whose deadline has come give up unsent, and so do those held under
+    // the id of a request that gave up that now only placeholders hold.
     struct Due {
         QString msgID;
         CacheModel entry;
@@ -241,6 +255,10 @@ private:
     // Whether a request under this line's id must wait for it.
     static bool busy(const Line &line, const QString &url, const QString &model,
                      const QByteArray &content, bool harmlessToRepeat);
+    // Whether only placeholders stand in this line, and a request may not
+    // go behind them.
+    static bool onlyLostReplies(const Line &line, const QString &url, const QString &model,
+                                const QByteArray &content, bool harmlessToRepeat);
     // The slot a reply under this line goes to, or the placeholder that
     // swallows it; end() when nothing stands.
     static Line::iterator replyTarget(Line &line);

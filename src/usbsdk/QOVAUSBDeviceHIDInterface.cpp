@@ -130,7 +130,8 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     Filed fileLocked(Request &request, Clock::time_point now);
     // Files and sends a request, or holds it: a read while a long request
     // waits, anything while its message id is busy (the end of the audio
-    // test excepted: it ends what its id is busy with).
+    // test excepted: it ends what its id is busy with). One that only the
+    // place of a lost reply would keep back fails at once, unsent.
     void ask(Request &&request);
     // Sends a filed request; a failed send fails it at once.
     bool send(const Request &request, const Filed &filed);
@@ -232,6 +233,7 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
     std::vector<CacheModel> superseded;
     // Set when the request is held: the deadline timer to start, if any.
     std::optional<std::optional<QOVADeadlineTimer::Arming>> held;
+    bool unanswered = false;
     {
         std::lock_guard<std::mutex> guard(lock);
         messageID = request.msgID;
@@ -249,8 +251,15 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
                 held = deadlines.armFor(pending.nextDue());
             }
         }
-        const bool heldBack = !held && !audioStop && request.read && readsHeldBackLocked();
-        const bool idBusy = !held && !audioStop && !heldBack
+        // Kept back only by the place of a lost reply, which may never
+        // come: it fails now, unsent, rather than at its own time.
+        unanswered = !held && !audioStop
+                     && pending.heldOnlyByUnanswered(request.msgID, request.url,
+                                                     request.entry.classString, request.content,
+                                                     request.harmlessToRepeat);
+        const bool heldBack
+            = !held && !unanswered && !audioStop && request.read && readsHeldBackLocked();
+        const bool idBusy = !held && !unanswered && !audioStop && !heldBack
             && pending.mustHold(request.msgID, request.url, request.entry.classString,
                                 request.content, request.harmlessToRepeat);
         if (audioStop)
@@ -265,9 +274,22 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
             pending.hold(std::move(request), idBusy, now);
             anyHeld.store(true, std::memory_order_relaxed);
             held = deadlines.armFor(pending.nextDue());
-        } else if (!held) {
+        } else if (!held && !unanswered) {
             filed = fileLocked(request, now);
         }
+    }
+    if (unanswered) {
+        QOVA_LOG(INFO, HID,
+                 "msg_id %s not sent: an earlier request under it got no answer, the request has "
+                 "failed!",
+                 qUtf8Printable(request.msgID));
+        // Told next on the main thread, as any end: never within the call
+        // that asked, whose caller has not yet set up for its end.
+        if (request.entry.failureBlock)
+            platform::postToMain([failed = std::move(request.entry.failureBlock)] {
+                failed(QOVAError::errorEarlierRequestUnanswered().localizedDescription());
+            });
+        return;
     }
     if (held) {
         if (*held)

@@ -54,7 +54,9 @@
 #include "QOVAProgressIndicator.h"
 #include "QOVANotificationWindow.h"
 #include "QOVATranslations.h"
+#include "QOVALabel.h"
 #include "device/QOVADeviceInfoViewController.h"
+#include "firmware/ui/QOVAFirmwareViewController.h"
 #include "log/log.h"
 #include "menu/QOVASubTabCell.h"
 #include "menu/QOVATabCell.h"
@@ -338,6 +340,37 @@ protected:
                 return tiles[i];
         }
         return nullptr;
+    }
+
+    // The name the device list's entry of that device holds, its tile's
+    // line and the firmware page's row: where the application shows it
+    // without its page.
+    QString listedName(const QString &serial) const
+    {
+        for (const QOVADeviceListItemRef &item : m_delegate->deviceListController()->getDeviceList())
+            if (item && item->serialNumber == serial)
+                return item->productDeviceName;
+        return QStringLiteral("(not listed)");
+    }
+    // The tile's line, less the serial number it adds while another device
+    // of the family is listed.
+    QString tileLine(const QString &serial) const
+    {
+        QOVACollectionViewItem *tile = tileOf(serial);
+        if (!tile)
+            return QStringLiteral("(no tile)");
+        QString line = tile->userLabel()->stringValue();
+        const QString suffix = QStringLiteral(" (%1)").arg(serial);
+        if (line.endsWith(suffix))
+            line.chop(suffix.size());
+        return line;
+    }
+    QString firmwareRowName(const QString &serial) const
+    {
+        for (const QOVAFirmwareModelRef &row : m_delegate->firmwareController()->getDeviceModelList())
+            if (row->serialNumber == serial && row->type != 3)
+                return row->deviceName;
+        return QStringLiteral("(no row)");
     }
 
     // What leaving the page on screen must end: a device page or a set-up

@@ -167,12 +167,13 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
             shot(mainWindow(), "device_list_no_answer");
 
         // Once the late replies to the unanswered questions have come (and
-        // been dropped), the next click opens it. (Until then a question
-        // under the same message waits for them: a reply under it is taken
-        // for the late one, never for another request's answer.)
+        // been dropped), the next click opens it. (Until then another
+        // question under the same message is not sent: a reply under it
+        // would be taken for the late one, never for its answer.)
         replyWait.reset();
         ASSERT_TRUE(fault(serial, {"clear"}));
         ASSERT_TRUE(fault(serial, {"release"}));
+        ASSERT_TRUE(answeredSoFar(serial));
         ASSERT_TRUE(openDevicePage(serial));
         unplug(serial);
     }

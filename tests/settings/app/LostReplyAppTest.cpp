@@ -8,8 +8,14 @@
 
 #include "SettingsAppTestSupport.h"
 
+#include "QOVALabel.h"
 #include "QOVAReadGate.h"
 #include "QOVAReplyBounds.h"
+#include "QOVARequestFailureText.h"
+#include "camera/QOVACameraSettingsView.h"
+#include "camera/QOVAPresetView.h"
+#include "certificates/QOVACertificatesView.h"
+#include "certificates/QOVACreateCertificateWindow.h"
 #include "settings/QOVAAdminSignIn.h"
 #include "settings/QOVAAudioSettingsView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
@@ -192,4 +198,97 @@ TEST_F(SettingsAppFixture, AnotherChangeBehindALostWriteSaysToPlugTheDeviceAgain
     EXPECT_EQ(toasts.texts(), QStringList{qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED")});
     EXPECT_EQ(count(device, QStringLiteral("audio"), "PUT"), writes) << "a change held behind the lost one was sent";
     unplug(serial);
+}
+
+// After a request the device never answered, another of its kind (a second
+// signing request, a preset recalled after a lost Save) cannot go: only the
+// lost answer would free the way, and it may never come. It is not sent,
+// and what to do is said at once, where the user asked: never after a long
+// wait, and never "Try again" where trying again cannot work.
+TEST_F(SettingsAppFixture, ARequestBehindALostOneSaysAtOnceToPlugTheDeviceAgain)
+{
+    QOVACertificatesView *certificatesView = nullptr;
+    QPointer<QOVACreateCertificateWindow> form;
+    QOVACameraSettingsView *camera = nullptr;
+    const QString plugAgain = earlierChangeUnansweredText(QString());
+    const struct {
+        const char *name;
+        sim::Family family;
+        const char *serial;
+        const char *firmware;
+        const char *url;   // of both requests
+        std::function<void()> open;
+        std::function<void()> lost;    // the request whose answer never comes
+        std::function<bool()> lostTold;
+        std::function<void()> again;   // another of its kind
+        std::function<QString()> told; // where the user asked
+    } cases[] = {
+        {"signing request", sim::Family::Orbrin, "ORLOST4", "1.3.0.5", "csr_info_provision",
+         [&] {
+             openAdminEntry("STRING_CERTIFICATES");
+             certificatesView = waitForPage<QOVACertificatesView>("certificatesView");
+             ASSERT_TRUE(certificatesView);
+             click(certificatesView->createButton());
+             ASSERT_TRUE(waitUntil([&] { return (form = certificatesView->creatCAWindow()) && form->isVisible(); }));
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+             for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
+                 QTest::keyClicks(form->field(i), QString::fromLatin1(i == 0 ? "NO" : "x"));
+         },
+         [&] { click(form->createButton()); },
+         [&] { return form->errorLabel()->isVisible(); },
+         [&] {
+             ASSERT_TRUE(form->createButton()->isEnabled());
+             click(form->createButton());
+         },
+         [&] { return form->errorLabel()->isVisible() ? form->errorLabel()->stringValue() : QString(); }},
+        {"preset recalled after a lost Save", sim::Family::Vasko, "VALOST5", "V1.3.2", "preset_1",
+         [&] {
+             // Presets work while the camera does not frame the group.
+             ASSERT_TRUE(setting(QStringLiteral("VALOST5"), "tracking", "group_framing", QStringLiteral("false")));
+             clickTab("STRING_USER_SETTINGS");
+             camera = waitForPage<QOVACameraSettingsView>("cameraSettingsView");
+             ASSERT_TRUE(camera && camera->presetsView());
+             ASSERT_TRUE(waitUntil([&] { return camera->presetsView()->tileWithTag(1)->isEnabled(); }));
+             click(camera->presetsView()->tileWithTag(1));
+             ASSERT_TRUE(waitUntil([&] { return camera->presetsView()->saveButton()->isEnabled(); }));
+         },
+         [&] { click(camera->presetsView()->saveButton()); },
+         [&] { return !toasts.isEmpty(); },
+         [&] {
+             ASSERT_TRUE(camera->presetsView()->selectButton()->isEnabled());
+             click(camera->presetsView()->selectButton());
+         },
+         [&] { return toasts.texts().join(QStringLiteral(" | ")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form = nullptr;
+        const QString serial = QLatin1String(c.serial);
+        SimHandle device = plugDevice(c.family, serial, QLatin1String(c.firmware));
+        ASSERT_TRUE(openDevicePage(serial));
+        c.open();
+        if (HasFatalFailure())
+            return;
+        {
+            // The device takes the request, and its answer never comes.
+            ScopedReplyWait wait(kLostReplySeconds);
+            ASSERT_TRUE(fault(serial, {"writes-only"}));
+            ASSERT_TRUE(fault(serial, {"no-reply"}));
+            toasts.clear();
+            c.lost();
+            ASSERT_TRUE(waitUntil(c.lostTold));
+            ASSERT_TRUE(fault(serial, {"clear"}));
+        }
+        const int sent = count(device, QLatin1String(c.url), "PUT");
+        toasts.clear();
+        c.again();
+        if (HasFatalFailure())
+            return;
+        // Said from the click, with no wait for anything of the device's.
+        ASSERT_TRUE(runPostedEvents());
+        EXPECT_EQ(c.told(), plugAgain);
+        EXPECT_EQ(count(device, QLatin1String(c.url), "PUT"), sent) << "a request behind the lost one was sent";
+        shot(form ? static_cast<QWidget *>(form.data()) : mainWindow(), QStringLiteral("behind_lost_%1").arg(serial));
+        unplug(serial);
+    }
 }

@@ -92,36 +92,6 @@ private:
 
 class RequestsOfTheDevice : public SettingsAppFixture {
 protected:
-    // The name the device list's entry of that device holds, its tile's
-    // line and the firmware page's row: where the application shows it
-    // without its page.
-    QString listedName(const QString &serial) const
-    {
-        for (const QOVADeviceListItemRef &item : delegate()->deviceListController()->getDeviceList())
-            if (item && item->serialNumber == serial)
-                return item->productDeviceName;
-        return QStringLiteral("(not listed)");
-    }
-    // The tile's line, less the serial number it adds while another bar
-    // of the family is listed.
-    QString tileLine(const QString &serial) const
-    {
-        QOVACollectionViewItem *tile = tileOf(serial);
-        if (!tile)
-            return QStringLiteral("(no tile)");
-        QString line = tile->userLabel()->stringValue();
-        const QString suffix = QStringLiteral(" (%1)").arg(serial);
-        if (line.endsWith(suffix))
-            line.chop(suffix.size());
-        return line;
-    }
-    QString firmwareRowName(const QString &serial) const
-    {
-        for (const QOVAFirmwareModelRef &row : delegate()->firmwareController()->getDeviceModelList())
-            if (row->serialNumber == serial && row->type != 3)
-                return row->deviceName;
-        return QStringLiteral("(no row)");
-    }
     void typeName(QOVAOrbrinGeneralView *general, const QString &name)
     {
         QOVATextField *field = general->deviceNameEditor();
@@ -141,6 +111,12 @@ TEST_F(RequestsOfTheDevice, TheLateEndIsToldUnderTheDeviceItWasAskedOfWhereverTh
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<?xml version=\"1.0\"?>\n<config family=\"" + sim::familyKey(sim::Family::Vasko).toUtf8()
                    + "\">\n  <device_name>Room 4</device_name>\n</config>\n");
+    }
+    const QString renaming = dir.filePath(QStringLiteral("room-4.xml"));
+    {
+        QFile file(renaming);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n<config>\n  <device_name>Room 4</device_name>\n</config>\n");
     }
     SimHandle beta = plugDevice(sim::Family::Orbrin, "ORBETA", "1.3.0.5", kBeta);
 
@@ -171,6 +147,15 @@ TEST_F(RequestsOfTheDevice, TheLateEndIsToldUnderTheDeviceItWasAskedOfWhereverTh
     const auto namedAtrium = [](const SimHandle &alpha) {
         const auto held = alpha.state->settingsOf(QStringLiteral("general"));
         return held && held->value(QStringLiteral("device_name")).toString() == QLatin1String("Atrium");
+    };
+    const auto importRenaming = [&](const SimHandle &) {
+        openAdminEntry("STRING_CONFIGURATION");
+        ASSERT_TRUE(waitForPage<QOVADisplayBaseView>("configurationView"));
+        configuration()->importConfigFileFromPC(nullptr, renaming);
+    };
+    const auto namedRoom4 = [](const SimHandle &alpha) {
+        const auto held = alpha.state->settingsOf(QStringLiteral("general"));
+        return held && held->value(QStringLiteral("device_name")).toString() == QLatin1String("Room 4");
     };
     const Row rows[] = {
         {"General Save", Goes::Back, "general", general, true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"),
@@ -205,6 +190,12 @@ TEST_F(RequestsOfTheDevice, TheLateEndIsToldUnderTheDeviceItWasAskedOfWhereverTh
              view->delegate()->sendFactoryReset();
          },
          false, qtTrId("NOTIFICATION_REQUEST_REJECTED"), [](const SimHandle &) { return true; }, kAlpha},
+        // The name a file gave is read from the device again, by the
+        // device, and shows as a General Save's.
+        {"configuration import", Goes::Back, "config_file", importRenaming, true,
+         qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"), namedRoom4, QStringLiteral("Room 4")},
+        {"configuration import", Goes::ToBeta, "config_file", importRenaming, true,
+         qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"), namedRoom4, QStringLiteral("Room 4")},
         {"configuration import, refused", Goes::ToBeta, "config_file",
          [&](const SimHandle &) {
              openAdminEntry("STRING_CONFIGURATION");
@@ -264,6 +255,10 @@ TEST_F(RequestsOfTheDevice, TheLateEndIsToldUnderTheDeviceItWasAskedOfWhereverTh
         // Beta's name is Beta's wherever it shows.
         EXPECT_EQ(listedName(QStringLiteral("ORBETA")), kBeta);
         settledShot(qPrintable(QStringLiteral("late_end_%1").arg(n)));
+        // Alpha's page opened again names it so in its side menu from the
+        // start.
+        ASSERT_TRUE(openDevicePage(serial));
+        EXPECT_EQ(menu()->deviceNameLabel()->stringValue(), row.shownName);
 
         ASSERT_TRUE(fault(serial, {"clear"}));
         alpha.state->clearRequestFailures();

@@ -1,7 +1,8 @@
 // The set-up wizard's country and device-name steps write the device's
 // general settings whole: the time server mode and server go back as the
 // device has them, and a read of them that fails is said and writes
-// nothing.
+// nothing. The name the device took shows wherever the device is shown, as
+// a name saved on its General page does.
 
 #include "SetupWizardTestSupport.h"
 
@@ -12,14 +13,17 @@ using namespace wizardtest;
 
 class WizardGeneralSteps : public WizardFixture {};
 
-TEST_F(WizardGeneralSteps, CountryAndNameKeepTheTimeServer)
+TEST_F(WizardGeneralSteps, CountryAndNameKeepTheTimeServerAndTheNameShowsEverywhere)
 {
     struct Case {
         const char *serial;
         const char *mode;
         const char *server;
+        // The user leaves the wizard for the device list while the name's
+        // answer is held back; it comes there.
+        bool leaves;
     };
-    for (const Case &c : {Case{"WGS1", "manual", "time.example"}, Case{"WGS2", "auto", "pool.example"}}) {
+    for (const Case &c : {Case{"WGS1", "manual", "time.example", false}, Case{"WGS2", "auto", "pool.example", true}}) {
         SCOPED_TRACE(c.serial);
         SimHandle bar = plugPending(sim::Family::Orbrin, QLatin1String(c.serial), QStringLiteral("1.3.0.5"));
         for (const auto &[key, value] : {std::pair{"ntp_mode", c.mode}, std::pair{"ntp_server", c.server}})
@@ -30,12 +34,29 @@ TEST_F(WizardGeneralSteps, CountryAndNameKeepTheTimeServer)
         QOVASetupWizardController *w = openWizard(QLatin1String(c.serial));
         ASSERT_TRUE(w);
         walkToName(w);
-        nameDevice(w, QStringLiteral("Lab Bar"));
+        const QString serial = QLatin1String(c.serial);
+        const auto simctl = [&](const QStringList &words) { return sim::runSimCommand(*bus(), words).ok; };
+        if (c.leaves) {
+            ASSERT_TRUE(simctl({"fault", serial, "hold-reply", "PUT", "general"}));
+        }
+        nameDevice(w, QStringLiteral("Lab Bar"), !c.leaves);
+        if (c.leaves) {
+            ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
+            delegate()->showDeviceController(delegate()->deviceListController());
+            ASSERT_TRUE(runPostedEvents());
+            ASSERT_TRUE(simctl({"fault", serial, "release"}));
+        }
         const QJsonObject general = bar.state->settingsOf(QStringLiteral("general")).value_or(QJsonObject());
         EXPECT_EQ(general.value("ntp_mode").toString(), QLatin1String(c.mode));
         EXPECT_EQ(general.value("ntp_server").toString(), QLatin1String(c.server));
+        EXPECT_TRUE(waitUntil([&] { return firmwareRowName(serial) == QLatin1String("Lab Bar"); }))
+            << qPrintable(firmwareRowName(serial));
         ASSERT_TRUE(showDeviceList());
-        unplug(QLatin1String(c.serial));
+        EXPECT_TRUE(waitUntil([&] { return listedName(serial) == QLatin1String("Lab Bar"); }))
+            << qPrintable(listedName(serial));
+        EXPECT_EQ(tileLine(serial), QStringLiteral("Lab Bar"));
+        ASSERT_TRUE(simctl({"fault", serial, "clear"}));
+        unplug(serial);
     }
 }
 

@@ -1,11 +1,13 @@
 // A sign-in whose reply comes more than a minute late, on the video bar's
 // set-up wizard: the late success of the first attempt must not be taken
-// for the answer to the next one. The device's own answer to the next one
-// (a wrong password) is what the user is told.
+// for the answer to the next one. Until it has come, the next one is not
+// sent, and the user is told at once what to do; after it, the device's own
+// answer to the next one (a wrong password) is what the user is told.
 
 #include "SetupWizardTestSupport.h"
 
 #include "QOVAReplyBounds.h"
+#include "QOVARequestFailureText.h"
 #include "ToastRecorder.h"
 #include "platform/TimeScale.h"
 #include "sim/SimCommands.h"
@@ -46,8 +48,9 @@ TEST_F(WizardLateSignIn, ALateSuccessIsNotTakenForTheNextAttemptsAnswer)
     closeToasts();
 
     // The reply is over a minute late: 75 s after the first attempt, the
-    // user tries again, with a wrong password this time, and the device
-    // answers at last, the first attempt's success and then the refusal.
+    // user tries again, with a wrong password this time. Behind the first
+    // attempt, whose answer has not come, it cannot go (that answer would
+    // be taken for its own): it is not sent, and what to do is said at once.
     // (This attempt may wait long: nothing here hangs on its time.)
     ASSERT_TRUE(waitUntil([&] { return sinceFirst.elapsed() >= platform::scaledMs(75000); }));
     ASSERT_TRUE(simctl({"fault", serial, "clear"}));
@@ -56,10 +59,19 @@ TEST_F(WizardLateSignIn, ALateSuccessIsNotTakenForTheNextAttemptsAnswer)
     // its log line has been read back.
     testsupport::ToastRecorder shown;
     signIn(w, QStringLiteral("WrongPass9"), false);
-    QOVAReplyBounds::setOrdinaryOverride(savedWait.value_or(0));
-    ASSERT_TRUE(simctl({"fault", serial, "release"}));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(shown.has(false, earlierChangeUnansweredText(QString()))) << qPrintable(shown.describe());
+    EXPECT_EQ(sent(bar, 17, QStringLiteral("login")), 1);
+    EXPECT_EQ(w->topStep(), Step::SignIn);
 
-    // The wrong password is told as the device refused it; the wizard stays.
+    // The device answers at last, the first attempt's success, which is
+    // dropped; the wrong password asked again goes, and the device's
+    // refusal is what the user is told. The wizard stays.
+    ASSERT_TRUE(simctl({"fault", serial, "release"}));
+    ASSERT_TRUE(answeredSoFar(serial));
+    shown.clear();
+    signIn(w, QStringLiteral("WrongPass9"), false);
+    QOVAReplyBounds::setOrdinaryOverride(savedWait.value_or(0));
     const QString refused = QStringLiteral("OOB Sign in failure, reason is invalid password");
     ASSERT_TRUE(waitUntil([&] { return logText().contains(refused) || w->topStep() != Step::SignIn; }));
     EXPECT_EQ(w->topStep(), Step::SignIn);

@@ -161,6 +161,16 @@ protected:
             QOVARepeat::Harmless);
     }
 
+    // Whether a read asked now, under an id of its own, is answered: every
+    // reply the device had given before it has been handed on by then (the
+    // device answers in order, and its replies are handed on in order).
+    bool answeredSoFar()
+    {
+        Result probe;
+        get("63", "answered_so_far", probe);
+        return waitUntil([&] { return probe.calls > 0; }) && probe.failure.isEmpty();
+    }
+
     void put(const QString &id, const QString &url, Result &r)
     {
         iface->putInformationToUSBDevice(
@@ -284,14 +294,19 @@ TEST_F(ExchangeSimTest, DeviceFaults)
 
     // The device answers what it took although the transfer failed (its
     // acknowledgement lost, or a stall in the status stage, which the host
-    // cannot tell from one before the data): that reply goes to the failed
-    // request's place, and the next request under its id hears its own.
+    // cannot tell from one before the data): another question under its id
+    // fails at once, unsent, while that reply may still come; the reply goes
+    // to the failed request's place, and the next request under its id
+    // hears its own.
     const std::pair<const char *, std::function<void(sim::SimFaults &)>> taken[] = {
         {"acknowledgement lost", [](sim::SimFaults &f) { f.setFailTakenAt = 0; }},
         {"status stage stalled", [](sim::SimFaults &f) { f.setStallTakenAt = 0; }},
     };
+    int notSent = 0;
     for (const auto &[name, fault] : taken) {
         SCOPED_TRACE(name);
+        // The late replies of the cases before have been handed on.
+        ASSERT_TRUE(answeredSoFar());
         sim::SimFaults faults;
         fault(faults);
         device->setFaults(faults);
@@ -300,9 +315,19 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         get("17", "x", failed);
         ASSERT_TRUE(waitUntil([&] { return failed.calls > 0; }));
         device->clearFaults();
+        Result early;
+        get("17", "device_info", early);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(early.failure, QOVAError::errorEarlierRequestUnanswered().localizedDescription());
+        // The log is written by its own thread, in order: once this line
+        // is there, so is every earlier one.
+        ++notSent;
+        ASSERT_TRUE(waitUntil([&] { return logText().count("not sent: an earlier request") >= notSent; }));
+        const qsizetype dropped = logText().count("Have not this Handler");
+        answers->release(*device);
+        ASSERT_TRUE(waitUntil([&] { return logText().count("Have not this Handler") > dropped; }));
         Result next;
         get("17", "device_info", next);
-        answers->release(*device);
         ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
         EXPECT_TRUE(next.failure.isEmpty()) << qPrintable(next.failure);
         EXPECT_EQ(next.bytes, QByteArray("reply to device_info"));
@@ -378,23 +403,33 @@ TEST_F(ExchangeSimTest, EveryRequestEndsInItsTimeAndALateReplyIsDropped)
     // device keeps it until the request has failed. Unscaled times: the
     // request gives up after 100 ms; its place lasts until its reply.
     platform::setTimeScale(1.0);
-    QOVAReplyBounds::setOrdinaryOverride(0.1);
     device->clearFaults();
+    QOVAReplyBounds::setOrdinaryOverride(5000);
+    ASSERT_TRUE(answeredSoFar());
+    QOVAReplyBounds::setOrdinaryOverride(0.1);
     answers->hold();
     Result slow;
     get("7", "device_info", slow);
     ASSERT_TRUE(waitUntil([&] { return slow.calls > 0; }));
     EXPECT_EQ(slow.failure, overtime);
     QOVAReplyBounds::setOrdinaryOverride(5000);
-    // Another question under the same id waits while the late reply may
-    // still come; it goes once that reply has come and been dropped.
+    // Another question under the same id is not sent while the late reply
+    // may still come: it fails at once, saying so. It goes once that reply
+    // has come and been dropped.
+    Result early;
+    get("7", "wifi_status", early);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(early.failure, QOVAError::errorEarlierRequestUnanswered().localizedDescription());
+    EXPECT_EQ(answers->heldCount(), 1);
+    // The log is written by its own thread, in order: once this line is
+    // there, so is every earlier one.
+    ASSERT_TRUE(waitUntil([&] { return logText().contains("msg_id 7 not sent"); }));
+    const qsizetype dropped = logText().count("Have not this Handler, should quit this handle!");
+    answers->release(*device);
+    ASSERT_TRUE(waitUntil([&] { return logText().count("Have not this Handler, should quit this handle!") > dropped; }));
     Result next;
     get("7", "wifi_status", next);
-    EXPECT_EQ(answers->heldCount(), 1);
-    answers->release(*device);
     ASSERT_TRUE(waitUntil([&] { return next.calls > 0; }));
-    // The log is written by its own thread: the line comes when it comes.
-    EXPECT_TRUE(waitUntil([&] { return logText().contains("Have not this Handler, should quit this handle!"); }));
     EXPECT_EQ(slow.calls, 1);
     EXPECT_TRUE(slow.bytes.isEmpty());
     // The channel goes on as before.

@@ -397,9 +397,10 @@ TEST_F(ExchangeTest, Faults)
 }
 
 // A send that failed after the device took the request (a lost
-// acknowledgement) reports error 1 at once, and its place stays: the
-// device's reply to it is swallowed, and the next request under its id goes
-// after it and hears its own reply.
+// acknowledgement) reports error 1 at once, and its place stays: another
+// question under its id fails at once, unsent, until the device's reply to
+// it has come and been swallowed; then the next request under the id goes
+// and hears its own reply.
 TEST_F(ExchangeTest, ASendThatFailedAfterTheDeviceTookItKeepsItsPlace)
 {
     device->setHandler([](const FakeRequest &req) {
@@ -414,11 +415,16 @@ TEST_F(ExchangeTest, ASendThatFailedAfterTheDeviceTookItKeepsItsPlace)
     EXPECT_EQ(taken.failure, errorText(QOVAError::errorSetReportFailure()));
     device->failSet(false);
     const size_t sent = device->requests().size();
+    Outcome refused;
+    get("8", "y", "NSData", refused);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refused.failure, errorText(QOVAError::errorEarlierRequestUnanswered()));
+    EXPECT_EQ(device->requests().size(), sent);
+    device->releaseHeld();  // the reply to x
+    ASSERT_TRUE(waitForLogCount("Have not this Handler", 1));
     Outcome after;
     get("8", "y", "NSData", after);
-    EXPECT_EQ(device->requests().size(), sent);  // held for the reply to x
-    device->releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return device->requests().size() == sent + 1; }));
+    EXPECT_EQ(device->requests().size(), sent + 1);
     device->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return after.calls > 0; }));
     ASSERT_TRUE(after.completion.has_value());
@@ -501,10 +507,11 @@ TEST_F(ExchangeTest, RepliesUnderOneIdReachTheirRequestsInOrder)
 
 // A repeat of a request that acts again on the device (a restart) does not
 // go behind the identical one that gave up: told that one's late outcome, it
-// would have its own answer dropped. It waits for that reply, is sent then,
-// and hears its own answer; held past its own time it says an earlier
-// request went unanswered.
-TEST_F(ExchangeTest, ARepeatNotHarmlessToRepeatWaitsForTheFirstOnesReplyAndHearsItsOwn)
+// would have its own answer dropped. Only that late reply frees the id, and
+// it may never come: the repeat fails at once, unsent, saying an earlier
+// request went unanswered, and so does another question under the id. Once
+// the late reply has come, a restart is sent and hears its own answer.
+TEST_F(ExchangeTest, ARepeatNotHarmlessToRepeatFailsAtOnceUntilTheFirstOnesReplyCame)
 {
     const QString rejected = errorText(QOVAError::errorSetReportRejected());
     const QString overtime = errorText(QOVAError::errorResponseOvertime());
@@ -529,24 +536,33 @@ TEST_F(ExchangeTest, ARepeatNotHarmlessToRepeatWaitsForTheFirstOnesReplyAndHears
     ASSERT_TRUE(waitUntil([&] { return first.calls > 0; }));
     EXPECT_EQ(first.failure, overtime);
 
-    // Held past its own time, unsent.
-    Outcome gaveUp;
-    restart(gaveUp);
-    ASSERT_TRUE(waitUntil([&] { return gaveUp.calls > 0; }));
-    EXPECT_EQ(gaveUp.failure, unanswered);
-
+    // Told at once (its own wait is long), unsent.
     QOVAReplyBounds::setOrdinaryOverride(3000);
+    Outcome repeat;
+    restart(repeat);
+    QCoreApplication::processEvents();  // told as any end, on the main thread
+    EXPECT_EQ(repeat.calls, 1);
+    EXPECT_EQ(repeat.failure, unanswered);
+    Outcome other;
+    iface->putInformationToUSBDevice(head("18", "ops", "PUT"), QJsonObject{{"action", "reset"}},
+                                     other.successBlock(), other.failureBlock(), QOVARepeat::Once);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(other.calls, 1);
+    EXPECT_EQ(other.failure, unanswered);
+    EXPECT_EQ(device->requests().size(), 1u);
+
+    device->releaseHeld();  // the first one's late success: swallowed
+    ASSERT_TRUE(waitForLogCount("Have not this Handler", 1));
+    // The late reply is in, the id free: the restart goes.
     Outcome again;
     restart(again);
-    EXPECT_EQ(device->requests().size(), 1u);
-    device->releaseHeld();  // the first one's late success: swallowed
-    ASSERT_TRUE(waitUntil([&] { return device->requests().size() == 2; }));
+    EXPECT_EQ(device->requests().size(), 2u);
     EXPECT_EQ(again.calls, 0);
     device->releaseHeld();  // its own refusal
     ASSERT_TRUE(waitUntil([&] { return again.calls > 0; }));
     EXPECT_EQ(again.failure, rejected);
     EXPECT_FALSE(again.success);
-    EXPECT_EQ(first.calls + gaveUp.calls + again.calls, 3);
+    EXPECT_EQ(first.calls + repeat.calls + other.calls + again.calls, 4);
 }
 
 // The end of the audio test sent behind a start that gave up: the device

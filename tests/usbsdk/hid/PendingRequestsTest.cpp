@@ -225,6 +225,101 @@ TEST(PendingRequests, APlaceholderLastsUntilItsReplyAndAHeldRequestGivesUpUnsent
     EXPECT_EQ(due[1].entry.classString, "late");
 }
 
+// A request asked under an id that only placeholders of lost replies hold,
+// which it may not go behind, is not held: it fails at once, unsent, since
+// only a late reply, which may never come, would free the id. One held
+// behind a request out waits for it; should that one give up, what is held
+// behind it fails then, not at its own deadline.
+TEST(PendingRequests, ARequestOnlyALostReplyKeepsBackFailsAtOnce)
+{
+    const Clock::time_point t0{};
+    const QByteArray create = QOVAPendingRequests::contentOf("{\"url\":\"csr\"}", QByteArray("{\"cn\":\"a\"}"), 0);
+    const QByteArray other = QOVAPendingRequests::contentOf("{\"url\":\"csr\"}", QByteArray("{\"cn\":\"b\"}"), 0);
+    enum class Ahead { LostReply, RequestOut, LostReplyAndItsRepeatOut };
+    struct Case {
+        const char *name;
+        Ahead ahead;
+        QByteArray content;
+        bool harmlessToRepeat;
+        const char *model;  // a read's
+        bool failsAtOnce;
+    };
+    const Case cases[] = {
+        {"another question behind a lost reply", Ahead::LostReply, other, true, "", true},
+        {"a repeat not harmless behind its own lost reply", Ahead::LostReply, create, false, "", true},
+        {"a read behind a lost reply", Ahead::LostReply, other, true, "CsrModel", true},
+        {"another question behind a request out", Ahead::RequestOut, other, true, "", false},
+        {"a repeat not harmless behind the same out", Ahead::RequestOut, create, false, "", false},
+        {"behind a lost reply and its repeat out", Ahead::LostReplyAndItsRepeatOut, other, true, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QOVAPendingRequests table;
+        table.file("44", "csr", named(""), t0 + 10s, create);
+        if (c.ahead != Ahead::RequestOut) {
+            ASSERT_EQ(table.takeDue(t0 + 10s).size(), 1u);
+        }
+        if (c.ahead == Ahead::LostReplyAndItsRepeatOut) {
+            ASSERT_FALSE(table.mustHold("44", "csr", "", create, true));
+            table.file("44", "csr", named(""), t0 + 30s, create);
+        }
+        ASSERT_TRUE(table.mustHold("44", "csr", c.model, c.content, c.harmlessToRepeat));
+        EXPECT_EQ(table.heldOnlyByUnanswered("44", "csr", c.model, c.content, c.harmlessToRepeat),
+                  c.failsAtOnce);
+        EXPECT_FALSE(table.heldOnlyByUnanswered("44", "csr", "", create, true));  // goes behind
+        if (c.failsAtOnce)
+            continue;
+
+        // Held, with another behind it under the id; a question under
+        // another id that only a lost reply holds is no business of theirs.
+        QOVAPendingRequests::Held asked = held("44", "csr", c.model);
+        asked.entry.url = "asked";
+        asked.content = c.content;
+        asked.harmlessToRepeat = c.harmlessToRepeat;
+        asked.wait = 60s;
+        table.hold(std::move(asked), true, t0 + 20s);
+        EXPECT_FALSE(table.heldOnlyByUnanswered("44", "csr", "", other, true));  // one held ahead
+        QOVAPendingRequests::Held after = held("44", "csr", "");
+        after.entry.url = "after";
+        after.wait = 60s;
+        table.hold(std::move(after), true, t0 + 20s);
+        table.file("7", "wifi", named(""), t0 + 5s);
+        table.takeDue(t0 + 5s);
+        QOVAPendingRequests::Held elsewhere = held("7", "wifi_scan", "");
+        elsewhere.entry.url = "elsewhere";
+        elsewhere.wait = 60s;
+        table.hold(std::move(elsewhere), true, t0 + 20s);
+
+        // What is out under the id gives up, long before their own time:
+        // they fail with it, unsent, saying so.
+        QStringList failed;
+        for (const auto &one : table.takeDue(t0 + 30s)) {
+            if (one.heldBehindUnanswered)
+                failed << one.entry.url;
+        }
+        EXPECT_EQ(failed, QStringList({"asked", "after"}));
+        EXPECT_TRUE(table.hasHeld());  // the one under the other id
+    }
+
+    // Answered, a request out may leave the placeholder of one asking the
+    // same: the reply it took may have been that one's, and its own comes
+    // next. What is held behind it waits for that reply.
+    QOVAPendingRequests table;
+    table.file("44", "csr", named(""), t0 + 10s, create);
+    table.takeDue(t0 + 10s);
+    table.file("44", "csr", named(""), t0 + 30s, create);
+    QOVAPendingRequests::Held asked = held("44", "csr", "");
+    asked.content = other;
+    asked.wait = 60s;
+    table.hold(std::move(asked), true, t0 + 20s);
+    CacheModel repeat;
+    EXPECT_EQ(table.takeForReply("44", &repeat), Match::Request);
+    EXPECT_TRUE(table.takeDue(t0 + 40s).empty());
+    EXPECT_FALSE(table.takeSendable(false, t0 + 40s));
+    EXPECT_EQ(replyUnder(table, "44"), "late");
+    EXPECT_TRUE(table.takeSendable(false, t0 + 40s));
+}
+
 // An unreadable reply fails the last request filed when no other request
 // waits (the reply may be another's: the device answers in the order it was
 // asked). It keeps its place unless a reply was really read and nothing
