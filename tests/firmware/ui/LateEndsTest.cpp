@@ -269,7 +269,9 @@ TEST_F(LateEnds, AnAnswerAfterCancelOrNavigationChangesNothingTheUserHas)
              userClick(delegate()->navigationView()->updateItem());
              return Seen{"firmware", {}, firmwareOf({"OR73"})};
          }},
-        {"an administrator sign-in answering on the status page", {"OR74"}, "loginDeviceUsingPassword",
+        // The sign-in is the device's request and always ends; what the user
+        // left (the menu's admin entries) does not follow its late answer.
+        {"an administrator sign-in answering on the status page", {"OR74"}, "an administrator sign-in",
          [&] {
              userClick(delegate()->navigationView()->settingItem());
              userClick(tileOf(QStringLiteral("OR74")));
