@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with clang, warnings as errors
-# and with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test on
-# that build (the end-to-end suites under seeded timing noise), the shell's
-# tests once more on Wayland, then builds the core and its tests without
-# the UI under ThreadSanitizer with GCC (warnings as errors: this build also
-# proves the core builds without the UI) and runs them again, then builds
-# the release (GCC, warnings as errors), makes the Debian package from it,
-# checks the package and the installed application, and runs the fuzz
-# targets (built with the sanitizer build).
+# and with AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks
+# included), parses each file of the application of that build on its own,
+# runs every test on that build (the end-to-end suites under seeded timing
+# noise, each benchmark once, briefly), the shell's tests once more on
+# Wayland, then builds the core and its tests without the UI under
+# ThreadSanitizer with GCC (warnings as errors: this build also proves the
+# core builds without the UI) and runs them again, then builds the release
+# (GCC, warnings as errors), makes the Debian package from it, checks the
+# package and the installed application, and runs the fuzz targets (built
+# with the sanitizer build).
 # Each build is made once, one after the other, with every processor. The
 # first stage that fails ends the run, non-zero.
 # Each stage prints its wall and processor time as it ends, and the run ends
@@ -38,6 +40,16 @@ configure_and_build() {
 }
 
 stage "build: sanitizers (ci)" configure_and_build ci
+
+# The builds here are unity builds; a distribution's or an IDE's is not. Each
+# file of the application, the simulator, the tools and the benchmarks (what
+# a distribution builds, and more) is parsed once more on its own, without
+# making code, so that a file that uses what only another file of its unit
+# includes fails here too. The tests' files are left to the script run
+# without --under: parsing them too would add about four minutes on two
+# processors.
+stage "each file on its own (ci)" scripts/compile-each-file.sh -j "$jobs" \
+  --under src --under sim --under tools --under bench build/ci
 
 # Every test runs once, under AddressSanitizer and UndefinedBehaviorSanitizer:
 # a failure is a failure. Twice as many run at once as there are

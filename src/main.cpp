@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
     log_install_qt_message_handler();
     QString error;
     if (!platform::installBackendFromEnvironment(&error)) {
-        // Also on standard error: the log drops what is still queued at stop.
+        // Also on standard error, where the other refused starts say why.
         QOVA_LOG(ERROR, OTHERS, "%s", qUtf8Printable(error));
         std::fprintf(stderr, "%s\n", qPrintable(error));
         log_stop();

@@ -208,7 +208,8 @@ static void BM_GetRoundTrip(benchmark::State &state)
                     if (decoded)
                         std::fprintf(stderr, "GET failed: %s\n", qUtf8Printable(error));
                     decoded = false;
-                });
+                },
+                QOVARepeat::Harmless);
             while (!done)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }

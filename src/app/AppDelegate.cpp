@@ -32,6 +32,7 @@
 #include "log/log.h"
 #include "log/log_qt.h"
 #include "QOVALinkOpener.h"
+#include "platform/ApplicationQuit.h"
 #include "platform/TimeScale.h"
 
 #include <QApplication>
@@ -93,6 +94,8 @@ AppDelegate::AppDelegate(QObject *parent)
     QOVAFocus::startShowingFocus();
     Q_ASSERT(!theDelegate);
     theDelegate = this;
+    // A run of the application starts: nothing is quitting yet.
+    platform::clearApplicationQuitting();
     QOVANotificationWindow::setSubjectResolver([this](QWidget *origin) { return toastSubject(origin); });
     QOVANotificationWindow::setSubjectNamer([](const QOVANotificationWindow::Subject &subject) {
         return theDelegate ? theDelegate->toastName(subject.deviceName, subject.serialNumber) : subject.deviceName;
@@ -854,6 +857,8 @@ void AppDelegate::bringToFront()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // Also where the event loop was ended another way than quitApplication().
+    platform::markApplicationQuitting();
     // Tests of the quit bound make the shut-down hang here, as a stuck
     // driver or file system would: the bound then ends the process.
     if (qEnvironmentVariable("ORVALINDE_TEST_HANG_AT_SHUTDOWN") == QLatin1String("1")) {

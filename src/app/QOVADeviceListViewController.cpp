@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVACollectionViewItem.h"
+#include "QOVADeviceNameChange.h"
 #include "QOVAImageView.h"
 #include "QOVANavigationView.h"
 #include "QOVANotificationWindow.h"

@@ -1,5 +1,7 @@
 #include "TerminationSignals.h"
 
+#include "platform/ApplicationQuit.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -88,6 +90,7 @@ void TerminationSignals::onReadable()
 
 void quitApplication()
 {
+    platform::markApplicationQuitting();
     startQuitBound();
     // exit(), not quit(): quit() first asks every window to close and is
     // dropped when one refuses (a window that hides itself instead, a

@@ -29,11 +29,12 @@ class QSocketNotifier;
 // on their own (a download left under way at exit has one).
 constexpr int kQuitBoundMs = 10000;
 
-// Quits as Quit does. Every event loop of the main thread ends, the main one
-// and any nested one (a modal dialog's) alike, and none starts after it; no
-// window can refuse, as the desktop's close of a window may be refused. The
-// shut-down then runs where the main event loop returns. Asked before the
-// main event loop runs, it quits as soon as that loop starts.
+// Quits as Quit does, marking the application as quitting first
+// (platform/ApplicationQuit.h). Every event loop of the main thread ends, the
+// main one and any nested one (a modal dialog's) alike, and none starts
+// after it; no window can refuse, as the desktop's close of a window may be
+// refused. The shut-down then runs where the main event loop returns. Asked
+// before the main event loop runs, it quits as soon as that loop starts.
 void quitApplication();
 
 // The bound on Quit, which the application sets up at start: from the first

@@ -6,6 +6,7 @@
 #include "QOVAReadGate.h"
 #include "QOVARequestFailureText.h"
 #include "log/log.h"
+#include "platform/ApplicationQuit.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -13,9 +14,15 @@
 namespace {
 
 // A write went with its device: logged, and said on the main thread (the
-// last callback may go on the device's thread), after whenGone.
+// last callback may go on the device's thread), after whenGone. At quit the
+// device objects go with the application: that is logged, and nothing said.
 void tellDeviceLeft(const QOVANotificationWindow::Subject &subject, std::function<void()> whenGone)
 {
+    if (platform::applicationIsQuitting()) {
+        QOVA_LOG(WARNING, UI, "A change to %s (%s) was not answered before the application quit: it may not have "
+                 "been saved", qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
+        return;
+    }
     QOVA_LOG(ERROR, UI, "A change to %s (%s) was not answered before the device left: it may not have been saved",
              qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
     QCoreApplication *app = QCoreApplication::instance();

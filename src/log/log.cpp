@@ -349,7 +349,9 @@ void Writer::run()
     char line[kLineSize];
     int idlePolls = 0;
     std::unique_lock<std::mutex> lock(mutex);
-    while (queueExists && !stopFlag) {
+    while (queueExists) {
+        if (!head && stopFlag)
+            break;
         if (!head && idlePolls < kIdlePolls) {
             // Recently busy: look again in a millisecond, so callers need
             // not wake us.
@@ -367,8 +369,9 @@ void Writer::run()
             writerWaiting = false;
         }
         idlePolls = 0;
-        if (stopFlag)
-            break;
+        // Once stopped, what was logged before the stop is written (the
+        // last lines of a shut-down among it), then the writer ends.
+        const bool last = stopFlag;
         LogRecord *batch = head;
         head = tail = nullptr;
         lock.unlock();
@@ -402,18 +405,12 @@ void Writer::run()
                     releaseRecord(written);
                     written = next;
                 }
-                if (stopFlag) {
-                    // Records not yet written are dropped.
-                    while (batch) {
-                        LogRecord *next = batch->next;
-                        releaseRecord(batch);
-                        batch = next;
-                    }
-                }
             }
         }
         std::fflush(stdout);
         lock.lock();
+        if (last)
+            break;
         if (!file && !folder.empty() && !stopFlag
             && std::chrono::steady_clock::now() - lastOpenTry
                    >= std::chrono::milliseconds(platform::scaledMs(1000))) {

@@ -29,6 +29,8 @@ enum {
 void log_message(int level, int module, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 void log_start(void);
+// Writes every line logged before it, then ends the writer; lines logged
+// from then on are dropped.
 void log_stop(void);
 
 // Non-zero while the writer runs, i.e. while a record would be written.

@@ -9,10 +9,12 @@
 #include "setup/wizard/SetupWizardTestSupport.h"
 
 #include "QOVAFocus.h"
+#include "QOVALabel.h"
 #include "QOVANavigationView.h"
 #include "QOVAPageFocus.h"
 #include "QOVAPasswordView.h"
 #include "QOVASecureTextView.h"
+#include "QOVASegmentItem.h"
 #include "QOVAButton.h"
 #include "QOVATextField.h"
 #include "firmware/ui/QOVAFirmwareUpgradeCell.h"

@@ -12,6 +12,7 @@
 #include "QOVANotificationWindow.h"
 #include "QOVAPopUpButton.h"
 #include "QOVASecureTextView.h"
+#include "QOVATextField.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAPresetView.h"

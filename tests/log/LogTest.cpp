@@ -86,7 +86,7 @@ protected:
     }
 
     // Waits until the file holds at least n lines (the writer is a thread of
-    // its own; log_stop drops what it has not written yet).
+    // its own; it writes on its own schedule).
     std::vector<std::string> waitForLines(const std::string &path, size_t n)
     {
         for (int i = 0; i < 2000; ++i) {

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -207,21 +208,26 @@ TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds)
 // bound; past it the process ends itself with status 70). Devices of two
 // families give the firmware page two sections although it was never shown.
 // On an X server without a session bus too (the bus library then tries to
-// start one for the display, and fails where none can start).
+// start one for the display, and fails where none can start). The log says
+// which signal came and that the application quit, also when the signal
+// comes while a device plugged back is being logged.
 TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
 {
     const int quitBoundMs = 10000;
     const struct {
         int number;
         const char *devices;
-        const char *busy;  // the device the application is waiting for
-        bool onX11;        // on an X server, with no session bus
+        const char *busy;       // the device the application is waiting for
+        bool onX11;             // on an X server, with no session bus
+        const char *replugged;  // unplugged, then plugged back just before the signal
     } cases[] = {
-        {SIGTERM, "orbrin:OR20240001,pirok:PK20240003", nullptr, false},
-        {SIGINT, "orbrin:OR20240001,pirok:PK20240003", nullptr, false},
-        {SIGTERM, "orbrin:OR20240001,vasko:VS20240002.01", "OR20240001", false},
-        {SIGINT, "orbrin:OR20240001,vasko:VS20240002.01", "VS20240002.01", false},
-        {SIGTERM, "orbrin:OR20240001,pirok:PK20240003", nullptr, true},
+        {SIGTERM, "orbrin:OR20240001,pirok:PK20240003", nullptr, false, nullptr},
+        {SIGINT, "orbrin:OR20240001,pirok:PK20240003", nullptr, false, nullptr},
+        {SIGTERM, "orbrin:OR20240001,vasko:VS20240002.01", "OR20240001", false, nullptr},
+        {SIGINT, "orbrin:OR20240001,vasko:VS20240002.01", "VS20240002.01", false, nullptr},
+        {SIGTERM, "orbrin:OR20240001,pirok:PK20240003", nullptr, true, nullptr},
+        {SIGTERM, "orbrin:OR20240001,pirok:PK20240003", nullptr, false, "orbrin:OR20240001"},
+        {SIGINT, "orbrin:OR20240001,pirok:PK20240003", nullptr, false, "pirok:PK20240003"},
     };
     const QProcessEnvironment plain = env;
     for (const auto &c : cases) {
@@ -253,6 +259,14 @@ TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
             ASSERT_EQ(log().count("Get OOB status:"), 2) << log().toStdString();
             ASSERT_EQ(simctl({"fault", c.busy, "delay", "3600000"}), 0);
         }
+        if (c.replugged) {
+            const QString device = QString::fromLatin1(c.replugged);
+            const QString serial = device.section(QLatin1Char(':'), 1);
+            const QString removed = QStringLiteral("PostNotification QOVAIOHIDDeviceRemoveNotification");
+            ASSERT_EQ(simctl({"unplug", serial}), 0);
+            ASSERT_TRUE(waitForLog(removed)) << log().toStdString();
+            ASSERT_EQ(simctl({"plug", device}), 0);
+        }
 
         ASSERT_EQ(::kill(pid_t(app.processId()), c.number), 0);
         ASSERT_TRUE(app.waitForFinished(quitBoundMs + 5000));
@@ -263,6 +277,11 @@ TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
         // Status 0 after a normal exit: the event loop ended and the
         // shut-down ran as after Quit, down to the instance socket's removal.
         EXPECT_FALSE(QFile::exists(home.filePath("orvalinde.socket")));
+        const QString text = log();
+        EXPECT_TRUE(text.contains(QStringLiteral("received signal %1 (").arg(c.number))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\[UI\\] +quitting$"),
+                                                     QRegularExpression::MultilineOption)))
+            << text.toStdString();
         stopXServer();
     }
     env = plain;

@@ -6,7 +6,9 @@
 
 #include "SettingsAppTestSupport.h"
 
+#include "AppDelegate.h"
 #include "QOVAReplyBounds.h"
+#include "TerminationSignals.h"
 #include "sim/SimFamily.h"
 
 #include <QFile>
@@ -168,5 +170,51 @@ TEST_F(SettingsAppFixture, ARefusedImportSaysTheDevicesReason)
         ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
         EXPECT_EQ(toasts.texts(),
                   QStringList{qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED").arg(QLatin1String(c.reason))});
+    }
+}
+
+// A change in flight when the application quits: its end, which goes with
+// its device as the shut-down lets the devices go, is logged as ended by the
+// quit, and nothing is told of a device leaving.
+TEST_F(SettingsAppFixture, AChangeInFlightAtQuitIsLoggedAsEndedByTheQuit)
+{
+    delegate()->setTerminateHandler(quitApplication);
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"certificate delete", [&] { certificates()->deleteCertitificate(QStringLiteral("wifi_ca_cert")); }},
+        {"Wi-Fi join",
+         [&] {
+             ASSERT_TRUE(page()->pageForGetter(QStringLiteral("wifiSettignsView")));
+             page()->wifiPageController()->connectWifiWithNetWorkName(
+                 QJsonObject{{QStringLiteral("ssid"), QStringLiteral("Guest")},
+                             {QStringLiteral("security"), QStringLiteral("None")}});
+         }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QStringLiteral("UMQ%1").arg(++n);
+        SimHandle device = plugDevice(sim::Family::Orbrin, serial, QStringLiteral("1.3.0.5"));
+        ASSERT_TRUE(openDevicePage(serial));
+        ASSERT_TRUE(page()->model());
+        const QString name = page()->model()->productDeviceName.isEmpty() ? page()->model()->productName
+                                                                          : page()->model()->productDeviceName;
+        ASSERT_TRUE(fault(serial, {"writes-only"}));
+        ASSERT_TRUE(fault(serial, {"no-reply"}));
+        const int writes = writesReceived(device);
+        c.change();
+        ASSERT_TRUE(waitUntil([&] { return writesReceived(device) > writes; }));
+        toasts.clear();
+        delegate()->terminate();
+        unplug(serial);
+        const QString quit = QStringLiteral("(%1) was not answered before the application quit").arg(serial);
+        EXPECT_TRUE(waitUntil([&] { return logText().contains(quit); })) << qPrintable(logText().right(3000));
+        EXPECT_FALSE(logText().contains(QStringLiteral("(%1) was not answered before the device left").arg(serial)));
+        // The end's toast would have been posted as its line was logged.
+        EXPECT_TRUE(waitUntil([&] { return toasts.texts().contains(qtTrId("NOTIFICATION_DEVICE_DISCONNECTED")); }));
+        EXPECT_FALSE(toasts.texts().contains(qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(name)))
+            << qPrintable(toasts.texts().join(" | "));
     }
 }
