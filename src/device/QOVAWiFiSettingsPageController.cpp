@@ -231,10 +231,15 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
     // A join is the device's, not the page's: its failure is told wherever
     // the user is by then, under the device's name when it was asked.
     const auto asked = subject();
+    const QString network = params.value(QStringLiteral("ssid")).toString();
     const auto ends = watched(
         asked,
-        [self, flip](const QString &) {
+        [self, flip, autoConnectFlip, asked, network](const QString &) {
             QOVA_LOG(INFO, UI, "Connect WiFi Success!");
+            // A join (not a switch's flip) that ended connected is told,
+            // as its failure is, under the device's name.
+            if (!autoConnectFlip)
+                QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_WIFI_JOINED").arg(network), asked);
             if (self && flip.isCurrent())
                 self->m_autoConnectFlip.stop();
         },
