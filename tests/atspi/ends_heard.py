@@ -41,7 +41,7 @@ def rows(home):
         # The page's one control is Reset, after the side menu's row.
         ("The factory reset's alert is titled by what it asks",
          ["tabto:Certificates", "downto:Factory Reset", "key:Return", "name:Reset", "mark:to Reset", "key:Tab",
-          "said:Reset push button"], "key:Return", "Cancel", "Factory Reset dialog"),
+          "said:Reset push button"], "key:Return", "Cancel", "alert Factory Reset"),
         ("The device's going after its reset is said with its name",
          ["key:shift+Tab", "said:Reset push button"], "key:Return", None, "Halvex"),
     ]
@@ -63,10 +63,14 @@ def main():
         failed = player.begin()
         for what, steps, last, focus, said in ([] if failed else rows(session.home)):
             player.mark(what)
-            failed = player.run(steps + ["mark:" + what + " (the end)", last]
-                                + (["focus:" + focus] if focus else []) + ["said:" + said])
-            results.append((what, failed))
-            if failed:
+            # A row whose end went unsaid leaves the focus where the next
+            # row starts: the table goes on. One whose keys failed does not.
+            stuck = player.run(steps + ["mark:" + what + " (the end)", last]
+                               + (["focus:" + focus] if focus else []))
+            fault = stuck or player.run(["said:" + said])
+            results.append((what, fault))
+            failed = failed or fault
+            if stuck:
                 break
         player.end()
         session.failed = bool(failed)
