@@ -171,6 +171,10 @@
         <source>Don't validate</source>
         <translation>Don't validate</translation>
     </message>
+    <message id="NOTIFICATION_WIFI_JOINED">
+        <source>Connected to %1.</source>
+        <translation>Connected to %1.</translation>
+    </message>
     <message id="NOTIFICATION_WIFI_JOIN_ERROR">
         <source>The device could not join the network.</source>
         <translation>The device could not join the network.</translation>

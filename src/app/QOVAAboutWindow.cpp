@@ -87,6 +87,11 @@ QOVAAboutWindow::QOVAAboutWindow(QWidget *parent)
     m_name = centredLabel(this, qtTrId("STRING_PRODUCT_NAME"), 18, QOVAFontBold, "000000", 112);
     m_version = centredLabel(this, qtTrId("STRING_ABOUT_VERSION").arg(QLatin1String(ORVALINDE_VERSION)),
                              13, QOVAFontRegular, "252525", 142);
+    // Read with the product it is the version of: a screen reader reads, as
+    // a dialog opens, only its lines of three words or more, and "Version
+    // 1.2.3" alone would go unheard.
+    m_version->setAccessibleName(
+        QStringLiteral("%1 %2").arg(qtTrId("STRING_PRODUCT_NAME"), m_version->stringValue().trimmed()));
     m_copyright = centredLabel(this, CommandLine::copyrightText(), 12, QOVAFontRegular, "252525", 170);
     m_qtVersion = centredLabel(this, qtTrId("STRING_ABOUT_QT_VERSION").arg(QLatin1String(qVersion())), 12,
                                QOVAFontRegular, QOVATextColor::secondary, 192);

@@ -549,8 +549,9 @@ QOVACertificateInstall QOVACertificatesView::installUnderWay() const
 
 void QOVACertificatesView::tellInstallEnded(InstallEnd end)
 {
-    // Its window was closed (or gave up waiting): said here, once, and
-    // never in another install's window.
+    // Said here, once, and never in another install's window: after an
+    // install its window closes, and a refusal that finds its window
+    // closed (or given up waiting) has nobody else to say it.
     const char *key = end == InstallEnd::Installed      ? "STRING_CERTIFICATE_INSTALLED"
                       : end == InstallEnd::NotInstalled ? "STRING_CERTIFICATE_NOT_INSTALLED"
                                                         : "STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED";
@@ -561,13 +562,12 @@ void QOVACertificatesView::closeInstallCertificateWindow(const QOVACertificateIn
 {
     // The device holds the certificate, whichever window is open now.
     updateView();
-    QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
-    if (!window) {
-        tellInstallEnded(InstallEnd::Installed);
-        return;
+    // Said once the window is gone, where the keys came back to.
+    if (QOVAInstallCertificateWindow *window = install.openWindow("a certificate install")) {
+        window->showMaskView(false);
+        window->closeWindow();
     }
-    window->showMaskView(false);
-    window->closeWindow();
+    tellInstallEnded(InstallEnd::Installed);
 }
 
 void QOVACertificatesView::popupFailureInstallWindow(const QOVACertificateInstall &install, const QString &reason)

@@ -359,6 +359,8 @@ void QOVAInstallCertificateWindow::layoutFailedView()
     const int width = int(std::max(87.0, m_closeButton->textLength()));
     m_closeButton->setGeometry(420 - 20 - width, 160 - 20 - 19, width, 19);
     m_closeButton->show();
+    // The focus goes to Close, which says nothing of what failed.
+    QOVAAccessibility::announce(this, m_failedLabel->stringValue());
 }
 
 void QOVAInstallCertificateWindow::secureTextViewTextChange(QOVASecureTextView *, QLineEdit *)

@@ -436,11 +436,24 @@ QOVALabel *QOVAStatusBaseView::makeValueLabel()
     return l;
 }
 
+// A screen reader reads the page's texts in the order of its children (the
+// order they were made in, as the getters were first called): each row
+// placed goes after those placed before it, its title before its value, so
+// that the page is read as it is seen, each value beside its title.
+static void readNext(QWidget *widget)
+{
+    if (widget)
+        widget->raise();
+}
+
 int QOVAStatusBaseView::placeRow(QOVALabel *title, QWidget *value, int top, int titleWidth, int valueWidth)
 {
     title->setGeometry(kBaseTitleLeft, top, titleWidth, m_rowHeight);
-    if (value)
+    readNext(title);
+    if (value) {
         value->setGeometry(kBaseValueLeft, top, valueWidth, m_rowHeight);
+        readNext(value);
+    }
     return top + m_rowHeight;
 }
 
@@ -449,6 +462,10 @@ int QOVAStatusBaseView::placeProvisionRow(int top, int titleWidth)
     provisionServerTitleLabel()->setGeometry(kBaseTitleLeft, top, titleWidth, m_rowHeight);
     provisionStatusIcon()->setGeometry(kBaseValueLeft, top + (m_rowHeight - 12) / 2, 12, 12);
     provisionServerLabel()->setGeometry(kBaseValueLeft + 12 + 5, top, 0, m_rowHeight);
+    for (QWidget *widget : {static_cast<QWidget *>(provisionServerTitleLabel()),
+                            static_cast<QWidget *>(provisionStatusIcon()),
+                            static_cast<QWidget *>(provisionServerLabel())})
+        readNext(widget);
     QOVAStatusText::fitWidth(provisionServerLabel());
     return top + m_rowHeight;
 }

@@ -252,7 +252,16 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
             self->readAgainIfUnanswered(end.reason);
             return false;
         },
-        logJoinEnd);
+        [autoConnectFlip, network = params.value(QStringLiteral("ssid")).toString()](
+            const QOVADeviceRequests::Ended &end) {
+            logJoinEnd(end);
+            // A join (not a switch's flip) that ended connected is told, as
+            // its failure is, under the device's name.
+            if (autoConnectFlip || end.end != QOVADeviceRequests::End::Done)
+                return false;
+            QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_WIFI_JOINED").arg(network), end.subject);
+            return true;
+        });
 }
 
 void QOVAWiFiSettingsPageController::disconnectWifiWithParam(const QJsonObject &params)

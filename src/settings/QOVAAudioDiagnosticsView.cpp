@@ -169,6 +169,7 @@ void QOVAAudioDiagnosticsView::askBeforeDiscarding()
     auto *question = new QMessageBox(window());
     m_discardQuestion = question;
     question->setIcon(QMessageBox::Warning);
+    question->setWindowTitle(qtTrId("STRING_DISCARD_RECORDING"));
     question->setText(qtTrId("STRING_DISCARD_RECORDING"));
     question->setInformativeText(qtTrId("STRING_DISCARD_RECORDING_TIP"));
     QPushButton *save = question->addButton(qtTrId("STRING_SAVE_RECORDING"), QMessageBox::AcceptRole);
@@ -229,10 +230,13 @@ void QOVAAudioDiagnosticsView::saveAudioFile(const QByteArray &data)
 
 void QOVAAudioDiagnosticsView::writeArchive(const QString &path, const QByteArray &data)
 {
-    // Whole or not at all; a file not saved is told with its name.
+    // Whole or not at all; told with its name, saved or not, under the
+    // page's device.
     const std::optional<QString> failure = QOVAFileSaver::save(path, data);
-    if (!failure)
+    if (!failure) {
+        showNotificationWindow(true, QOVAFileSaver::savedText(path));
         return;
+    }
     showNotificationWindow(false, *failure);
     // The recording is the user's: it is kept, and the save panel opens
     // again for another place. Cancelling that panel lets it go.

@@ -91,6 +91,9 @@ void QOVAFactoryResetView::clickResetButton()
     auto *alert = new QMessageBox(window());
     m_alert = alert;
     alert->setIcon(QMessageBox::Critical);
+    // Titled by what it asks about (untitled, it would take the
+    // application's name), as a screen reader reads it first.
+    alert->setWindowTitle(qtTrId("STRING_FACTORY_RESET"));
     alert->setText(qtTrId("STRING_FACTORY_RESET"));
     alert->setInformativeText(qtTrId("STRING_RESET_TIP_DESCRIPTION"));
     QPushButton *reset = alert->addButton(qtTrId("STRING_RESET"), QMessageBox::AcceptRole);

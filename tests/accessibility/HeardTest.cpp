@@ -18,7 +18,12 @@
 #include "settings/QOVAAudioDiagnosticsView.h"
 #include "settings/QOVALogView.h"
 
+#include "QOVAFileSaver.h"
+#include "ToastRecorder.h"
+
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 
@@ -48,6 +53,26 @@ public:
         QTimer::singleShot(0, [done] { done(std::nullopt); });
     }
     int asked = 0;
+};
+
+// Answers each save panel with the path given.
+class SaveAnswer : public QOVACertificateFilePanels {
+public:
+    explicit SaveAnswer(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    void chooseFile(const QStringList &, Completion done) override
+    {
+        QTimer::singleShot(0, [done] { done(std::nullopt); });
+    }
+    void saveFile(const QString &, const QStringList &, Completion done) override
+    {
+        QTimer::singleShot(0, [done, path = m_path] { done(path); });
+    }
+
+private:
+    QString m_path;
 };
 
 class HeardFixture : public CameraPageFixture {
@@ -205,4 +230,34 @@ TEST_F(HeardFixture, EscapeEndsTheAudioTestAndTheRecordingGoesOnlyByAQuestion)
     EXPECT_TRUE(waitUntil([&] { return !view->holdsAudioTestData() && !view->discardQuestion(); }));
     EXPECT_EQ(panel->asked, 2);
     EXPECT_FALSE(view->startTestButton()->disabled());
+}
+
+// The audio test's recording, saved where the user chose, is said once with
+// the file's name, under the device it was recorded on.
+TEST_F(HeardFixture, TheAudioTestsSavedFileIsSaidWithItsDevice)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("audio-test.zip"));
+    QOVACertificateFilePanels::setShared(std::make_shared<SaveAnswer>(path));
+    struct Restore {
+        ~Restore() { QOVACertificateFilePanels::setShared(nullptr); }
+    } restore;
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORSAVED", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORSAVED")));
+    clickTab("STRING_DIAGNOSTICS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("audioDiagnosticsView"); }));
+    auto *view = qobject_cast<QOVAAudioDiagnosticsView *>(page()->currentView());
+    ASSERT_TRUE(view);
+    testsupport::ToastRecorder toasts;
+    click(view->startTestButton());
+    ASSERT_TRUE(waitUntil([&] { return bar.state->audioRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return view->audioTestWindow() && view->audioTestWindow()->isVisible(); }));
+    press(Qt::Key_Escape);
+    const QString said = QOVAFileSaver::savedText(path);
+    ASSERT_TRUE(waitUntil([&] { return toasts.has(true, said); })) << qPrintable(toasts.describe());
+    EXPECT_TRUE(QFileInfo(path).size() > 0);
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_EQ(toasts.count(said), 1);
+    EXPECT_FALSE(toasts.subjectsOf(said).value(0).isEmpty()) << "said without its device";
 }

@@ -19,6 +19,7 @@
 #include "QOVAPopUpButton.h"
 #include "QOVASegmentItem.h"
 
+#include <QPointer>
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QMessageBox>
@@ -495,8 +496,14 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QDialog *>(w);
+        // Answering one dialog turns the event loop (its choices are tried),
+        // and a window of the list may go meanwhile: each is held by a
+        // guard, and one gone is passed over.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget> &w : windows) {
+            auto *dialog = w ? qobject_cast<QDialog *>(w.data()) : nullptr;
             if (!dialog || !dialog->isVisible())
                 continue;
             const QString name = QLatin1String(dialog->metaObject()->className());
@@ -508,7 +515,7 @@ TEST_F(TabOrderFixture, TabFollowsTheScreenInEveryDialogAPageOpens)
                 if (!wrong.isEmpty())
                     m_faults << where + QLatin1Char('/') + name + QStringLiteral(": ") + wrong;
                 checkEveryChoiceOf(dialog, where + QLatin1Char('/') + name, m_faults);
-                if (!dialog->isVisible())
+                if (!w || !dialog->isVisible())
                     continue;
             }
             // The question an unsaved recording's end asks is answered

@@ -893,12 +893,16 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
         if (*c.rowShown) {
             EXPECT_TRUE(waitUntil([&] { return rowOfType(view, QLatin1String(c.rowShown)) != nullptr; }));
         }
-        // Said once, and nothing else said of an install.
+        // Said once, and nothing else said of an install but the second
+        // window's own end (installed, once its window has closed).
+        if (c.second == Second::Installed)
+            EXPECT_TRUE(waitUntil([&] { return toasts.count(qtTrId("STRING_CERTIFICATE_INSTALLED")) == 1; }));
         const QStringList shown = toasts.texts();
         const qsizetype said = std::count_if(shown.cbegin(), shown.cend(),
                                              [&](const QString &t) { return installTexts.contains(t); });
         EXPECT_EQ(toasts.count(qtTrId(c.toastKey)), 1);
-        EXPECT_EQ(said, 1) << "toasts: " << qPrintable(toasts.texts().join(QStringLiteral(" | ")));
+        EXPECT_EQ(said, c.second == Second::Installed ? 2 : 1)
+            << "toasts: " << qPrintable(toasts.texts().join(QStringLiteral(" | ")));
         if (c.second == Second::Opened) {
             // The picture once the toast has faded in (if it is still up).
             waitUntil([&] {

@@ -381,6 +381,10 @@ QAccessibleInterface *kitFactory(const QString &className, QObject *object)
         return new AccessibleLabel(label);
     if (qobject_cast<QOVAImageView *>(object))
         return new AccessibleImage(widget);
+    // An alert's icon (a platform message box's) only repeats what its
+    // title and text say: decoration, as an unnamed picture of the kit.
+    if (object->objectName() == QLatin1String("qt_msgboxex_icon_label") && widget->accessibleName().isEmpty())
+        return new AccessibleImage(widget);
     if (auto *popUp = qobject_cast<QOVAPopUpButton *>(object))
         return new AccessiblePopUp(popUp);
     if (auto *text = qobject_cast<HyperlinkTextField *>(object))

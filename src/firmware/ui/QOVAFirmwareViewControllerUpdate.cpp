@@ -3,11 +3,11 @@
 // the remote-control upgrade and cancel.
 #include "QOVAFirmwareViewController.h"
 
-#include "QOVAAccessibility.h"
 #include "QOVABoundedText.h"
 #include "QOVAClientNetwork.h"
 #include "QOVAFirmwareUpgradeCell.h"
 #include "QOVAIOManager.h"
+#include "QOVANotificationWindow.h"
 #include "log/log.h"
 #include "platform/ThreadHop.h"
 #include "platform/TimeScale.h"
@@ -262,15 +262,21 @@ void QOVAFirmwareViewController::endUpdate(const QOVAFirmwareModelRef &model)
 
 void QOVAFirmwareViewController::sayUpdateEnd(const QOVAFirmwareModelRef &model)
 {
-    // Installed or failed (a cancel or a departure says nothing): the
-    // device and what its row says now, for wherever the focus is (a row
-    // that came back from its update mode has it nowhere).
+    // Installed or failed (a cancel or a departure says nothing): a toast
+    // under the device, with what its row says now (the version it runs,
+    // or why it failed), seen and read wherever the user and the focus are
+    // (a row that came back from its update mode has the focus nowhere).
     if (model->upgradeState != 7 && model->upgradeState != 8)
         return;
-    auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(viewAtRow(indexOfRow(model)));
-    if (!cell)
-        return;
-    QOVAAccessibility::announce(cell, qtTrId("STRING_DEVICE_STATE").arg(cell->accessibleName(), cell->accessibleDescription()));
+    const bool installed = model->upgradeState == 7;
+    QString state = installed ? qtTrId("STRING_INSTALLED") : model->failureText;
+    if (auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(viewAtRow(indexOfRow(model)));
+        cell && !cell->accessibleDescription().isEmpty())
+        state = cell->accessibleDescription();
+    QOVANotificationWindow::Subject subject;
+    subject.deviceName = model->deviceName;
+    subject.serialNumber = model->serialNumber;
+    QOVANotificationWindow::showNew(installed, state, subject);
 }
 
 bool QOVAFirmwareViewController::fileInUse(const QOVAFirmwarePackage &package) const

@@ -76,9 +76,10 @@ TEST_F(FirmwareFlashOutcome, DeviceRestartingOnTheLastBlockIsJudgedByTheVersionI
     EXPECT_EQ(cell(failed)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_INSTALLED"));
     EXPECT_FALSE(cell(failed)->updateButton()->disabled());
     // Both devices are still there: no disconnect toast (the restart on
-    // the last block came and went before the outcome).
+    // the last block came and went before the outcome), only each end.
     ASSERT_TRUE(runPostedEvents());
-    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
+    EXPECT_FALSE(shown.shown("NOTIFICATION_DEVICE_DISCONNECTED")) << qPrintable(shown.describe());
+    EXPECT_EQ(shown.all().size(), 2) << qPrintable(shown.describe());
     EXPECT_TRUE(row(QStringLiteral("OR61")));
     shot(delegate()->mainWindow(), QStringLiteral("firmware_restart_on_last_block"));
 }
@@ -196,7 +197,10 @@ TEST_F(FirmwareFlashOutcome, DeviceHangingInDfuModeAfterTheLastBlockStaysListed)
     const QOVAFirmwareModelRef listed = row(QStringLiteral("PK80"));
     ASSERT_TRUE(listed);
     EXPECT_TRUE(cell(listed)->localUpdateButton()->isVisible());
-    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
+    // Its failed update is told; its hang is no departure.
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_FALSE(shown.shown("NOTIFICATION_DEVICE_DISCONNECTED")) << qPrintable(shown.describe());
+    EXPECT_EQ(shown.all().size(), 1) << qPrintable(shown.describe());
     shot(delegate()->mainWindow(), QStringLiteral("firmware_hang_in_dfu_mode"));
 }
 

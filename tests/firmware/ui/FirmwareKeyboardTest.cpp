@@ -5,6 +5,7 @@
 #include "FirmwarePageSupport.h"
 
 #include "accessibility/KeyboardSupport.h"
+#include "ToastRecorder.h"
 #include "accessibility/ReaderSupport.h"
 
 #include "QOVAButton.h"
@@ -389,6 +390,7 @@ TEST_F(FirmwarePageFixture, TheEndOfEveryUpdateIsSaidWithItsDevice)
         const QString device = cell(r)->deviceNameLabel()->stringValue();
         ASSERT_FALSE(device.isEmpty());
         reader::Heard heard;
+        testsupport::ToastRecorder toasts;
         click(cell(r)->updateButton());
         ASSERT_TRUE(waitState(r, c.keepsOld ? 8 : 7)) << "state " << r->upgradeState;
         const QString outcome = c.keepsOld ? qtTrId("STRING_UPDATE_NOT_INSTALLED") : qtTrId("STRING_INSTALLED");
@@ -398,5 +400,21 @@ TEST_F(FirmwarePageFixture, TheEndOfEveryUpdateIsSaidWithItsDevice)
             said = line.contains(outcome) ? line : said;
         EXPECT_TRUE(said.contains(device)) << qPrintable(said);
         EXPECT_TRUE(said.contains(r->version)) << qPrintable(said);
+        // Said once, as every end of a device's request is: by a toast
+        // under its device (seen, and read however the page is left).
+        ASSERT_TRUE(runPostedEvents());
+        int ends = 0;
+        QString subject;
+        const QStringList texts = toasts.texts();
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (texts.at(i).contains(outcome)) {
+                ++ends;
+                subject = toasts.subjects().value(i);
+            }
+        }
+        EXPECT_EQ(ends, 1) << qPrintable(toasts.describe());
+        EXPECT_TRUE(!subject.isEmpty() && (device.contains(subject) || subject.contains(device)))
+            << "under \"" << qPrintable(subject) << "\"";
+        EXPECT_EQ(heard.said().filter(outcome).size(), 1) << "heard: " << qPrintable(heard.transcript());
     }
 }

@@ -14,6 +14,7 @@
 #include "QOVAReadGate.h"
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
+#include "ToastRecorder.h"
 
 #include "QOVA8021xEthernetWindow.h"
 #include "QOVAIPV4Window.h"
@@ -407,6 +408,33 @@ TEST_F(NetworkPagesTest, JoinEventsDriveTheConnectingAnimationAndTheStatus)
     wifi->delegate()->connectWifiWithNetWorkName(QJsonObject{{"ssid", "Guest"}});
     EXPECT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("Connect WiFi Failure, reason is")); }));
     EXPECT_EQ(bar.state->connectedSsid(), QStringLiteral("Lobby"));
+}
+
+// An enterprise join (the EAP window's) that ends connected is said once,
+// under the device, as its failure is; an auto-connect flip says nothing.
+TEST_F(NetworkPagesTest, AJoinThatConnectsIsSaidWithItsDevice)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "WIFI6");
+    QOVAWiFISettingsView *wifi = openWifiPage("WIFI6");
+    ASSERT_TRUE(wifi);
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, QStringLiteral("wifi_status")) == 1; }));
+    bar.state->setWifiJoin(sim::SimCatalogueRequestHandler::WifiJoin::Succeeds);
+    testsupport::ToastRecorder toasts;
+    wifi->delegate()->connectWifiWithNetWorkName(QJsonObject{{"ssid", "Lab EAP"}, {"securityType", "802.1 x EAP"},
+                                                              {"eapMethod", "PEAP"}, {"identity", "alice"},
+                                                              {"password", "s3cret"}});
+    ASSERT_TRUE(waitUntil([&] { return wifi->wifiPromptLabel()->stringValue().startsWith(qtTrId("STRING_CONNECTED")); }));
+    const QString said = qtTrId("NOTIFICATION_WIFI_JOINED").arg(QStringLiteral("Lab EAP"));
+    ASSERT_TRUE(waitUntil([&] { return toasts.has(true, said); })) << qPrintable(toasts.describe());
+    EXPECT_EQ(toasts.count(said), 1);
+    EXPECT_FALSE(toasts.subjectsOf(said).value(0).isEmpty()) << "said without its device";
+
+    toasts.clear();
+    wifi->delegate()->connectWifiWithNetWorkName(QJsonObject{{"auto_connect", false}});
+    ASSERT_TRUE(waitUntil([&] { return joinsSent(bar).last() == QJsonObject{{"auto_connect", false}}; }));
+    ASSERT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("Connect WiFi Success!")) == 2; }));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.describe());
 }
 
 // Switching Wi-Fi off and on through the switch; auto-connect as a boolean.

@@ -2,6 +2,7 @@
 // simulated devices; the microphones are synthetic.
 
 #include "SettingsAppTestSupport.h"
+#include "QOVAFileSaver.h"
 
 #include "QOVAButton.h"
 #include "QOVALabel.h"
@@ -579,9 +580,11 @@ TEST_F(DiagnosticsPagesTest, StoppedTestIsSavedWhicheverOfArchiveAndPathComesFir
         }
         // The download window showed only while the path waited for the archive.
         EXPECT_EQ(shows.downloads, c.pathFirst ? 1 : 0);
-        // A file not saved is told with its name.
-        EXPECT_EQ(toasts.texts().filter(QFileInfo(c.path).fileName()).size(), c.written ? 0 : 1)
+        // Told once with the file's name, saved or not.
+        EXPECT_EQ(toasts.texts().filter(QFileInfo(c.path).fileName()).size(), 1)
             << qPrintable(toasts.texts().join(" | "));
+        if (c.written)
+            EXPECT_TRUE(toasts.has(true, QOVAFileSaver::savedText(c.path))) << qPrintable(toasts.describe());
     }
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ZentaroHalvexAudioTest_\\d{14}\\.tar$"))
                     .match(panels->proposedName)
