@@ -241,6 +241,9 @@ std::vector<Row> makeRows()
     for (R request : {R::ProvisionSave, R::SetupProvision}) {
         Row row = make(request, request == R::ProvisionSave ? "Provisioning Save" : "Set-up provisioning");
         row.readsFirst = request == R::ProvisionSave;
+        // Left, the set-up's writes say their end (shown, its next step does).
+        if (request == R::SetupProvision)
+            row.doneText = saved;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceProvisionInformation(ticket, serial, text(f, "provision_url"), text(f, "name"),
@@ -251,6 +254,8 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::DhcpOptionSave, R::SetupDhcpOption}) {
         Row row = make(request, request == R::DhcpOptionSave ? "DHCP option Save" : "Set-up DHCP option");
+        if (request == R::SetupDhcpOption)
+            row.doneText = saved;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceDhcpOption(ticket, serial, f.value(QLatin1String("option")).toVariant(), put(done),
@@ -308,6 +313,8 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::NetworkSwitch, R::SetupNetworkSwitch}) {
         Row row = make(request, request == R::NetworkSwitch ? "Network mode switch" : "Set-up network mode");
+        if (request == R::SetupNetworkSwitch)
+            row.doneText = saved;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->enableVaskoNetwork(ticket, serial, f, put(done), failed);
@@ -323,6 +330,8 @@ std::vector<Row> makeRows()
                                                               : "Set-up IPv4";
         Row row = make(request, name);
         row.readsFirst = request == R::NetworkIPv4Save || request == R::Network8021XSave;
+        if (request == R::SetupIPv4)
+            row.doneText = saved;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->connetcUSBNetwork(ticket, serial, f, put(done), failed);
@@ -488,7 +497,8 @@ std::vector<Row> makeRows()
         add(row);
     }
     for (R request : {R::SetupCountry, R::SetupName}) {
-        // The set-up's General writes, over a read of the record.
+        // The set-up's General writes, over a read of the record (the change
+        // is the country, or the name).
         Row row = {};
         for (const Row &general : rows) {
             if (general.request == R::GeneralSave)
@@ -496,7 +506,6 @@ std::vector<Row> makeRows()
         }
         row.request = request;
         row.name = request == R::SetupCountry ? "Set-up country" : "Set-up name";
-        row.doneText = nullptr;
         add(row);
     }
     std::sort(rows.begin(), rows.end(),

@@ -28,6 +28,10 @@ QOVAHalvexWiFiView *QOVAHalvexOOBViewController::wifiView()
         m_wifiView = new QOVAHalvexWiFiView(serialNumber());
         m_wifiView->setDelegate(this);
         m_wifiView->setBaseViewDelegate(this);
+        // A join of this device still on its way (also one asked in a
+        // wizard the user has left) holds the ways to another join.
+        holdWhileUnderWay(m_wifiView->oobWifiSelectButton(), QOVAUserRequest::SetupWifiJoin);
+        holdWhileUnderWay(m_wifiView->joinOtherNetWorkButton(), QOVAUserRequest::SetupWifiJoin);
     }
     return m_wifiView;
 }
@@ -67,14 +71,19 @@ void QOVAHalvexOOBViewController::connectOOBWifiWithNetWorkName(const QJsonObjec
 {
     if (!isActive())
         return;
-    if (params.size() == 1 && params.value(QStringLiteral("auto_connect")).isBool())
+    // The automatic-connection switch is sent as a join record of that one
+    // field; the page learns a join's outcome from the device's events.
+    const bool autoConnectFlip = params.size() == 1 && params.value(QStringLiteral("auto_connect")).isBool();
+    if (autoConnectFlip)
         m_wifiStatusRead.stop();
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Connect WiFi is Succseefu!"); },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(reason));
-        });
-    QOVAIOManager::usbManagerShared()->connectDeviceSpecficWifi(ends.ticket, params, serialNumber(), ends.saved, ends.failed);
+    askOfDevice(autoConnectFlip ? QOVAUserRequest::WifiAutoConnect : QOVAUserRequest::SetupWifiJoin, params, {},
+                [](const QOVADeviceRequests::Ended &end) {
+                    if (end.end == QOVADeviceRequests::End::Done)
+                        QOVA_LOG(INFO, UI, "Connect WiFi is Succseefu!");
+                    else
+                        QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(end.reason));
+                    return false;
+                });
 }
 
 void QOVAHalvexOOBViewController::wifiStatus()
@@ -114,10 +123,13 @@ void QOVAHalvexOOBViewController::wifiEnable(bool enable)
     if (!isActive())
         return;
     m_wifiStatusRead.stop();
-    const auto ends = watched(
-        [](const QString &text) { QOVA_LOG(INFO, HID, "Put WiFi Enable Success:%s", qUtf8Printable(text)); },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s", qUtf8Printable(reason));
-        });
-    QOVAIOManager::usbManagerShared()->setDeviceWifiEnable(ends.ticket, enable, serialNumber(), ends.saved, ends.failed);
+    askOfDevice(QOVAUserRequest::SetupWifiSwitch, {{QStringLiteral("enable"), enable}}, {},
+                [](const QOVADeviceRequests::Ended &end) {
+                    if (end.end == QOVADeviceRequests::End::Done)
+                        QOVA_LOG(INFO, HID, "Put WiFi Enable Success");
+                    else
+                        QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s",
+                                 qUtf8Printable(end.reason));
+                    return false;
+                });
 }

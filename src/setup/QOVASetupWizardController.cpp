@@ -15,11 +15,9 @@
 #include "QOVADeviceNameChange.h"
 #include "QOVAIOManager.h"
 #include "device/QOVADeviceInfoViewController.h"
-#include "device/QOVASettingsPageController.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "log/log.h"
 
-#include "OrbrinGeneralInformationModel.h"
 #include "ProvisionModel.h"
 #include "ProvisionServerInfoModel.h"
 #include "SimplePasswordModel.h"
@@ -171,8 +169,7 @@ QOVAHalvexPasswordView *QOVASetupWizardController::passwordView()
         applyFamilyLook(m_passwordView, false);
         // A password change of this device still on its way (also one asked
         // in a wizard the user has left) holds Next until it is answered.
-        QOVAUserRequests::holdWhileUnderWay(m_passwordView->confirmButton(), serialNumber(),
-                                            QLatin1String(QOVAUserRequests::kPassword));
+        holdWhileUnderWay(m_passwordView->confirmButton(), QOVAUserRequest::SetupPassword);
     }
     return m_passwordView;
 }
@@ -184,6 +181,7 @@ QOVAHalvexCountryView *QOVASetupWizardController::countryView()
         m_countryView->setOobCountryViewDelegate(this);
         m_countryView->setBaseViewDelegate(this);
         applyFamilyLook(m_countryView, true);
+        holdWhileUnderWay(m_countryView->nextButton(), QOVAUserRequest::SetupCountry);
     }
     return m_countryView;
 }
@@ -198,6 +196,7 @@ QOVAHalvexDeviceNameView *QOVASetupWizardController::deviceNameView()
             nullptr, vaskoName ? std::optional<QString>(m_model->productDeviceName) : std::nullopt);
         m_deviceNameView->setDeviceNameDelegate(this);
         m_deviceNameView->setBaseViewDelegate(this);
+        holdWhileUnderWay(m_deviceNameView->pageControlView()->nextButton(), QOVAUserRequest::SetupName);
         if (isVaskoWizard()) {
             applyFamilyLook(m_deviceNameView, true);
             if (m_model)
@@ -214,6 +213,7 @@ QOVAHalvexProvisionView *QOVASetupWizardController::provisionView()
         m_provisionView->setDelegate(this);
         m_provisionView->setBaseViewDelegate(this);
         applyFamilyLook(m_provisionView, true);
+        holdWhileUnderWay(m_provisionView->pageControlView()->nextButton(), QOVAUserRequest::SetupProvision);
     }
     return m_provisionView;
 }
@@ -397,43 +397,33 @@ void QOVASetupWizardController::modifyOldPassword(const QString &oldPassword, co
 {
     if (m_left)
         return;
-    // The password change is the device's, not the wizard's: when the user
-    // has left the wizard by the time the device answers, its answer is
-    // told wherever the user is, under the device's name when it was asked.
-    const QOVANotificationWindow::Subject asked = subject();
     QPointer<QOVASetupWizardController> self(this);
-    const auto ends = QOVASettingsPageController::watchDeviceLeaving(
-        asked,
-        [self, asked](const QString &) {
-            if (!self || self->m_left) {
-                QOVA_LOG(INFO, UI, "The password of %s was changed after the set-up was left",
-                         qUtf8Printable(asked.serialNumber));
-                QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_PASSWORD_CHANGED"), asked);
-                return;
+    const char *successLog = passwordSuccessLog();
+    const char *failureLog = passwordFailureLog();
+    askOfDevice(
+        QOVAUserRequest::SetupPassword,
+        {{QStringLiteral("old_password"), oldPassword}, {QStringLiteral("new_password"), newPassword}},
+        [self](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done) {
+                // The next step says it.
+                if (self->m_passwordView)
+                    self->m_passwordView->clearPasswords();
+                if (self->topStep() == Step::Password)
+                    self->pushPage(Step::Country);
+                return true;
             }
-            QOVA_LOG(INFO, UI, "%s", self->passwordSuccessLog());
-            if (self->m_passwordView)
-                self->m_passwordView->clearPasswords();
-            if (self->topStep() == Step::Password)
-                self->pushPage(Step::Country);
+            // A refusal for another reason than the two passwords is not
+            // said on the step: the user tries again.
+            const QOVAUserRequestRow &row = QOVAUserRequestTable::row(end.request);
+            return end.end == QOVADeviceRequests::End::Refused && !row.refusalFor(end.reason);
         },
-        [self, asked](const QString &reason) {
-            const char *key = reason == QLatin1String("invalid old password")   ? "NOTIFICATION_TIP_OLD_PWD_ERROR"
-                              : reason == QLatin1String("invalid new password") ? "NOTIFICATION_TIP_NEW_PWD_ERROR"
-                                                                                 : nullptr;
-            if (!self || self->m_left) {
-                QOVA_LOG(ERROR, UI, "The password of %s was not changed (the set-up was left): %s",
-                         qUtf8Printable(asked.serialNumber), qUtf8Printable(reason));
-                QOVANotificationWindow::showNew(false, qtTrId(key ? key : "NOTIFICATION_TIP_SAVE_FAILED"), asked);
-                return;
-            }
-            QOVA_LOG(ERROR, UI, self->passwordFailureLog(), qUtf8Printable(reason));
-            if (key && self->m_passwordView)
-                self->m_passwordView->showNotificationWindow(false, qtTrId(key));
-        },
-        QLatin1String(QOVAUserRequests::kPassword));
-    QOVAIOManager::usbManagerShared()->modifyAdminPassword(ends.ticket,
-        serialNumber(), oldPassword, newPassword, ends.saved, ends.failed);
+        [successLog, failureLog](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done)
+                QOVA_LOG(INFO, UI, "%s", successLog);
+            else
+                QOVA_LOG(ERROR, UI, failureLog, qUtf8Printable(end.reason));
+            return false;
+        });
 }
 
 void QOVASetupWizardController::getSimplePasswordStatus()
@@ -466,136 +456,126 @@ QOVANotificationWindow::Subject QOVASetupWizardController::subject() const
     return asked;
 }
 
-QOVASettingsPageController::WatchedEnds QOVASetupWizardController::watched(QOVASuccessBlock saved,
-                                                                          QOVAFailureBlock failed) const
+bool QOVASetupWizardController::askOfDevice(QOVAUserRequest request, const QJsonObject &fields,
+                                            const QOVADeviceRequests::PageEnd &onStep,
+                                            const QOVADeviceRequests::DeviceEnd &deviceEnd)
 {
-    // A step's write whose device leaves before answering is told by the
-    // device's name, as on the device's pages.
-    return QOVASettingsPageController::watchDeviceLeaving(subject(), std::move(saved), std::move(failed));
+    if (m_left)
+        return false;
+    QPointer<QOVASetupWizardController> self(this);
+    return QOVADeviceRequests::ask({request, subject(), fields}, deviceEnd, this,
+                                   [self, onStep](const QOVADeviceRequests::Ended &end) {
+                                       // A wizard left says nothing of its own.
+                                       return self && !self->m_left && onStep && onStep(end);
+                                   });
+}
+
+void QOVASetupWizardController::holdWhileUnderWay(QWidget *control, QOVAUserRequest request) const
+{
+    QOVADeviceRequests::holdWhileUnderWay(control, serialNumber(), request);
 }
 
 void QOVASetupWizardController::enableSimplePassword(bool enable)
 {
-    if (m_left)
-        return;
     QPointer<QOVASetupWizardController> self(this);
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Set OOB Simple Password successfully."); },
-        [self, enable](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set OOB Simple Password failure, reason is %s", qUtf8Printable(reason));
-            if (!self || self->m_left || !self->m_passwordView)
-                return;
+    askOfDevice(
+        QOVAUserRequest::SetupSimplePassword, {{QStringLiteral("enable"), enable}},
+        [self, enable](const QOVADeviceRequests::Ended &end) {
             // The tick goes back to what the device still has.
-            self->m_passwordView->updateOOBSimplePasswordStatus(!enable);
-            self->m_passwordView->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
+            if (end.end != QOVADeviceRequests::End::Done && self->m_passwordView)
+                self->m_passwordView->updateOOBSimplePasswordStatus(!enable);
+            return false;
+        },
+        [](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done)
+                QOVA_LOG(INFO, UI, "Set OOB Simple Password successfully.");
+            else
+                QOVA_LOG(ERROR, UI, "Set OOB Simple Password failure, reason is %s", qUtf8Printable(end.reason));
+            return false;
         });
-    QOVAIOManager::usbManagerShared()->setOrbrinSimpePasswordWithStatus(ends.ticket,
-        serialNumber(), enable, ends.saved, ends.failed);
 }
 
 // --- country and name ----------------------------------------------------------------------
 
 // The country and name steps write the general settings whole: the time
-// server mode and server go back as the device has them, read just before.
-// A read that fails is said on the step's page, and nothing is written.
-void QOVASetupWizardController::writeGeneralStep(QOVAHalvexOOBBaseView *page,
-                                                 const std::function<void(const QString &ntpMode,
-                                                                          const QString &ntpServer)> &write)
+// server mode and server go back as the device has them, read first by the
+// request. A read that fails writes nothing and is said as a failed read.
+void QOVASetupWizardController::askGeneralStep(QOVAUserRequest request, Step step, const QJsonObject &change,
+                                               const std::function<void()> &done)
 {
+    const bool country = request == QOVAUserRequest::SetupCountry;
+    const bool vasko = isVaskoWizard();
     QPointer<QOVASetupWizardController> self(this);
-    QPointer<QOVAHalvexOOBBaseView> shown(page);
-    auto failed = [self, shown](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "Get OOB General Information failure, reason is %s", qUtf8Printable(reason));
-        if (self && !self->m_left && shown)
-            shown->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_READ_FAILED"));
-    };
-    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(wizardAction(),
-        serialNumber(),
-        [self, write, failed](const QOVAReplyObject &reply) {
-            if (!self || self->m_left)
-                return;
-            const auto *model = std::get_if<QOVAModelRef>(&reply);
-            const auto general = model ? qova_model_cast<OrbrinGeneralInformationModel>(*model) : nullptr;
-            if (!general) {
-                failed(QStringLiteral("the reply holds no settings"));
-                return;
-            }
-            write(general->ntp_mode, general->ntp_server);
+    askOfDevice(
+        request, change,
+        [self, step, done](const QOVADeviceRequests::Ended &end) {
+            if (end.end != QOVADeviceRequests::End::Done)
+                return false;
+            // The next step says it.
+            if (self->topStep() == step)
+                done();
+            self->addDeviceToFirmwarePage();
+            return true;
         },
-        failed);
+        [country, vasko, change](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done) {
+                QOVA_LOG(INFO, UI, "%s",
+                         country ? "Set OOB Device Country Success!" : "Set OOB Device GeneralInfoMation Success!");
+                // The name the device took shows everywhere the device is,
+                // as a General Save's does, also when the wizard is gone
+                // (announced after the firmware page was given the device:
+                // a row it makes later takes this name).
+                if (change.contains(QStringLiteral("device_name")))
+                    qova::devicename::post(end.subject.serialNumber,
+                                           change.value(QStringLiteral("device_name")).toString());
+                return false;
+            }
+            if (end.sent.isEmpty() && !requestHeldBehindUnanswered(end.reason)) {
+                QOVA_LOG(ERROR, UI, "Get OOB General Information failure, reason is %s", qUtf8Printable(end.reason));
+                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_READ_FAILED"), end.subject);
+                return true;
+            }
+            QOVA_LOG(ERROR, UI,
+                     country ? "Set OOB Device Country Failure, reason is %s"
+                             : "Set OOB Device GeneralInfoMation Failure, reason is %s",
+                     qUtf8Printable(end.reason));
+            // The camera names a name it rejects.
+            if (vasko && !country && end.end == QOVADeviceRequests::End::Refused
+                && end.reason == QLatin1String("Reject")) {
+                QOVANotificationWindow::showNew(false, qtTrId("STRING_DEVICE_INVALID"), end.subject);
+                return true;
+            }
+            return false;
+        });
 }
 
 void QOVASetupWizardController::confirmSelectedCountry(const QString &country)
 {
-    if (m_left)
-        return;
-    QPointer<QOVASetupWizardController> self(this);
+    // The bar is named as it leaves the country step; the camera keeps the
+    // name it has.
+    QJsonObject change{{QStringLiteral("country_region"), country}};
     const QString deviceName = countryStepDeviceName();
-    writeGeneralStep(m_countryView, [self, country, deviceName](const QString &ntpMode, const QString &ntpServer) {
-        // The bar's country step names it too: the name it took is shown
-        // wherever the device is, as a name the name step wrote.
-        const QString serial = self->serialNumber();
-        const bool names = !self->isVaskoWizard();
-        const auto ends = self->watched(
-            [self, country, deviceName, serial, names](const QString &) {
-                QOVA_LOG(INFO, UI, "Set OOB Device Country Success!");
-                if (self && !self->m_left) {
-                    self->m_countryName = country;
-                    if (names && self->m_model)
-                        self->m_model->productDeviceName = deviceName;
-                    if (self->topStep() == Step::Country)
-                        self->pushPage(Step::DeviceName);
-                    self->addDeviceToFirmwarePage();
-                }
-                // Announced after the firmware page was given the device: a
-                // row it makes later takes this name.
-                if (names)
-                    qova::devicename::post(serial, deviceName);
-            },
-            [](const QString &reason) {
-                QOVA_LOG(ERROR, UI, "Set OOB Device Country Failure, reason is %s", qUtf8Printable(reason));
-            });
-        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(ends.ticket,
-            self->serialNumber(), deviceName, country, ntpMode, ntpServer, ends.saved, ends.failed);
+    if (!isVaskoWizard())
+        change.insert(QStringLiteral("device_name"), deviceName);
+    QPointer<QOVASetupWizardController> self(this);
+    askGeneralStep(QOVAUserRequest::SetupCountry, Step::Country, change, [self, country, deviceName] {
+        self->m_countryName = country;
+        if (!self->isVaskoWizard() && self->m_model)
+            self->m_model->productDeviceName = deviceName;
+        self->pushPage(Step::DeviceName);
     });
 }
 
 void QOVASetupWizardController::changeDeviceName(const QString &name)
 {
-    if (m_left)
-        return;
     QPointer<QOVASetupWizardController> self(this);
-    writeGeneralStep(m_deviceNameView, [self, name](const QString &ntpMode, const QString &ntpServer) {
-        const QString serial = self->serialNumber();
-        const auto ends = self->watched(
-            [self, name, serial](const QString &) {
-                QOVA_LOG(INFO, UI, "Set OOB Device GeneralInfoMation Success!");
-                if (self && !self->m_left) {
-                    if (self->m_model)
-                        self->m_model->productDeviceName = name;
-                    if (self->topStep() == Step::DeviceName) {
-                        self->pushPage(Step::Network);
-                        self->networkPageShown(true);
-                    }
-                    self->addDeviceToFirmwarePage();
-                }
-                // The name the device took shows everywhere the device is
-                // (its tile, its firmware row, also one made later, its
-                // page's side menu), as a General Save's does, also when the
-                // wizard is gone.
-                qova::devicename::post(serial, name);
-            },
-            [self](const QString &reason) {
-                QOVA_LOG(ERROR, UI, "Set OOB Device GeneralInfoMation Failure, reason is %s", qUtf8Printable(reason));
-                if (!self || self->m_left || !self->isVaskoWizard() || !self->m_deviceNameView)
-                    return;
-                self->m_deviceNameView->showNotificationWindow(
-                    false, qtTrId(reason == QLatin1String("Reject") ? "STRING_DEVICE_INVALID"
-                                                                    : "NOTIFICATION_TIP_SAVE_FAILED"));
-            });
-        QOVAIOManager::usbManagerShared()->setOrbrinDeviceGeneralInformation(ends.ticket,
-            self->serialNumber(), name, self->m_countryName, ntpMode, ntpServer, ends.saved, ends.failed);
-    });
+    askGeneralStep(QOVAUserRequest::SetupName, Step::DeviceName, {{QStringLiteral("device_name"), name}},
+                   [self, name] {
+                       if (self->m_model)
+                           self->m_model->productDeviceName = name;
+                       self->pushPage(Step::Network);
+                       self->networkPageShown(true);
+                   });
 }
 
 // --- provisioning --------------------------------------------------------------------------
@@ -628,24 +608,30 @@ void QOVASetupWizardController::setProvisionWithUrl(const QString &url, const QS
                                                     const QString &password, const QString &mode,
                                                     const QString &type)
 {
-    if (m_left)
-        return;
     QPointer<QOVASetupWizardController> self(this);
     // The set-up goes on only once the device has taken the settings: a
     // refusal leaves the page with its values for another try or a skip.
-    const auto ends = watched(
-        [self](const QString &) {
-            QOVA_LOG(INFO, UI, "SetProvision Success");
-            if (self && !self->m_left)
-                self->finishProvisioning();
+    askOfDevice(
+        QOVAUserRequest::SetupProvision,
+        {{QStringLiteral("provision_url"), url},
+         {QStringLiteral("name"), name},
+         {QStringLiteral("password"), password},
+         {QStringLiteral("mode"), mode},
+         {QStringLiteral("type"), type}},
+        [self](const QOVADeviceRequests::Ended &end) {
+            if (end.end != QOVADeviceRequests::End::Done)
+                return false;
+            // The completion page says it.
+            self->finishProvisioning();
+            return true;
         },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "SetProvision Failure, the reason is %s", qUtf8Printable(reason));
-            if (self && !self->m_left && self->m_provisionView)
-                self->m_provisionView->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
+        [](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done)
+                QOVA_LOG(INFO, UI, "SetProvision Success");
+            else
+                QOVA_LOG(ERROR, UI, "SetProvision Failure, the reason is %s", qUtf8Printable(end.reason));
+            return false;
         });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(ends.ticket,
-        serialNumber(), url, name, password, mode, type, ends.saved, ends.failed);
 }
 
 void QOVASetupWizardController::finishProvisioning()

@@ -10,7 +10,13 @@
 // without a request. Leaving the wizard (another page shown: the
 // navigation bar's back arrow, the device's removal or Finish) ends the
 // network page's poll, list refresh and Wi-Fi events, and from then on the
-// wizard sends nothing and ignores late answers.
+// wizard reads nothing and ignores its reads' late answers.
+//
+// A step's write (the password, the simple password, the country, the
+// name, the network, the provisioning) is the user's request of the device
+// (askOfDevice): leaving the wizard does not stop it, its end is told under
+// the device wherever the user is, and the control that asked it is held
+// while it is out, also in a wizard opened again.
 //
 //   auto *wizard = new QOVAHalvexOOBViewController;   // or the Vasko one
 //   wizard->setModel(item);
@@ -19,7 +25,7 @@
 
 #include "QOVABaseViewController.h"
 #include "QOVADeviceListItem.h"
-#include "device/QOVASettingsPageController.h"
+#include "device/QOVADeviceRequests.h"
 
 #include "QOVAHalvexCompleteViewDelegate.h"
 #include "QOVAHalvexCountryViewDelegate.h"
@@ -97,8 +103,10 @@ public:
     void changeDeviceName(const QString &name) override;
 
 private:
-    void writeGeneralStep(QOVAHalvexOOBBaseView *page,
-                          const std::function<void(const QString &ntpMode, const QString &ntpServer)> &write);
+    // The country's or the name's write over a read of the general
+    // settings; moved on (done) while its step is shown.
+    void askGeneralStep(QOVAUserRequest request, Step step, const QJsonObject &change,
+                        const std::function<void()> &done);
 
 public:
     // QOVAHalvexProvisionViewDelegate
@@ -138,16 +146,20 @@ protected:
 
     // The serial number every request is addressed to.
     QString serialNumber() const;
-    // The ends of a step's write, watched: when neither is called (the
-    // device left with the write), the user is told.
-    QOVASettingsPageController::WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed) const;
+    // Asks the device for a step's write. onStep runs while the wizard is
+    // shown (true: it said the end itself); deviceEnd on every end.
+    bool askOfDevice(QOVAUserRequest request, const QJsonObject &fields, const QOVADeviceRequests::PageEnd &onStep,
+                     const QOVADeviceRequests::DeviceEnd &deviceEnd = {});
+    // The control takes no press while that request of this device is out.
+    void holdWhileUnderWay(QWidget *control, QOVAUserRequest request) const;
     // The device as the user knows it now, for the toasts of a request
     // asked now (told under it also after the wizard was left).
     QOVANotificationWindow::Subject subject() const;
     // True while requests may go out and answers be taken.
     bool isActive() const { return !m_left; }
     // The wizard's run, from its first request until it leaves the main
-    // window: the action the steps' reads and sign-ins belong to.
+    // window: the action the steps' reads and sign-ins belong to (not their
+    // writes: those are the device's).
     QOVAActionTicket wizardAction() { return m_left ? QOVAActionTicket::none() : m_wizardAction.currentOrStart(); }
     // Adds a page on top of the stack, hiding the one under it.
     void pushPage(Step step);

@@ -32,6 +32,11 @@ QOVAOOBVaskoNetworkView *QOVAVaskoOOBViewController::networkView()
         m_networkView->setBaseViewDelegate(this);
         m_networkView->setDelegate(this);
         applyFamilyLook(m_networkView, true);
+        // A network write of this device still on its way (also one asked
+        // in a wizard the user has left) holds the control that asks again.
+        holdWhileUnderWay(m_networkView->networkButton(), QOVAUserRequest::SetupNetworkSwitch);
+        holdWhileUnderWay(m_networkView->ipv4Button(), QOVAUserRequest::SetupIPv4);
+        holdWhileUnderWay(m_networkView->securityButton(), QOVAUserRequest::SetupIPv4);
     }
     return m_networkView;
 }
@@ -80,39 +85,36 @@ void QOVAVaskoOOBViewController::networkStatus()
 
 void QOVAVaskoOOBViewController::connectIPV4WithDictionaryParams(const QJsonObject &params)
 {
-    if (!isActive())
-        return;
-    QPointer<QOVAVaskoOOBViewController> self(this);
-    QOVAIOManager::usbManagerShared()->connetcUSBNetwork(wizardAction(),
-        serialNumber(), params,
-        [self](const QString &text) {
-            QOVA_LOG(INFO, UI, "Connect NetworkStatus Success, %s", qUtf8Printable(text));
-            if (self)
-                self->restartNetworkTimer();
-        },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Connect NetworkStatus Failure, reason is %s", qUtf8Printable(reason));
-            if (self)
-                self->restartNetworkTimer();
-        });
+    askNetworkWrite(QOVAUserRequest::SetupIPv4, params, "Connect NetworkStatus Success",
+                    "Connect NetworkStatus Failure, reason is %s");
 }
 
 void QOVAVaskoOOBViewController::enableVaskoWiFi(const QJsonObject &params)
 {
+    askNetworkWrite(QOVAUserRequest::SetupNetworkSwitch, params, "Enable and Change Network Mode Successful!",
+                    "Enable and Change Network Mode Failuer, reason is %s");
+}
+
+void QOVAVaskoOOBViewController::askNetworkWrite(QOVAUserRequest request, const QJsonObject &params,
+                                                 const char *successLog, const char *failureLog)
+{
     if (!isActive())
         return;
     QPointer<QOVAVaskoOOBViewController> self(this);
-    QOVAIOManager::usbManagerShared()->enableVaskoNetwork(wizardAction(),
-        serialNumber(), params,
-        [self](const QString &) {
-            QOVA_LOG(INFO, UI, "Enable and Change Network Mode Successful!");
-            if (self)
-                self->restartNetworkTimer();
+    // Either way the page polls the status again (it stopped for the write).
+    askOfDevice(
+        request, params,
+        [self](const QOVADeviceRequests::Ended &end) {
+            self->restartNetworkTimer();
+            // The status shown says it.
+            return end.end == QOVADeviceRequests::End::Done;
         },
-        [self](const QString &) {
-            QOVA_LOG(INFO, UI, "Enable and Change Network Mode Failuer!");
-            if (self)
-                self->restartNetworkTimer();
+        [successLog, failureLog](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done)
+                QOVA_LOG(INFO, UI, "%s", successLog);
+            else
+                QOVA_LOG(ERROR, UI, failureLog, qUtf8Printable(end.reason));
+            return false;
         });
 }
 
@@ -128,17 +130,16 @@ void QOVAVaskoOOBViewController::setDHCPOptionStartup(const QString &option)
 {
     if (!isActive())
         return;
-    QPointer<QOVAVaskoOOBViewController> self(this);
-    const auto ends = watched(
-        [](const QString &) { QOVA_LOG(INFO, UI, "Set DHCP Option Success!"); },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Set DHCP Option failure: %s", qUtf8Printable(reason));
-            // The option did not reach the device: said on the page it was
-            // set on (a toast shows whichever page is in front).
-            if (!self || !self->isActive())
-                return;
-            if (QOVAHalvexOOBBaseView *page = self->topPage())
-                page->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
-        });
-    QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(ends.ticket, serialNumber(), option, ends.saved, ends.failed);
+    askOfDevice(QOVAUserRequest::SetupDhcpOption, {{QStringLiteral("option"), option}},
+                [](const QOVADeviceRequests::Ended &end) {
+                    // Nothing on the set-up's pages shows it.
+                    return end.end == QOVADeviceRequests::End::Done;
+                },
+                [](const QOVADeviceRequests::Ended &end) {
+                    if (end.end == QOVADeviceRequests::End::Done)
+                        QOVA_LOG(INFO, UI, "Set DHCP Option Success!");
+                    else
+                        QOVA_LOG(ERROR, UI, "Set DHCP Option failure: %s", qUtf8Printable(end.reason));
+                    return false;
+                });
 }

@@ -41,6 +41,9 @@ protected:
 
 private:
     void restartNetworkTimer();
+    // The network mode's or the connection's write, asked of the device.
+    void askNetworkWrite(QOVAUserRequest request, const QJsonObject &params, const char *successLog,
+                         const char *failureLog);
 
     QPointer<QOVAOOBVaskoNetworkView> m_networkView;
 };
