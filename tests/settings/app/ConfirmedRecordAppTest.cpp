@@ -413,7 +413,7 @@ TEST_F(ConfirmedRecord, UnansweredWriteWhoseReadAgainFailsIsSaid)
             ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(w.url), "PUT") > writes; }));
             ASSERT_TRUE(fault(serial, {"clear"}));
             ASSERT_TRUE(fault(serial, {"no-reply"}));
-            ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+            ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_NOT_ANSWERED"); }));
             ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
             EXPECT_TRUE(held(w.control(view)));
         }
