@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 #include <QWidget>
 
@@ -29,22 +30,46 @@ QHash<QPair<QString, QString>, int> &counts()
     return table;
 }
 
-// Holds a control while its device's request is under way. The page's own
-// rules keep setting the control's state meanwhile: what they last said is
-// kept (wanted) and given back when the request ends.
+// Holds a control while one of its device's requests of its kinds is under
+// way (one hold per control and device, however many kinds ask through the
+// control). The page's own rules keep setting the control's state
+// meanwhile: what they last said is kept (wanted) and given back when the
+// requests end.
 class BusyHold : public QObject {
 public:
-    BusyHold(QWidget *control, QString serialNumber, QString kind)
-        : QObject(control), m_control(control), m_serialNumber(std::move(serialNumber)), m_kind(std::move(kind))
+    static void hold(QWidget *control, const QString &serialNumber, const QString &kind)
+    {
+        for (QObject *child : control->children()) {
+            auto *hold = dynamic_cast<BusyHold *>(child);
+            if (hold && hold->m_serialNumber == serialNumber) {
+                hold->m_kinds.insert(kind);
+                hold->apply();
+                return;
+            }
+        }
+        new BusyHold(control, serialNumber, kind);
+    }
+
+private:
+    BusyHold(QWidget *control, QString serialNumber, const QString &kind)
+        : QObject(control), m_control(control), m_serialNumber(std::move(serialNumber)), m_kinds{kind}
     {
         m_wanted = !control->testAttribute(Qt::WA_ForceDisabled);
         control->installEventFilter(this);
         connect(QOVAUserRequests::shared(), &QOVAUserRequests::underWayChanged, this,
                 [this](const QString &serial, const QString &kind) {
-                    if (serial == m_serialNumber && kind == m_kind)
+                    if (serial == m_serialNumber && m_kinds.contains(kind))
                         apply();
                 });
         apply();
+    }
+    bool busy() const
+    {
+        for (const QString &kind : m_kinds) {
+            if (QOVAUserRequests::isUnderWay(m_serialNumber, kind))
+                return true;
+        }
+        return false;
     }
 
 protected:
@@ -52,7 +77,7 @@ protected:
     {
         if (watched == m_control && event->type() == QEvent::EnabledChange && !m_applying) {
             m_wanted = !m_control->testAttribute(Qt::WA_ForceDisabled);
-            if (m_wanted && QOVAUserRequests::isUnderWay(m_serialNumber, m_kind))
+            if (m_wanted && busy())
                 apply();
         }
         return QObject::eventFilter(watched, event);
@@ -61,7 +86,7 @@ protected:
 private:
     void apply()
     {
-        const bool busy = QOVAUserRequests::isUnderWay(m_serialNumber, m_kind);
+        const bool busy = this->busy();
         const bool usable = m_wanted && !busy;
         if (usable != !m_control->testAttribute(Qt::WA_ForceDisabled)) {
             m_applying = true;
@@ -80,7 +105,7 @@ private:
 private:
     QWidget *m_control;
     const QString m_serialNumber;
-    const QString m_kind;
+    QSet<QString> m_kinds;
     bool m_wanted = true;
     bool m_applying = false;
     bool m_faded = false;
@@ -91,7 +116,7 @@ private:
 void QOVAUserRequests::holdWhileUnderWay(QWidget *control, const QString &serialNumber, const QString &kind)
 {
     if (control && !serialNumber.isEmpty())
-        new BusyHold(control, serialNumber, kind);
+        BusyHold::hold(control, serialNumber, kind);
 }
 
 QOVAUserRequests::QOVAUserRequests(QObject *parent) : QObject(parent)

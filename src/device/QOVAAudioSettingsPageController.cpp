@@ -13,29 +13,6 @@
 
 namespace {
 
-// The fields of the audio record as the page keeps them.
-template <typename Model>
-QJsonObject audioRecordFields(const Model &m)
-{
-    return QJsonObject{{QStringLiteral("noise_blocker"), m.noise_blocker},
-                       {QStringLiteral("acoustic_beam"), m.acoustic_beam},
-                       {QStringLiteral("stereo"), m.stereo},
-                       {QStringLiteral("bass"), m.bass}};
-}
-
-template <typename Model>
-QOVACompletionBlock audioRecordOf(const QOVASettingsPageController::RecordBlock &done, const QOVAFailureBlock &failed)
-{
-    return [done, failed](const QOVAReplyObject &reply) {
-        const auto model = QOVADevicePageController::replyModel<Model>(reply);
-        if (!model) {
-            failed(QStringLiteral("the reply holds no settings"));
-            return;
-        }
-        done(audioRecordFields(*model));
-    };
-}
-
 // The audio record as read for the page: logged, and shown on the page
 // while its controller is there; a reply without it is a failed read.
 template <typename Model, typename Show>
@@ -63,22 +40,17 @@ QOVAAudioSettingsPageController::QOVAAudioSettingsPageController(QOVADeviceInfoV
                                                                  QOVAAudioSettingsView *page, bool beamForm)
     : QOVADevicePageController(device, page, page), m_beamForm(beamForm)
 {
+    // A change still under way for the device (asked on an earlier
+    // showing) holds every control of the record.
+    if (page)
+        holdWhileUnderWay({page->noiseBlockerSwitch(), page->acousticBeamSwitch(), page->fenceButton(),
+                           page->stereoSwitch(), page->bassSwitch()},
+                          QOVAUserRequest::AudioSave);
 }
 
 QOVAAudioSettingsView *QOVAAudioSettingsPageController::audioPage() const
 {
     return qobject_cast<QOVAAudioSettingsView *>(page());
-}
-
-void QOVAAudioSettingsPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
-                                  const QOVAFailureBlock &failed)
-{
-    if (m_beamForm)
-        QOVAIOManager::usbManagerShared()->getUSBAudioSetting(ticket, serialNumber(),
-                                                              audioRecordOf<AudioSettingModel>(done, failed), failed);
-    else
-        QOVAIOManager::usbManagerShared()->getUSBAudioOrbrinSetting(ticket,
-            serialNumber(), audioRecordOf<AudioSettingOrbrinModel>(done, failed), failed);
 }
 
 void QOVAAudioSettingsPageController::readAgain(int)
@@ -114,63 +86,43 @@ void QOVAAudioSettingsPageController::getAudioSettingsStatus()
 // A change of one audio value: a fresh read of the audio record, with that
 // value changed, goes to the device whole, in the form of the firmware.
 void QOVAAudioSettingsPageController::writeAudioRecord(const char *key, const QJsonValue &value,
-                                                       const char *successLog, const char *failureLog)
+                                                       const char *successLog)
 {
-    const QString serial = serialNumber();
-    const bool beamForm = m_beamForm;
     WriteHooks hooks;
-    hooks.failureLog = QLatin1String(failureLog);
     hooks.saved = [successLog](const QJsonObject &) { QOVA_LOG(INFO, UI, "%s", successLog); };
-    writeFresh(
-        0, QJsonObject{{QLatin1String(key), value}},
-        [serial, beamForm](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            const QJsonValue beam = sent.value(QStringLiteral("acoustic_beam"));
-            const bool noiseBlocker = sent.value(QStringLiteral("noise_blocker")).toBool();
-            const bool stereo = sent.value(QStringLiteral("stereo")).toBool();
-            const bool bass = sent.value(QStringLiteral("bass")).toBool();
-            if (beamForm)
-                QOVAIOManager::usbManagerShared()->setUSBAudioSetting(ticket,
-                    serial, noiseBlocker,
-                    beam.isString() ? beam.toString() == QLatin1String("true") : beam.toBool(), stereo, bass, saved,
-                    failed);
-            else
-                QOVAIOManager::usbManagerShared()->setUSBAudioOrbrinSetting(ticket,
-                    serial, noiseBlocker, beam.isString() ? beam.toString() : QString(beam.toBool() ? "true" : "false"),
-                    stereo, bass, saved, failed);
-        },
-        hooks);
+    write(0, QOVAUserRequest::AudioSave, QJsonObject{{QLatin1String(key), value}}, hooks,
+          QJsonObject{{QStringLiteral("beam"), m_beamForm}});
 }
 
 void QOVAAudioSettingsPageController::setNoiseBlockerEnable(bool enable)
 {
-    writeAudioRecord("noise_blocker", enable, "Succeed to set Noise Blocker.", "Set Noise Blocker Failure");
+    writeAudioRecord("noise_blocker", enable, "Succeed to set Noise Blocker.");
 }
 
 void QOVAAudioSettingsPageController::setAcousticBeamEnable(bool enable)
 {
-    writeAudioRecord("acoustic_beam", enable, "Succeed to set Acoustic Beam.", "Set Acoustic Beam Failure");
+    writeAudioRecord("acoustic_beam", enable, "Succeed to set Acoustic Beam.");
 }
 
 void QOVAAudioSettingsPageController::setOrbrinTarnwallFrom(const QString &from, const QString &to)
 {
     (void)from;
-    writeAudioRecord("acoustic_beam", to, "Succeed to set Tarnwall.", "Set Tarnwall Failure");
+    writeAudioRecord("acoustic_beam", to, "Succeed to set Tarnwall.");
 }
 
 void QOVAAudioSettingsPageController::setStereoEnable(bool enable)
 {
-    writeAudioRecord("stereo", enable, "Succeed to set Stereo.", "Set Stereo Failure");
+    writeAudioRecord("stereo", enable, "Succeed to set Stereo.");
 }
 
 void QOVAAudioSettingsPageController::setBassEnable(bool enable)
 {
-    writeAudioRecord("bass", enable, "Succeed to set Bass.", "Set Bass Booat Failure");
+    writeAudioRecord("bass", enable, "Succeed to set Bass.");
 }
 
 void QOVAAudioSettingsPageController::resetBassEnable(bool enable)
 {
-    writeAudioRecord("bass", enable, "Succeed to reset Bass.", "Reset Bass Booat Failure");
+    writeAudioRecord("bass", enable, "Succeed to reset Bass.");
 }
 
 void QOVAAudioSettingsPageController::restartDevice()

@@ -27,13 +27,11 @@ public:
     void restartDevice() override;
 
 protected:
-    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:
     QOVAAudioSettingsView *audioPage() const;
-    void writeAudioRecord(const char *key, const QJsonValue &value, const char *successLog, const char *failureLog);
+    void writeAudioRecord(const char *key, const QJsonValue &value, const char *successLog);
 
     bool m_beamForm = false;
 };

@@ -11,13 +11,11 @@ QOVABluetoothPageController::QOVABluetoothPageController(QOVADeviceInfoViewContr
                                                          QOVABLEFeatureView *page)
     : QOVADevicePageController(device, page, page)
 {
-}
-
-void QOVABluetoothPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
-                                  const QOVAFailureBlock &failed)
-{
-    QOVAIOManager::usbManagerShared()->getOrbrinBloothInformation(ticket, serialNumber(), recordOf<BloothModel>(done, failed),
-                                                                   failed);
+    // A change still under way for the device (asked on an earlier
+    // showing) holds the switches of the record.
+    if (page)
+        holdWhileUnderWay({page->bluetoothSwitch(), page->bleSwitch(), page->checkButton()},
+                          QOVAUserRequest::BluetoothSave);
 }
 
 void QOVABluetoothPageController::readAgain(int)
@@ -46,17 +44,7 @@ void QOVABluetoothPageController::bluetoothEnable(bool enable, bool autopairEnab
     const QJsonObject change = changeFrom(record(), QJsonObject{{QStringLiteral("enable"), enable},
                                                                 {QStringLiteral("autopair_enable"), autopairEnable},
                                                                 {QStringLiteral("ble_enable"), bleEnable}});
-    const QString serial = serialNumber();
     WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("bluetooth enable failure");
     hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "bluetooth enabled!"); };
-    writeFresh(
-        0, change,
-        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setDeviceBloothEnable(ticket,
-                sent.value(QStringLiteral("enable")).toBool(), sent.value(QStringLiteral("autopair_enable")).toBool(),
-                sent.value(QStringLiteral("ble_enable")).toBool(), serial, saved, failed);
-        },
-        hooks);
+    write(0, QOVAUserRequest::BluetoothSave, change, hooks);
 }

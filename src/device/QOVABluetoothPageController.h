@@ -18,7 +18,5 @@ public:
     void bluetoothEnable(bool enable, bool autopairEnable, bool bleEnable) override;
 
 protected:
-    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 };

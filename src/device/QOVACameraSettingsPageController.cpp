@@ -21,18 +21,16 @@ QOVACameraSettingsPageController::QOVACameraSettingsPageController(QOVADeviceInf
                                                                    QOVADeviceListItemRef model)
     : QOVADevicePageController(device, page, page), m_model(std::move(model))
 {
+    // A change still under way for the device (asked on an earlier
+    // showing) holds the switches of the record.
+    if (page)
+        holdWhileUnderWay({page->skinEnhSwitch(), page->wideDynamicRangeSwitch(), page->participantSwitch()},
+                          QOVAUserRequest::CameraExtensionSave);
 }
 
 QOVACameraSettingsView *QOVACameraSettingsPageController::cameraPage() const
 {
     return qobject_cast<QOVACameraSettingsView *>(page());
-}
-
-void QOVACameraSettingsPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
-                                  const QOVAFailureBlock &failed)
-{
-    cameraPageManager()->getUSBDeviceCameraExtensionFeature(ticket,
-        serialNumber(), recordOf<CameraExtensionFeatureModel>(done, failed), failed);
 }
 
 void QOVACameraSettingsPageController::readAgain(int)
@@ -169,20 +167,10 @@ void QOVACameraSettingsPageController::getCameraExtensionFeature()
 
 void QOVACameraSettingsPageController::writeCameraExtension(const char *key, bool enable, const char *what)
 {
-    const QString serial = serialNumber();
     WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("Set %1 Status failure").arg(QLatin1String(what));
     hooks.saved = [what](const QJsonObject &) { QOVA_LOG(INFO, UI, "Succeed to set %s Status!", what); };
-    writeFresh(
-        QOVACameraSettingsView::ExtensionFeatureRead, QJsonObject{{QLatin1String(key), enable}},
-        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            cameraPageManager()->setUSBDeviceCameraExtensionFeature(ticket,
-                serial, sent.value(QStringLiteral("skin_enhancement")).toBool(),
-                sent.value(QStringLiteral("wide_dynamic_range")).toBool(),
-                sent.value(QStringLiteral("participant_count")).toBool(), saved, failed);
-        },
-        hooks);
+    write(QOVACameraSettingsView::ExtensionFeatureRead, QOVAUserRequest::CameraExtensionSave,
+          QJsonObject{{QLatin1String(key), enable}}, hooks);
 }
 
 void QOVACameraSettingsPageController::setSkinEnhancement(bool enable)

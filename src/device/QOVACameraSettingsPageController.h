@@ -30,8 +30,6 @@ public:
     void getCameraAutoTrackingStatus() override;
 
 protected:
-    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:

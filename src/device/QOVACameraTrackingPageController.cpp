@@ -15,18 +15,13 @@ QOVACameraTrackingPageController::QOVACameraTrackingPageController(QOVADeviceInf
                                                                    QOVACameraTrackingView *page)
     : QOVADevicePageController(device, page, page)
 {
-}
-
-void QOVACameraTrackingPageController::fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                                  const QOVAFailureBlock &failed)
-{
-    QOVAIOManager *manager = QOVAIOManager::usbManagerShared();
-    if (read == QOVACameraTrackingView::SmoothTrackingRead)
-        manager->getSmoothTracking(ticket, serialNumber(), recordOf<SmoothTrackingModel>(done, failed), failed);
-    else if (read == QOVACameraTrackingView::MaximumZoomRead)
-        manager->getNumberTrackingFrame(ticket, serialNumber(), recordOf<TrackingFrameModel>(done, failed), failed);
-    else
-        manager->getAutoTracking(ticket, serialNumber(), recordOf<AutoTrackingModel>(done, failed), failed);
+    // A Save still under way for the device (asked on an earlier showing)
+    // holds the Save, whichever of its writes is out.
+    if (page) {
+        for (QOVAUserRequest request :
+             {QOVAUserRequest::TrackingSave, QOVAUserRequest::TrackingFrameSave, QOVAUserRequest::SmoothTrackingSave})
+            holdWhileUnderWay({page->saveButton()}, request);
+    }
 }
 
 void QOVACameraTrackingPageController::readAgain(int read)
@@ -62,18 +57,12 @@ void QOVACameraTrackingPageController::getAutoTrackingStatus()
         failed);
 }
 
-void QOVACameraTrackingPageController::writeTracking(int read, const QJsonObject &change, const SendBlock &send,
-                                                     const char *savedLog, const char *failedLog)
+void QOVACameraTrackingPageController::writeTracking(int read, QOVAUserRequest request, const QJsonObject &change,
+                                                     const char *savedLog)
 {
-    QPointer<QOVACameraTrackingView> page = qobject_cast<QOVACameraTrackingView *>(this->page());
     WriteHooks hooks;
-    hooks.failureLog = QLatin1String(failedLog);
-    hooks.saved = [page, read, savedLog](const QJsonObject &) {
-        QOVA_LOG(INFO, UI, "%s", savedLog);
-        if (page && read == QOVACameraTrackingView::TrackingSettingsRead)
-            page->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
-    };
-    if (!writeFresh(read, change, send, hooks))
+    hooks.saved = [savedLog](const QJsonObject &) { QOVA_LOG(INFO, UI, "%s", savedLog); };
+    if (!write(read, request, change, hooks))
         sayNotSaved();
 }
 
@@ -85,23 +74,13 @@ void QOVACameraTrackingPageController::setAutoTrackingStatus(bool groupFraming, 
                                                              const QString &trackingSpeed, const QString &framingSize)
 {
     beginAction();
-    const QString serial = serialNumber();
-    writeTracking(
-        QOVACameraTrackingView::TrackingSettingsRead,
-        changeFrom(record(QOVACameraTrackingView::TrackingSettingsRead),
-                   QJsonObject{{QStringLiteral("group_framing"), groupFraming},
-                               {QStringLiteral("talker_tracking"), talkerTracking},
-                               {QStringLiteral("tracking_speed"), trackingSpeed},
-                               {QStringLiteral("framing_size"), framingSize}}),
-        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setAutoTracking(ticket,
-                serial, sent.value(QStringLiteral("group_framing")).toBool(),
-                sent.value(QStringLiteral("talker_tracking")).toBool(),
-                sent.value(QStringLiteral("tracking_speed")).toString(),
-                sent.value(QStringLiteral("framing_size")).toString(), saved, failed);
-        },
-        "Succeed to set Group Framing.", "Set Group Framing failure");
+    writeTracking(QOVACameraTrackingView::TrackingSettingsRead, QOVAUserRequest::TrackingSave,
+                  changeFrom(record(QOVACameraTrackingView::TrackingSettingsRead),
+                             QJsonObject{{QStringLiteral("group_framing"), groupFraming},
+                                         {QStringLiteral("talker_tracking"), talkerTracking},
+                                         {QStringLiteral("tracking_speed"), trackingSpeed},
+                                         {QStringLiteral("framing_size"), framingSize}}),
+                  "Succeed to set Group Framing.");
 }
 
 void QOVACameraTrackingPageController::getSmoothTrackingStatus()
@@ -129,17 +108,10 @@ void QOVACameraTrackingPageController::getSmoothTrackingStatus()
 // one the user left as shown is the device's own as it is now.
 void QOVACameraTrackingPageController::setSmoothTracking(bool enable)
 {
-    const QString serial = serialNumber();
-    writeTracking(
-        QOVACameraTrackingView::SmoothTrackingRead,
-        changeFrom(record(QOVACameraTrackingView::SmoothTrackingRead),
-                   QJsonObject{{QStringLiteral("smooth_transition_mode"), enable}}),
-        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setSmoothTracking(ticket,
-                serial, sent.value(QStringLiteral("smooth_transition_mode")).toBool(), saved, failed);
-        },
-        "Set SmoothTracking Mode Success!", "Set SmoothTracking Status info Failure");
+    writeTracking(QOVACameraTrackingView::SmoothTrackingRead, QOVAUserRequest::SmoothTrackingSave,
+                  changeFrom(record(QOVACameraTrackingView::SmoothTrackingRead),
+                             QJsonObject{{QStringLiteral("smooth_transition_mode"), enable}}),
+                  "Set SmoothTracking Mode Success!");
 }
 
 void QOVACameraTrackingPageController::getMaximumZoomLevel()
@@ -165,21 +137,10 @@ void QOVACameraTrackingPageController::getMaximumZoomLevel()
 
 void QOVACameraTrackingPageController::setMaximumZoomLevel(const QString &level)
 {
-    const QString serial = serialNumber();
-    writeTracking(
-        QOVACameraTrackingView::MaximumZoomRead,
-        changeFrom(record(QOVACameraTrackingView::MaximumZoomRead),
-                   QJsonObject{{QStringLiteral("zoom_level"), level.toInt()}}),
-        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            const int held = sent.value(QStringLiteral("zoom_level")).toInt();
-            if (held < 2 || held > 4) {
-                // Left as the device has it, at a level the page does not
-                // offer: nothing to write.
-                saved(QString());
-                return;
-            }
-            QOVAIOManager::usbManagerShared()->setNumberTrackingFrame(ticket, serial, QString::number(held), saved, failed);
-        },
-        "Set Tracking Frame Success!", "Set Tracking Frame Failure");
+    // A level left as the device has it, at one the page does not offer,
+    // is not written (see the request's row).
+    writeTracking(QOVACameraTrackingView::MaximumZoomRead, QOVAUserRequest::TrackingFrameSave,
+                  changeFrom(record(QOVACameraTrackingView::MaximumZoomRead),
+                             QJsonObject{{QStringLiteral("zoom_level"), level.toInt()}}),
+                  "Set Tracking Frame Success!");
 }

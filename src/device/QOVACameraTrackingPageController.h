@@ -4,7 +4,9 @@
 // camera movement, the maximum zoom level), their reads, their writes over
 // a read made just before and the ends of those writes. The page's Save is
 // one action: the tracking record begins it and the zoom and movement
-// writes that follow join it, so its failure is said once.
+// writes that follow join it, so a write that cannot go out is said once.
+// Each write is a request of the device's (QOVADeviceRequests): it goes on,
+// and its end is told, wherever the user is.
 
 #include "QOVADevicePageController.h"
 #include "camera/QOVACameraTrackingDelegate.h"
@@ -26,14 +28,11 @@ public:
     void setMaximumZoomLevel(const QString &level) override;
 
 protected:
-    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:
     // One write of the page's Save: the record with what the user picked,
     // undone alone when not saved. A write that cannot go out (its record
     // unread, or a write of it still in flight) is said, not only logged.
-    void writeTracking(int read, const QJsonObject &change, const SendBlock &send, const char *savedLog,
-                       const char *failedLog);
+    void writeTracking(int read, QOVAUserRequest request, const QJsonObject &change, const char *savedLog);
 };

@@ -14,31 +14,18 @@ QOVAMiscellaneousPageController::QOVAMiscellaneousPageController(QOVADeviceInfoV
                                                                  QOVAMiscellaneousView *page)
     : QOVADevicePageController(device, page, page)
 {
+    // A flip still under way for the device (asked on an earlier showing)
+    // holds its switch.
+    if (page) {
+        holdWhileUnderWay({page->compatibleModeSwitch()}, QOVAUserRequest::MiscellaneousSave);
+        holdWhileUnderWay({page->intergratedMicrophonesSwitch()}, QOVAUserRequest::MicrophonesSave);
+        holdWhileUnderWay({page->audioStereoSwitch()}, QOVAUserRequest::StereoSave);
+    }
 }
 
 QOVAMiscellaneousView *QOVAMiscellaneousPageController::miscellaneousPage() const
 {
     return qobject_cast<QOVAMiscellaneousView *>(page());
-}
-
-void QOVAMiscellaneousPageController::fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                                  const QOVAFailureBlock &failed)
-{
-    if (read == QOVAMiscellaneousView::StereoRead)
-        QOVAIOManager::usbManagerShared()->getUSBDeviceAudioStereo(ticket,
-            serialNumber(),
-            [done, failed](const QOVAReplyObject &reply) {
-                const auto model = replyModel<VaskoAudioSettingModel>(reply);
-                if (!model) {
-                    failed(QStringLiteral("the reply holds no settings"));
-                    return;
-                }
-                done(QJsonObject{{QStringLiteral("stereo"), model->stereo}});
-            },
-            failed);
-    else
-        QOVAIOManager::usbManagerShared()->getUSBDeviceMiscellaneousStatus(ticket,
-            serialNumber(), recordOf<MiscellaneousModel>(done, failed), failed);
 }
 
 void QOVAMiscellaneousPageController::readAgain(int read)
@@ -65,52 +52,34 @@ void QOVAMiscellaneousPageController::getMiscellaneousInformation()
         failed);
 }
 
-void QOVAMiscellaneousPageController::writeMiscellaneous(int read, int tag, const QJsonObject &change,
-                                                         const SendBlock &send, const char *what)
+void QOVAMiscellaneousPageController::writeMiscellaneous(int read, int tag, QOVAUserRequest request,
+                                                         const QJsonObject &change, const char *what)
 {
     QPointer<QOVAMiscellaneousView> page = miscellaneousPage();
     WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("Set %1 Failure").arg(QLatin1String(what));
     hooks.saved = [what](const QJsonObject &) { QOVA_LOG(INFO, UI, "Set %s Success", what); };
     hooks.notSaved = [page, tag] {
         if (page)
             page->switchNotSaved(tag, false);
     };
-    if (read == QOVAMiscellaneousView::StereoRead)
-        writeChange(read, change, send, hooks);
-    else
-        writeFresh(read, change, send, hooks);
+    write(read, request, change, hooks);
 }
 
 void QOVAMiscellaneousPageController::setMiscellaneousStatus(bool powerInjector, bool compatibleMode)
 {
     (void)powerInjector;
     QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::setMiscellaneousStatus");
-    const QString serial = serialNumber();
-    writeMiscellaneous(
-        QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::CompatibleModeTag,
-        QJsonObject{{QStringLiteral("compatible_mode"), compatibleMode}},
-        [serial](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceMiscellaneousStatus(ticket,
-                serial, sent.value(QStringLiteral("power_injector")).toBool(),
-                sent.value(QStringLiteral("compatible_mode")).toBool(), saved, failed);
-        },
-        "MiscellaneousStatus");
+    writeMiscellaneous(QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::CompatibleModeTag,
+                       QOVAUserRequest::MiscellaneousSave,
+                       QJsonObject{{QStringLiteral("compatible_mode"), compatibleMode}}, "MiscellaneousStatus");
 }
 
 void QOVAMiscellaneousPageController::setIntegratedMicrophones(bool enable)
 {
     QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::setIntegratedMicrophones");
-    const QString serial = serialNumber();
-    writeMiscellaneous(
-        QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::MicrophonesTag,
-        QJsonObject{{QStringLiteral("microphone_enable"), enable}},
-        [serial, enable](const QOVAActionTicket &ticket, const QJsonObject &, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceIntegratedMicrophones(ticket, serial, enable, saved, failed);
-        },
-        "setIntegratedMicrophones");
+    writeMiscellaneous(QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::MicrophonesTag,
+                       QOVAUserRequest::MicrophonesSave, QJsonObject{{QStringLiteral("microphone_enable"), enable}},
+                       "setIntegratedMicrophones");
 }
 
 void QOVAMiscellaneousPageController::getAudioStereo()
@@ -141,14 +110,8 @@ void QOVAMiscellaneousPageController::getAudioStereo()
 void QOVAMiscellaneousPageController::setAudioStereo(bool enable)
 {
     QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::setAudioStereo");
-    const QString serial = serialNumber();
-    writeMiscellaneous(
-        QOVAMiscellaneousView::StereoRead, QOVAMiscellaneousView::StereoTag, QJsonObject{{QStringLiteral("stereo"), enable}},
-        [serial, enable](const QOVAActionTicket &ticket, const QJsonObject &, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceAudioStereo(ticket, serial, enable, saved, failed);
-        },
-        "setAudioStereo");
+    writeMiscellaneous(QOVAMiscellaneousView::StereoRead, QOVAMiscellaneousView::StereoTag,
+                       QOVAUserRequest::StereoSave, QJsonObject{{QStringLiteral("stereo"), enable}}, "setAudioStereo");
 }
 
 void QOVAMiscellaneousPageController::sendDeviceRestart()

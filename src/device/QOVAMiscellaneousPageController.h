@@ -24,13 +24,11 @@ public:
     void sendDeviceRestart() override;
 
 protected:
-    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:
     QOVAMiscellaneousView *miscellaneousPage() const;
     // A switch written; its failure is said even when the page is gone by
     // then; a microphones flip not saved closes its restart prompt.
-    void writeMiscellaneous(int read, int tag, const QJsonObject &change, const SendBlock &send, const char *what);
+    void writeMiscellaneous(int read, int tag, QOVAUserRequest request, const QJsonObject &change, const char *what);
 };

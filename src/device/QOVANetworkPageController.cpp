@@ -17,6 +17,13 @@ QOVANetworkPageController::QOVANetworkPageController(QOVASettingsPageHost *host,
     : QOVASettingsPageController(host, hostObject, page, page, page)
     , m_networkPage(page)
 {
+    // A change still under way for the device (asked on an earlier
+    // showing) holds the control that asks for it.
+    if (page) {
+        holdWhileUnderWay({page->networkModeSelectedButton()}, QOVAUserRequest::NetworkSwitch);
+        holdWhileUnderWay({page->ethernetIPV4SettingButton()}, QOVAUserRequest::NetworkIPv4Save);
+        holdWhileUnderWay({page->ethernetSecuritySettingButton()}, QOVAUserRequest::Network8021XSave);
+    }
 }
 
 QOVANetworkPageController::~QOVANetworkPageController() = default;
@@ -121,8 +128,7 @@ void QOVANetworkPageController::restartPoll()
         m_networkPage->restartNetworkTimer();
 }
 
-QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks(const char *savedLog,
-                                                                       const char *failureLog)
+QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks(const char *savedLog)
 {
     QPointer<QOVANetworkPageController> self(this);
     WriteHooks hooks;
@@ -135,23 +141,15 @@ QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks(const ch
         if (self)
             self->restartPoll();
     };
-    hooks.failureLog = QLatin1String(failureLog);
     return hooks;
 }
 
 void QOVANetworkPageController::writeMode(const QString &mode)
 {
     m_statusRead.stop();
-    const QString serial = serialNumber();
-    const bool sent = writeChange(
-        RecordStatus, QJsonObject{{QStringLiteral("network_mode"), mode}},
-        [serial](const QOVAActionTicket &ticket, const QJsonObject &fields, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->enableVaskoNetwork(ticket,
-                serial, QJsonObject{{QStringLiteral("network_mode"), fields.value(QStringLiteral("network_mode"))}},
-                saved, failed);
-        },
-        hooks("Enable and Change Network Mode Successful!", "Enable and Change Network Mode Failuer!"));
+    const bool sent = write(RecordStatus, QOVAUserRequest::NetworkSwitch,
+                            QJsonObject{{QStringLiteral("network_mode"), mode}},
+                            hooks("Enable and Change Network Mode Successful!"));
     if (!sent)
         restartPoll();
 }
@@ -159,14 +157,7 @@ void QOVANetworkPageController::writeMode(const QString &mode)
 void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 {
     m_statusRead.stop();
-    const QString serial = serialNumber();
-    const bool sent = writeFresh(
-        RecordIPv4, change,
-        [serial](const QOVAActionTicket &ticket, const QJsonObject &fields, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->connetcUSBNetwork(ticket, serial, ipv4Body(fields), saved, failed);
-        },
-        hooks("Connect NetworkStatus Success", "Connect NetworkStatus Failure"));
+    const bool sent = write(RecordIPv4, QOVAUserRequest::NetworkIPv4Save, change, hooks("Connect NetworkStatus Success"));
     if (!sent)
         restartPoll();
 }
@@ -174,14 +165,7 @@ void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 void QOVANetworkPageController::write8021X(const QJsonObject &change)
 {
     m_statusRead.stop();
-    const QString serial = serialNumber();
-    const bool sent = writeFresh(
-        Record8021X, change,
-        [serial](const QOVAActionTicket &ticket, const QJsonObject &fields, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->connetcUSBNetwork(ticket, serial, security8021XBody(fields), saved, failed);
-        },
-        hooks("Connect NetworkStatus Success", "Connect NetworkStatus Failure"));
+    const bool sent = write(Record8021X, QOVAUserRequest::Network8021XSave, change, hooks("Connect NetworkStatus Success"));
     if (!sent)
         restartPoll();
 }

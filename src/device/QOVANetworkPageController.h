@@ -12,7 +12,8 @@
 // The network mode goes out alone (message 38, {"network_mode": V}); the
 // IPv4 and 802.1X settings (message 40) are written on a status read made
 // just before the write is sent, with only the user's change applied, in
-// the form the camera takes:
+// the form the camera takes (built by the request, QOVAUserRequestTable,
+// with ipv4Body and security8021XBody):
 //   {"network_mode": "Ethernet", "IPV4setting": {dns1, dns2, dns_domain,
 //    "dhcp": 1}} or, for static addressing, with main_ip_address, mask,
 //    gateway and "dhcp": 0;
@@ -76,7 +77,7 @@ private:
     using ModelBlock = std::function<void(const NetworkInfoModel &model)>;
     void requestStatus(const QOVAActionTicket &ticket, const ModelBlock &done, const QOVAFailureBlock &failed);
     void restartPoll();
-    WriteHooks hooks(const char *savedLog, const char *failureLog);
+    WriteHooks hooks(const char *savedLog);
 
     QPointer<QOVANetworkView> m_networkPage;
     QOVAActionLine m_statusRead;

@@ -12,12 +12,10 @@
 QOVAOSDPageController::QOVAOSDPageController(QOVADeviceInfoViewController *device, QOVAOSDView *page)
     : QOVADevicePageController(device, page, page)
 {
-}
-
-void QOVAOSDPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
-                                  const QOVAFailureBlock &failed)
-{
-    QOVAIOManager::usbManagerShared()->getUSBDeviceOsd(ticket, serialNumber(), recordOf<OSDModel>(done, failed), failed);
+    // A flip still under way for the device (asked on an earlier showing)
+    // holds the switch.
+    if (page)
+        holdWhileUnderWay({page->osdSwitch()}, QOVAUserRequest::OsdSave);
 }
 
 void QOVAOSDPageController::readAgain(int)
@@ -27,17 +25,9 @@ void QOVAOSDPageController::readAgain(int)
 
 void QOVAOSDPageController::osdView(QOVAOSDView *, bool enableOSD)
 {
-    const QString serial = serialNumber();
     WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("Set osd status Failure");
     hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "Set osd status successfully."); };
-    writeChange(
-        0, QJsonObject{{QStringLiteral("enable"), enableOSD}},
-        [serial, enableOSD](const QOVAActionTicket &ticket, const QJsonObject &, const QOVASuccessBlock &saved,
-            const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setOrbrinDeviceOsd(ticket, serial, enableOSD, saved, failed);
-        },
-        hooks);
+    write(0, QOVAUserRequest::OsdSave, QJsonObject{{QStringLiteral("enable"), enableOSD}}, hooks);
 }
 
 void QOVAOSDPageController::osdViewGetStatus(QOVAOSDView *page)

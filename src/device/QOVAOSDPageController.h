@@ -17,7 +17,5 @@ public:
     void osdViewGetStatus(QOVAOSDView *page) override;
 
 protected:
-    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 };

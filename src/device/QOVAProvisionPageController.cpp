@@ -1,6 +1,7 @@
 #include "QOVAProvisionPageController.h"
 
 #include "QOVADeviceInfoViewController.h"
+#include "QOVADeviceRequests.h"
 
 #include "QOVAIOManager.h"
 #include "log/log.h"
@@ -9,49 +10,53 @@
 
 #include <QPointer>
 
+#include <optional>
 #include <utility>
 
 QOVAProvisionPageController::QOVAProvisionPageController(QOVADeviceInfoViewController *device,
                                                          QOVAProvisionServerView *page)
     : QOVADevicePageController(device, page, page)
 {
+    // A Save still under way for the device (asked on an earlier showing)
+    // holds the Save: its settings, then its option.
+    if (page) {
+        holdWhileUnderWay({page->provisionSaveButton()}, QOVAUserRequest::ProvisionSave);
+        holdWhileUnderWay({page->provisionSaveButton()}, QOVAUserRequest::DhcpOptionSave);
+    }
 }
+
+// The DHCP option of a Save: it goes once the settings it was saved with are
+// taken, or not at all when they are not; held by the settings' request.
+struct QOVAProvisionPageController::OptionAfterSettings {
+    enum State { SettingsOut, SettingsTaken, SettingsNotTaken } state = SettingsOut;
+    std::optional<QString> option;
+    QOVANotificationWindow::Subject subject;
+
+    void given(const QString &value)
+    {
+        option = value;
+        send();
+    }
+    void settingsTaken(const QOVANotificationWindow::Subject &taken)
+    {
+        state = SettingsTaken;
+        subject = taken;
+        send();
+    }
+    void send()
+    {
+        if (state == SettingsNotTaken && option)
+            QOVA_LOG(INFO, UI, "DHCP option not sent: the settings it was saved with were not taken");
+        if (state != SettingsTaken || !option)
+            return;
+        const QString value = *std::exchange(option, std::nullopt);
+        QOVADeviceRequests::ask({QOVAUserRequest::DhcpOptionSave, subject, QJsonObject{{QStringLiteral("option"), value}}});
+    }
+};
 
 QOVAProvisionServerView *QOVAProvisionPageController::provisionPage() const
 {
     return qobject_cast<QOVAProvisionServerView *>(page());
-}
-
-void QOVAProvisionPageController::settingsEnded(bool sent)
-{
-    m_settingsWaiting = false;
-    std::function<void()> next = std::exchange(m_afterSettings, nullptr);
-    if (sent && next)
-        next();
-}
-
-void QOVAProvisionPageController::afterSettings(std::function<void()> send)
-{
-    if (m_settingsWaiting)
-        m_afterSettings = std::move(send);
-    else
-        send();
-}
-
-void QOVAProvisionPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
-                                  const QOVAFailureBlock &failed)
-{
-    QOVAIOManager::usbManagerShared()->getOrbrinProvisionServerInformation(ticket,
-        serialNumber(),
-        [done, failed](const QOVAReplyObject &reply) {
-            const auto info = replyModel<ProvisionServerInfoModel>(reply);
-            if (!info || !info->provision_server_info) {
-                failed(QStringLiteral("the reply holds no settings"));
-                return;
-            }
-            done(info->provision_server_info->toJSONObject());
-        },
-        failed);
 }
 
 void QOVAProvisionPageController::readAgain(int)
@@ -87,7 +92,7 @@ void QOVAProvisionPageController::requestProvision()
 }
 
 // The provisioning settings go out over a fresh read of them, with the
-// fields the user changed.
+// fields the user changed; the password goes as typed.
 void QOVAProvisionPageController::setProvisionWithUrl(const QString &url, const QString &name,
                                                       const QString &password, const QString &mode,
                                                       const QString &type)
@@ -96,59 +101,30 @@ void QOVAProvisionPageController::setProvisionWithUrl(const QString &url, const 
                                                                 {QStringLiteral("provision_username"), name},
                                                                 {QStringLiteral("provision_mode"), mode},
                                                                 {QStringLiteral("provision_server_type"), type}});
-    const QString serial = serialNumber();
     QPointer<QOVAProvisionServerView> page = provisionPage();
+    auto option = std::make_shared<OptionAfterSettings>();
     WriteHooks hooks;
-    hooks.failureLog = QStringLiteral("SetProvision Failure");
-    QPointer<QOVAProvisionPageController> self(this);
-    // Not sent (the fresh read failed, or the device left first): the option
-    // kept back for them goes neither.
-    hooks.notSaved = [self] {
-        if (self)
-            self->settingsEnded(false);
-    };
     hooks.saved = [page](const QJsonObject &) {
         QOVA_LOG(INFO, UI, "SetProvision Success");
-        if (page) {
-            // Written: the password is not kept on screen.
+        // Written: the password is not kept on screen.
+        if (page)
             page->clearPassword();
-            page->showNotificationWindow(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
-        }
     };
-    settingsWaiting();
-    const bool started = writeFresh(
-        0, change,
-        [serial, password, self](const QOVAActionTicket &ticket, const QJsonObject &sent, const QOVASuccessBlock &saved,
-                                 const QOVAFailureBlock &failed) {
-            QOVAIOManager::usbManagerShared()->setUSBDeviceProvisionInformation(ticket,
-                serial, sent.value(QStringLiteral("provision_server_url")).toString(),
-                sent.value(QStringLiteral("provision_username")).toString(), password,
-                sent.value(QStringLiteral("provision_mode")).toString(),
-                sent.value(QStringLiteral("provision_server_type")).toString(), saved, failed);
-            if (self)
-                self->settingsEnded(true);
-        },
-        hooks);
-    if (!started)
-        settingsEnded(false);
+    hooks.taken = [option](const QJsonObject &, const QOVANotificationWindow::Subject &subject) {
+        option->settingsTaken(subject);
+    };
+    m_option = option;
+    if (!write(0, QOVAUserRequest::ProvisionSave, change, hooks, QJsonObject{{QStringLiteral("password"), password}}))
+        option->state = OptionAfterSettings::SettingsNotTaken;
 }
 
 void QOVAProvisionPageController::setDhcpOption(const QString &option)
 {
-    QPointer<QOVAProvisionPageController> self(this);
-    afterSettings([self, option] {
-        if (!self)
-            return;
-        const auto ends = self->watched(
-            [](const QString &) { QOVA_LOG(INFO, UI, "Set DHCP Option Success!"); },
-            [self](const QString &reason) {
-                QOVA_LOG(ERROR, UI, "Set DHCP Option failure: %s", qUtf8Printable(reason));
-                // A refused option must not pass for saved behind the
-                // settings' success toast.
-                if (QOVAProvisionServerView *view = self ? self->provisionPage() : nullptr)
-                    view->showNotificationWindow(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"));
-            });
-        QOVAIOManager::usbManagerShared()->setUSBDeviceDhcpOption(ends.ticket, self->serialNumber(), option, ends.saved,
-                                                                 ends.failed);
-    });
+    if (m_option) {
+        m_option->given(option);
+        return;
+    }
+    OptionAfterSettings alone;
+    alone.given(option);
+    alone.settingsTaken(subject());
 }

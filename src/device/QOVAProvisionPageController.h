@@ -2,12 +2,14 @@
 // The controller of the provisioning server page, and its delegate: url,
 // user name, mode and server type are one record, written over a read made
 // just before (the password is never read back: it goes as typed). The
-// DHCP option follows the settings it was saved with.
+// DHCP option follows the settings it was saved with, once the device took
+// them. Both are requests of the device's (QOVADeviceRequests): they go on,
+// and their ends are told, wherever the user is.
 
 #include "QOVADevicePageController.h"
 #include "setup/QOVAProvisionDelegate.h"
 
-#include <functional>
+#include <memory>
 
 class QOVAProvisionServerView;
 
@@ -23,22 +25,13 @@ public:
     void setDhcpOption(const QString &option) override;
 
 protected:
-    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:
+    struct OptionAfterSettings;
     QOVAProvisionServerView *provisionPage() const;
-    // While the settings wait for their fresh read, an option is kept back;
-    // it goes right after them, or not at all when they are not sent.
-    void settingsWaiting()
-    {
-        m_settingsWaiting = true;
-        m_afterSettings = nullptr;
-    }
-    void settingsEnded(bool sent);
-    void afterSettings(std::function<void()> send);
 
-    bool m_settingsWaiting = false;
-    std::function<void()> m_afterSettings;
+    // The option of the last Save, kept back while its settings are out
+    // (it belongs to their request, not to this page).
+    std::shared_ptr<OptionAfterSettings> m_option;
 };

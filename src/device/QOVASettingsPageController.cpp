@@ -62,48 +62,6 @@ struct EndWatch {
 
 } // namespace
 
-// One write, from the user's change to its end. The device's callbacks
-// share it; when the last of them goes without any having been called (the
-// device left, and its requests with it), the user is told.
-struct QOVASettingsPageController::WriteState {
-    QPointer<QOVASettingsPageController> controller;
-    // The device as it was when the write was asked.
-    QOVANotificationWindow::Subject subject;
-    // The write under way for its device (none without a kind); ends with
-    // the write, or with its device's departure.
-    QOVAUserRequests::MarkRef mark;
-    int read = 0;
-    QJsonObject change;
-    SendBlock sender;
-    WriteHooks hooks;
-    // The user action the write is part of.
-    std::shared_ptr<Action> action;
-    QOVAReadGate::WriteTicket ticket;
-    // The record as the device held it just before the write.
-    QJsonObject fresh;
-    // Whether the record is read just before the write (else the change
-    // goes alone).
-    bool freshWrite = true;
-    bool ended = false;
-    // The write's requests (its fresh read, the write) go under this line's
-    // action: a write is never cancelled, and its end always accounts for
-    // it (the gate, the user), also after its page has gone.
-    QOVAActionLine requests;
-
-    ~WriteState()
-    {
-        if (ended)
-            return;
-        // The page (if any is left) lets its controls go.
-        tellDeviceLeft(subject, [controller = std::move(controller), ticket = ticket] {
-            if (controller) {
-                if (QOVAReadGate *gate = controller->gate())
-                    gate->writeAnswered(ticket, false);
-            }
-        });
-    }
-};
-
 QOVADisplayBaseView *QOVASettingsPageController::page() const
 {
     return m_page.data();
@@ -192,6 +150,13 @@ void QOVASettingsPageController::holdWhileUnderWay(QWidget *control, QOVAUserReq
     QOVADeviceRequests::holdWhileUnderWay(control, m_serialNumber, request);
 }
 
+void QOVASettingsPageController::holdWhileUnderWay(std::initializer_list<QWidget *> controls,
+                                                   QOVAUserRequest request) const
+{
+    for (QWidget *control : controls)
+        QOVADeviceRequests::holdWhileUnderWay(control, m_serialNumber, request);
+}
+
 QOVAActionTicket QOVASettingsPageController::showing() const
 {
     return m_page ? m_page->showing() : QOVAActionTicket::none();
@@ -268,18 +233,6 @@ void QOVASettingsPageController::sayNotSaved(QOVASettingsPageController *control
         h->pageSaveFailed(controller->page(), reason);
 }
 
-bool QOVASettingsPageController::writeFresh(int read, const QJsonObject &change, const SendBlock &send,
-                                            const WriteHooks &hooks)
-{
-    return startWrite(read, change, send, hooks, true);
-}
-
-bool QOVASettingsPageController::writeChange(int read, const QJsonObject &change, const SendBlock &send,
-                                             const WriteHooks &hooks)
-{
-    return startWrite(read, change, send, hooks, false);
-}
-
 bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const QJsonObject &change,
                                        const WriteHooks &hooks, const QJsonObject &options,
                                        const QOVAUserRequestRow::Read &readFirst)
@@ -297,10 +250,23 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
     const QOVAReadGate::WriteTicket ticket = g->writeStarted(g->recordWith(change, read), read);
     QPointer<QOVASettingsPageController> self(this);
     const bool readsFirst = row.readsFirst;
-    const auto deviceEnd = [hooks](const QOVADeviceRequests::Ended &end) {
-        if (end.end == QOVADeviceRequests::End::Done && hooks.taken)
-            hooks.taken(end.sent, end.subject);
-        return end.end == QOVADeviceRequests::End::Refused && hooks.refused && hooks.refused(end.reason);
+    // The user action the write is part of: its failure is said once,
+    // however many of its writes end so (held by the request, not the page).
+    const std::shared_ptr<Action> action = actionForWrite();
+    const auto deviceEnd = [hooks, action](const QOVADeviceRequests::Ended &end) {
+        if (end.end == QOVADeviceRequests::End::Done) {
+            if (hooks.taken)
+                hooks.taken(end.sent, end.subject);
+            return false;
+        }
+        const bool said = end.end == QOVADeviceRequests::End::Refused && hooks.refused && hooks.refused(end.reason);
+        if (action->failureSaid) {
+            QOVA_LOG(INFO, UI, "Action %llu: another of its writes was not saved either (said once)",
+                     static_cast<unsigned long long>(action->ticket.id()));
+            return true;
+        }
+        action->failureSaid = true;
+        return said;
     };
     const auto pageEnd = [self, ticket, read, hooks, held, readsFirst](const QOVADeviceRequests::Ended &end) {
         QOVAReadGate *gate = self ? self->gate() : nullptr;
@@ -353,147 +319,4 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
         return true;
     g->writeAnswered(ticket, false);
     return false;
-}
-
-bool QOVASettingsPageController::startWrite(int read, const QJsonObject &change, const SendBlock &sender,
-                                            const WriteHooks &hooks, bool fresh)
-{
-    QOVAReadGate *g = gate();
-    if (!g || !g->isDeviceValuesRead(read) || g->isWriteInFlight(read)) {
-        // Nothing confirmed to build on (or a write of it still waits):
-        // the page's controls are held, so this is not the user's doing.
-        QOVA_LOG(ERROR, UI, "No write of %s: its values are not read",
-                 m_page ? m_page->metaObject()->className() : "a page that is gone");
-        return false;
-    }
-    auto state = std::make_shared<WriteState>();
-    state->controller = this;
-    state->subject = subject();
-    if (!hooks.kind.isEmpty())
-        state->mark = QOVAUserRequests::begin(m_serialNumber, hooks.kind);
-    state->read = read;
-    state->change = change;
-    state->sender = sender;
-    state->hooks = hooks;
-    state->action = actionForWrite();
-    // The controls wait from now until the write is answered.
-    state->ticket = g->writeStarted(g->recordWith(change, read), read);
-    state->freshWrite = fresh;
-    state->requests.start();
-    if (!fresh) {
-        send(state, g->record(read));
-        return true;
-    }
-    fetchRecord(
-        state->requests.current(), read, [state](const QJsonObject &fields) { send(state, fields); },
-        [state](const QString &reason) {
-            // Nothing was sent: the page shows its record again.
-            state->ended = true;
-            QOVA_LOG(ERROR, UI, "%s%sthe values before the write could not be read: %s",
-                     qUtf8Printable(state->hooks.failureLog), state->hooks.failureLog.isEmpty() ? "" : ", ",
-                     qUtf8Printable(reason));
-            answered(state, End::NotRead, reason);
-        });
-    return true;
-}
-
-void QOVASettingsPageController::send(const std::shared_ptr<WriteState> &state, const QJsonObject &fresh)
-{
-    state->fresh = fresh;
-    QJsonObject fields = state->freshWrite ? fresh : QJsonObject();
-    for (auto it = state->change.begin(); it != state->change.end(); ++it)
-        fields.insert(it.key(), it.value());
-    state->ticket.fields = fields;
-    if (!state->controller) {
-        // The device's pages went while the record was read: the change
-        // is not sent, and the user is told.
-        state->ended = true;
-        answered(state, End::NotSent, QString());
-        return;
-    }
-    state->sender(
-        state->requests.current(), fields,
-        [state](const QString &) {
-            state->ended = true;
-            answered(state, End::Taken, QString());
-        },
-        [state](const QString &reason) {
-            state->ended = true;
-            QOVA_LOG(ERROR, UI, "%s, reason is %s",
-                     qUtf8Printable(state->hooks.failureLog.isEmpty() ? QStringLiteral("A write failed")
-                                                                      : state->hooks.failureLog),
-                     qUtf8Printable(reason));
-            answered(state, End::Failed, reason);
-        });
-}
-
-// A write ended: the device took it, it was not sent, or it failed with
-// that reason (the device's refusal, or a failure that leaves open whether
-// the device took it).
-void QOVASettingsPageController::answered(const std::shared_ptr<WriteState> &state, End end,
-                                          const QString &reason)
-{
-    QOVASettingsPageController *controller = state->controller.data();
-    QOVAReadGate *gate = controller ? controller->gate() : nullptr;
-    QOVASettingsPageHost *host = controller ? controller->host() : nullptr;
-    const bool sent = end == End::Taken || end == End::Failed;
-    const bool refused = end == End::Failed && requestRefusedByDevice(reason);
-    if (state->mark)
-        state->mark->end();
-
-    if (end == End::Taken) {
-        // The record is the fresh read with the change (unless a read went
-        // out since: then that read decides).
-        if (gate)
-            gate->writeAnswered(state->ticket, true);
-        if (controller && state->hooks.saved)
-            state->hooks.saved(state->ticket.fields);
-        if (state->hooks.taken)
-            state->hooks.taken(state->ticket.fields, state->subject);
-        return;
-    }
-    if (!gate) {
-        // The page is gone: nothing to put back, but the user is told (once
-        // for the action).
-        if (state->action->failureSaid)
-            return;
-        state->action->failureSaid = true;
-        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_SAVE_FAILED"), state->subject);
-        return;
-    }
-
-    if (refused) {
-        // The device holds the fresh read: the page shows it, the change
-        // undone.
-        QOVAReadGate::WriteTicket asHeld = state->ticket;
-        asHeld.fields = state->fresh;
-        gate->writeAnswered(asHeld, true);
-        const bool said = state->hooks.refused && state->hooks.refused(reason);
-        if (said)
-            state->action->failureSaid = true;
-        else
-            sayNotSaved(controller, state->action, reason);
-        if (state->hooks.notSaved)
-            state->hooks.notSaved();
-        return;
-    }
-    gate->writeAnswered(state->ticket, false);
-    if (end == End::NotRead) {
-        // The read just before the write failed: as after any failed read,
-        // what the page shows is not known to be the device's.
-        gate->readFailed(state->read);
-    }
-    sayNotSaved(controller, state->action, reason);
-    if (sent) {
-        // Not known whether the device took it: what the page shows is not
-        // known to be the device's until it is read again. The controls
-        // wait for that read, and its failure is said anew.
-        gate->readStarted(state->read);
-        if (host)
-            host->pageReadsAgain(controller->page());
-    }
-    if (state->hooks.notSaved)
-        state->hooks.notSaved();
-    if (sent)
-        controller->readAgain(state->read);
 }

@@ -4,36 +4,37 @@
 // confirm them, the writes that change them and the one way back for a
 // change that was not saved.
 //
-// A write of several fields is fresh: the record is read from the device
-// just before the write is sent, only the user's change is applied to that
-// read, and the page then shows what the device holds. So a value changed
+// A write of the record is the user's request of the device (write(), a
+// row of QOVAUserRequestTable asked through QOVADeviceRequests). A row of
+// several fields reads them first: the record is read from the device just
+// before the write is sent, only the user's change is applied to that read,
+// and the page then shows what the device holds. So a value changed
 // elsewhere while the page was open (another program, the device's own
 // menu, a configuration import) is kept by a Save of another field, and no
-// record is ever written back older than one round trip.
+// record is ever written back older than one round trip. The read belongs
+// to the request: leaving the page, or opening another device, does not
+// stop it.
 //
-//   fresh read fails  -> nothing is sent; "Saving failed."; the page shows
+//   the read fails    -> nothing is sent; "Saving failed."; the page shows
 //                        its record again;
-//   the device took   -> the record is the fresh read with the change;
-//   the device refused-> the record is the fresh read (the change undone
-//                        on the page); "Saving failed.";
-//   not known         -> (no answer, a head that could not be read, a reply
-//                        under another id, ...) "Saving failed." and the
+//   the device took   -> the record is the read with the change;
+//   the device refused-> the record is the read (the change undone on the
+//                        page); "Saving failed.";
+//   not known         -> (no answer, a head that could not be read, ...)
+//                        the device may have taken it: said so, and the
 //                        record is read again, its controls held meanwhile;
 //   the device left   -> a toast naming the device says the change may not
-//                        have been saved, also when the page and its
-//                        controllers are gone by then.
+//                        have been saved.
+// Each end is told under the device's name as it was when the write was
+// asked, wherever the user is; the page, while it lives, shows the end.
+// While the write is out its request is under way for the device: the
+// controls that ask for it are held, also on a page made again
+// (holdWhileUnderWay).
 //
-// What the user asked belongs to the device, not to the page: a write goes
-// on after its page (or the device page) is left, its ends are told
-// wherever the user is, under the device's name as it was when the write
-// was asked (subject()), and while it runs it is marked under way for its
-// device (QOVAUserRequests), so that the page shown again holds its
-// control.
-//
-// Each page's controller derives from this class and says how its records
-// are read from the device (fetchRecord) and how the page reads them again
-// (readAgain). Everything runs on the main thread; the device's answers may
-// come after the page, or the device page, are gone.
+// Each page's controller derives from this class and says how the page
+// reads its records again (readAgain). Everything runs on the main thread;
+// the device's answers may come after the page, or the device page, are
+// gone.
 
 #include "QOVACallbacks.h"
 #include "QOVADeviceRequests.h"
@@ -42,14 +43,13 @@
 #include "QOVAUserRequests.h"
 #include "util/QOVAActionTicket.h"
 
-#include <memory>
-
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QOVADisplayBaseView;
@@ -95,11 +95,6 @@ class QOVASettingsPageController : public QObject {
 public:
     // The fields of a record as the device sent them.
     using RecordBlock = std::function<void(const QJsonObject &fields)>;
-    // Sends a write of these fields under the write's action (ticket);
-    // exactly one of saved and failed is called, or neither when the device
-    // leaves first.
-    using SendBlock = std::function<void(const QOVAActionTicket &ticket, const QJsonObject &fields,
-                                         const QOVASuccessBlock &saved, const QOVAFailureBlock &failed)>;
     // What a page adds to the ends of a write (each optional).
     struct WriteHooks {
         // The device took the write (the record holds the fields sent).
@@ -109,16 +104,11 @@ public:
         std::function<bool(const QString &reason)> refused;
         // Any end but saved, after the page shows its record again.
         std::function<void()> notSaved;
-        // Logged with the reason of a failure (e.g. "Set Stereo Failure").
-        QString failureLog;
         // The device took the write: called whatever became of the page
         // and its controller since, with the device as it was when the
         // write was asked (the place for the user's word and for what the
         // change means beyond the page, e.g. a new name).
         std::function<void(const QJsonObject &sent, const QOVANotificationWindow::Subject &subject)> taken;
-        // The kind of request the write is marked under for its device
-        // while it runs (QOVAUserRequests); none when empty.
-        QString kind;
     };
 
     // The host outlives the controller's use of it only if it is a QObject
@@ -155,6 +145,10 @@ public:
     // The control that asks for that request is held while one is out for
     // the device (also on a page made again).
     void holdWhileUnderWay(QWidget *control, QOVAUserRequest request) const;
+    // The controls that ask for that request of this page's device are held
+    // while one is out (QOVADeviceRequests::holdWhileUnderWay), also on a
+    // page made again (a control the page does not have, null, is skipped).
+    void holdWhileUnderWay(std::initializer_list<QWidget *> controls, QOVAUserRequest request) const;
     // The showing of the page (QOVADisplayBaseView::showing): the action
     // the page's reads belong to. None (never current) once the page is gone.
     QOVAActionTicket showing() const;
@@ -186,14 +180,6 @@ public:
     // The current action's change was not saved although none of its
     // writes said so (one could not go out): said once for the action.
     void sayNotSaved(const QString &reason = QString());
-
-    // Reads the record fresh, applies the change to that read and sends it
-    // (send). False, and nothing sent, when the record is not read yet or a
-    // write of it is in flight (the page's controls are then held).
-    bool writeFresh(int read, const QJsonObject &change, const SendBlock &send, const WriteHooks &hooks = {});
-    // Sends the change as it stands (a write of one value that carries no
-    // other field), with the same ends as writeFresh.
-    bool writeChange(int read, const QJsonObject &change, const SendBlock &send, const WriteHooks &hooks = {});
 
     // The user's write of the record, asked of the device as that request
     // (QOVADeviceRequests): it belongs to the device, its end is told under
@@ -243,9 +229,9 @@ public:
                                           const QString &kind = QString());
 
 protected:
-    // Reads the record from the device without showing it, under ticket
-    // (the write it is read for); exactly one of done and failed is called,
-    // or neither when the device leaves first.
+    // Reads the record from the device without showing it, under ticket;
+    // exactly one of done and failed is called, or neither when the device
+    // leaves first. (A write's read is its request's, not this.)
     virtual void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
                              const QOVAFailureBlock &failed) = 0;
     // The page's own read of the record, shown when it answers.
@@ -263,17 +249,11 @@ private:
         // The action's failure has been said (or the page said it itself).
         bool failureSaid = false;
     };
-    struct WriteState;
-    enum class End { Taken, NotSent, NotRead, Failed };
     // The action a write being sent belongs to: the one begun, else a new
     // one of its own.
     std::shared_ptr<Action> actionForWrite();
     static void sayNotSaved(QOVASettingsPageController *controller, const std::shared_ptr<Action> &action,
                             const QString &reason);
-    bool startWrite(int read, const QJsonObject &change, const SendBlock &send, const WriteHooks &hooks,
-                    bool fresh);
-    static void send(const std::shared_ptr<WriteState> &state, const QJsonObject &fresh);
-    static void answered(const std::shared_ptr<WriteState> &state, End end, const QString &reason);
 
     QOVASettingsPageHost *m_host = nullptr;
     QPointer<QObject> m_hostGuard;

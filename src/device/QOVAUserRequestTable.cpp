@@ -1,9 +1,20 @@
 #include "QOVAUserRequestTable.h"
 
+#include "NetworkInfoModel.h"
 #include "QOVADevicePageController.h"
 #include "QOVAIOManager.h"
+#include "QOVANetworkPageController.h"
 #include "log/log.h"
+#include "models/AudioSettingModel.h"
+#include "models/AudioSettingOrbrinModel.h"
+#include "models/AutoTrackingModel.h"
+#include "models/BloothModel.h"
+#include "models/CameraExtensionFeatureModel.h"
+#include "models/MiscellaneousModel.h"
 #include "models/OrbrinGeneralInformationModel.h"
+#include "models/ProvisionServerInfoModel.h"
+#include "models/SmoothTrackingModel.h"
+#include "models/TrackingFrameModel.h"
 
 #include <QJsonValue>
 
@@ -45,13 +56,50 @@ Row::Send ops(const char *action)
     };
 }
 
-// The switches of one flag ("enable").
+// The switches of one flag ("enable", unless named).
+template <typename Set>
+Row::Send flagSwitch(const char *key, Set set)
+{
+    return [key, set](const QOVAActionTicket &ticket, const QString &serial, const QJsonObject &fields,
+                      const QJsonObject &, const QOVACompletionBlock &done, const QOVAFailureBlock &failed) {
+        set(ticket, serial, flag(fields, key), put(done), failed);
+    };
+}
 template <typename Set>
 Row::Send flagSwitch(Set set)
 {
-    return [set](const QOVAActionTicket &ticket, const QString &serial, const QJsonObject &fields, const QJsonObject &,
-                 const QOVACompletionBlock &done, const QOVAFailureBlock &failed) {
-        set(ticket, serial, flag(fields, "enable"), put(done), failed);
+    return flagSwitch("enable", set);
+}
+
+// The read a write makes first, of the record one getter gives (its model's
+// fields).
+using Fields = std::function<void(const QJsonObject &)>;
+template <typename Model, typename Get>
+Row::Read readOf(Get get)
+{
+    return [get](const QOVAActionTicket &ticket, const QString &serial, const QJsonObject &, const Fields &done,
+                 const QOVAFailureBlock &failed) {
+        get(ticket, serial, QOVADevicePageController::recordOf<Model>(done, failed), failed);
+    };
+}
+
+// The network camera's status read, as the record of one of its parts
+// (QOVANetworkPageController::Record).
+Row::Read networkRecord(int record)
+{
+    return [record](const QOVAActionTicket &ticket, const QString &serial, const QJsonObject &, const Fields &done,
+                    const QOVAFailureBlock &failed) {
+        io()->getVaskoNetworkConnectionInformation(
+            ticket, serial,
+            [done, failed, record](const QOVAReplyObject &reply) {
+                const auto model = QOVADevicePageController::replyModel<NetworkInfoModel>(reply);
+                if (!model) {
+                    failed(QStringLiteral("the reply holds no status"));
+                    return;
+                }
+                done(QOVANetworkPageController::recordOf(*model, record));
+            },
+            failed);
     };
 }
 
@@ -102,6 +150,15 @@ std::vector<Row> makeRows()
         // "beam": the device takes the acoustic beam as a flag (else as text).
         Row row = make(R::AudioSave, "Audio Save");
         row.readsFirst = true;
+        row.read = [](const Ticket &ticket, const QString &serial, const QJsonObject &options, const Fields &done,
+                      const Failed &failed) {
+            if (options.value(QLatin1String("beam")).toBool())
+                io()->getUSBAudioSetting(ticket, serial,
+                                         QOVADevicePageController::recordOf<AudioSettingModel>(done, failed), failed);
+            else
+                io()->getUSBAudioOrbrinSetting(
+                    ticket, serial, QOVADevicePageController::recordOf<AudioSettingOrbrinModel>(done, failed), failed);
+        };
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &options,
                       const Done &done, const Failed &failed) {
             const QJsonValue beam = f.value(QStringLiteral("acoustic_beam"));
@@ -119,6 +176,9 @@ std::vector<Row> makeRows()
     {
         Row row = make(R::BluetoothSave, "Bluetooth Save");
         row.readsFirst = true;
+        row.read = readOf<BloothModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
+            io()->getOrbrinBloothInformation(t, s, d, f);
+        });
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setDeviceBloothEnable(ticket, flag(f, "enable"), flag(f, "autopair_enable"), flag(f, "ble_enable"),
@@ -146,6 +206,9 @@ std::vector<Row> makeRows()
     {
         Row row = make(R::MiscellaneousSave, "Miscellaneous Save");
         row.readsFirst = true;
+        row.read = readOf<MiscellaneousModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
+            io()->getUSBDeviceMiscellaneousStatus(t, s, d, f);
+        });
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceMiscellaneousStatus(ticket, serial, flag(f, "power_injector"), flag(f, "compatible_mode"),
@@ -154,22 +217,34 @@ std::vector<Row> makeRows()
         add(row);
     }
     {
+        // (Over a read of the miscellaneous record, which the page shows
+        // with it.)
         Row row = make(R::MicrophonesSave, "Integrated microphones Save");
-        row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
-            io()->setUSBDeviceIntegratedMicrophones(t, s, on, d, f);
+        row.readsFirst = true;
+        row.read = readOf<MiscellaneousModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
+            io()->getUSBDeviceMiscellaneousStatus(t, s, d, f);
         });
+        row.send = flagSwitch("microphone_enable",
+                              [](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
+                                  io()->setUSBDeviceIntegratedMicrophones(t, s, on, d, f);
+                              });
         add(row);
     }
     {
         Row row = make(R::StereoSave, "Stereo Save");
-        row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
-            io()->setUSBDeviceAudioStereo(t, s, on, d, f);
-        });
+        row.send = flagSwitch("stereo",
+                              [](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
+                                  io()->setUSBDeviceAudioStereo(t, s, on, d, f);
+                              });
         add(row);
     }
     {
         Row row = make(R::TrackingSave, "Auto tracking Save");
+        row.doneText = saved;
         row.readsFirst = true;
+        row.read = readOf<AutoTrackingModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
+            io()->getAutoTracking(t, s, d, f);
+        });
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setAutoTracking(ticket, serial, flag(f, "group_framing"), flag(f, "talker_tracking"),
@@ -178,27 +253,50 @@ std::vector<Row> makeRows()
         add(row);
     }
     {
+        // The camera movement and the tracking frame go out over a read
+        // too: one the user left as shown is the device's own as it is now.
         Row row = make(R::SmoothTrackingSave, "Smooth tracking Save");
-        row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
-            io()->setSmoothTracking(t, s, on, d, f);
+        row.readsFirst = true;
+        row.read = readOf<SmoothTrackingModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
+            io()->getSmoothTracking(t, s, d, f);
         });
+        row.send = flagSwitch("smooth_transition_mode",
+                              [](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
+                                  io()->setSmoothTracking(t, s, on, d, f);
+                              });
         add(row);
     }
     {
         Row row = make(R::TrackingFrameSave, "Tracking frame Save");
+        row.readsFirst = true;
+        row.read = readOf<TrackingFrameModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
+            io()->getNumberTrackingFrame(t, s, d, f);
+        });
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
-            io()->setNumberTrackingFrame(ticket, serial, text(f, "num_tracking_frame"), put(done), failed);
+            const int level = f.value(QLatin1String("zoom_level")).toInt();
+            if (level < 2 || level > 4) {
+                // Left as the device has it, at a level the page does not
+                // offer: nothing to write.
+                done(QOVAReplyObject{});
+                return;
+            }
+            io()->setNumberTrackingFrame(ticket, serial, QString::number(level), put(done), failed);
         };
         add(row);
     }
     {
         Row row = make(R::CameraExtensionSave, "Camera extension Save");
         row.readsFirst = true;
+        row.read = readOf<CameraExtensionFeatureModel>(
+            [](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
+                io()->getUSBDeviceCameraExtensionFeature(t, s, d, f);
+            });
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
-            io()->setUSBDeviceCameraExtensionFeature(ticket, serial, flag(f, "skin_enh"), flag(f, "wdr"),
-                                                     flag(f, "participant_count"), put(done), failed);
+            io()->setUSBDeviceCameraExtensionFeature(ticket, serial, flag(f, "skin_enhancement"),
+                                                     flag(f, "wide_dynamic_range"), flag(f, "participant_count"),
+                                                     put(done), failed);
         };
         add(row);
     }
@@ -238,12 +336,40 @@ std::vector<Row> makeRows()
         });
         add(row);
     }
-    for (R request : {R::ProvisionSave, R::SetupProvision}) {
-        Row row = make(request, request == R::ProvisionSave ? "Provisioning Save" : "Set-up provisioning");
-        row.readsFirst = request == R::ProvisionSave;
+    {
+        // The settings as the device reports them, with the user's change;
+        // the password is never read back: it goes as typed, in the
+        // options (it is no field of the record).
+        Row row = make(R::ProvisionSave, "Provisioning Save");
+        row.doneText = saved;
+        row.readsFirst = true;
+        row.read = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const Fields &done,
+                      const Failed &failed) {
+            io()->getOrbrinProvisionServerInformation(
+                ticket, serial,
+                [done, failed](const QOVAReplyObject &reply) {
+                    const auto info = QOVADevicePageController::replyModel<ProvisionServerInfoModel>(reply);
+                    if (!info || !info->provision_server_info) {
+                        failed(QStringLiteral("the reply holds no settings"));
+                        return;
+                    }
+                    done(info->provision_server_info->toJSONObject());
+                },
+                failed);
+        };
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &options,
+                      const Done &done, const Failed &failed) {
+            io()->setUSBDeviceProvisionInformation(ticket, serial, text(f, "provision_server_url"),
+                                                   text(f, "provision_username"), text(options, "password"),
+                                                   text(f, "provision_mode"), text(f, "provision_server_type"),
+                                                   put(done), failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::SetupProvision, "Set-up provisioning");
         // Left, the set-up's writes say their end (shown, its next step does).
-        if (request == R::SetupProvision)
-            row.doneText = saved;
+        row.doneText = saved;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceProvisionInformation(ticket, serial, text(f, "provision_url"), text(f, "name"),
@@ -321,15 +447,26 @@ std::vector<Row> makeRows()
         };
         add(row);
     }
-    // The network camera's connection writes: the fields are the body the
-    // device takes (the page builds it from its record and the change).
-    for (R request : {R::NetworkIPv4Save, R::Network8021XSave, R::NetworkAutoConnect, R::SetupIPv4}) {
-        const char *name = request == R::NetworkIPv4Save      ? "IPv4 Save"
-                           : request == R::Network8021XSave   ? "802.1X Save"
-                           : request == R::NetworkAutoConnect ? "Network auto-connect"
-                                                              : "Set-up IPv4";
-        Row row = make(request, name);
-        row.readsFirst = request == R::NetworkIPv4Save || request == R::Network8021XSave;
+    // The network camera's IPv4 and 802.1X settings: its status read just
+    // before, with the user's change, sent in the form the camera takes.
+    for (R request : {R::NetworkIPv4Save, R::Network8021XSave}) {
+        const bool ipv4 = request == R::NetworkIPv4Save;
+        Row row = make(request, ipv4 ? "IPv4 Save" : "802.1X Save");
+        row.readsFirst = true;
+        row.read = networkRecord(ipv4 ? QOVANetworkPageController::RecordIPv4 : QOVANetworkPageController::Record8021X);
+        row.send = [ipv4](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                          const Done &done, const Failed &failed) {
+            io()->connetcUSBNetwork(ticket, serial,
+                                    ipv4 ? QOVANetworkPageController::ipv4Body(f)
+                                         : QOVANetworkPageController::security8021XBody(f),
+                                    put(done), failed);
+        };
+        add(row);
+    }
+    // The network camera's other connection writes: the fields are the body
+    // the device takes.
+    for (R request : {R::NetworkAutoConnect, R::SetupIPv4}) {
+        Row row = make(request, request == R::NetworkAutoConnect ? "Network auto-connect" : "Set-up IPv4");
         if (request == R::SetupIPv4)
             row.doneText = saved;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,

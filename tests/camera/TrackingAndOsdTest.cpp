@@ -260,9 +260,11 @@ TEST_F(DevicePageFixture, TrackingPageReadsAndSavesOnTheDevice)
     sim::SimFaults faults;
     faults.statusCode = 500;
     bar.device->setFaults(faults);
-    // Saved, the page offers Save again once something changes.
+    // Saved, the page offers Save again once something changes (and every
+    // write of the last Save is answered).
     ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(tracking->trackingSpeedButton()); }));
     choose(tracking->trackingSpeedButton(), "STRING_SLOW");
+    ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(tracking->saveButton()); }));
     click(tracking->saveButton());
     EXPECT_TRUE(waitUntil([&] { return screen.has(QStringLiteral("toast:") + qtTrId("NOTIFICATION_TIP_SAVE_FAILED")); }));
     bar.device->setFaults({});

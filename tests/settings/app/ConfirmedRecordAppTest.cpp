@@ -8,6 +8,7 @@
 #include "SettingsAppTestSupport.h"
 
 #include "QOVAButton.h"
+#include "QOVAIOManager.h"
 #include "QOVAPopUpButton.h"
 #include "QOVAReadGate.h"
 #include "QOVAReplyBounds.h"
@@ -18,6 +19,8 @@
 #include "menu/QOVATabControlView.h"
 #include "models/Ethernet802_1_xModel.h"
 #include "network/QOVA8021xEthernetWindow.h"
+#include "network/QOVAIPV4Window.h"
+#include "device/QOVANetworkPageController.h"
 #include "network/QOVANetworkView.h"
 #include "network/QOVAWiFISettingsView.h"
 #include "settings/QOVAAudioSettingsView.h"
@@ -30,6 +33,7 @@
 
 #include <QCheckBox>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -86,6 +90,7 @@ class ConfirmedRecord : public SettingsAppFixture {
 public:
     using DevicePageFixture::click;
     using SettingsAppFixture::choose;
+    using DevicePageFixture::mainWindow;
     QJsonObject settingsOf(const SimHandle &device, const Writer &w)
     {
         if (!*w.group)
@@ -221,6 +226,64 @@ const Writer kProvisioning{
     [](QOVADisplayBaseView *p) {
         return QJsonValue(as<QOVAProvisionServerView>(p)->modeSelectButton()->titleOfSelectedItem());
     }};
+
+// The network camera's IPv4 and 802.1X settings, each changed in its
+// window (the status read gives them; the write goes to "network").
+template <typename Window>
+Window *shownWindow(QWidget *main)
+{
+    Window *found = nullptr;
+    waitUntil([&] {
+        for (Window *window : main->findChildren<Window *>()) {
+            if (window->isVisible())
+                found = window;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+void retype(ConfirmedRecord &f, QLineEdit *field, const QString &text)
+{
+    f.mainWindow()->activateWindow();
+    waitUntil([&] { return QApplication::activeWindow() == f.mainWindow(); });
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+const Writer kNetworkIPv4{
+    "IPv4", sim::Family::Vasko, "V1.2.4", "STRING_ADMIN_SETTINGS", "STRING_NETWORK_SETTINGS", "networkView",
+    "network", "ethernet-ipv4", "dns1",
+    [](QOVADisplayBaseView *p) -> QWidget * { return as<QOVANetworkView>(p)->ethernetIPV4SettingButton(); },
+    [](ConfirmedRecord &f, QOVADisplayBaseView *p) {
+        f.click(as<QOVANetworkView>(p)->ethernetIPV4SettingButton());
+        auto *window = shownWindow<QOVAIPV4Window>(f.mainWindow());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(waitUntil([&] { return !window->dnsTextField()->text().isEmpty(); }));
+        window->setAnimationDuration(0);
+        const bool nine = window->dnsTextField()->text() == QLatin1String("10.0.0.9");
+        retype(f, window->dnsTextField(), nine ? QStringLiteral("10.0.0.8") : QStringLiteral("10.0.0.9"));
+        f.click(window->joinButton());
+    },
+    [](QOVADisplayBaseView *) { return QJsonValue(); }, "dns2", "10.0.0.7"};
+
+const Writer kNetwork8021X{
+    "802.1X", sim::Family::Vasko, "V1.2.4", "STRING_ADMIN_SETTINGS", "STRING_NETWORK_SETTINGS", "networkView",
+    "network", "ethernet-802.1x", "identity",
+    [](QOVADisplayBaseView *p) -> QWidget * { return as<QOVANetworkView>(p)->ethernetSecuritySettingButton(); },
+    [](ConfirmedRecord &f, QOVADisplayBaseView *p) {
+        auto *net = as<QOVANetworkView>(p);
+        ASSERT_TRUE(waitUntil([&] { return net->eth802_1_xModel() != nullptr; }));
+        f.click(net->ethernetSecuritySettingButton());
+        auto *window = shownWindow<QOVA8021xEthernetWindow>(f.mainWindow());
+        ASSERT_TRUE(window);
+        QCoreApplication::processEvents();
+        const bool carol = window->identifyTextfield()->text() == QLatin1String("carol");
+        retype(f, window->identifyTextfield(), carol ? QStringLiteral("dave") : QStringLiteral("carol"));
+        f.click(window->saveButton());
+    },
+    [](QOVADisplayBaseView *) { return QJsonValue(); }, "anonymousIdentity", "anon-2"};
 
 // The value the device holds for the writer's key.
 QJsonValue deviceValue(ConfirmedRecord &f, const SimHandle &device, const Writer &w)
@@ -413,7 +476,7 @@ TEST_F(ConfirmedRecord, UnansweredWriteWhoseReadAgainFailsIsSaid)
             ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(w.url), "PUT") > writes; }));
             ASSERT_TRUE(fault(serial, {"clear"}));
             ASSERT_TRUE(fault(serial, {"no-reply"}));
-            ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+            ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_NOT_ANSWERED"); }));
             ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
             EXPECT_TRUE(held(w.control(view)));
         }
@@ -686,4 +749,149 @@ TEST_F(ConfirmedRecord, EthernetSecurityWindowKeepsWhatItCannotShow)
     after.insert(QStringLiteral("identity"), QStringLiteral("bob"));
     EXPECT_EQ(text(after), text(before)) << text(bodies(camera, QStringLiteral("network")).last())
                                          << text(net->eth802_1_xModel()->toJSONObject());
+}
+
+// What the user asked of a device is the device's: a write whose read is
+// still out when the user opens the other device of the family is sent all
+// the same, over that read, and its end is told under the device it was
+// asked of; and a write still out when its page is left holds the control
+// that asks for it on the page made again, until the write has ended.
+TEST_F(ConfirmedRecord, AWriteIsTheDevicesWhereverTheUserGoes)
+{
+    const struct Row {
+        Writer w;
+        // The read the write makes first (none: it sends the change alone).
+        const char *readUrl;
+        // The control that asks for the write (none: the writer's control).
+        std::function<QWidget *(QOVADisplayBaseView *)> asker;
+        // What the device's taking it says (none: nothing).
+        const char *told;
+        // The device's settings before its page is opened.
+        std::vector<std::array<const char *, 3>> settings;
+        // The page's record the write is of.
+        int read = 0;
+    } rows[] = {
+        {kAudio, "audio", {}, nullptr, {}},
+        {kMiscellaneous, "Miscellaneous", {}, nullptr, {}, QOVAMiscellaneousView::MiscellaneousRead},
+        {kTracking, "auto_tracking",
+         [](QOVADisplayBaseView *p) -> QWidget * { return as<QOVACameraTrackingView>(p)->saveButton(); },
+         "NOTIFICATION_TIP_SAVE_SUCCESSED", {}, QOVACameraTrackingView::TrackingSettingsRead},
+        {kImageSwitches, "camera_extension_feature", {}, nullptr, {}, QOVACameraSettingsView::ExtensionFeatureRead},
+        {kBluetooth, "bluetooth", {}, nullptr, {}},
+        {kOnScreenDisplay, nullptr, {}, nullptr, {}},
+        {kGeneral, "general",
+         [](QOVADisplayBaseView *p) -> QWidget * { return as<QOVAOrbrinGeneralView>(p)->saveButton(); },
+         "NOTIFICATION_TIP_SAVE_SUCCESSED", {}},
+        {kProvisioning, "provision_server",
+         [](QOVADisplayBaseView *p) -> QWidget * { return as<QOVAProvisionServerView>(p)->provisionSaveButton(); },
+         "NOTIFICATION_TIP_SAVE_SUCCESSED", {{"provision", "provision_server_url", "https://prov.example/cfg"}}},
+        {kNetworkIPv4, "network_status", {}, nullptr, {{"ethernet-ipv4", "dns1", "10.0.0.1"}},
+         QOVANetworkPageController::RecordIPv4},
+        {kNetwork8021X, "network_status", {}, nullptr,
+         {{"ethernet-802.1x", "securityType", "802.1 x EAP"}, {"ethernet-802.1x", "eapMethod", "PEAP"},
+          {"ethernet-802.1x", "identity", "bob"}, {"ethernet-802.1x", "anonymousIdentity", "anon"},
+          {"ethernet-802.1x", "password", "pw-on-device"}, {"ethernet-802.1x", "phase2", "MSCHAPV2"},
+          {"ethernet-802.1x", "caCert", "corp-ca.pem"}, {"ethernet-802.1x", "clientCert", "client.pem"},
+          {"ethernet-802.1x", "privateKey", "client.key"}, {"ethernet-802.1x", "privateKeyPass", "key-pass"}},
+         QOVANetworkPageController::Record8021X},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        const Writer &w = row.w;
+        SCOPED_TRACE(w.name);
+        const QString serial = QStringLiteral("CRO%1").arg(++n);
+        const QString other = QStringLiteral("CRQ%1").arg(n);
+        SimHandle second = plugDevice(w.family, other, QLatin1String(w.firmware));
+        SimHandle device = plugDevice(w.family, serial, QLatin1String(w.firmware));
+        for (const auto &[group, key, value] : row.settings)
+            ASSERT_TRUE(setting(serial, group, key, QLatin1String(value)));
+        const auto asker = [&](QOVADisplayBaseView *v) { return row.asker ? row.asker(v) : w.control(v); };
+        // Opens another device's page, and returns once this page is gone
+        // (the toasts said so far closed: none covers the tile).
+        const auto leaveFor = [&](const QString &to, QOVADisplayBaseView *left) {
+            QPointer<QOVADisplayBaseView> page(left);
+            testsupport::closeToasts();
+            ASSERT_TRUE(openDevicePage(to));
+            ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+        };
+        ASSERT_TRUE(openDevicePage(serial));
+        QOVADisplayBaseView *view = open(w);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(usable(w, view));
+
+        if (row.readUrl) {
+            // The device changes behind the page's back; the read before the
+            // write is held while the user opens the other device.
+            if (*w.otherKey)
+                ASSERT_TRUE(setting(serial, w.group, w.otherKey, QLatin1String(w.otherValue)));
+            const QJsonObject before = settingsOf(device, w);
+            const int sent = writes(device, w);
+            ASSERT_TRUE(fault(serial, {"hold-reply", "GET", QLatin1String(row.readUrl)}));
+            toasts.clear();
+            w.change(*this, view);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(waitUntil([&] { return device.device->repliesOnTheirWay() > 0; }));
+            leaveFor(other, view);
+            ASSERT_TRUE(fault(serial, {"release"}));
+            // Sent, the change over what the device held when it was read.
+            ASSERT_TRUE(waitUntil([&] { return writes(device, w) == sent + 1; }));
+            ASSERT_TRUE(answeredSoFar(serial));
+            const QJsonObject after = settingsOf(device, w);
+            EXPECT_NE(text(QJsonObject{{"v", after.value(QLatin1String(w.key))}}),
+                      text(QJsonObject{{"v", before.value(QLatin1String(w.key))}}));
+            expectOthersKept(before, after, w);
+            EXPECT_FALSE(toasts.shown("NOTIFICATION_TIP_SAVE_FAILED")) << qPrintable(toasts.describe());
+            if (row.told) {
+                EXPECT_TRUE(waitUntil([&] { return toasts.shown(row.told); })) << qPrintable(toasts.describe());
+                const QString subjects = toasts.subjectsOf(qtTrId(row.told)).join(QStringLiteral(" | "));
+                EXPECT_TRUE(subjects.contains(serial)) << qPrintable(subjects);
+                EXPECT_FALSE(subjects.contains(other)) << qPrintable(subjects);
+            }
+            testsupport::closeToasts();
+            ASSERT_TRUE(openDevicePage(serial));
+            view = open(w);
+            ASSERT_TRUE(view);
+            ASSERT_TRUE(usable(w, view));
+        }
+
+        // The write is taken and never answered; the page is left and made
+        // again, read: its control is held while the write is out.
+        {
+            ScopedReplyWait wait(kLostReplySeconds);
+            ASSERT_TRUE(fault(serial, {"writes-only"}));
+            ASSERT_TRUE(fault(serial, {"no-reply"}));
+            const int sent = writes(device, w);
+            w.change(*this, view);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(waitUntil([&] { return writes(device, w) == sent + 1; }));
+            ASSERT_TRUE(fault(serial, {"clear"}));
+            leaveFor(other, view);
+            testsupport::closeToasts();
+            ASSERT_TRUE(openDevicePage(serial));
+            view = open(w);
+            ASSERT_TRUE(view);
+            // Read: nothing but the write out holds the control.
+            auto *gate = dynamic_cast<QOVAReadGate *>(view);
+            ASSERT_TRUE(gate);
+            ASSERT_TRUE(waitUntil([&] { return gate->isDeviceValuesRead(row.read); }));
+            EXPECT_TRUE(held(asker(view))) << "free while the write is out";
+            click(asker(view));
+            ASSERT_TRUE(runPostedEvents());
+            EXPECT_EQ(writes(device, w), sent + 1);
+            settledShot(qPrintable(QStringLiteral("write_held_on_page_made_again_%1").arg(n)));
+            // The device leaves with the write: it ends, told under the
+            // device it was asked of.
+            leaveFor(other, view);
+            toasts.clear();
+            const QString told = QOVASettingsPageController::mayNotBeSavedText(device.device->deviceName());
+            unplug(serial);
+            EXPECT_TRUE(waitUntil([&] { return toasts.texts().contains(told); })) << qPrintable(toasts.describe());
+            const QString subjects = toasts.subjectsOf(told).join(QStringLiteral(" | "));
+            EXPECT_TRUE(subjects.contains(serial)) << qPrintable(subjects);
+        }
+        unplug(other);
+        testsupport::closeToasts();
+    }
 }

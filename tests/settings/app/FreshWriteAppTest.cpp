@@ -204,9 +204,11 @@ TEST_F(FreshWrite, WriteOfUnknownOutcomeIsReadAgain)
     const struct {
         const char *name;
         QStringList fault;
+        const char *told;
     } cases[] = {
-        {"unreadable head", {"raw-head", "{not a head"}},
-        {"another id", {"msg-id", "999"}},
+        {"unreadable head", {"raw-head", "{not a head"}, "NOTIFICATION_TIP_SAVE_FAILED"},
+        // No answer to this write came: it may have been taken.
+        {"another id", {"msg-id", "999"}, "NOTIFICATION_TIP_NOT_ANSWERED"},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -227,7 +229,7 @@ TEST_F(FreshWrite, WriteOfUnknownOutcomeIsReadAgain)
             ASSERT_TRUE(fault(serial, c.fault));
             toasts.clear();
             click(audio->stereoSwitch());
-            ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+            ASSERT_TRUE(waitUntil([&] { return toasts.shown(c.told); }));
             // The read before the write, and the read again after it.
             ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("audio"), "GET") >= reads + 2; }));
         }
@@ -286,12 +288,13 @@ TEST_F(FreshWrite, UnplugInMidWriteIsTold)
         c.change();
         ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(c.url), "PUT") > writes; }));
         toasts.clear();
-        const int logged = logText().count(QStringLiteral("it may not have been saved"));
+        const QString leftLine = QStringLiteral("not answered before the device left");
+        const int logged = logText().count(leftLine);
         unplug(serial);
         const QString told = qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(name);
         EXPECT_TRUE(told.contains(name));
         EXPECT_TRUE(waitUntil([&] { return toasts.texts().contains(told); })) << qPrintable(toasts.texts().join(" | "));
-        EXPECT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("it may not have been saved")) > logged; }));
+        EXPECT_TRUE(waitUntil([&] { return logText().count(leftLine) > logged; }));
     }
 }
 

@@ -133,14 +133,15 @@ TEST_F(LateRepliesWalk, FlipWithoutAnAnswerWritesNoGuessLater)
         ASSERT_TRUE(waitUntil([&] { return count(device, url, "PUT") == 1; }));
         ASSERT_TRUE(fault(serial, {"clear"}));
         ASSERT_TRUE(fault(serial, {"delay", "3600000"}));
-        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+        // Taken, perhaps: the device did not answer in time.
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_NOT_ANSWERED"); }));
         ASSERT_EQ(count(device, url, "PUT"), 1);
         EXPECT_EQ(bodies(device, url).last().value(QLatin1String(c.flippedKey)).toBool(), !before);   // taken
         EXPECT_EQ(c.flipped()->checked(), before);
         // The page reads again while the device is still silent: that read
         // fails too, and is said.
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
-        EXPECT_EQ(toasts.texts(), (QStringList{qtTrId("NOTIFICATION_TIP_SAVE_FAILED"),
+        EXPECT_EQ(toasts.texts(), (QStringList{qtTrId("NOTIFICATION_TIP_NOT_ANSWERED"),
                                              qtTrId("NOTIFICATION_TIP_READ_FAILED")}));
         settledShot(qPrintable(QStringLiteral("after_unanswered_flip_%1").arg(serial)));
 
@@ -248,12 +249,14 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
         int which;         // 0 compatible mode, 1 microphones, 2 stereo
         const char *url;      // the write
         QStringList unheard;  // the fault that keeps the answer away; none: refused
+        const char *toast;
     } cases[] = {
-        {"compatible mode refused", "VALW1", 0, "Miscellaneous", {}},
-        {"microphones refused", "VALW2", 1, "Miscellaneous", {}},
-        {"stereo refused", "VALW3", 2, "audio", {}},
-        {"compatible mode unanswered", "VALW4", 0, "Miscellaneous", {"no-reply"}},
-        {"compatible mode, answer unreadable", "VALW6", 0, "Miscellaneous", {"read-fail", "0"}},
+        {"compatible mode refused", "VALW1", 0, "Miscellaneous", {}, "NOTIFICATION_TIP_SAVE_FAILED"},
+        {"microphones refused", "VALW2", 1, "Miscellaneous", {}, "NOTIFICATION_TIP_SAVE_FAILED"},
+        {"stereo refused", "VALW3", 2, "audio", {}, "NOTIFICATION_TIP_SAVE_FAILED"},
+        {"compatible mode unanswered", "VALW4", 0, "Miscellaneous", {"no-reply"}, "NOTIFICATION_TIP_NOT_ANSWERED"},
+        {"compatible mode, answer unreadable", "VALW6", 0, "Miscellaneous", {"read-fail", "0"},
+         "NOTIFICATION_TIP_SAVE_FAILED"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +290,7 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
         const int writes = count(cam, QLatin1String(c.url), "PUT");
         click(sw);
         ASSERT_TRUE(waitUntil([&] { return count(cam, QLatin1String(c.url), "PUT") == writes + 1; }));
-        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown(c.toast); }));
         if (!unheard) {
             EXPECT_TRUE(waitUntil([&] { return shownAs(before); }));
         }
@@ -346,7 +349,7 @@ TEST_F(LateRepliesWalk, SwitchChangeThatFailsGoesBackWithItsLabel)
          [&] { return osd->statusLabel(); }, "osd", "osd", "NOTIFICATION_TIP_SAVE_FAILED", {}},
         {"on-screen display unanswered", sim::Family::Vasko, "VASW2", "V1.3.2", openOsd,
          [&] { return osd->osdSwitch(); }, [&] { return osd->statusLabel(); }, "osd", "osd",
-         "NOTIFICATION_TIP_SAVE_FAILED", {"no-reply"}},
+         "NOTIFICATION_TIP_NOT_ANSWERED", {"no-reply"}},
         {"Wi-Fi refused", sim::Family::Orbrin, "ORSW1", "1.3.0.5", openWifi, [&] { return wifi->wifiEnableSwitch(); },
          [&] { return wifi->wifiStatusReminderLabel(); }, "wifi", "wifi_status", "NOTIFICATION_TIP_SAVE_FAILED", {}},
         {"Wi-Fi unanswered", sim::Family::Orbrin, "ORSW2", "1.3.0.5", openWifi,

@@ -68,7 +68,7 @@ TEST_F(SettingsAppFixture, ALostWriteCostsOneFailureAndTheSameWriteAskedAgainGoe
              ASSERT_EQ(audio->stereoSwitch()->checked(), stereoBefore) << "the page shows what the device holds";
              click(audio->stereoSwitch());
          },
-         "NOTIFICATION_TIP_SAVE_FAILED",
+         "NOTIFICATION_TIP_NOT_ANSWERED",
          [&](SimHandle &device) {
              return stereoOf(device) != stereoBefore && QOVAReadGate::isUsable(audio->stereoSwitch())
                     && audio->stereoSwitch()->checked() != stereoBefore;

@@ -196,7 +196,7 @@ TEST_F(SettingsAppFixture, PagesOfSeveralRequestsSayASilentDeviceOnce)
              return tracking()->maximumZoomButton()->currentIndex() == -1
                     && tracking()->smoothTrackingButton()->currentIndex() == -1;
          },
-         "Set SmoothTracking Status info Failure", "NOTIFICATION_TIP_SAVE_FAILED"},
+         "Smooth tracking Save of Cam 1 (ORSL4): not sent", "NOTIFICATION_TIP_SAVE_FAILED"},
         {"Lab switch flipped", sim::Family::Orbrin, "ORSL5", "labFeatureView",
          [&] { openAdmin("STRING_LAB_FEATURE"); }, "Get Lecture Mode Success!",
          [&] {
@@ -213,7 +213,7 @@ TEST_F(SettingsAppFixture, PagesOfSeveralRequestsSayASilentDeviceOnce)
              click(camera()->skinEnhSwitch());
          },
          [&] { return camera()->skinEnhSwitch()->checked() == switchBefore; },
-         "Set Skin Enhancement Status failure", "NOTIFICATION_TIP_SAVE_FAILED"},
+         "Camera extension Save of Cam 1 (VASL2): not sent", "NOTIFICATION_TIP_SAVE_FAILED"},
     };
     sim::SimFaults silent;
     silent.noReply = true;

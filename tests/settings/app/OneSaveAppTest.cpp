@@ -45,7 +45,7 @@ protected:
             return nullptr;
         return tracking;
     }
-    int logged(const char *line) { return int(logText().count(QLatin1String(line))); }
+    int logged(const QString &line) { return int(logText().count(line)); }
 };
 
 // The tracking page's Save sends the tracking record first and then the
@@ -90,12 +90,14 @@ TEST_F(OneSaveAppFixture, OneSaveOfSeveralWritesSaysItsFailureOnce)
         device.device->setFaults(refusing);
         letToastsGo();
         toasts.clear();
-        const int trackingFailed = logged("Set Group Framing failure");
-        const int zoomFailed = logged("Set Tracking Frame Failure");
+        const QString trackingRefused = QStringLiteral("Auto tracking Save of Cam 1 (%1): refused").arg(c.serial);
+        const QString zoomRefused = QStringLiteral("Tracking frame Save of Cam 1 (%1): refused").arg(c.serial);
+        const int trackingFailed = logged(trackingRefused);
+        const int zoomFailed = logged(zoomRefused);
 
         saveTracking();
         if (c.apart) {
-            ASSERT_TRUE(waitUntil([&] { return logged("Set Group Framing failure") == trackingFailed + 1; }));
+            ASSERT_TRUE(waitUntil([&] { return logged(trackingRefused) == trackingFailed + 1; }));
             ASSERT_TRUE(waitUntil([&] { return toasts.count(savingFailed) == 1; }));
             ASSERT_TRUE(waitUntil([&] { return !tracking->isAnyWriteInFlight(); }));
             letToastsGo();
@@ -110,8 +112,8 @@ TEST_F(OneSaveAppFixture, OneSaveOfSeveralWritesSaysItsFailureOnce)
             device.device->releaseDelayedReplies();
         }
         ASSERT_TRUE(waitUntil([&] {
-            return logged("Set Group Framing failure") == trackingFailed + 1
-                   && logged("Set Tracking Frame Failure") == zoomFailed + 1 && !tracking->isAnyWriteInFlight();
+            return logged(trackingRefused) == trackingFailed + 1 && logged(zoomRefused) == zoomFailed + 1
+                   && !tracking->isAnyWriteInFlight();
         }));
         EXPECT_EQ(toasts.texts(), QStringList{savingFailed});
 
@@ -142,10 +144,11 @@ TEST_F(OneSaveAppFixture, AFailedReadBeforeAWriteLeavesThePageUnread)
     device.device->setFaults(refusing);
     letToastsGo();
     toasts.clear();
-    const int notRead = logged("the values before the write could not be read");
+    const QString notRead = QStringLiteral("Tracking frame Save of Cam 1 (ORONE3): not sent");
+    const int notReadBefore = logged(notRead);
     tracking->delegate()->setMaximumZoomLevel(zoom == 4 ? QStringLiteral("2") : QStringLiteral("4"));
     ASSERT_TRUE(waitUntil([&] {
-        return logged("the values before the write could not be read") == notRead + 1
+        return logged(notRead) == notReadBefore + 1
                && !tracking->isAnyWriteInFlight();
     }));
     EXPECT_TRUE(toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"));
