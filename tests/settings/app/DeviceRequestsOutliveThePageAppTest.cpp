@@ -338,5 +338,8 @@ TEST_F(DeviceRequestsOutliveThePage, TheirEndIsToldAndWrittenWhereverTheUserIs)
             EXPECT_EQ(count(device, QLatin1String(row.url), row.method), before + 1);
             EXPECT_EQ(panels->saveAsked - savesAsked, row.file.isEmpty() ? 0 : 1);
         }
+        // The next row starts with no toast on screen: toasts still there
+        // stack down over the device list and take the click on a tile.
+        testsupport::closeToasts();
     }
 }
