@@ -649,9 +649,18 @@ void AppDelegate::showDeviceController(QOVABaseViewController *controller)
         if (qobject_cast<QOVASFBWindow *>(child))
             child->raise();
     }
-    // A device page left behind is released once another page shows.
-    if (previous && previous != controller && previous != m_deviceInfoController
-        && qobject_cast<QOVADeviceInfoViewController *>(previous))
+    // A device page or a set-up wizard left behind is released once another
+    // page shows (what the user asked of the device there is the device's,
+    // and goes on without it).
+    releaseLeftPage(previous, controller);
+}
+
+void AppDelegate::releaseLeftPage(QOVABaseViewController *previous, QOVABaseViewController *shown)
+{
+    if (!previous || previous == shown || previous == m_deviceInfoController)
+        return;
+    if (qobject_cast<QOVADeviceInfoViewController *>(previous) || previous == m_orbrinOobVC
+        || previous == m_vaskoOobVC)
         previous->deleteLater();
 }
 
@@ -667,9 +676,7 @@ void AppDelegate::showMainController(QOVABaseViewController *controller)
     putNavigationView(controller, 0);
     if (previous && previous != controller)
         previous->didLeaveMainWindow();
-    if (previous && previous != controller && previous != m_deviceInfoController
-        && qobject_cast<QOVADeviceInfoViewController *>(previous))
-        previous->deleteLater();
+    releaseLeftPage(previous, controller);
 }
 
 void AppDelegate::switchNavigationView(qint64 index)

@@ -182,6 +182,9 @@ private:
     QPointer<QOVAFirmwareViewController> m_firmwareController;
     QPointer<QOVADeviceInfoViewController> m_deviceInfoController;
     QPointer<QOVANavigationView> m_navigationView;
+    // Releases the page controller the user left (a device page, a set-up
+    // wizard) once shown is on screen.
+    void releaseLeftPage(QOVABaseViewController *previous, QOVABaseViewController *shown);
     QPointer<QOVAHalvexOOBViewController> m_orbrinOobVC;
     QPointer<QOVAVaskoOOBViewController> m_vaskoOobVC;
     QList<QOVARunningApplication> m_runningApp;

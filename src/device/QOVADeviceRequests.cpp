@@ -3,6 +3,7 @@
 #include "QOVARequestFailureText.h"
 #include "QOVAUserRequests.h"
 #include "log/log.h"
+#include "platform/ApplicationQuit.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -89,8 +90,8 @@ Request::~Request()
     if (ended.load())
         return;
     const auto &subject = asked.subject;
-    if (QCoreApplication::closingDown() || !QCoreApplication::instance()) {
-        QOVA_LOG(INFO, UI, "%s of %s (%s): not answered before the application quit", row->name,
+    if (platform::applicationIsQuitting() || QCoreApplication::closingDown() || !QCoreApplication::instance()) {
+        QOVA_LOG(WARNING, UI, "%s of %s (%s) was not answered before the application quit", row->name,
                  qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
         if (mark)
             mark->end();

@@ -82,12 +82,14 @@ protected:
         ASSERT_TRUE(waitTop(w, Step::Provision));
         next(w);
         ASSERT_TRUE(waitTop(w, Step::Complete));
+        QPointer<QOVASetupWizardController> left(w);
         next(w);
         ASSERT_TRUE(waitUntil([&] {
             return page() && delegate()->currentController() == page() && page()->model()
                    && page()->model()->serialNumber == serial;
         }));
-        EXPECT_TRUE(w->hasLeft());
+        // The wizard left is released.
+        EXPECT_TRUE(waitUntil([&] { return !left; }));
     }
 
     // The administrator page of the network (Vasko) or of Wi-Fi (Orbrin),

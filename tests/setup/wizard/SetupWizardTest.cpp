@@ -163,9 +163,11 @@ TEST_F(SetupWizard, VideoBarWalksEveryStepAndLandsOnItsOwnPages)
     settledShot("wizard_orbrin_7_complete");
     EXPECT_TRUE(onlyTopShown(w));
 
+    QPointer<QOVASetupWizardController> left(w);
     next(w);
     expectDevicePagesOf("ORW1", QOVATabMenuTable::Family::Orbrin, "1.0");
-    EXPECT_TRUE(w->hasLeft());
+    // The wizard left is released.
+    EXPECT_TRUE(waitUntil([&] { return !left; }));
     settledShot("wizard_orbrin_8_device_pages");
 }
 
@@ -468,15 +470,15 @@ TEST_F(SetupWizard, LeavingEndsEverythingTheWizardRuns)
     EXPECT_FALSE(w->hasLeft());
     ASSERT_TRUE(waitUntil([&] { return sent(cam, 39, "network_status") >= 3; }));
 
-    // The navigation bar's back arrow.
+    // The navigation bar's back arrow: the wizard left is released, its poll
+    // with it; a status request on its way is answered and its end starts
+    // none.
+    QPointer<QOVASetupWizardController> left(w);
     clickAndSettle(delegate()->navigationView()->backButton());
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
-    EXPECT_TRUE(w->hasLeft());
-    // The poll is stopped; a status request on its way is answered and its
-    // end starts none.
+    EXPECT_TRUE(waitUntil([&] { return !left; }));
     const int polls = sent(cam, 39, "network_status");
     ASSERT_TRUE(answeredSoFar("VSL1"));
-    EXPECT_FALSE(static_cast<QOVAVaskoOOBViewController *>(w)->networkView()->isPolling());
     EXPECT_EQ(sent(cam, 39, "network_status"), polls);
 
     // The video bar's wizard on its Wi-Fi page, a list refresh running; its
@@ -491,11 +493,14 @@ TEST_F(SetupWizard, LeavingEndsEverythingTheWizardRuns)
     bar.device->raiseInputReport(2, 4);
     ASSERT_TRUE(waitUntil([&] { return wifi->isListRefreshRunning(); }));
     EXPECT_TRUE(wifi->isObservingNotifications());
+    QPointer<QOVASetupWizardController> barLeft(barWizard);
+    QPointer<QOVAHalvexWiFiView> wifiLeft(wifi);
     unplug("ORL1");
     ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
-    EXPECT_TRUE(barWizard->hasLeft());
-    EXPECT_FALSE(wifi->isListRefreshRunning());
-    EXPECT_FALSE(wifi->isObservingNotifications());
+    // Released with its page, or at least stopped.
+    EXPECT_TRUE(waitUntil([&] { return !barLeft; }));
+    EXPECT_TRUE(!wifiLeft || !wifiLeft->isListRefreshRunning());
+    EXPECT_TRUE(!wifiLeft || !wifiLeft->isObservingNotifications());
 }
 
 // The Wi-Fi page: an enable event brings exactly three list requests; the

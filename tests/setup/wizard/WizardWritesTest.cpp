@@ -204,11 +204,13 @@ TEST_F(WizardWrites, AreToldUnderTheDeviceWhereverTheUserIs)
         settledShot(QStringLiteral("wizard_write_under_way_%1").arg(&row - rows));
 
         shownToasts().clear();
+        QPointer<QOVASetupWizardController> left(w);
         if (row.leaves) {
             clickAndSettle(delegate()->navigationView()->backButton());
             ASSERT_TRUE(
                 waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
-            ASSERT_TRUE(w->hasLeft());
+            // The wizard left is released; its write goes on.
+            ASSERT_TRUE(waitUntil([&] { return !left; }));
         }
         ASSERT_TRUE(fault(serial, {"release"}));
 
