@@ -770,21 +770,31 @@ TEST_F(ConfirmedRecord, AWriteIsTheDevicesWhereverTheUserGoes)
         std::vector<std::array<const char *, 3>> settings;
         // The page's record the write is of.
         int read = 0;
+        // Makes a change the page would offer to save (none: the control
+        // asks at once).
+        std::function<void(ConfirmedRecord &, QOVADisplayBaseView *)> offer = {};
     } rows[] = {
         {kAudio, "audio", {}, nullptr, {}},
         {kMiscellaneous, "Miscellaneous", {}, nullptr, {}, QOVAMiscellaneousView::MiscellaneousRead},
         {kTracking, "auto_tracking",
          [](QOVADisplayBaseView *p) -> QWidget * { return as<QOVACameraTrackingView>(p)->saveButton(); },
-         "NOTIFICATION_TIP_SAVE_SUCCESSED", {}, QOVACameraTrackingView::TrackingSettingsRead},
+         "NOTIFICATION_TIP_SAVE_SUCCESSED", {}, QOVACameraTrackingView::TrackingSettingsRead,
+         [](ConfirmedRecord &f, QOVADisplayBaseView *p) {
+             f.choose(as<QOVACameraTrackingView>(p)->trackingSpeedButton(), qtTrId("STRING_SLOW"));
+         }},
         {kImageSwitches, "camera_extension_feature", {}, nullptr, {}, QOVACameraSettingsView::ExtensionFeatureRead},
         {kBluetooth, "bluetooth", {}, nullptr, {}},
         {kOnScreenDisplay, nullptr, {}, nullptr, {}},
         {kGeneral, "general",
          [](QOVADisplayBaseView *p) -> QWidget * { return as<QOVAOrbrinGeneralView>(p)->saveButton(); },
-         "NOTIFICATION_TIP_SAVE_SUCCESSED", {}},
+         "NOTIFICATION_TIP_SAVE_SUCCESSED", {}, 0,
+         [](ConfirmedRecord &f, QOVADisplayBaseView *p) { f.click(as<QOVAOrbrinGeneralView>(p)->cameraVividSwitch()); }},
         {kProvisioning, "provision_server",
          [](QOVADisplayBaseView *p) -> QWidget * { return as<QOVAProvisionServerView>(p)->provisionSaveButton(); },
-         "NOTIFICATION_TIP_SAVE_SUCCESSED", {{"provision", "provision_server_url", "https://prov.example/cfg"}}},
+         "NOTIFICATION_TIP_SAVE_SUCCESSED", {{"provision", "provision_server_url", "https://prov.example/cfg"}}, 0,
+         [](ConfirmedRecord &f, QOVADisplayBaseView *p) {
+             f.choose(as<QOVAProvisionServerView>(p)->modeSelectButton(), qtTrId("STRING_AUTO"));
+         }},
         {kNetworkIPv4, "network_status", {}, nullptr, {{"ethernet-ipv4", "dns1", "10.0.0.1"}},
          QOVANetworkPageController::RecordIPv4},
         {kNetwork8021X, "network_status", {}, nullptr,
@@ -835,12 +845,15 @@ TEST_F(ConfirmedRecord, AWriteIsTheDevicesWhereverTheUserGoes)
             leaveFor(other, view);
             ASSERT_TRUE(fault(serial, {"release"}));
             // Sent, the change over what the device held when it was read.
-            ASSERT_TRUE(waitUntil([&] { return writes(device, w) == sent + 1; }));
+            const bool sentAll = waitUntil([&] { return writes(device, w) == sent + 1; });
+            EXPECT_TRUE(sentAll) << "not sent once the user opened the other device";
             ASSERT_TRUE(answeredSoFar(serial));
             const QJsonObject after = settingsOf(device, w);
-            EXPECT_NE(text(QJsonObject{{"v", after.value(QLatin1String(w.key))}}),
-                      text(QJsonObject{{"v", before.value(QLatin1String(w.key))}}));
-            expectOthersKept(before, after, w);
+            if (sentAll) {
+                EXPECT_NE(text(QJsonObject{{"v", after.value(QLatin1String(w.key))}}),
+                          text(QJsonObject{{"v", before.value(QLatin1String(w.key))}}));
+                expectOthersKept(before, after, w);
+            }
             EXPECT_FALSE(toasts.shown("NOTIFICATION_TIP_SAVE_FAILED")) << qPrintable(toasts.describe());
             if (row.told) {
                 EXPECT_TRUE(waitUntil([&] { return toasts.shown(row.told); })) << qPrintable(toasts.describe());
@@ -876,6 +889,10 @@ TEST_F(ConfirmedRecord, AWriteIsTheDevicesWhereverTheUserGoes)
             auto *gate = dynamic_cast<QOVAReadGate *>(view);
             ASSERT_TRUE(gate);
             ASSERT_TRUE(waitUntil([&] { return gate->isDeviceValuesRead(row.read); }));
+            if (row.offer) {
+                ASSERT_TRUE(usable(w, view));
+                row.offer(*this, view);
+            }
             EXPECT_TRUE(held(asker(view))) << "free while the write is out";
             click(asker(view));
             ASSERT_TRUE(runPostedEvents());
