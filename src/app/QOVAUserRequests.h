@@ -1,26 +1,13 @@
 #pragma once
-// The user's requests under way, per device and kind.
+// The user's requests under way, per device and kind: the registry behind
+// QOVADeviceRequests, which is what pages use (a kind here is the name of a
+// row of QOVAUserRequestTable, made there and nowhere else).
 //
-// What the user asked of a device (a Save, a restart, a password change, an
-// export, a join, ...) belongs to the device, not to the page it was asked
-// on: leaving the page does not end it. While it runs, a page shown again
-// (or a new page of the same device) shows its control busy and takes no
-// second press. A request marks itself when it goes out and keeps the mark
-// in its callbacks:
-//
-//     auto mark = QOVAUserRequests::begin(serial, QStringLiteral("restart"));
-//     send(..., [mark](...) { mark->end(); ... }, [mark](...) { mark->end(); ... });
-//
-// The mark ends when end() is called or when the last copy of it is
-// destroyed (the device left, and its requests' callbacks with it),
+// A request marks itself when it goes out and keeps the mark in its
+// callbacks. The mark ends when end() is called or when the last copy of it
+// is destroyed (the device left, and its requests' callbacks with it),
 // whichever comes first; ending it twice is harmless. Marks may end on any
-// thread; the change is told on the main thread:
-//
-//     connect(QOVAUserRequests::shared(), &QOVAUserRequests::underWayChanged, page,
-//             [](const QString &serial, const QString &kind, bool underWay) { ... });
-//
-// A request meant to supersede one under way (a second press that replaces
-// the first) ends the first's mark itself before it begins its own.
+// thread; the change is told on the main thread (underWayChanged).
 
 #include <QObject>
 #include <QString>
@@ -33,18 +20,6 @@ class QWidget;
 class QOVAUserRequests : public QObject {
     Q_OBJECT
 public:
-    // The kinds of request the application marks (any text will do; these
-    // are shared by the pages that ask and the pages that show).
-    static constexpr const char *kSave = "save";
-    static constexpr const char *kRestart = "restart";
-    static constexpr const char *kPassword = "password";
-    static constexpr const char *kFactoryReset = "factory-reset";
-    static constexpr const char *kImport = "import";
-    static constexpr const char *kExport = "export";
-    static constexpr const char *kJoin = "join";
-    static constexpr const char *kCertificate = "certificate";
-    static constexpr const char *kPreset = "preset";
-
     class Mark {
     public:
         Mark(QString serialNumber, QString kind);

@@ -5,6 +5,7 @@
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "camera/QOVACameraSettingsView.h"
+#include "camera/QOVAPresetView.h"
 #include "log/log.h"
 #include "models/AutoTrackingModel.h"
 #include "models/CameraExtensionFeatureModel.h"
@@ -23,9 +24,13 @@ QOVACameraSettingsPageController::QOVACameraSettingsPageController(QOVADeviceInf
 {
     // A change still under way for the device (asked on an earlier
     // showing) holds the switches of the record.
-    if (page)
+    if (page) {
         holdWhileUnderWay({page->skinEnhSwitch(), page->wideDynamicRangeSwitch(), page->participantSwitch()},
                           QOVAUserRequest::CameraExtensionSave);
+        // A preset's Save acts again when repeated: one at a time.
+        if (QOVAPresetView *presets = page->presetView())
+            holdWhileUnderWay({presets->saveButton()}, QOVAUserRequest::PresetSave);
+    }
 }
 
 QOVACameraSettingsView *QOVACameraSettingsPageController::cameraPage() const

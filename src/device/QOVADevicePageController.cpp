@@ -62,25 +62,6 @@ QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, in
     };
 }
 
-QOVASettingsPageController::WatchedEnds
-QOVADevicePageController::watched(QOVASuccessBlock saved, QOVAFailureBlock failed, const QString &kind) const
-{
-    return watchDeviceLeaving(subject(), std::move(saved), std::move(failed), kind);
-}
-
-QOVASettingsPageController::WatchedEnds
-QOVADevicePageController::watched(const QOVANotificationWindow::Subject &subject, QOVASuccessBlock saved,
-                                  QOVAFailureBlock failed, const QString &kind) const
-{
-    return watchDeviceLeaving(subject, std::move(saved), std::move(failed), kind);
-}
-
-void QOVADevicePageController::fetchRecord(const QOVAActionTicket &, int, const RecordBlock &,
-                                  const QOVAFailureBlock &failed)
-{
-    failed(QStringLiteral("the page keeps no record to read"));
-}
-
 void QOVADevicePageController::readAgain(int)
 {
 }

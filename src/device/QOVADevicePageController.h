@@ -46,20 +46,8 @@ public:
     }
     // Logs a reply model as "<class> : <JSON>", secrets left out.
     static void logModel(const QOVAJSONModel &model);
-    // The two ends of a write sent without a record, watched: when neither
-    // is called (the device left with it), the user is told by the
-    // device's name that it may not have been saved. The subject is the
-    // device as it is now (or as captured before), and the kind marks the
-    // request under way for the device (see watchDeviceLeaving).
-    WatchedEnds watched(QOVASuccessBlock saved, QOVAFailureBlock failed, const QString &kind = QString()) const;
-    WatchedEnds watched(const QOVANotificationWindow::Subject &subject, QOVASuccessBlock saved,
-                        QOVAFailureBlock failed, const QString &kind = QString()) const;
 
 protected:
-    // A page without a record of several fields writes none over a fresh
-    // read, and reads again only through its own requests.
-    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
     QOVADeviceInfoViewController *device() const;
     // A failure callback that logs "<logPrefix><reason>" and then takes the

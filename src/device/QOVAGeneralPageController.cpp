@@ -23,13 +23,6 @@ QOVAGeneralPageController::QOVAGeneralPageController(QOVADeviceInfoViewControlle
         QOVADeviceRequests::holdWhileUnderWay(page->saveButton(), serialNumber(), QOVAUserRequest::GeneralSave);
 }
 
-void QOVAGeneralPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
-                                  const QOVAFailureBlock &failed)
-{
-    QOVAIOManager::usbManagerShared()->getOrbrinDeviceGeneralInformation(ticket,
-        serialNumber(), recordOf<OrbrinGeneralInformationModel>(done, failed), failed);
-}
-
 void QOVAGeneralPageController::readAgain(int)
 {
     getGeneralInformation();

@@ -25,8 +25,6 @@ public:
                                             const QString &ntpMode, const QString &ntpServer) override;
 
 protected:
-    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:

@@ -109,12 +109,6 @@ void QOVANetworkPageController::readStatus()
         });
 }
 
-void QOVANetworkPageController::fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                                  const QOVAFailureBlock &failed)
-{
-    requestStatus(ticket, [done, read](const NetworkInfoModel &model) { done(recordOf(model, read)); }, failed);
-}
-
 void QOVANetworkPageController::readAgain(int)
 {
     readStatus();

@@ -69,8 +69,6 @@ public:
     static QJsonObject security8021XBody(const QJsonObject &fields);
 
 protected:
-    void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                     const QOVAFailureBlock &failed) override;
     void readAgain(int read) override;
 
 private:

@@ -19,13 +19,6 @@ QOVAPasswordPageController::QOVAPasswordPageController(QOVADeviceInfoViewControl
         holdWhileUnderWay(page->passwordSaveButton(), QOVAUserRequest::PasswordChange);
 }
 
-void QOVAPasswordPageController::fetchRecord(const QOVAActionTicket &ticket, int, const RecordBlock &done,
-                                  const QOVAFailureBlock &failed)
-{
-    QOVAIOManager::usbManagerShared()->getOrbrinSimplePasswordStatus(ticket,
-        serialNumber(), recordOf<SimplePasswordModel>(done, failed), failed);
-}
-
 void QOVAPasswordPageController::readAgain(int)
 {
     requestSimplePassWordStatus();

@@ -11,57 +11,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-namespace {
-
-// A write went with its device: logged, and said on the main thread (the
-// last callback may go on the device's thread), after whenGone. At quit the
-// device objects go with the application: that is logged, and nothing said.
-void tellDeviceLeft(const QOVANotificationWindow::Subject &subject, std::function<void()> whenGone)
-{
-    if (platform::applicationIsQuitting()) {
-        QOVA_LOG(WARNING, UI, "A change to %s (%s) was not answered before the application quit: it may not have "
-                 "been saved", qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
-        return;
-    }
-    QOVA_LOG(ERROR, UI, "A change to %s (%s) was not answered before the device left: it may not have been saved",
-             qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QCoreApplication::closingDown())
-        return;
-    QMetaObject::invokeMethod(
-        app,
-        [whenGone = std::move(whenGone), subject] {
-            if (whenGone)
-                whenGone();
-            QOVANotificationWindow::showNew(false, QOVASettingsPageController::mayNotBeSavedText(subject.deviceName),
-                                            subject);
-        },
-        Qt::QueuedConnection);
-}
-
-// The ends of a write sent another way: told when neither was called.
-struct EndWatch {
-    QOVANotificationWindow::Subject subject;
-    bool ended = false;
-    // The write's action, current while its ends may come.
-    QOVAActionLine action;
-    // The request under way for its device (none without a kind).
-    QOVAUserRequests::MarkRef mark;
-    void end()
-    {
-        ended = true;
-        if (mark)
-            mark->end();
-    }
-    ~EndWatch()
-    {
-        if (!ended)
-            tellDeviceLeft(subject, {});
-    }
-};
-
-} // namespace
-
 QOVADisplayBaseView *QOVASettingsPageController::page() const
 {
     return m_page.data();
@@ -103,38 +52,6 @@ QOVANotificationWindow::Subject QOVASettingsPageController::subject() const
     subject.deviceName = host() ? host()->pageDeviceName() : m_deviceName;
     subject.serialNumber = m_serialNumber;
     return subject;
-}
-
-QOVASettingsPageController::WatchedEnds
-QOVASettingsPageController::watchDeviceLeaving(const QString &deviceName, const QString &serialNumber,
-                                               QOVASuccessBlock saved, QOVAFailureBlock failed, const QString &kind)
-{
-    QOVANotificationWindow::Subject subject;
-    subject.deviceName = deviceName;
-    subject.serialNumber = serialNumber;
-    return watchDeviceLeaving(subject, std::move(saved), std::move(failed), kind);
-}
-
-QOVASettingsPageController::WatchedEnds
-QOVASettingsPageController::watchDeviceLeaving(const QOVANotificationWindow::Subject &subject,
-                                               QOVASuccessBlock saved, QOVAFailureBlock failed, const QString &kind)
-{
-    auto watch = std::make_shared<EndWatch>();
-    watch->subject = subject;
-    if (!kind.isEmpty())
-        watch->mark = QOVAUserRequests::begin(subject.serialNumber, kind);
-    const QOVAActionTicket ticket = watch->action.start();
-    return {[watch, saved = std::move(saved)](const QString &text) {
-                watch->end();
-                if (saved)
-                    saved(text);
-            },
-            [watch, failed = std::move(failed)](const QString &reason) {
-                watch->end();
-                if (failed)
-                    failed(reason);
-            },
-            ticket, subject};
 }
 
 bool QOVASettingsPageController::ask(QOVAUserRequest request, const QJsonObject &fields,

@@ -127,14 +127,6 @@ public:
     // show their ends under it (QOVANotificationWindow::showNew(ok, text,
     // subject)), wherever the user is by then.
     QOVANotificationWindow::Subject subject() const;
-    // Whether a request of that kind is under way for this page's device.
-    bool isUnderWay(const QString &kind) const { return QOVAUserRequests::isUnderWay(m_serialNumber, kind); }
-    // The control that asks for requests of that kind is held while one is
-    // under way for this page's device (also on a page shown again).
-    void holdWhileUnderWay(QWidget *control, const QString &kind) const
-    {
-        QOVAUserRequests::holdWhileUnderWay(control, m_serialNumber, kind);
-    }
     // The user asks the device for that request (QOVADeviceRequests::ask),
     // under the device as the user knows it now: it belongs to the device
     // and its end is told wherever the user is; pageEnd (the page's own
@@ -152,10 +144,10 @@ public:
     // The showing of the page (QOVADisplayBaseView::showing): the action
     // the page's reads belong to. None (never current) once the page is gone.
     QOVAActionTicket showing() const;
-    // The page's changes sent as they are made, without a record (a flip,
-    // a press of the camera's pad, a command): a change is not undone by
-    // leaving the page, so their ends come for as long as the controller
-    // lives.
+    // The view's own live moves, sent as they are made (a press of the
+    // camera's pad, a slider, the recording's cancel): their ends come for
+    // as long as the controller lives. Never a request of the user's of the
+    // device: that is asked (ask(), write()) and is the device's.
     QOVAActionTicket changes() { return m_changes.currentOrStart(); }
 
     // --- reads ------------------------------------------------------------
@@ -199,41 +191,7 @@ public:
     // answered, naming the device.
     static QString mayNotBeSavedText(const QString &deviceName);
 
-    // The two ends of a write sent another way (one value, no record),
-    // watched the same way: when neither is ever called (the device left
-    // with the write), the user is told that it may not have been saved,
-    // under the subject (the device as it was when the write was asked),
-    // and it is logged. With a kind, the request is marked under way for
-    // the subject's device (QOVAUserRequests) until one end is called or
-    // the device leaves.
-    // The write goes under ticket, the write's own action: current while
-    // either end may still come (a write is never cancelled; its end
-    // accounts for it).
-    //
-    //   const auto subject = this->subject();
-    //   const auto ends = watchDeviceLeaving(subject,
-    //       [subject](const QString &) { QOVANotificationWindow::showNew(true, ..., subject); },
-    //       [subject](const QString &r) { QOVANotificationWindow::showNew(false, ..., subject); },
-    //       QOVAUserRequests::kRestart);
-    //   manager->send(ends.ticket, serial, ..., ends.saved, ends.failed);
-    struct WatchedEnds {
-        QOVASuccessBlock saved;
-        QOVAFailureBlock failed;
-        QOVAActionTicket ticket = QOVAActionTicket::none();
-        QOVANotificationWindow::Subject subject;
-    };
-    static WatchedEnds watchDeviceLeaving(const QOVANotificationWindow::Subject &subject, QOVASuccessBlock saved,
-                                          QOVAFailureBlock failed, const QString &kind = QString());
-    static WatchedEnds watchDeviceLeaving(const QString &deviceName, const QString &serialNumber,
-                                          QOVASuccessBlock saved, QOVAFailureBlock failed,
-                                          const QString &kind = QString());
-
 protected:
-    // Reads the record from the device without showing it, under ticket;
-    // exactly one of done and failed is called, or neither when the device
-    // leaves first. (A write's read is its request's, not this.)
-    virtual void fetchRecord(const QOVAActionTicket &ticket, int read, const RecordBlock &done,
-                             const QOVAFailureBlock &failed) = 0;
     // The page's own read of the record, shown when it answers.
     virtual void readAgain(int read) = 0;
 
