@@ -188,7 +188,6 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::BluetoothPair, "Bluetooth pairing");
-        row.harmlessToRepeat = false;
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
                       const Done &done, const Failed &failed) {
@@ -302,7 +301,6 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::PresetSave, "Preset Save");
-        row.harmlessToRepeat = false;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setCameraPreset(ticket, serial, static_cast<quint64>(f.value(QLatin1String("index")).toInteger()),
@@ -490,7 +488,6 @@ std::vector<Row> makeRows()
         // from asking again in a new one; each form hears its own end.
         Row row = make(R::CsrCreate, "Signing request Create");
         row.overlap = QOVARequestOverlap::Supersedes;
-        row.harmlessToRepeat = false;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBCSRInfoProvision(ticket, serial, f, put(done), failed);
@@ -511,7 +508,6 @@ std::vector<Row> makeRows()
         // from installing another file.
         Row row = make(R::CertificateInstall, "Certificate install");
         row.overlap = QOVARequestOverlap::Supersedes;
-        row.harmlessToRepeat = false;
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
@@ -530,7 +526,6 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::CertificateDelete, "Certificate delete");
-        row.harmlessToRepeat = false;
         row.refusedText = "STRING_CERTIFICATES_NOT_DONE";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
@@ -550,21 +545,18 @@ std::vector<Row> makeRows()
     // -------------------------------------------------------- maintenance
     {
         Row row = make(R::Restart, "Restart");
-        row.harmlessToRepeat = false;
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
         row.send = ops("restart");
         add(row);
     }
     {
         Row row = make(R::FactoryReset, "Factory reset");
-        row.harmlessToRepeat = false;
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
         row.send = ops("reset");
         add(row);
     }
     {
         Row row = make(R::ConfigImport, "Configuration import");
-        row.harmlessToRepeat = false;
         row.doneText = "NOTIFICATION_IMPORT_CONFIG_SUCCESSED";
         row.refusedText = "NOTIFICATION_IMPORT_CONFIG_ERROR";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -597,7 +589,6 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::PasswordChange, R::SetupPassword}) {
         Row row = make(request, request == R::PasswordChange ? "Password change" : "Set-up password change");
-        row.harmlessToRepeat = false;
         row.doneText = request == R::PasswordChange ? saved : "NOTIFICATION_PASSWORD_CHANGED";
         row.refusalFor = [](const QString &reason) -> const char * {
             if (reason == QLatin1String("invalid old password"))

@@ -79,7 +79,9 @@ enum class QOVAUserRequest {
     SetupDhcpOption,
 };
 
-// How a request stands to one of its kind still out for the same device.
+// Whether a request may be asked again while one of its kind is out for the
+// same device. (Whether the wire may carry a repeat of it is the request
+// catalogue's: QOVARepeat.)
 enum class QOVARequestOverlap {
     Held,        // its control is held: a second press sends nothing
     Supersedes,  // a second press goes out and replaces the first (its end is still told)
@@ -90,11 +92,6 @@ struct QOVAUserRequestRow {
     // Its name in log lines.
     const char *name = "";
     QOVARequestOverlap overlap = QOVARequestOverlap::Held;
-    // Whether the same request may simply be asked again after an end that
-    // is not known (true: nothing acts twice on the device, e.g. setting a
-    // switch to the same value; false: a restart, a pairing, a password, a
-    // certificate acts again).
-    bool harmlessToRepeat = true;
     // The ends' texts (text ids; none: the end says nothing of its own,
     // e.g. a download whose file is said by the saver).
     const char *doneText = nullptr;

@@ -146,9 +146,11 @@ TEST_F(HeardFixture, ControlsAreNamedByWhatTheyActOnAndTheFramingStateIsRead)
     auto *certificates = qobject_cast<QOVACertificatesView *>(
         openPage("STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"));
     ASSERT_TRUE(certificates);
-    ASSERT_TRUE(waitUntil([&] { return certificates->cells().size() == 1; }));
-    EXPECT_TRUE(readName(certificates->cells().first()->deleteButton()).contains(QStringLiteral("lobby-ca")))
-        << qPrintable(readName(certificates->cells().first()->deleteButton()));
+    // The list read (until then one row says there is none).
+    EXPECT_TRUE(waitUntil([&] {
+        return certificates->cells().size() == 1
+               && readName(certificates->cells().first()->deleteButton()).contains(QStringLiteral("lobby-ca"));
+    })) << qPrintable(readName(certificates->cells().first()->deleteButton()));
 
     // The simulated network camera frames the group once the page has read it.
     plugDevice(sim::Family::Vasko, "VANAME", "V1.3.2");

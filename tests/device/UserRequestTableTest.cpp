@@ -1,0 +1,29 @@
+// The table of the user's requests: every request has one row, and a row
+// can be asked (it sends something and names itself).
+
+#include "device/QOVAUserRequestTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QString>
+
+TEST(UserRequestTable, EveryRequestHasOneRowThatSends)
+{
+    const auto &rows = QOVAUserRequestTable::rows();
+    QSet<int> requests;
+    QSet<QString> names;
+    for (const QOVAUserRequestRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(requests.contains(int(row.request))) << "two rows for one request";
+        requests.insert(int(row.request));
+        // The name is the kind a request is held under: one each.
+        EXPECT_FALSE(names.contains(QString::fromLatin1(row.name))) << "two rows share a name";
+        names.insert(QString::fromLatin1(row.name));
+        EXPECT_TRUE(bool(row.send)) << "a row that sends nothing";
+        EXPECT_EQ(&QOVAUserRequestTable::row(row.request), &row);
+    }
+    // The enum has no gap: its last value is SetupDhcpOption.
+    for (int request = 0; request <= int(QOVAUserRequest::SetupDhcpOption); ++request)
+        EXPECT_TRUE(requests.contains(request)) << "no row for request " << request;
+}
