@@ -20,6 +20,24 @@ using Self = QPointer<QOVACertificatesPageController>;
 
 } // namespace
 
+// The end of an install's request, shown in the window that sent it while
+// the page is there: closed when done, else told there (failed).
+template <typename Failed>
+QOVADeviceRequests::PageEnd inInstallWindow(const Self &self, const QOVACertificateInstall &install, Failed failed)
+{
+    return [self, install, failed](const QOVADeviceRequests::Ended &end) {
+        QOVACertificatesView *page = self->certificatesPage();
+        if (!page)
+            return false;
+        if (end.end == QOVADeviceRequests::End::Done) {
+            page->closeInstallCertificateWindow(install);
+            return false;
+        }
+        (page->*failed)(install, end.reason);
+        return true;
+    };
+}
+
 QOVACertificatesPageController::QOVACertificatesPageController(QOVADeviceInfoViewController *device,
                                                                QOVACertificatesView *page)
     : QOVADevicePageController(device, page, nullptr)
@@ -47,13 +65,7 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
         page->createCertificateSigningRequestSuccess(request, done, end.reason);
         return done || end.end == QOVADeviceRequests::End::Refused;
     },
-    [](const QOVADeviceRequests::Ended &end) {
-        if (end.end == QOVADeviceRequests::End::Done)
-            QOVA_LOG(DEBUG, UI, "create Certificate Sign Request Success");
-        else
-            QOVA_LOG(DEBUG, UI, "create Cerfificate Sign Request Failure, %s", qUtf8Printable(end.reason));
-        return false;
-    });
+    QOVADeviceRequests::logged("create Certificate Sign Request Success", "create Cerfificate Sign Request Failure, "));
 }
 
 void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownloadFilepath(const QString &path)
@@ -92,17 +104,7 @@ void QOVACertificatesPageController::installCertificateWithFilepath(const QStrin
         certificatesPage() ? certificatesPage()->installUnderWay() : QOVACertificateInstall{};
     ask(QOVAUserRequest::CertificateInstall,
         {{QStringLiteral("file"), filePath}, {QStringLiteral("type_url"), typeUrl}},
-        [self, install](const QOVADeviceRequests::Ended &end) {
-            QOVACertificatesView *page = self->certificatesPage();
-            if (!page)
-                return false;
-            if (end.end == QOVADeviceRequests::End::Done) {
-                page->closeInstallCertificateWindow(install);
-                return false;
-            }
-            page->popupFailureInstallWindow(install, end.reason);
-            return true;
-        });
+        inInstallWindow(self, install, &QOVACertificatesView::popupFailureInstallWindow));
 }
 
 void QOVACertificatesPageController::deleteCertitificate(const QString &caType)
@@ -169,17 +171,7 @@ void QOVACertificatesPageController::vertifyInputPrivateKey(const QString &passw
     const QOVACertificateInstall install =
         certificatesPage() ? certificatesPage()->installUnderWay() : QOVACertificateInstall{};
     ask(QOVAUserRequest::CertificatePassword, {{QStringLiteral("password"), password}},
-        [self, install](const QOVADeviceRequests::Ended &end) {
-            QOVACertificatesView *page = self->certificatesPage();
-            if (!page)
-                return false;
-            if (end.end == QOVADeviceRequests::End::Done) {
-                page->closeInstallCertificateWindow(install);
-                return false;
-            }
-            page->vertifyPassword(install, end.reason);
-            return true;
-        });
+        inInstallWindow(self, install, &QOVACertificatesView::vertifyPassword));
 }
 
 void QOVACertificatesPageController::validServerCertificate(bool enable)

@@ -27,6 +27,8 @@ public:
     void validServerCertificate(bool enable) override;
     void getValidateCertificateInfo() override;
 
-private:
+    // The page, while it is there.
     QOVACertificatesView *certificatesPage() const;
+
+private:
 };

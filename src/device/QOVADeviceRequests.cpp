@@ -198,6 +198,17 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
     return true;
 }
 
+QOVADeviceRequests::DeviceEnd QOVADeviceRequests::logged(const char *doneLine, const char *failurePrefix)
+{
+    return [doneLine, failurePrefix](const Ended &end) {
+        if (end.end == End::Done)
+            QOVA_LOG(INFO, UI, "%s", doneLine);
+        else
+            QOVA_LOG(ERROR, UI, "%s%s", failurePrefix, qUtf8Printable(end.reason));
+        return false;
+    };
+}
+
 bool QOVADeviceRequests::isUnderWay(const QString &serialNumber, QOVAUserRequest request)
 {
     return QOVAUserRequests::isUnderWay(serialNumber, kindOf(request));

@@ -57,13 +57,7 @@ void QOVALabFeaturePageController::setconversationMode(bool enable)
             self->requestConversationModeInformation();
             return false;
         },
-        [](const QOVADeviceRequests::Ended &end) {
-            if (end.end == QOVADeviceRequests::End::Done)
-                QOVA_LOG(INFO, UI, "Set Conversation Mode Success!");
-            else
-                QOVA_LOG(ERROR, UI, "Set Conversation Mode Status info Failure: %s", qUtf8Printable(end.reason));
-            return false;
-        });
+        QOVADeviceRequests::logged("Set Conversation Mode Success!", "Set Conversation Mode Status info Failure: "));
 }
 
 void QOVALabFeaturePageController::requestLectureModeInformation()
@@ -93,11 +87,5 @@ void QOVALabFeaturePageController::setLectureMode(bool enable)
             self->requestLectureModeInformation();
             return false;
         },
-        [](const QOVADeviceRequests::Ended &end) {
-            if (end.end == QOVADeviceRequests::End::Done)
-                QOVA_LOG(INFO, UI, "Set Lecture Mode Success!");
-            else
-                QOVA_LOG(ERROR, UI, "Set Lecture Mode Status info Failure: %s", qUtf8Printable(end.reason));
-            return false;
-        });
+        QOVADeviceRequests::logged("Set Lecture Mode Success!", "Set Lecture Mode Status info Failure: "));
 }

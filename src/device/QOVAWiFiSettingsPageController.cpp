@@ -22,19 +22,6 @@
 
 #include <QPointer>
 
-namespace {
-
-bool logJoinEnd(const QOVADeviceRequests::Ended &end)
-{
-    if (end.end == QOVADeviceRequests::End::Done)
-        QOVA_LOG(INFO, UI, "Connect WiFi Success!");
-    else
-        QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(end.reason));
-    return false;
-}
-
-} // namespace
-
 QOVAWiFiSettingsPageController::QOVAWiFiSettingsPageController(QOVADeviceInfoViewController *device,
                                                                QOVAWiFISettingsView *page)
     : QOVADevicePageController(device, page, page)
@@ -101,13 +88,7 @@ void QOVAWiFiSettingsPageController::wifiEnable(bool enable)
             }
             return false;
         },
-        [](const QOVADeviceRequests::Ended &end) {
-            if (end.end == QOVADeviceRequests::End::Done)
-                QOVA_LOG(INFO, UI, "Put WiFi Enable Success");
-            else
-                QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s", qUtf8Printable(end.reason));
-            return false;
-        });
+        QOVADeviceRequests::logged("Put WiFi Enable Success", "put wifi enable or disable Failure, reason is "));
 }
 
 void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
@@ -254,7 +235,7 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
         },
         [autoConnectFlip, network = params.value(QStringLiteral("ssid")).toString()](
             const QOVADeviceRequests::Ended &end) {
-            logJoinEnd(end);
+            QOVADeviceRequests::logged("Connect WiFi Success!", "Connect WiFi Failure, reason is ")(end);
             // A join (not a switch's flip) that ended connected is told, as
             // its failure is, under the device's name.
             if (autoConnectFlip || end.end != QOVADeviceRequests::End::Done)

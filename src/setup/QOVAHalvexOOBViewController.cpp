@@ -77,13 +77,7 @@ void QOVAHalvexOOBViewController::connectOOBWifiWithNetWorkName(const QJsonObjec
     if (autoConnectFlip)
         m_wifiStatusRead.stop();
     askOfDevice(autoConnectFlip ? QOVAUserRequest::WifiAutoConnect : QOVAUserRequest::SetupWifiJoin, params, {},
-                [](const QOVADeviceRequests::Ended &end) {
-                    if (end.end == QOVADeviceRequests::End::Done)
-                        QOVA_LOG(INFO, UI, "Connect WiFi is Succseefu!");
-                    else
-                        QOVA_LOG(ERROR, UI, "Connect WiFi Failure, reason is %s", qUtf8Printable(end.reason));
-                    return false;
-                });
+                QOVADeviceRequests::logged("Connect WiFi is Succseefu!", "Connect WiFi Failure, reason is "));
 }
 
 void QOVAHalvexOOBViewController::wifiStatus()

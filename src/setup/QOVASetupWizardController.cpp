@@ -417,13 +417,7 @@ void QOVASetupWizardController::modifyOldPassword(const QString &oldPassword, co
             const QOVAUserRequestRow &row = QOVAUserRequestTable::row(end.request);
             return end.end == QOVADeviceRequests::End::Refused && !row.refusalFor(end.reason);
         },
-        [successLog, failureLog](const QOVADeviceRequests::Ended &end) {
-            if (end.end == QOVADeviceRequests::End::Done)
-                QOVA_LOG(INFO, UI, "%s", successLog);
-            else
-                QOVA_LOG(ERROR, UI, failureLog, qUtf8Printable(end.reason));
-            return false;
-        });
+        QOVADeviceRequests::logged(successLog, failureLog));
 }
 
 void QOVASetupWizardController::getSimplePasswordStatus()
@@ -486,13 +480,7 @@ void QOVASetupWizardController::enableSimplePassword(bool enable)
                 self->m_passwordView->updateOOBSimplePasswordStatus(!enable);
             return false;
         },
-        [](const QOVADeviceRequests::Ended &end) {
-            if (end.end == QOVADeviceRequests::End::Done)
-                QOVA_LOG(INFO, UI, "Set OOB Simple Password successfully.");
-            else
-                QOVA_LOG(ERROR, UI, "Set OOB Simple Password failure, reason is %s", qUtf8Printable(end.reason));
-            return false;
-        });
+        QOVADeviceRequests::logged("Set OOB Simple Password successfully.", "Set OOB Simple Password failure, reason is "));
 }
 
 // --- country and name ----------------------------------------------------------------------
@@ -625,13 +613,7 @@ void QOVASetupWizardController::setProvisionWithUrl(const QString &url, const QS
             self->finishProvisioning();
             return true;
         },
-        [](const QOVADeviceRequests::Ended &end) {
-            if (end.end == QOVADeviceRequests::End::Done)
-                QOVA_LOG(INFO, UI, "SetProvision Success");
-            else
-                QOVA_LOG(ERROR, UI, "SetProvision Failure, the reason is %s", qUtf8Printable(end.reason));
-            return false;
-        });
+        QOVADeviceRequests::logged("SetProvision Success", "SetProvision Failure, the reason is "));
 }
 
 void QOVASetupWizardController::finishProvisioning()

@@ -133,6 +133,7 @@ protected:
     // The family's log texts.
     virtual const char *signInSuccessLog() const = 0;
     virtual const char *passwordSuccessLog() const = 0;
+    // What a refused password change logs before its reason.
     virtual const char *passwordFailureLog() const = 0;
     virtual const char *provisionReadFailureLog() const = 0;
     // The network page became the page in front (added: newly put on the

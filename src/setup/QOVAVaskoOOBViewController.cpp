@@ -86,13 +86,13 @@ void QOVAVaskoOOBViewController::networkStatus()
 void QOVAVaskoOOBViewController::connectIPV4WithDictionaryParams(const QJsonObject &params)
 {
     askNetworkWrite(QOVAUserRequest::SetupIPv4, params, "Connect NetworkStatus Success",
-                    "Connect NetworkStatus Failure, reason is %s");
+                    "Connect NetworkStatus Failure, reason is ");
 }
 
 void QOVAVaskoOOBViewController::enableVaskoWiFi(const QJsonObject &params)
 {
     askNetworkWrite(QOVAUserRequest::SetupNetworkSwitch, params, "Enable and Change Network Mode Successful!",
-                    "Enable and Change Network Mode Failuer, reason is %s");
+                    "Enable and Change Network Mode Failuer, reason is ");
 }
 
 void QOVAVaskoOOBViewController::askNetworkWrite(QOVAUserRequest request, const QJsonObject &params,
@@ -109,13 +109,7 @@ void QOVAVaskoOOBViewController::askNetworkWrite(QOVAUserRequest request, const 
             // The status shown says it.
             return end.end == QOVADeviceRequests::End::Done;
         },
-        [successLog, failureLog](const QOVADeviceRequests::Ended &end) {
-            if (end.end == QOVADeviceRequests::End::Done)
-                QOVA_LOG(INFO, UI, "%s", successLog);
-            else
-                QOVA_LOG(ERROR, UI, failureLog, qUtf8Printable(end.reason));
-            return false;
-        });
+        QOVADeviceRequests::logged(successLog, failureLog));
 }
 
 void QOVAVaskoOOBViewController::clickNextOnNetwork()
@@ -135,11 +129,5 @@ void QOVAVaskoOOBViewController::setDHCPOptionStartup(const QString &option)
                     // Nothing on the set-up's pages shows it.
                     return end.end == QOVADeviceRequests::End::Done;
                 },
-                [](const QOVADeviceRequests::Ended &end) {
-                    if (end.end == QOVADeviceRequests::End::Done)
-                        QOVA_LOG(INFO, UI, "Set DHCP Option Success!");
-                    else
-                        QOVA_LOG(ERROR, UI, "Set DHCP Option failure: %s", qUtf8Printable(end.reason));
-                    return false;
-                });
+                QOVADeviceRequests::logged("Set DHCP Option Success!", "Set DHCP Option failure: "));
 }

@@ -32,7 +32,7 @@ protected:
     QString countryStepDeviceName() const override;
     const char *signInSuccessLog() const override { return "Vasko OOB Sign in successfully."; }
     const char *passwordSuccessLog() const override { return "Vasko modify Password Success!"; }
-    const char *passwordFailureLog() const override { return "Vasko Modify Password Failure, reason is %s"; }
+    const char *passwordFailureLog() const override { return "Vasko Modify Password Failure, reason is "; }
     const char *provisionReadFailureLog() const override { return "Requset Provision failure, The Reason is %s"; }
     void networkPageShown(bool added) override;
     void networkPageLeft() override;
