@@ -121,7 +121,11 @@ TEST_F(HeardFixture, ControlsAreNamedByWhatTheyActOnAndTheFramingStateIsRead)
     auto *certificates = qobject_cast<QOVACertificatesView *>(
         openPage("STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"));
     ASSERT_TRUE(certificates);
-    ASSERT_TRUE(waitUntil([&] { return certificates->cells().size() == 1; }));
+    // (The table shows one empty row until the list is read.)
+    ASSERT_TRUE(waitUntil([&] {
+        return certificates->cells().size() == 1
+               && !certificates->cells().first()->issuedToLabel()->stringValue().isEmpty();
+    }));
     EXPECT_TRUE(readName(certificates->cells().first()->deleteButton()).contains(QStringLiteral("lobby-ca")))
         << qPrintable(readName(certificates->cells().first()->deleteButton()));
 
