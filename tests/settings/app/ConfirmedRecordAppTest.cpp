@@ -285,6 +285,16 @@ const Writer kNetwork8021X{
     },
     [](QOVADisplayBaseView *) { return QJsonValue(); }, "anonymousIdentity", "anon-2"};
 
+// The network camera's mode, sent alone.
+const Writer kNetworkMode{
+    "network mode", sim::Family::Vasko, "V1.2.4", "STRING_ADMIN_SETTINGS", "STRING_NETWORK_SETTINGS", "networkView",
+    "network", "", "network_mode",
+    [](QOVADisplayBaseView *p) -> QWidget * { return as<QOVANetworkView>(p)->networkModeSelectedButton(); },
+    [](ConfirmedRecord &f, QOVADisplayBaseView *p) {
+        f.choose(as<QOVANetworkView>(p)->networkModeSelectedButton(), qtTrId("STRING_NONE"));
+    },
+    [](QOVADisplayBaseView *p) { return QJsonValue(as<QOVANetworkView>(p)->networkModeSelectedButton()->currentText()); }};
+
 // The value the device holds for the writer's key.
 QJsonValue deviceValue(ConfirmedRecord &f, const SimHandle &device, const Writer &w)
 {
@@ -795,6 +805,7 @@ TEST_F(ConfirmedRecord, AWriteIsTheDevicesWhereverTheUserGoes)
          [](ConfirmedRecord &f, QOVADisplayBaseView *p) {
              f.choose(as<QOVAProvisionServerView>(p)->modeSelectButton(), qtTrId("STRING_AUTO"));
          }},
+        {kNetworkMode, nullptr, {}, nullptr, {}, QOVANetworkPageController::RecordStatus},
         {kNetworkIPv4, "network_status", {}, nullptr, {{"ethernet-ipv4", "dns1", "10.0.0.1"}},
          QOVANetworkPageController::RecordIPv4},
         {kNetwork8021X, "network_status", {}, nullptr,
