@@ -6,6 +6,7 @@
 #include "QOVANotificationWindow.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVAPresetView.h"
+#include "ITSwitch.h"
 #include "log/log.h"
 #include "models/AutoTrackingModel.h"
 #include "models/CameraExtensionFeatureModel.h"

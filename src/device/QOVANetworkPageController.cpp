@@ -7,6 +7,8 @@
 #include "QOVANotificationWindow.h"
 #include "log/log.h"
 #include "network/QOVANetworkView.h"
+#include "QOVAButton.h"
+#include "QOVAPopUpButton.h"
 
 #include "NetworkInfoModel.h"
 

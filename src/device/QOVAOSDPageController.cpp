@@ -4,6 +4,7 @@
 
 #include "QOVAIOManager.h"
 #include "camera/QOVAOSDView.h"
+#include "ITSwitch.h"
 #include "log/log.h"
 #include "models/OSDModel.h"
 

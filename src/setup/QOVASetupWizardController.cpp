@@ -3,6 +3,7 @@
 #include "QOVAHalvexCompleteView.h"
 #include "QOVAHalvexCountryView.h"
 #include "QOVAHalvexDeviceNameView.h"
+#include "QOVAHalvexPageControlView.h"
 #include "QOVAHalvexPageIndicatorView.h"
 #include "QOVAHalvexPasswordView.h"
 #include "QOVAHalvexProvisionView.h"

@@ -1,6 +1,8 @@
 #include "QOVAVaskoOOBViewController.h"
 
 #include "QOVAIOManager.h"
+#include "QOVAButton.h"
+#include "QOVAPopUpButton.h"
 #include "log/log.h"
 
 #include "NetworkInfoModel.h"
