@@ -405,3 +405,57 @@ TEST_F(RequestsOfTheDevice, ASaveUnderWayHoldsItsControlOnAPageMadeAgain)
     }));
     EXPECT_EQ(count(alpha, QStringLiteral("general"), "PUT"), 2);
 }
+
+// Two devices' requests that end while the user is elsewhere are each told,
+// under their own device: one device's refusal does not hide another's.
+TEST_F(RequestsOfTheDevice, EachDevicesEndIsToldWhateverAnotherDeviceSaid)
+{
+    SimHandle alpha = plugDevice(sim::Family::Orbrin, "ORTWOA", "1.3.0.5", kAlpha);
+    SimHandle beta = plugDevice(sim::Family::Orbrin, "ORTWOB", "1.3.0.5", kBeta);
+    for (const SimHandle *device : {&alpha, &beta}) {
+        const QString serial = device == &alpha ? QStringLiteral("ORTWOA") : QStringLiteral("ORTWOB");
+        ASSERT_TRUE(openDevicePage(serial));
+        openAdminEntry("STRING_GENERAL_SETTINGS");
+        auto *view = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(waitUntil([&] { return view->isReadFromDevice(); }));
+        device->state->failRequest(QStringLiteral("general"), false, 400, QStringLiteral("Reject"));
+        ASSERT_TRUE(fault(serial, {"hold-reply", "PUT", "general"}));
+        typeName(view, QStringLiteral("Atrium"));
+        click(view->saveButton());
+        ASSERT_TRUE(waitUntil([&] { return device->device->repliesOnTheirWay() > 0; }));
+    }
+    ASSERT_TRUE(showDeviceList());
+    toasts.clear();
+    ASSERT_TRUE(fault("ORTWOA", {"release"}));
+    ASSERT_TRUE(fault("ORTWOB", {"release"}));
+    const QString failed = qtTrId("NOTIFICATION_TIP_SAVE_FAILED");
+    EXPECT_TRUE(waitUntil([&] { return toasts.subjectsOf(failed).size() == 2; })) << qPrintable(toasts.describe());
+    QStringList subjects = toasts.subjectsOf(failed);
+    subjects.sort();
+    EXPECT_EQ(subjects, (QStringList{kAlpha, kBeta}));
+}
+
+// A password change the device took but answered too late is told as
+// "may already be in force", never as a failure: the old password may no
+// longer work.
+TEST_F(RequestsOfTheDevice, APasswordChangeAnsweredTooLateMayAlreadyBeInForce)
+{
+    ScopedReplyWait wait(kLostReplySeconds);
+    SimHandle alpha = plugDevice(sim::Family::Orbrin, "ORLATEPW", "1.3.0.5", kAlpha);
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORLATEPW")));
+    openAdminEntry("STRING_PASSWORD_SETTINGS");
+    ASSERT_TRUE(waitForPage<QOVAPasswordSettingsView>("passwordSettingsView"));
+    ASSERT_TRUE(page()->passwordPageController());
+    // The device takes the change and never answers it.
+    ASSERT_TRUE(fault(QStringLiteral("ORLATEPW"), {"writes-only"}));
+    ASSERT_TRUE(fault(QStringLiteral("ORLATEPW"), {"no-reply"}));
+    toasts.clear();
+    page()->passwordPageController()->modify(alpha.state->adminPassword(), QStringLiteral("New-pass2"));
+    const QString mayBe = qtTrId("NOTIFICATION_TIP_PASSWORD_NOT_ANSWERED");
+    EXPECT_TRUE(waitUntil([&] { return toasts.has(false, mayBe); })) << qPrintable(toasts.describe());
+    EXPECT_EQ(toasts.subjectsOf(mayBe), QStringList{kAlpha});
+    EXPECT_FALSE(toasts.texts().contains(qtTrId("NOTIFICATION_TIP_SAVE_FAILED"))) << qPrintable(toasts.describe());
+    EXPECT_EQ(alpha.state->adminPassword(), QStringLiteral("New-pass2"));
+    ASSERT_TRUE(fault(QStringLiteral("ORLATEPW"), {"clear"}));
+}
