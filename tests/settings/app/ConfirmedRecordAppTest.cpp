@@ -880,9 +880,11 @@ TEST_F(ConfirmedRecord, AWriteIsTheDevicesWhereverTheUserGoes)
         }
 
         // The write is taken and never answered; the page is left and made
-        // again, read: its control is held while the write is out.
+        // again, read: its control is held while the write is out. Its wait
+        // outlasts the row however loaded the machine (the device leaves
+        // with it), so that it is still out when the page is made again.
         {
-            ScopedReplyWait wait(kLostReplySeconds);
+            ScopedReplyWait wait(100 * kLostReplySeconds);
             ASSERT_TRUE(fault(serial, {"writes-only"}));
             ASSERT_TRUE(fault(serial, {"no-reply"}));
             const int sent = writes(device, w);
