@@ -658,6 +658,12 @@ void QOVADeviceInfoViewController::adminCheckFailed(const QString &reason)
 
 void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
 {
+    // One sign-in at a time (its button is held meanwhile): Return again
+    // while it is out neither sends nor takes the first one's answer away.
+    if (QOVADeviceRequests::isUnderWay(serialNumber(), QOVAUserRequest::SignIn)) {
+        QOVA_LOG(INFO, UI, "A sign-in is under way: this one is not asked");
+        return;
+    }
     QPointer<QOVADeviceInfoViewController> self(this);
     // The sign-in's answer opens the administrator entries only while the
     // user is still on the sign-in page: another choice of the menu

@@ -188,6 +188,33 @@ TEST_F(AdministrationPagesTest, SignInFollowsTheFieldAndSendsThePasswordAsTyped)
     EXPECT_EQ(bodies(bar, "login").first().value("password").toString(), QStringLiteral("   "));
 }
 
+// A sign-in whose answer has not come is not asked again: Return pressed
+// again meanwhile sends nothing, and the one answer opens the entries.
+TEST_F(AdministrationPagesTest, ASignInUnansweredIsSentOnce)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORSIGN2", "1.3.0.5");
+    bar.state->setAdminPassword("Orvalinde1");
+    ASSERT_TRUE(openDevicePage("ORSIGN2"));
+    clickTab("STRING_ADMIN_SETTINGS");
+    auto *signIn = waitForPage<QOVAAdminSignIn>("adminSigninView");
+    ASSERT_TRUE(signIn);
+    QLineEdit *edit = editorOf(signIn->passwordTextField());
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(fault(QStringLiteral("ORSIGN2"), {"hold-reply", "PUT", "login"}));
+    QTest::keyClicks(edit, "Orvalinde1");
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(runPostedEvents());
+    }
+    ASSERT_TRUE(waitUntil([&] { return count(bar, "login", "PUT") >= 1; }));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_EQ(count(bar, "login", "PUT"), 1);
+    EXPECT_TRUE(signIn->signInButton()->disabled());
+    ASSERT_TRUE(fault(QStringLiteral("ORSIGN2"), {"release"}));
+    EXPECT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    EXPECT_EQ(count(bar, "login", "PUT"), 1);
+}
+
 // What was typed on the sign-in page goes when the user leaves it: back on
 // it, the field is empty and what is typed then is the password sent, not
 // the old text with the new one after it.
