@@ -201,10 +201,12 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
 QOVADeviceRequests::DeviceEnd QOVADeviceRequests::logged(const char *doneLine, const char *failurePrefix)
 {
     return [doneLine, failurePrefix](const Ended &end) {
-        if (end.end == End::Done)
-            QOVA_LOG(INFO, UI, "%s", doneLine);
-        else
+        if (end.end == End::Done) {
+            if (*doneLine)
+                QOVA_LOG(INFO, UI, "%s", doneLine);
+        } else {
             QOVA_LOG(ERROR, UI, "%s%s", failurePrefix, qUtf8Printable(end.reason));
+        }
         return false;
     };
 }

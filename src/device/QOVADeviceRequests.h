@@ -85,8 +85,8 @@ public:
     // press was not the user's), or the row sends nothing for that device.
     static bool ask(const Asked &asked, const DeviceEnd &deviceEnd = {}, QObject *listener = nullptr,
                     const PageEnd &pageEnd = {});
-    // A device end that only logs: doneLine when done, else failurePrefix
-    // followed by the reason (both literals).
+    // A device end that only logs: doneLine when done (none when empty),
+    // else failurePrefix followed by the reason (both literals).
     static DeviceEnd logged(const char *doneLine, const char *failurePrefix);
 
     static bool isUnderWay(const QString &serialNumber, QOVAUserRequest request);

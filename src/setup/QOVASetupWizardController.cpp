@@ -157,6 +157,8 @@ QOVAHalvexSignInView *QOVASetupWizardController::signInView()
         m_signInView = new QOVAHalvexSignInView;
         m_signInView->setDelegate(this);
         applyFamilyLook(m_signInView, true);
+        // One sign-in at a time: Sign In waits for the answer.
+        holdWhileUnderWay(m_signInView->signInButton(), QOVAUserRequest::SetupSignIn);
     }
     return m_signInView;
 }
@@ -372,26 +374,25 @@ void QOVASetupWizardController::signInWithPassword(const QString &password)
     if (m_left)
         return;
     QPointer<QOVASetupWizardController> self(this);
-    const bool vasko = isVaskoWizard();
-    QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(wizardAction(),
-        password, serialNumber(),
-        [self](const QString &) {
-            if (!self || self->m_left)
-                return;
-            QOVA_LOG(INFO, UI, "%s", self->signInSuccessLog());
-            if (self->m_signInView)
-                self->m_signInView->clearPassword();
-            if (self->topStep() == Step::SignIn)
-                self->pushPage(Step::Password);
+    askOfDevice(
+        QOVAUserRequest::SetupSignIn, {{QStringLiteral("password"), password}},
+        [self](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done) {
+                QOVA_LOG(INFO, UI, "%s", self->signInSuccessLog());
+                if (self->m_signInView)
+                    self->m_signInView->clearPassword();
+                // The next step says it.
+                if (self->topStep() == Step::SignIn)
+                    self->pushPage(Step::Password);
+                return true;
+            }
+            if (!self->m_signInView)
+                return false;
+            self->m_signInView->showNotificationWindow(false, signInFailureText(end.reason));
+            return true;
         },
-        [self, vasko](const QString &reason) {
-            if (vasko)
-                QOVA_LOG(ERROR, UI, "Vasko OOB Sign in failure, reason is %s", qUtf8Printable(reason));
-            else
-                QOVA_LOG(ERROR, UI, "OOB Sign in failure, reason is %s", qUtf8Printable(reason));
-            if (self && !self->m_left && self->m_signInView)
-                self->m_signInView->showNotificationWindow(false, signInFailureText(reason));
-        });
+        isVaskoWizard() ? QOVADeviceRequests::logged("", "Vasko OOB Sign in failure, reason is ")
+                        : QOVADeviceRequests::logged("", "OOB Sign in failure, reason is "));
 }
 
 void QOVASetupWizardController::modifyOldPassword(const QString &oldPassword, const QString &newPassword)
