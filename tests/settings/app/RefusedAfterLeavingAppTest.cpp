@@ -263,12 +263,10 @@ TEST_F(RefusedAfterLeaving, TheRefusalIsToldOnceUnderTheDeviceAskedAfterTheUserL
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(waitUntil([&] { return count(alpha, url, row.method) == before + 1; }));
-        if (row.again) {
-            // Held: the second press sends nothing.
+        // Held: a second press sends nothing (counted below, once the device
+        // has answered all it was sent).
+        if (row.again)
             row.again();
-            ASSERT_TRUE(runPostedEvents());
-            EXPECT_EQ(count(alpha, url, row.method), before + 1) << "a second press went out";
-        }
 
         if (!row.stays) {
             ASSERT_TRUE(openDevicePage(beta));
@@ -284,7 +282,7 @@ TEST_F(RefusedAfterLeaving, TheRefusalIsToldOnceUnderTheDeviceAskedAfterTheUserL
         // Once, under Alpha, whatever page the user is on.
         EXPECT_EQ(toasts.subjectsOf(told), QStringList{alphaName}) << qPrintable(toasts.describe());
         EXPECT_TRUE(row.holds(alpha));
-        EXPECT_EQ(count(alpha, url, row.method), before + 1);
+        EXPECT_EQ(count(alpha, url, row.method), before + 1) << "sent again while out";
 
         ASSERT_TRUE(fault(serial, {"clear"}));
         alpha.state->clearRequestFailures();
