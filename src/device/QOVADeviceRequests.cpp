@@ -13,6 +13,9 @@
 
 namespace {
 
+// The reason of a request's end when its device left with it.
+const char *const kDeviceLeft = "the device left";
+
 QString kindOf(QOVAUserRequest request)
 {
     return QString::fromLatin1(QOVAUserRequestTable::row(request).name);
@@ -102,7 +105,7 @@ Request::~Request()
     if (mark)
         mark->end();
     QOVADeviceRequests::Ended end{asked.request, QOVADeviceRequests::End::NotKnown, sent, read, {},
-                                  QStringLiteral("the device left"), subject};
+                                  QString::fromLatin1(kDeviceLeft), subject};
     onMainThread([end, deviceEnd = deviceEnd, listener = listener, hadListener = pageEnd != nullptr,
                   pageEnd = pageEnd, line = line] {
         line->stop();
@@ -233,7 +236,7 @@ QString QOVADeviceRequests::endText(const Ended &end)
             return qtTrId(named);
         return row.refusedText ? qtTrId(row.refusedText) : QString();
     case End::NotKnown:
-        if (end.reason == QLatin1String("the device left"))
+        if (end.reason == QLatin1String(kDeviceLeft))
             return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(end.subject.deviceName);
         // An answer that could not be read, or a status that is no
         // refusal (a 500): said as the failure it is.
