@@ -225,6 +225,11 @@ void QOVADeviceRequests::holdWhileUnderWay(QWidget *control, const QString &seri
     QOVAUserRequests::holdWhileUnderWay(control, serialNumber, kindOf(request));
 }
 
+QString QOVADeviceRequests::departedText(const QString &deviceName)
+{
+    return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(deviceName);
+}
+
 QString QOVADeviceRequests::endText(const Ended &end)
 {
     const QOVAUserRequestRow &row = QOVAUserRequestTable::row(end.request);
@@ -237,7 +242,7 @@ QString QOVADeviceRequests::endText(const Ended &end)
         return row.refusedText ? qtTrId(row.refusedText) : QString();
     case End::NotKnown:
         if (end.reason == QLatin1String(kDeviceLeft))
-            return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(end.subject.deviceName);
+            return departedText(end.subject.deviceName);
         // An answer that could not be read, or a status that is no
         // refusal (a 500): said as the failure it is.
         if (!requestWentUnanswered(end.reason))

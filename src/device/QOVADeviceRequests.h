@@ -97,4 +97,6 @@ public:
     // The text of the end as told (for tests and for pages that show it in
     // place); empty when the end says nothing.
     static QString endText(const Ended &end);
+    // The end told when the device left with a request, naming it.
+    static QString departedText(const QString &deviceName);
 };

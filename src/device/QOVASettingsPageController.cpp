@@ -41,7 +41,7 @@ QOVASettingsPageHost *QOVASettingsPageController::host() const
 
 QString QOVASettingsPageController::mayNotBeSavedText(const QString &deviceName)
 {
-    return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(deviceName);
+    return QOVADeviceRequests::departedText(deviceName);
 }
 
 QOVANotificationWindow::Subject QOVASettingsPageController::subject() const
@@ -137,15 +137,22 @@ void QOVASettingsPageController::sayNotSaved(const QString &reason)
     sayNotSaved(this, actionForWrite(), reason);
 }
 
+bool QOVASettingsPageController::Action::failureToSay()
+{
+    if (!failureSaid) {
+        failureSaid = true;
+        return true;
+    }
+    QOVA_LOG(INFO, UI, "Action %llu: another of its writes was not saved either (said once)",
+             static_cast<unsigned long long>(ticket.id()));
+    return false;
+}
+
 void QOVASettingsPageController::sayNotSaved(QOVASettingsPageController *controller,
                                              const std::shared_ptr<Action> &action, const QString &reason)
 {
-    if (action->failureSaid) {
-        QOVA_LOG(INFO, UI, "Action %llu: another of its writes was not saved either (said once)",
-                 static_cast<unsigned long long>(action->ticket.id()));
+    if (!action->failureToSay())
         return;
-    }
-    action->failureSaid = true;
     if (QOVASettingsPageHost *h = controller ? controller->host() : nullptr; h && controller->page())
         h->pageSaveFailed(controller->page(), reason);
 }
@@ -177,13 +184,7 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
             return false;
         }
         const bool said = end.end == QOVADeviceRequests::End::Refused && hooks.refused && hooks.refused(end.reason);
-        if (action->failureSaid) {
-            QOVA_LOG(INFO, UI, "Action %llu: another of its writes was not saved either (said once)",
-                     static_cast<unsigned long long>(action->ticket.id()));
-            return true;
-        }
-        action->failureSaid = true;
-        return said;
+        return !action->failureToSay() || said;
     };
     const auto pageEnd = [self, ticket, read, hooks, held, readsFirst](const QOVADeviceRequests::Ended &end) {
         QOVAReadGate *gate = self ? self->gate() : nullptr;

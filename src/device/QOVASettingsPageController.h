@@ -206,6 +206,9 @@ private:
         QOVAActionTicket ticket = QOVAActionTicket::none();
         // The action's failure has been said (or the page said it itself).
         bool failureSaid = false;
+        // Whether a failure of the action is to be said now: true the first
+        // time, then false (logged).
+        bool failureToSay();
     };
     // The action a write being sent belongs to: the one begun, else a new
     // one of its own.

@@ -47,7 +47,7 @@ bool flag(const QJsonObject &fields, const char *key)
     return value.isString() ? value.toString() == QLatin1String("true") : value.toBool();
 }
 
-// An ops command ("restart", "factory_reset", ...) named by the row.
+// An ops command ("restart", "reset") named by the row.
 Row::Send ops(const char *action)
 {
     return [action](const QOVAActionTicket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
@@ -125,12 +125,10 @@ std::vector<Row> makeRows()
         Row row = make(R::GeneralSave, "General Save");
         row.doneText = saved;
         row.readsFirst = true;
-        row.read = [](const Ticket &ticket, const QString &serial, const QJsonObject &,
-                      const std::function<void(const QJsonObject &)> &done, const Failed &failed) {
-            io()->getOrbrinDeviceGeneralInformation(
-                ticket, serial, QOVADevicePageController::recordOf<OrbrinGeneralInformationModel>(done, failed),
-                failed);
-        };
+        row.read = readOf<OrbrinGeneralInformationModel>(
+            [](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
+                io()->getOrbrinDeviceGeneralInformation(t, s, d, f);
+            });
         // "vivid": the camera's vivid mode is sent (only when the user changed it).
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &options,
                       const Done &done, const Failed &failed) {
@@ -299,23 +297,21 @@ std::vector<Row> makeRows()
         };
         add(row);
     }
+    // A preset's action ("save", "restore") on the preset of that index.
+    const Row::Send preset = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                                const Done &done, const Failed &failed) {
+        io()->setCameraPreset(ticket, serial, static_cast<quint64>(f.value(QLatin1String("index")).toInteger()),
+                              text(f, "action"), put(done), failed);
+    };
     {
         Row row = make(R::PresetSave, "Preset Save");
-        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
-                      const Done &done, const Failed &failed) {
-            io()->setCameraPreset(ticket, serial, static_cast<quint64>(f.value(QLatin1String("index")).toInteger()),
-                                  text(f, "action"), put(done), failed);
-        };
+        row.send = preset;
         add(row);
     }
     {
         Row row = make(R::PresetSelect, "Preset Select");
         row.overlap = QOVARequestOverlap::Supersedes;
-        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
-                      const Done &done, const Failed &failed) {
-            io()->setCameraPreset(ticket, serial, static_cast<quint64>(f.value(QLatin1String("index")).toInteger()),
-                                  text(f, "action"), put(done), failed);
-        };
+        row.send = preset;
         add(row);
     }
     {
@@ -398,14 +394,17 @@ std::vector<Row> makeRows()
         };
         add(row);
     }
+    // A join record as the device takes it (the auto-connect switch is one
+    // of one field).
+    const Row::Send join = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                              const Done &done, const Failed &failed) {
+        io()->connectDeviceSpecficWifi(ticket, f, serial, put(done), failed);
+    };
     for (R request : {R::WifiJoin, R::SetupWifiJoin}) {
         // The fields are the join's parameters as the device takes them.
         Row row = make(request, request == R::WifiJoin ? "Wi-Fi join" : "Set-up Wi-Fi join");
         row.refusedText = "NOTIFICATION_WIFI_JOIN_ERROR";
-        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
-                      const Done &done, const Failed &failed) {
-            io()->connectDeviceSpecficWifi(ticket, f, serial, put(done), failed);
-        };
+        row.send = join;
         add(row);
     }
     {
@@ -413,10 +412,7 @@ std::vector<Row> makeRows()
         Row row = make(R::WifiAutoConnect, "Wi-Fi auto-connect switch");
         row.overlap = QOVARequestOverlap::Supersedes;
         row.refusedText = "NOTIFICATION_WIFI_JOIN_ERROR";
-        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
-                      const Done &done, const Failed &failed) {
-            io()->connectDeviceSpecficWifi(ticket, f, serial, put(done), failed);
-        };
+        row.send = join;
         add(row);
     }
     {
