@@ -212,6 +212,9 @@ TEST_F(AdministrationPagesTest, ASignInUnansweredIsSentOnce)
     EXPECT_TRUE(signIn->signInButton()->disabled());
     ASSERT_TRUE(fault(QStringLiteral("ORSIGN2"), {"release"}));
     EXPECT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    // Every request the device was sent has been answered: a second
+    // sign-in, had one gone, would be counted by now.
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("ORSIGN2")));
     EXPECT_EQ(count(bar, "login", "PUT"), 1);
 }
 
