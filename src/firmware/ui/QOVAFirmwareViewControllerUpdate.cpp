@@ -274,7 +274,9 @@ void QOVAFirmwareViewController::sayUpdateEnd(const QOVAFirmwareModelRef &model)
         cell && !cell->accessibleDescription().isEmpty())
         state = cell->accessibleDescription();
     QOVANotificationWindow::Subject subject;
-    subject.deviceName = model->deviceName;
+    // Named as its row names it (a device that reads no name of its own,
+    // back in run mode, by its product's).
+    subject.deviceName = QOVAFirmwareUpgradeCell::shownName(*model);
     subject.serialNumber = model->serialNumber;
     QOVANotificationWindow::showNew(installed, state, subject);
 }
