@@ -21,7 +21,7 @@ using Self = QPointer<QOVACertificatesPageController>;
 } // namespace
 
 // The end of an install's request, shown in the window that sent it while
-// the page is there: closed when done, else told there (failed).
+// the page is there: closed and said when done, else told there (failed).
 template <typename Failed>
 QOVADeviceRequests::PageEnd inInstallWindow(const Self &self, const QOVACertificateInstall &install, Failed failed)
 {
@@ -29,11 +29,11 @@ QOVADeviceRequests::PageEnd inInstallWindow(const Self &self, const QOVACertific
         QOVACertificatesView *page = self->certificatesPage();
         if (!page)
             return false;
-        if (end.end == QOVADeviceRequests::End::Done) {
+        // The page says either end itself.
+        if (end.end == QOVADeviceRequests::End::Done)
             page->closeInstallCertificateWindow(install);
-            return false;
-        }
-        (page->*failed)(install, end.reason);
+        else
+            (page->*failed)(install, end.reason);
         return true;
     };
 }

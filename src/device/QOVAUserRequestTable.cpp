@@ -504,6 +504,7 @@ std::vector<Row> makeRows()
         // from installing another file.
         Row row = make(R::CertificateInstall, "Certificate install");
         row.overlap = QOVARequestOverlap::Supersedes;
+        row.doneText = "STRING_CERTIFICATE_INSTALLED";
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
@@ -512,8 +513,10 @@ std::vector<Row> makeRows()
         add(row);
     }
     {
+        // (The key's password taken, the certificate is installed.)
         Row row = make(R::CertificatePassword, "Certificate key password");
         row.overlap = QOVARequestOverlap::Supersedes;
+        row.doneText = "STRING_CERTIFICATE_INSTALLED";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceCertificatePassword(ticket, serial, text(f, "password"), put(done), failed);
