@@ -266,13 +266,15 @@ bool isOpenEntry(const SSIDInfoModel &entry)
 void QOVAWiFISettingsView::reloadNetworkMenu()
 {
     QOVAPopUpButton *popup = m_wifiSelectButton;
-    popup->removeAllItems();
-    for (const auto &entry : m_wifiInfoModel->ssid_info) {
-        if (!entry)
-            continue;
-        qovanet::addItem(popup, entry->ssid, isOpenEntry(*entry) ? kOpenNetworkTag : 0);
-    }
-    restoreNetworkMenu();
+    popup->refillKeepingTheRowOn([&] {
+        popup->removeAllItems();
+        for (const auto &entry : m_wifiInfoModel->ssid_info) {
+            if (!entry)
+                continue;
+            qovanet::addItem(popup, entry->ssid, isOpenEntry(*entry) ? kOpenNetworkTag : 0);
+        }
+        restoreNetworkMenu();
+    });
 }
 
 QSet<QString> QOVAWiFISettingsView::openNetworkNames() const

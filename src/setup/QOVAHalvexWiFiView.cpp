@@ -314,16 +314,18 @@ void QOVAHalvexWiFiView::updateOOBWiFiList(const std::shared_ptr<const WifiInfoM
 {
     m_wifiInfoModel = model ? model : std::make_shared<WifiInfoModel>();
     QOVAPopUpButton *popup = m_oobWifiSelectButton;
-    popup->removeAllItems();
-    for (const auto &entry : m_wifiInfoModel->ssid_info) {
-        if (entry)
-            popup->addItemWithTitle(entry->ssid);
-    }
-    if (m_ssid && popup->itemTitles().contains(*m_ssid))
-        popup->insertItemWithTitle(*m_ssid, 0);
-    else
-        popup->insertItemWithTitle(qtTrId("STRING_NONE"), 0);
-    popup->selectItemAtIndex(0);
+    popup->refillKeepingTheRowOn([&] {
+        popup->removeAllItems();
+        for (const auto &entry : m_wifiInfoModel->ssid_info) {
+            if (entry)
+                popup->addItemWithTitle(entry->ssid);
+        }
+        if (m_ssid && popup->itemTitles().contains(*m_ssid))
+            popup->insertItemWithTitle(*m_ssid, 0);
+        else
+            popup->insertItemWithTitle(qtTrId("STRING_NONE"), 0);
+        popup->selectItemAtIndex(0);
+    });
 }
 
 // --- list refresh -----------------------------------------------------------------

@@ -83,6 +83,19 @@ void QOVAPopUpButton::removeAllItems()
     clear();
 }
 
+void QOVAPopUpButton::refillKeepingTheRowOn(const std::function<void()> &fill)
+{
+    QAbstractItemView *rows = view();
+    const bool open = rows && rows->isVisible();
+    const QString on = open ? rows->currentIndex().data().toString() : QString();
+    fill();
+    if (!open || on.isEmpty())
+        return;
+    const int at = findText(on, Qt::MatchExactly);
+    if (at >= 0)
+        rows->setCurrentIndex(model()->index(at, modelColumn(), rootModelIndex()));
+}
+
 void QOVAPopUpButton::selectItemAtIndex(int index)
 {
     setCurrentIndex(index);

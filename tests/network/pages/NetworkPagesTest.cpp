@@ -303,6 +303,41 @@ TEST_F(NetworkPagesTest, PickingEachKindOfNetworkOpensTheRightWindowOnce)
     }
 }
 
+// The list is refreshed a few times while the page shows, often while the
+// user walks it by keys: a refresh keeps the row they are on, and Return
+// picks that network, not the first row the refresh put back.
+TEST_F(NetworkPagesTest, AListRefreshKeepsTheRowTheUserIsOn)
+{
+    ScopedTimeScale scale(0.1);
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "WIFI9");
+    QOVAWiFISettingsView *wifi = openWifiPage("WIFI9");
+    ASSERT_TRUE(wifi);
+    QOVAPopUpButton *list = wifi->wifiSelectButton();
+    const QString listUrl = QStringLiteral("wifi_available_ssid");
+    ASSERT_TRUE(waitUntil([&] { return list->count() > 1 && !wifi->isListRefreshRunning(); }));
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("WIFI9")));
+
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return list->view()->isVisible(); }));
+    QAbstractItemView *rows = list->view();
+    for (int i = 0; i < 12 && rows->currentIndex().data().toString() != QLatin1String("Corporate"); ++i)
+        QTest::keyClick(rows, Qt::Key_Down);
+    ASSERT_EQ(rows->currentIndex().data().toString(), QLatin1String("Corporate"));
+
+    const int before = requestCount(bar, listUrl);
+    wifi->getOrbrinWiFiList();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, listUrl) > before; }));
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("WIFI9")));
+    ASSERT_TRUE(rows->isVisible());
+    EXPECT_EQ(rows->currentIndex().data().toString(), QLatin1String("Corporate"));
+
+    QTest::keyClick(rows, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shownWindows<QOVAWiFiEAPWindow>(mainWindow()).isEmpty(); }))
+        << "Return picked " << qPrintable(list->currentText());
+    clickButton(shownWindows<QOVAWiFiEAPWindow>(mainWindow()).first()->cancelButton());
+}
+
 // A refresh run asks for the list exactly four times and stops; leaving
 // stops it and the event handlers, and coming back starts a fresh run.
 TEST_F(NetworkPagesTest, ListRefreshMakesFourRequestsPerRunAndStopsOnLeaving)
@@ -663,6 +698,7 @@ TEST_F(NetworkPagesTest, WifiSwitchEndsAsTheUsersLastFlip)
         {"status asked before the flip", true, 1},
         {"refused flip, then two more", false, 3},
     };
+    ScopedTimeScale scale(0.1);
     SimHandle bar = plugDevice(sim::Family::Orbrin, "WIFI9");
     QOVAWiFISettingsView *wifi = openWifiPage("WIFI9");
     ASSERT_TRUE(wifi);

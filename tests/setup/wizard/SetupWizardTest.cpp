@@ -540,6 +540,32 @@ TEST_F(SetupWizard, WiFiPageListRefreshAndConnectedName)
         ASSERT_TRUE(answeredSoFar("ORS1"));
         EXPECT_EQ(sent(bar, 7, "wifi_available_ssid"), lists + 3);
     }
+    {
+        // A refresh while the user walks the open list keeps the row they
+        // are on: Return picks it, not the first row put back.
+        ScopedTimeScale slower(0.1);
+        QOVAPopUpButton *list = wifi->oobWifiSelectButton();
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(waitUntil([&] { return list->view()->isVisible(); }));
+        QAbstractItemView *rows = list->view();
+        for (int i = 0; i < 12 && rows->currentIndex().data().toString() != QLatin1String("Meeting Room"); ++i)
+            QTest::keyClick(rows, Qt::Key_Down);
+        ASSERT_EQ(rows->currentIndex().data().toString(), QLatin1String("Meeting Room"));
+        const int lists = sent(bar, 7, "wifi_available_ssid");
+        bar.device->raiseInputReport(2, 4);
+        ASSERT_TRUE(waitUntil([&] { return sent(bar, 7, "wifi_available_ssid") > lists; }));
+        ASSERT_TRUE(answeredSoFar("ORS1"));
+        ASSERT_TRUE(rows->isVisible());
+        EXPECT_EQ(rows->currentIndex().data().toString(), QLatin1String("Meeting Room"));
+        QTest::keyClick(rows, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !shownWindows<QOVAWiFiSimpleWindow>(mainWindow()).isEmpty(); }))
+            << "Return picked " << qPrintable(list->currentText());
+        EXPECT_EQ(shownWindows<QOVAWiFiSimpleWindow>(mainWindow()).first()->encryptionType(), QStringLiteral("PSK"));
+        clickAndSettle(shownWindows<QOVAWiFiSimpleWindow>(mainWindow()).first()->cancelButton());
+        ASSERT_TRUE(waitUntil([&] { return !wifi->isListRefreshRunning(); }));
+        ASSERT_TRUE(answeredSoFar("ORS1"));
+    }
 
     struct NameCase {
         const char *what;
