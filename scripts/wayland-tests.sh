@@ -97,9 +97,10 @@ run "shell" "$build/tests/app/shell/test_shell" --gtest_filter='-WindowsTest.Dia
 # the keys as it does for a user's, and a request about a dialog the
 # compositor has not shown yet makes it log a critical.
 # A failed certificate install walked several times in one start, its keys
-# typed on the compositor's keyboard, each pass checked for criticals.
+# typed on the compositor's keyboard, each pass checked for criticals; and
+# the keys asked for a window before the compositor shows it.
 run "dialogs by keys" "$build/tests/accessibility/accessibility_test" \
-  --gtest_filter='KeyboardFixture.EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn:KeyboardFixture.AFailedInstallClosesCleanlyEveryTime:KeyboardFixture.Quit*'
+  --gtest_filter='KeyboardFixture.EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn:KeyboardFixture.AFailedInstallClosesCleanlyEveryTime:KeyboardFixture.AWindowAskedForBeforeItIsShownTakesTheKeysOnceShown:KeyboardFixture.Quit*'
 # The compositor must still be there: tests that ran without it proved
 # nothing.
 kill -0 "$compositor" 2>/dev/null || { echo "mutter ended during the tests:" >&2; cat "$log" >&2; exit 1; }

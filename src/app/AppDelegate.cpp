@@ -628,8 +628,7 @@ void AppDelegate::showDeviceController(QOVABaseViewController *controller)
         device && qobject_cast<QOVADeviceInfoViewController *>(controller))
         QOVAPageAccessible::setTitle(controller->view(), toastName(*device));
     m_mainWindow->setContentPage(controller->view());
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    QOVADialog::askKeysFor(m_mainWindow);
 
     putNavigationView(controller, 1);
     if (controller == m_firmwareController) {
@@ -835,8 +834,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
     if (hasVisibleWindows)
         return true;
     m_mainWindow->show();
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    QOVADialog::askKeysFor(m_mainWindow);
     return true;
 }
 
@@ -858,8 +856,7 @@ void AppDelegate::bringToFront()
     if (m_mainWindow->isMinimized())
         m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
     m_mainWindow->show();
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    QOVADialog::askKeysFor(m_mainWindow);
 }
 
 void AppDelegate::applicationWillTerminate()

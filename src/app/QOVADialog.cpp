@@ -267,7 +267,7 @@ private:
         if (*keys == m_window->internalWinId() && *keys != 0)
             QApplication::setActiveWindow(m_window);
         else if (*keys == 0)
-            m_window->activateWindow();
+            QOVADialog::askKeysFor(m_window);
     }
 
     QPointer<QWidget> m_window;
@@ -280,24 +280,72 @@ bool isReturn(const QKeyEvent *key)
         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
-// Raises a window just shown and asks the keys for it. Under Wayland only a
-// window the compositor shows already asks: one it has not shown yet (its
-// first frame not committed, or committed but the window not yet on
-// screen) is not in the compositor's stack, and GNOME's compositor, asked
-// to raise it (Qt asks through xdg activation once the application has had
-// a key or click from it), logs a critical and raises nothing. The
-// compositor shows a dialog new on screen over the window that has the keys
-// and gives them to it by itself.
-void bringToFront(QWidget *window)
-{
-    if (QOVADialog::compositorPlacesWindows()) {
-        const QWindow *handle = window->windowHandle();
-        if (!handle || !handle->isExposed() || QGuiApplication::focusWindow() == handle)
+// Asks the keys for a window once the compositor shows it. Asked for
+// before, the window is not in the compositor's stack, and GNOME's
+// compositor, asked to raise it (Qt asks through xdg activation once the
+// application has had a key or click from it), logs a critical and raises
+// nothing. Exposed is not shown: Qt takes a window for exposed at the
+// compositor's first configure, before any frame of it was committed. A
+// window is on screen once the compositor has shown a frame of it: after it
+// was painted, the next update the platform delivers comes with the
+// compositor's frame callback for that paint. One ask waits per window; it
+// is dropped when the window hides first.
+class AskWhenShown : public QObject {
+public:
+    static void watch(QWidget *window)
+    {
+        QWindow *handle = window->windowHandle();
+        if (!handle || window->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
             return;
+        new AskWhenShown(window, handle);
     }
-    window->raise();
-    window->activateWindow();
-}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(parent());
+        if (watched == window && event->type() == QEvent::Hide) {
+            deleteLater();
+        } else if (watched == window && event->type() == QEvent::Paint && m_step == Step::Painting) {
+            // Once the paint is flushed: the update then waits for the
+            // compositor to have shown it.
+            m_step = Step::Showing;
+            QMetaObject::invokeMethod(
+                this, [this] { if (m_handle) m_handle->requestUpdate(); }, Qt::QueuedConnection);
+        } else if (watched == m_handle && event->type() == QEvent::UpdateRequest && m_step == Step::Showing) {
+            m_step = Step::Shown;
+            QMetaObject::invokeMethod(
+                this,
+                [this, window] {
+                    if (window->isVisible() && QGuiApplication::focusWindow() != m_handle) {
+                        window->raise();
+                        window->activateWindow();
+                    }
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static constexpr char kName[] = "qova_ask_keys_when_shown";
+    enum class Step { Painting, Showing, Shown };
+
+    AskWhenShown(QWidget *window, QWindow *handle)
+        : QObject(window)
+        , m_handle(handle)
+    {
+        setObjectName(QLatin1String(kName));
+        handle->installEventFilter(this);
+        window->installEventFilter(this);
+        // A window on screen long since paints again too.
+        window->update();
+    }
+
+    QPointer<QWindow> m_handle;
+    Step m_step = Step::Painting;
+};
 
 } // namespace
 
@@ -386,6 +434,18 @@ bool QOVADialog::applicationHasKeys()
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
+void QOVADialog::askKeysFor(QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return;
+    if (compositorPlacesWindows()) {
+        AskWhenShown::watch(window);
+        return;
+    }
+    window->raise();
+    window->activateWindow();
+}
+
 void QOVADialog::giveKeysBack(QWidget *control, bool applicationHadKeys)
 {
     if (!control)
@@ -429,8 +489,7 @@ void QOVADialog::giveKeysBack(QWidget *control, bool applicationHadKeys)
     // application, one that gives them to the main window below a dialog,
     // or one that gave them to nothing while the application was busy):
     // asked even where the toolkit takes it for active already.
-    window->raise();
-    window->activateWindow();
+    askKeysFor(window);
     // As by Tab: the focus ring shows where the keys are.
     if (target)
         target->setFocus(Qt::TabFocusReason);
@@ -540,9 +599,15 @@ void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoi
     setAttribute(Qt::WA_ShowWithoutActivating, !keys);
     setWindowModality(keys ? Qt::WindowModal : Qt::NonModal);
     show();
-    if (keys)
-        bringToFront(this);
-    else
+    if (keys) {
+        // A compositor that places windows shows a dialog new on screen
+        // over the window that has the keys and gives them to it by itself:
+        // there only one on screen already is asked for.
+        const QWindow *handle = windowHandle();
+        if (!compositorPlacesWindows()
+            || (handle && handle->isExposed() && QGuiApplication::focusWindow() != handle))
+            askKeysFor(this);
+    } else
         raise();
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     if (!delegate)

@@ -116,6 +116,13 @@ public:
     static void giveKeysBack(QWidget *control, bool applicationHadKeys);
     // Whether a window of the application has the keys now.
     static bool applicationHasKeys();
+    // The one way the application asks the desktop for the keys: raises
+    // window and activates it. Under a compositor that places windows
+    // (Wayland), once the compositor has shown a frame of it (also where it
+    // was on screen already: a paint and a frame later), unless it hides
+    // first or has them by then. Whether the keys may be taken
+    // from another program is the caller's to know.
+    static void askKeysFor(QWidget *window);
 
     // Whether the dialog takes the keys when it is shown: false for a
     // window the user cannot act in (leaveKeysWithOwner).

@@ -48,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QAbstractSpinBox>
 #include <QFile>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -1107,6 +1108,47 @@ TEST_F(KeyboardFixture, AFailedInstallClosesCleanlyEveryTime)
         }
     }
     expectNoFaults();
+}
+
+// The keys asked for a window the compositor has not shown yet (asked in
+// the turn it is shown, after the application had a key of the
+// compositor's, so that the ask reaches it): the window takes them once it
+// is on screen, and the compositor is asked nothing it cannot do (asked to
+// raise a window not yet in its stack, GNOME's logs a critical).
+TEST_F(KeyboardFixture, AWindowAskedForBeforeItIsShownTakesTheKeysOnceShown)
+{
+    CompositorKeyboard compositorKeys;
+    const bool compositor = CompositorKeyboard::wanted();
+    if (compositor) {
+        activateMain();
+        const QString fault = compositorKeys.typeUntilHeard();
+        ASSERT_TRUE(fault.isEmpty()) << qPrintable(fault);
+    }
+    const QString logPath = qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG");
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        activateMain();
+        const qint64 before = compositor ? QFile(logPath).size() : 0;
+        auto dialog = std::make_unique<QOVADialog>(mainWindow());
+        dialog->resize(320, 200);
+        auto *button = new QPushButton(QStringLiteral("Close"), dialog.get());
+        dialog->show();
+        QOVADialog::askKeysFor(dialog.get());
+        EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }))
+            << "the window never took the keys";
+        button->setFocus(Qt::TabFocusReason);
+        dialog->hide();
+        dialog.reset();
+        if (compositor) {
+            // Back on the main window: the compositor has handled what the
+            // pass asked of it.
+            EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == mainWindow()->windowHandle(); }));
+            QFile log(logPath);
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly) && log.seek(before));
+            const QByteArray logged = log.readAll();
+            EXPECT_FALSE(logged.contains("-CRITICAL **")) << logged.constData();
+        }
+    }
 }
 
 // Ctrl+Q quits while a dialog has the keys: the join window of the Wi-Fi
