@@ -331,6 +331,7 @@ TEST_F(NetworkPagesTest, AListRefreshKeepsTheRowTheUserIsOn)
     ASSERT_TRUE(answeredSoFar(QStringLiteral("WIFI9")));
     ASSERT_TRUE(rows->isVisible());
     EXPECT_EQ(rows->currentIndex().data().toString(), QLatin1String("Corporate"));
+    shot(rows->window(), QStringLiteral("wifi_list_row_kept_after_refresh"));
 
     QTest::keyClick(rows, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !shownWindows<QOVAWiFiEAPWindow>(mainWindow()).isEmpty(); }))
