@@ -48,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QAbstractSpinBox>
 #include <QFile>
+#include <functional>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -449,6 +450,33 @@ public:
                && !qEnvironmentVariableIsEmpty("ORVALINDE_COMPOSITOR_LOG");
     }
 
+    // Under the Wayland stage (wanted()), the keyboard started and heard
+    // once the main window is active (activate makes it so); elsewhere
+    // nothing. Empty when done, else what went wrong.
+    QString startWhereWanted(const std::function<void()> &activate)
+    {
+        if (!wanted())
+            return {};
+        activate();
+        return typeUntilHeard();
+    }
+
+    // The compositor's log: its size now, and the criticals it logged
+    // since a size it had.
+    static qint64 logSize() { return QFile(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG")).size(); }
+    static QStringList criticalsSince(qint64 offset)
+    {
+        QFile log(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG"));
+        QStringList found;
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
+            return found;
+        for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("-CRITICAL **")))
+                found << line;
+        }
+        return found;
+    }
+
     ~CompositorKeyboard()
     {
         if (m_session)
@@ -535,11 +563,8 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
     // compositor's, so that a dialog that asks for the keys as it opens
     // really asks.
     CompositorKeyboard compositorKeys;
-    if (CompositorKeyboard::wanted()) {
-        activateMain();
-        const QString fault = compositorKeys.typeUntilHeard();
-        ASSERT_TRUE(fault.isEmpty()) << qPrintable(fault);
-    }
+    const QString keyboardFault = compositorKeys.startWhereWanted([this] { activateMain(); });
+    ASSERT_TRUE(keyboardFault.isEmpty()) << qPrintable(keyboardFault);
     QTemporaryDir dir;
     PanelsAnswered panels(dir.filePath(QStringLiteral("saved.zip")));
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORD1", "1.3.0.5");
@@ -1023,11 +1048,8 @@ TEST_F(KeyboardFixture, AFailedInstallClosesCleanlyEveryTime)
 {
     CompositorKeyboard compositorKeys;
     const bool compositor = CompositorKeyboard::wanted();
-    if (compositor) {
-        activateMain();
-        const QString fault = compositorKeys.typeUntilHeard();
-        ASSERT_TRUE(fault.isEmpty()) << qPrintable(fault);
-    }
+    const QString keyboardFault = compositorKeys.startWhereWanted([this] { activateMain(); });
+    ASSERT_TRUE(keyboardFault.isEmpty()) << qPrintable(keyboardFault);
     QOVACertificateFilePanels::setShared(nullptr);
     QTemporaryDir dir;
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORI1", "1.3.0.5");
@@ -1041,19 +1063,6 @@ TEST_F(KeyboardFixture, AFailedInstallClosesCleanlyEveryTime)
         file.write(path.endsWith(QLatin1String("large.pem")) ? QByteArray(QOVAInstallCertificateWindow::kMaximumFileSize + 1, 'A')
                                                             : QByteArray("not a certificate\n"));
     }
-    // The compositor's criticals logged since offset.
-    const auto criticalsSince = [](qint64 offset) {
-        QFile log(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG"));
-        QStringList found;
-        if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
-            return found;
-        for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
-            if (line.contains(QLatin1String("-CRITICAL **")))
-                found << line;
-        }
-        return found;
-    };
-    const auto logSize = [] { return QFile(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG")).size(); };
     // Return and Escape as the user types them: on the compositor's
     // keyboard under the Wayland stage (each gives the application the
     // serial its requests to the compositor then carry).
@@ -1074,7 +1083,7 @@ TEST_F(KeyboardFixture, AFailedInstallClosesCleanlyEveryTime)
     for (int pass = 0; pass < 6; ++pass) {
         SCOPED_TRACE(pass);
         const QString &chosen = failing[pass % 2];
-        const qint64 before = compositor ? logSize() : 0;
+        const qint64 before = compositor ? CompositorKeyboard::logSize() : 0;
         activateMain();
         ASSERT_TRUE(waitUntil([&] { return view->installButton()->isVisible() && view->installButton()->isEnabled(); }));
         ASSERT_TRUE(tabTo(view->installButton())) << "Tab never reaches Install";
@@ -1103,7 +1112,7 @@ TEST_F(KeyboardFixture, AFailedInstallClosesCleanlyEveryTime)
             // The compositor has given the keys back to the main window: it
             // has handled the requests of the pass.
             EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == mainWindow()->windowHandle(); }));
-            const QStringList criticals = criticalsSince(before);
+            const QStringList criticals = CompositorKeyboard::criticalsSince(before);
             EXPECT_TRUE(criticals.isEmpty()) << qPrintable(criticals.join(QLatin1Char('\n')));
         }
     }
@@ -1119,16 +1128,12 @@ TEST_F(KeyboardFixture, AWindowAskedForBeforeItIsShownTakesTheKeysOnceShown)
 {
     CompositorKeyboard compositorKeys;
     const bool compositor = CompositorKeyboard::wanted();
-    if (compositor) {
-        activateMain();
-        const QString fault = compositorKeys.typeUntilHeard();
-        ASSERT_TRUE(fault.isEmpty()) << qPrintable(fault);
-    }
-    const QString logPath = qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG");
+    const QString keyboardFault = compositorKeys.startWhereWanted([this] { activateMain(); });
+    ASSERT_TRUE(keyboardFault.isEmpty()) << qPrintable(keyboardFault);
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE(pass);
         activateMain();
-        const qint64 before = compositor ? QFile(logPath).size() : 0;
+        const qint64 before = compositor ? CompositorKeyboard::logSize() : 0;
         auto dialog = std::make_unique<QOVADialog>(mainWindow());
         dialog->resize(320, 200);
         auto *button = new QPushButton(QStringLiteral("Close"), dialog.get());
@@ -1143,10 +1148,8 @@ TEST_F(KeyboardFixture, AWindowAskedForBeforeItIsShownTakesTheKeysOnceShown)
             // Back on the main window: the compositor has handled what the
             // pass asked of it.
             EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == mainWindow()->windowHandle(); }));
-            QFile log(logPath);
-            ASSERT_TRUE(log.open(QIODevice::ReadOnly) && log.seek(before));
-            const QByteArray logged = log.readAll();
-            EXPECT_FALSE(logged.contains("-CRITICAL **")) << logged.constData();
+            const QStringList criticals = CompositorKeyboard::criticalsSince(before);
+            EXPECT_TRUE(criticals.isEmpty()) << qPrintable(criticals.join(QLatin1Char('\n')));
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "QOVAReadGate.h"
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
+#include "OpenList.h"
 #include "ToastRecorder.h"
 
 #include "QOVA8021xEthernetWindow.h"
@@ -317,13 +318,8 @@ TEST_F(NetworkPagesTest, AListRefreshKeepsTheRowTheUserIsOn)
     ASSERT_TRUE(waitUntil([&] { return list->count() > 1 && !wifi->isListRefreshRunning(); }));
     ASSERT_TRUE(answeredSoFar(QStringLiteral("WIFI9")));
 
-    list->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
-    ASSERT_TRUE(waitUntil([&] { return list->view()->isVisible(); }));
-    QAbstractItemView *rows = list->view();
-    for (int i = 0; i < 12 && rows->currentIndex().data().toString() != QLatin1String("Corporate"); ++i)
-        QTest::keyClick(rows, Qt::Key_Down);
-    ASSERT_EQ(rows->currentIndex().data().toString(), QLatin1String("Corporate"));
+    QAbstractItemView *rows = testsupport::walkOpenListTo(list, QStringLiteral("Corporate"));
+    ASSERT_TRUE(rows) << "the keys never reached Corporate in the open list";
 
     const int before = requestCount(bar, listUrl);
     wifi->getOrbrinWiFiList();

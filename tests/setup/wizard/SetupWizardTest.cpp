@@ -5,6 +5,7 @@
 #include "QOVANotificationCenter.h"
 #include "QOVAHalvexPageIndicatorView.h"
 #include "QOVAMaskView.h"
+#include "OpenList.h"
 #include "ToastRecorder.h"
 
 #include "menu/QOVATabMenuTable.h"
@@ -545,13 +546,8 @@ TEST_F(SetupWizard, WiFiPageListRefreshAndConnectedName)
         // are on: Return picks it, not the first row put back.
         ScopedTimeScale slower(0.1);
         QOVAPopUpButton *list = wifi->oobWifiSelectButton();
-        list->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
-        ASSERT_TRUE(waitUntil([&] { return list->view()->isVisible(); }));
-        QAbstractItemView *rows = list->view();
-        for (int i = 0; i < 12 && rows->currentIndex().data().toString() != QLatin1String("Meeting Room"); ++i)
-            QTest::keyClick(rows, Qt::Key_Down);
-        ASSERT_EQ(rows->currentIndex().data().toString(), QLatin1String("Meeting Room"));
+        QAbstractItemView *rows = testsupport::walkOpenListTo(list, QStringLiteral("Meeting Room"));
+        ASSERT_TRUE(rows) << "the keys never reached Meeting Room in the open list";
         const int lists = sent(bar, 7, "wifi_available_ssid");
         bar.device->raiseInputReport(2, 4);
         ASSERT_TRUE(waitUntil([&] { return sent(bar, 7, "wifi_available_ssid") > lists; }));
