@@ -21,6 +21,7 @@
 #include "sfb/QOVASFBWindow.h"
 
 #include "device/QOVADeviceInfoViewController.h"
+#include "device/QOVADeviceRequests.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "firmware/ui/QOVAManualUpdateWindow.h"
 #include "setup/QOVAHalvexOOBViewController.h"
@@ -873,6 +874,9 @@ void AppDelegate::applicationWillTerminate()
     // A firmware job still running ends here, its thread joined, while the
     // device backend it talks to is still there.
     QOVAUpgradeManager::sharedUpgradeManager()->endRunningJobs();
+    // The user's requests still out end with the quit (their devices are
+    // not let go before the process ends): logged so while the log runs.
+    QOVADeviceRequests::endAtQuit();
     log_stop();
     if (m_deviceInfoController) {
         m_deviceInfoController->stopCameraPreview();

@@ -1,9 +1,7 @@
 #include "QOVADevicePageController.h"
 
 #include "QOVADeviceInfoViewController.h"
-#include "QOVAIOManager.h"
 #include "QOVALogRedaction.h"
-#include "QOVANotificationWindow.h"
 #include "log/log.h"
 
 QOVADeviceInfoViewController *QOVADevicePageController::device() const

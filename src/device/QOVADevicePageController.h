@@ -79,8 +79,6 @@ protected:
     // (then refused, when given and the page is still there, is called).
     void sendRestart(QOVAFailureBlock refused = {});
 
-protected:
-
 private:
     QPointer<QOVADeviceInfoViewController> m_device;
 };

@@ -4,12 +4,14 @@
 #include "QOVAUserRequests.h"
 #include "log/log.h"
 #include "platform/ApplicationQuit.h"
+#include "platform/ThreadHop.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,7 @@ void onMainThread(std::function<void()> work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    platform::postToMain(std::move(work));
 }
 
 // One request of the user's, from ask() to its end. The device's callbacks
@@ -69,15 +71,30 @@ struct Request {
 
     ~Request();
     void finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, const QString &reason);
+    // The application quits with the request out: logged so, nothing told.
+    void endByQuit();
 };
 
+// The requests out now, so that those still out at quit are logged as ended
+// by it while the log still runs (their devices are not let go before).
+std::mutex outMutex;
+std::vector<std::weak_ptr<Request>> out;
+
+void remember(const std::shared_ptr<Request> &request)
+{
+    std::lock_guard<std::mutex> lock(outMutex);
+    std::erase_if(out, [](const std::weak_ptr<Request> &r) { return r.expired(); });
+    out.push_back(request);
+}
+
+// pageEnd is only kept for a request asked with a listener: it is called
+// while that listener lives.
 void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::DeviceEnd &deviceEnd,
-          const QPointer<QObject> &listener, bool hadListener, const QOVADeviceRequests::PageEnd &pageEnd,
-          bool departed = false)
+          const QPointer<QObject> &listener, const QOVADeviceRequests::PageEnd &pageEnd, bool departed = false)
 {
     bool said = false;
     // A page may say an end itself, never the device's departure with it.
-    if (hadListener && listener && pageEnd)
+    if (listener && pageEnd)
         said = pageEnd(ended) && !departed;
     if (deviceEnd)
         said = deviceEnd(ended) || said;
@@ -92,25 +109,31 @@ Request::~Request()
 {
     if (ended.load())
         return;
-    const auto &subject = asked.subject;
     if (platform::applicationIsQuitting() || QCoreApplication::closingDown() || !QCoreApplication::instance()) {
-        QOVA_LOG(WARNING, UI, "%s of %s (%s) was not answered before the application quit", row->name,
-                 qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
-        if (mark)
-            mark->end();
+        endByQuit();
         return;
     }
+    const auto &subject = asked.subject;
     QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left: it may not have been saved",
              row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
     if (mark)
         mark->end();
     QOVADeviceRequests::Ended end{asked.request, QOVADeviceRequests::End::NotKnown, sent, read, {},
                                   QString::fromLatin1(kDeviceLeft), subject};
-    onMainThread([end, deviceEnd = deviceEnd, listener = listener, hadListener = pageEnd != nullptr,
-                  pageEnd = pageEnd, line = line] {
+    onMainThread([end, deviceEnd = deviceEnd, listener = listener, pageEnd = pageEnd, line = line] {
         line->stop();
-        tell(end, deviceEnd, listener, hadListener, pageEnd, true);
+        tell(end, deviceEnd, listener, pageEnd, true);
     });
+}
+
+void Request::endByQuit()
+{
+    if (ended.exchange(true))
+        return;
+    QOVA_LOG(WARNING, UI, "%s of %s (%s) was not answered before the application quit", row->name,
+             qUtf8Printable(asked.subject.deviceName), qUtf8Printable(asked.subject.serialNumber));
+    if (mark)
+        mark->end();
 }
 
 void Request::finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, const QString &reason)
@@ -127,7 +150,7 @@ void Request::finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, 
         QOVA_LOG(ERROR, UI, "%s of %s (%s): %s, %s", row->name, qUtf8Printable(asked.subject.deviceName),
                  qUtf8Printable(asked.subject.serialNumber), endName(end), qUtf8Printable(reason));
     const QOVADeviceRequests::Ended ended{asked.request, end, sent, read, reply, reason, asked.subject};
-    tell(ended, deviceEnd, listener, pageEnd != nullptr, pageEnd);
+    tell(ended, deviceEnd, listener, pageEnd);
 }
 
 QOVADeviceRequests::End endOfFailure(const QString &reason)
@@ -175,17 +198,19 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
     request->ticket = request->line->start();
     QOVA_LOG(INFO, UI, "%s of %s (%s) asked", row.name, qUtf8Printable(asked.subject.deviceName),
              qUtf8Printable(serial));
-    const QOVAUserRequestRow::Read &read = asked.read ? asked.read : row.read;
+    remember(request);
     if (!row.readsFirst) {
         send(request, asked.fields);
         return true;
     }
-    if (!read) {
+    if (!row.read) {
+        // A row that reads first has its read (the table is made so): told
+        // as not sent all the same.
         QOVA_LOG(ERROR, UI, "%s: no read to write over", row.name);
         request->finish(End::NotSent, {}, QStringLiteral("no read"));
-        return false;
+        return true;
     }
-    read(
+    row.read(
         request->ticket, serial, asked.options,
         [request](const QJsonObject &fresh) {
             request->read = fresh;
@@ -199,6 +224,21 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
             request->finish(End::NotSent, {}, reason);
         });
     return true;
+}
+
+void QOVADeviceRequests::endAtQuit()
+{
+    std::vector<std::shared_ptr<Request>> live;
+    {
+        std::lock_guard<std::mutex> lock(outMutex);
+        for (const std::weak_ptr<Request> &r : out) {
+            if (std::shared_ptr<Request> request = r.lock())
+                live.push_back(std::move(request));
+        }
+        out.clear();
+    }
+    for (const std::shared_ptr<Request> &request : live)
+        request->endByQuit();
 }
 
 QOVADeviceRequests::DeviceEnd QOVADeviceRequests::logged(const char *doneLine, const char *failurePrefix)

@@ -8,7 +8,7 @@
 // moves) is not asked here: it goes under the view's showing and ends with it.
 //
 //   const auto subject = controller->subject();          // when asked
-//   QOVADeviceRequests::ask({QOVAUserRequest::Restart, subject, fields}, page,
+//   QOVADeviceRequests::ask({QOVAUserRequest::Restart, subject, fields}, {}, page,
 //       [](const QOVADeviceRequests::Ended &end) { ... });  // only while page lives
 //
 // A request is one of four ends, each told once under the device captured
@@ -26,7 +26,8 @@
 // of the device, also one made again. The read a write needs first belongs
 // to the request: leaving the page does not stop it. Requests live until
 // their end, the device's departure or the application's quit (then nothing
-// is told; the log says the application quit).
+// is told; the log says the application quit: endAtQuit, before the log
+// stops).
 
 #include "QOVACallbacks.h"
 #include "QOVANotificationWindow.h"
@@ -53,9 +54,6 @@ public:
         QJsonObject fields;
         // Which form of the request the device takes (see the row's send).
         QJsonObject options = {};
-        // For a row that reads first without a read of its own: the read,
-        // holding nothing of the page.
-        QOVAUserRequestRow::Read read = {};
     };
 
     struct Ended {
@@ -85,6 +83,9 @@ public:
     // press was not the user's), or the row sends nothing for that device.
     static bool ask(const Asked &asked, const DeviceEnd &deviceEnd = {}, QObject *listener = nullptr,
                     const PageEnd &pageEnd = {});
+    // The application quits: every request still out is logged as ended
+    // by the quit (nothing is told), while the log still runs.
+    static void endAtQuit();
     // A device end that only logs: doneLine when done (none when empty),
     // else failurePrefix followed by the reason (both literals).
     static DeviceEnd logged(const char *doneLine, const char *failurePrefix);

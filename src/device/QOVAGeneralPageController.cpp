@@ -3,7 +3,6 @@
 #include "QOVADeviceNameChange.h"
 
 #include "QOVADeviceInfoViewController.h"
-#include "QOVADeviceRequests.h"
 
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
@@ -20,7 +19,7 @@ QOVAGeneralPageController::QOVAGeneralPageController(QOVADeviceInfoViewControlle
     // A Save still under way for the device (asked on an earlier showing)
     // holds the Save.
     if (page)
-        QOVADeviceRequests::holdWhileUnderWay(page->saveButton(), serialNumber(), QOVAUserRequest::GeneralSave);
+        holdWhileUnderWay(page->saveButton(), QOVAUserRequest::GeneralSave);
 }
 
 void QOVAGeneralPageController::readAgain(int)

@@ -6,10 +6,6 @@
 #include "QOVAReadGate.h"
 #include "QOVARequestFailureText.h"
 #include "log/log.h"
-#include "platform/ApplicationQuit.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
 
 QOVADisplayBaseView *QOVASettingsPageController::page() const
 {
@@ -71,7 +67,7 @@ void QOVASettingsPageController::holdWhileUnderWay(std::initializer_list<QWidget
                                                    QOVAUserRequest request) const
 {
     for (QWidget *control : controls)
-        QOVADeviceRequests::holdWhileUnderWay(control, m_serialNumber, request);
+        holdWhileUnderWay(control, request);
 }
 
 QOVAActionTicket QOVASettingsPageController::showing() const
@@ -158,8 +154,7 @@ void QOVASettingsPageController::sayNotSaved(QOVASettingsPageController *control
 }
 
 bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const QJsonObject &change,
-                                       const WriteHooks &hooks, const QJsonObject &options,
-                                       const QOVAUserRequestRow::Read &readFirst)
+                                       const WriteHooks &hooks, const QJsonObject &options)
 {
     QOVAReadGate *g = gate();
     const QOVAUserRequestRow &row = QOVAUserRequestTable::row(request);
@@ -232,7 +227,7 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
             hooks.notSaved();
         return false;
     };
-    QOVADeviceRequests::Asked asked{request, subject(), change, options, readFirst};
+    QOVADeviceRequests::Asked asked{request, subject(), change, options};
     if (QOVADeviceRequests::ask(asked, deviceEnd, this, pageEnd))
         return true;
     g->writeAnswered(ticket, false);

@@ -177,15 +177,14 @@ public:
     // (QOVADeviceRequests): it belongs to the device, its end is told under
     // the device wherever the user is, and while this page lives it shows
     // the end (the record as the device holds it, its controls given back).
-    // A row that reads first writes the change over a read made just
-    // before it (readFirst: the read, where the row has none of its own; it
-    // must hold nothing of the page); any other sends the change alone.
+    // A row that reads first writes the change over its read, made just
+    // before it; any other sends the change alone.
     // hooks.refused and hooks.taken are the device's ends (called wherever
     // the user is); hooks.saved and hooks.notSaved the page's. False, and
     // nothing sent, when the record is not read yet or a write of it, or a
     // request of that kind, is out (the controls are then held).
     bool write(int read, QOVAUserRequest request, const QJsonObject &change, const WriteHooks &hooks = {},
-               const QJsonObject &options = {}, const QOVAUserRequestRow::Read &readFirst = {});
+               const QJsonObject &options = {});
 
     // The text of the toast for a write whose device left before it was
     // answered, naming the device.

@@ -494,6 +494,8 @@ protected:
 
     // The device page held by the application (none when none is open).
     QOVADeviceInfoViewController *page() const { return m_delegate->heldDeviceInfoController(); }
+    // The open page's device by the name its ends are told under.
+    QString shownName() const { return page()->pageDeviceName(); }
     QOVATabControlView *menu() const { return page() ? page()->tabControlView() : nullptr; }
     // The reads of the page on show have all ended (its wait, deferred reads
     // included, is over and the spinner gone) and what their ends posted has
@@ -684,6 +686,8 @@ protected:
 
     // The log written so far (the log writer is flushed first).
     QString logText() { return testsupport::logText(m_logDir.path()); }
+    // The log as written, for a log that has stopped (the shut-down's end).
+    QString loggedText() const { return testsupport::loggedText(m_logDir.path()); }
 
     QTemporaryDir m_logDir;
     std::unique_ptr<AppDelegate> m_delegate;

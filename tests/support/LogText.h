@@ -18,6 +18,20 @@
 
 namespace testsupport {
 
+// What the log files of the folder hold now (all of it once the log has
+// stopped: log_stop writes what was queued).
+inline QString loggedText(const QString &folder)
+{
+    QString all;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(file.readAll());
+    }
+    return all;
+}
+
 inline QString logText(const QString &folder)
 {
     static std::atomic<int> markers{0};
@@ -26,13 +40,7 @@ inline QString logText(const QString &folder)
     QString all;
     const QDeadlineTimer deadline(hungTestBoundMs());
     while (true) {
-        all.clear();
-        const QDir dir(folder);
-        for (const QString &name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile file(dir.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                all += QString::fromUtf8(file.readAll());
-        }
+        all = loggedText(folder);
         if (all.contains(marker) || deadline.hasExpired())
             return all;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -278,8 +278,7 @@ TEST_F(FreshWrite, UnplugInMidWriteIsTold)
         SimHandle device = plugDevice(c.family, serial, QLatin1String(c.firmware));
         ASSERT_TRUE(openDevicePage(serial));
         ASSERT_TRUE(page()->model());
-        const QString name = page()->model()->productDeviceName.isEmpty() ? page()->model()->productName
-                                                                          : page()->model()->productDeviceName;
+        const QString name = shownName();
         ASSERT_FALSE(name.isEmpty());
         // Reads are answered, the write is taken and never answered.
         ASSERT_TRUE(fault(serial, {"writes-only"}));

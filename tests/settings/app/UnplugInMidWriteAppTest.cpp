@@ -108,8 +108,7 @@ TEST_F(SettingsAppFixture, UnplugInMidWriteIsToldOnEveryPage)
         SimHandle device = plugDevice(c.family, serial, QLatin1String(c.firmware));
         ASSERT_TRUE(openDevicePage(serial));
         ASSERT_TRUE(page()->model());
-        const QString name = page()->model()->productDeviceName.isEmpty() ? page()->model()->productName
-                                                                          : page()->model()->productDeviceName;
+        const QString name = shownName();
         // Reads are answered, the write is taken and never answered.
         ASSERT_TRUE(fault(serial, {"writes-only"}));
         ASSERT_TRUE(fault(serial, {"no-reply"}));
@@ -173,9 +172,10 @@ TEST_F(SettingsAppFixture, ARefusedImportSaysTheDevicesReason)
     }
 }
 
-// A change in flight when the application quits: its end, which goes with
-// its device as the shut-down lets the devices go, is logged as ended by the
-// quit, and nothing is told of a device leaving.
+// A change in flight when the application quits: the shut-down logs it as
+// ended by the quit before the log stops (the devices are not let go before
+// the process ends), and nothing is told of a device leaving, also when a
+// device goes during the shut-down.
 TEST_F(SettingsAppFixture, AChangeInFlightAtQuitIsLoggedAsEndedByTheQuit)
 {
     delegate()->setTerminateHandler(quitApplication);
@@ -192,29 +192,38 @@ TEST_F(SettingsAppFixture, AChangeInFlightAtQuitIsLoggedAsEndedByTheQuit)
                              {QStringLiteral("security"), QStringLiteral("None")}});
          }},
     };
-    int n = 0;
+    // Each change out, unanswered, on a device of its own.
+    QStringList serials;
+    QStringList names;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString serial = QStringLiteral("UMQ%1").arg(++n);
+        const QString serial = QStringLiteral("UMQ%1").arg(serials.size() + 1);
         SimHandle device = plugDevice(sim::Family::Orbrin, serial, QStringLiteral("1.3.0.5"));
         ASSERT_TRUE(openDevicePage(serial));
         ASSERT_TRUE(page()->model());
-        const QString name = page()->model()->productDeviceName.isEmpty() ? page()->model()->productName
-                                                                          : page()->model()->productDeviceName;
+        names << shownName();
         ASSERT_TRUE(fault(serial, {"writes-only"}));
         ASSERT_TRUE(fault(serial, {"no-reply"}));
         const int writes = writesReceived(device);
         c.change();
         ASSERT_TRUE(waitUntil([&] { return writesReceived(device) > writes; }));
-        toasts.clear();
-        delegate()->terminate();
+        serials << serial;
+    }
+    toasts.clear();
+    delegate()->terminate();
+    delegate()->applicationWillTerminate();
+    const QString logged = loggedText();
+    for (const QString &serial : serials) {
+        EXPECT_TRUE(logged.contains(QStringLiteral("(%1) was not answered before the application quit").arg(serial)))
+            << qPrintable(logged.right(3000));
+    }
+    // The devices go during the shut-down: their requests, ended by the
+    // quit, tell nothing.
+    for (const QString &serial : serials)
         unplug(serial);
-        const QString quit = QStringLiteral("(%1) was not answered before the application quit").arg(serial);
-        EXPECT_TRUE(waitUntil([&] { return logText().contains(quit); })) << qPrintable(logText().right(3000));
-        EXPECT_FALSE(logText().contains(QStringLiteral("(%1) was not answered before the device left").arg(serial)));
-        // The end's toast would have been posted as its line was logged.
-        EXPECT_TRUE(waitUntil([&] { return toasts.texts().contains(qtTrId("NOTIFICATION_DEVICE_DISCONNECTED")); }));
+    ASSERT_TRUE(runPostedEvents());
+    for (const QString &name : names)
         EXPECT_FALSE(toasts.texts().contains(qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(name)))
             << qPrintable(toasts.texts().join(" | "));
-    }
+    EXPECT_FALSE(loggedText().contains(QLatin1String("was not answered before the device left")));
 }
