@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QWindow>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -274,6 +275,22 @@ private:
     int m_asked = 0;
 };
 
+// Gives the keys back to control on the next turn, when what ended has run
+// its handlers (a window they opened keeps the keys), and only if `still`
+// holds then; whether the application has the keys is taken now, as the
+// window in front goes.
+void giveKeysBackLater(QPointer<QWidget> control, std::function<bool()> still = {})
+{
+    const bool ours = QOVADialog::applicationHasKeys();
+    QMetaObject::invokeMethod(
+        qApp,
+        [control, ours, still = std::move(still)] {
+            if (!still || still())
+                QOVADialog::giveKeysBack(control, ours);
+        },
+        Qt::QueuedConnection);
+}
+
 bool isReturn(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -305,7 +322,7 @@ protected:
     {
         auto *window = static_cast<QWidget *>(parent());
         if (watched == window && event->type() == QEvent::Hide) {
-            deleteLater();
+            drop();
         } else if (watched == window && event->type() == QEvent::Paint && m_step == Step::Painting) {
             // Once the paint is flushed: the update then waits for the
             // compositor to have shown it.
@@ -317,11 +334,15 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [this, window] {
-                    if (window->isVisible() && QGuiApplication::focusWindow() != m_handle) {
+                    // Unless it has them by now, or a dialog opened
+                    // meanwhile keeps them.
+                    const QWidget *modal = QApplication::activeModalWidget();
+                    if (window->isVisible() && QGuiApplication::focusWindow() != m_handle
+                        && !(modal && modal != window && modal->isVisible())) {
                         window->raise();
                         window->activateWindow();
                     }
-                    deleteLater();
+                    drop();
                 },
                 Qt::QueuedConnection);
         }
@@ -331,6 +352,13 @@ protected:
 private:
     static constexpr char kName[] = "qova_ask_keys_when_shown";
     enum class Step { Painting, Showing, Shown };
+
+    // Gone at once for watch(): an ask made in the same turn waits anew.
+    void drop()
+    {
+        setObjectName(QString());
+        deleteLater();
+    }
 
     AskWhenShown(QWidget *window, QWindow *handle)
         : QObject(window)
@@ -410,11 +438,7 @@ void QOVADialog::openModal(QDialog *dialog, Frame frame)
     dialog->setWindowModality(Qt::WindowModal);
     // On the turn after it ended: its own handlers (what it chose) have run
     // then, and a window they opened keeps the keys.
-    connect(dialog, &QDialog::finished, qApp, [opener] {
-        const bool ours = applicationHasKeys();
-        QMetaObject::invokeMethod(
-            qApp, [opener, ours] { giveKeysBack(opener, ours); }, Qt::QueuedConnection);
-    });
+    connect(dialog, &QDialog::finished, qApp, [opener] { giveKeysBackLater(opener); });
     takeShownDevice(dialog);
     dialog->open();
 }
@@ -598,14 +622,13 @@ void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoi
         setWindowFlag(Qt::WindowDoesNotAcceptFocus, !keys);
     setAttribute(Qt::WA_ShowWithoutActivating, !keys);
     setWindowModality(keys ? Qt::WindowModal : Qt::NonModal);
+    const bool wasShown = isVisible();
     show();
     if (keys) {
         // A compositor that places windows shows a dialog new on screen
         // over the window that has the keys and gives them to it by itself:
-        // there only one on screen already is asked for.
-        const QWindow *handle = windowHandle();
-        if (!compositorPlacesWindows()
-            || (handle && handle->isExposed() && QGuiApplication::focusWindow() != handle))
+        // there only one shown already is asked for.
+        if (!compositorPlacesWindows() || wasShown)
             askKeysFor(this);
     } else
         raise();
@@ -687,14 +710,8 @@ void QOVADialog::hideEvent(QHideEvent *event)
         // dialog hides).
         // Asked of the application, not of the dialog: a dialog deleted as
         // it hides still gives the keys back.
-        const bool ours = applicationHasKeys();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self = QPointer<QOVADialog>(this), before = std::exchange(m_focusBefore, nullptr), ours] {
-                if (!self || !self->isVisible())
-                    giveKeysBack(before, ours);
-            },
-            Qt::QueuedConnection);
+        giveKeysBackLater(std::exchange(m_focusBefore, nullptr),
+                          [self = QPointer<QOVADialog>(this)] { return !self || !self->isVisible(); });
     }
 }
 

@@ -267,7 +267,6 @@ void QOVAWiFISettingsView::reloadNetworkMenu()
 {
     QOVAPopUpButton *popup = m_wifiSelectButton;
     popup->refillKeepingTheRowOn([&] {
-        popup->removeAllItems();
         for (const auto &entry : m_wifiInfoModel->ssid_info) {
             if (!entry)
                 continue;

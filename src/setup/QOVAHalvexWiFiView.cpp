@@ -315,7 +315,6 @@ void QOVAHalvexWiFiView::updateOOBWiFiList(const std::shared_ptr<const WifiInfoM
     m_wifiInfoModel = model ? model : std::make_shared<WifiInfoModel>();
     QOVAPopUpButton *popup = m_oobWifiSelectButton;
     popup->refillKeepingTheRowOn([&] {
-        popup->removeAllItems();
         for (const auto &entry : m_wifiInfoModel->ssid_info) {
             if (entry)
                 popup->addItemWithTitle(entry->ssid);

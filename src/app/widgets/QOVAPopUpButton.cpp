@@ -88,6 +88,7 @@ void QOVAPopUpButton::refillKeepingTheRowOn(const std::function<void()> &fill)
     QAbstractItemView *rows = view();
     const bool open = rows && rows->isVisible();
     const QString on = open ? rows->currentIndex().data().toString() : QString();
+    removeAllItems();
     fill();
     if (!open || on.isEmpty())
         return;

@@ -34,8 +34,9 @@ public:
     void addItemsWithTitles(const QStringList &titles);
     void insertItemWithTitle(const QString &title, int index);
     void removeAllItems();
-    // Makes the items anew (fill adds them) while the user may be walking
-    // the open list: the row they are on stays theirs while it is listed.
+    // Makes the items anew (removes them all, then fill adds them) while the
+    // user may be walking the open list: the row they are on stays theirs
+    // while it is listed.
     void refillKeepingTheRowOn(const std::function<void()> &fill);
     void selectItemAtIndex(int index);
     void selectItemWithTitle(const QString &title);
