@@ -265,6 +265,12 @@ void QOVADeviceRequests::holdWhileUnderWay(QWidget *control, const QString &seri
     QOVAUserRequests::holdWhileUnderWay(control, serialNumber, kindOf(request));
 }
 
+bool QOVADeviceRequests::readFirstFailed(const Ended &end)
+{
+    return end.end == End::NotSent && QOVAUserRequestTable::row(end.request).readsFirst && end.read.isEmpty()
+           && !requestHeldBehindUnanswered(end.reason);
+}
+
 QString QOVADeviceRequests::departedText(const QString &deviceName)
 {
     return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(deviceName);

@@ -95,6 +95,10 @@ public:
     // that device, for as long as the control lives.
     static void holdWhileUnderWay(QWidget *control, const QString &serialNumber, QOVAUserRequest request);
 
+    // A write that reads first whose read failed: nothing was sent (not a
+    // request held behind an unanswered one, nor a departure).
+    static bool readFirstFailed(const Ended &end);
+
     // The text of the end as told (for tests and for pages that show it in
     // place); empty when the end says nothing.
     static QString endText(const Ended &end);

@@ -4,7 +4,6 @@
 #include "QOVADisplayBaseView.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAReadGate.h"
-#include "QOVARequestFailureText.h"
 #include "log/log.h"
 
 QOVADisplayBaseView *QOVASettingsPageController::page() const
@@ -219,7 +218,7 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
             return false;
         case QOVADeviceRequests::End::NotSent:
             gate->writeAnswered(ticket, false);
-            if (readsFirst && end.read.isEmpty() && !requestHeldBehindUnanswered(end.reason))
+            if (QOVADeviceRequests::readFirstFailed(end))
                 gate->readFailed(read);
             break;
         }

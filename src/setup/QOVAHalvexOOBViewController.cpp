@@ -120,12 +120,5 @@ void QOVAHalvexOOBViewController::wifiEnable(bool enable)
         return;
     m_wifiStatusRead.stop();
     askOfDevice(QOVAUserRequest::SetupWifiSwitch, {{QStringLiteral("enable"), enable}}, {},
-                [](const QOVADeviceRequests::Ended &end) {
-                    if (end.end == QOVADeviceRequests::End::Done)
-                        QOVA_LOG(INFO, HID, "Put WiFi Enable Success");
-                    else
-                        QOVA_LOG(ERROR, UI, "put wifi enable or disable Failure, reason is %s",
-                                 qUtf8Printable(end.reason));
-                    return false;
-                });
+                QOVADeviceRequests::logged("Put WiFi Enable Success", "put wifi enable or disable Failure, reason is "));
 }

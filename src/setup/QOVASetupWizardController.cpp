@@ -520,7 +520,7 @@ void QOVASetupWizardController::askGeneralStep(QOVAUserRequest request, Step ste
                                            change.value(QStringLiteral("device_name")).toString());
                 return false;
             }
-            if (end.sent.isEmpty() && !requestHeldBehindUnanswered(end.reason)) {
+            if (QOVADeviceRequests::readFirstFailed(end)) {
                 QOVA_LOG(ERROR, UI, "Get OOB General Information failure, reason is %s", qUtf8Printable(end.reason));
                 QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_READ_FAILED"), end.subject);
                 return true;
