@@ -93,18 +93,28 @@ void QOVAGeneralPageController::writeGeneral(const QJsonObject &proposed)
     // The name the device took is shown everywhere the device is shown,
     // also when this page is gone.
     hooks.taken = [](const QJsonObject &sent, const QOVANotificationWindow::Subject &subject) {
-        if (sent.contains(QStringLiteral("device_name")))
-            qova::devicename::post(subject.serialNumber, sent.value(QStringLiteral("device_name")).toString());
+        showNameTaken(sent, subject.serialNumber);
     };
-    // The network camera refuses a name it does not accept with "Reject".
     const bool vasko = m_productId == QLatin1String("6e12");
     hooks.refused = [vasko, subject = subject()](const QString &reason) {
-        if (!vasko || reason != QLatin1String("Reject"))
-            return false;
-        QOVANotificationWindow::showNew(false, qtTrId("STRING_DEVICE_INVALID"), subject);
-        return true;
+        return sayNameRejected(vasko, reason, subject);
     };
     // Unchanged, the vivid mode is not sent: the device keeps its own.
     const QJsonObject options{{QStringLiteral("vivid"), change.contains(QStringLiteral("camera_vivid_mode"))}};
     write(0, QOVAUserRequest::GeneralSave, change, hooks, options);
+}
+
+void QOVAGeneralPageController::showNameTaken(const QJsonObject &sent, const QString &serialNumber)
+{
+    if (sent.contains(QStringLiteral("device_name")))
+        qova::devicename::post(serialNumber, sent.value(QStringLiteral("device_name")).toString());
+}
+
+bool QOVAGeneralPageController::sayNameRejected(bool vasko, const QString &reason,
+                                                const QOVANotificationWindow::Subject &subject)
+{
+    if (!vasko || reason != QLatin1String("Reject"))
+        return false;
+    QOVANotificationWindow::showNew(false, qtTrId("STRING_DEVICE_INVALID"), subject);
+    return true;
 }

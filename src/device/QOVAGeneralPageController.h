@@ -24,6 +24,13 @@ public:
     void setGeneralInformationwitDeviceName(const QString &deviceName, const QString &countryRegion,
                                             const QString &ntpMode, const QString &ntpServer) override;
 
+    // What a General write's end means wherever the user is (its page or
+    // a set-up step): the name the device took shows everywhere the device
+    // is shown; the network camera refuses a name it does not accept with
+    // "Reject", which is said so (true then).
+    static void showNameTaken(const QJsonObject &sent, const QString &serialNumber);
+    static bool sayNameRejected(bool vasko, const QString &reason, const QOVANotificationWindow::Subject &subject);
+
 protected:
     void readAgain(int read) override;
 

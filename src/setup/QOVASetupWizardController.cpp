@@ -13,9 +13,9 @@
 #include "AppDelegate.h"
 #include "QOVANavigationView.h"
 #include "QOVADeviceListViewController.h"
-#include "QOVADeviceNameChange.h"
 #include "QOVAIOManager.h"
 #include "device/QOVADeviceInfoViewController.h"
+#include "device/QOVAGeneralPageController.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "log/log.h"
 
@@ -515,9 +515,7 @@ void QOVASetupWizardController::askGeneralStep(QOVAUserRequest request, Step ste
                 // as a General Save's does, also when the wizard is gone
                 // (announced after the firmware page was given the device:
                 // a row it makes later takes this name).
-                if (change.contains(QStringLiteral("device_name")))
-                    qova::devicename::post(end.subject.serialNumber,
-                                           change.value(QStringLiteral("device_name")).toString());
+                QOVAGeneralPageController::showNameTaken(change, end.subject.serialNumber);
                 return false;
             }
             if (QOVADeviceRequests::readFirstFailed(end)) {
@@ -529,13 +527,8 @@ void QOVASetupWizardController::askGeneralStep(QOVAUserRequest request, Step ste
                      country ? "Set OOB Device Country Failure, reason is %s"
                              : "Set OOB Device GeneralInfoMation Failure, reason is %s",
                      qUtf8Printable(end.reason));
-            // The camera names a name it rejects.
-            if (vasko && !country && end.end == QOVADeviceRequests::End::Refused
-                && end.reason == QLatin1String("Reject")) {
-                QOVANotificationWindow::showNew(false, qtTrId("STRING_DEVICE_INVALID"), end.subject);
-                return true;
-            }
-            return false;
+            return !country && end.end == QOVADeviceRequests::End::Refused
+                   && QOVAGeneralPageController::sayNameRejected(vasko, end.reason, end.subject);
         });
 }
 
