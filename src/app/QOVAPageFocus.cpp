@@ -112,6 +112,13 @@ void arrive(QWidget *root, QWidget *preferred)
         target->setFocus(Qt::TabFocusReason);
         return;
     }
+    dropHiddenFocus(root);
+}
+
+void dropHiddenFocus(QWidget *root)
+{
+    if (!root)
+        return;
     QWidget *focus = QApplication::focusWidget();
     if (focus && focus->window() == root->window() && !focus->isVisible())
         focus->clearFocus();

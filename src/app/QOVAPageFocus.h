@@ -25,6 +25,10 @@ void arrive(QWidget *root, QWidget *preferred = nullptr);
 // As arrive, but a focus already on a shown widget of root's window stays.
 void keepOrArrive(QWidget *root, QWidget *preferred = nullptr);
 
+// A focus left on a hidden widget of root's window is taken away, so keys
+// go to the window and not to it.
+void dropHiddenFocus(QWidget *root);
+
 // Enables or disables a control (Qt's enabled state) without letting the
 // focus fall elsewhere: a control held while its read or write is in
 // flight would otherwise hand the focus to the next widget in the chain (on

@@ -799,8 +799,8 @@ void QOVAFirmwareViewController::viewDidAppear()
     // that starts nothing; with none, no control of the page takes it.
     if (QWidget *arrival = arrivalControl())
         QOVAPageFocus::keepOrArrive(view(), arrival);
-    else if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == view()->window() && !focus->isVisible())
-        focus->clearFocus();
+    else
+        QOVAPageFocus::dropHiddenFocus(view());
     // The sign-in an Update asked for while the user was away, for the
     // same row of the same device.
     if (const std::optional<SignInOnReturn> waiting = std::exchange(m_signInOnReturn, std::nullopt)) {
