@@ -228,15 +228,7 @@ def main():
             row.stop()
         player.end()
         session.failed = bool(failed)
-    player.print_sections()
-    for what, fault in results:
-        print("%s: %s" % ("FAIL" if fault else "ok", what) + (" - %s" % fault if fault else ""))
-    if failed:
-        print("FAIL: %s (Orca's log: %s; the application's: %s)" % (failed, session.orca_log, session.app_log))
-        print("The application's last lines:\n" + session.application_log())
-        return 1
-    print("%d passed, 0 failed" % len(results))
-    return 0
+    return player.report(results, failed)
 
 
 if __name__ == "__main__":

@@ -273,6 +273,20 @@ class Player:
             for line in lines:
                 print("   %s" % line)
 
+    def report(self, results, failed):
+        """Prints what Orca said by section and each row's result (what,
+        fault); the exit status of a table's run."""
+        self.print_sections()
+        for what, fault in results:
+            print("%s: %s" % ("FAIL" if fault else "ok", what) + (" - %s" % fault if fault else ""))
+        if failed:
+            print("FAIL: %s (Orca's log: %s; the application's: %s)" % (
+                failed, self.session.orca_log, self.session.app_log))
+            print("The application's last lines:\n" + self.session.application_log())
+            return 1
+        print("%d passed, 0 failed" % len(results))
+        return 0
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
