@@ -62,8 +62,9 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
         if (!page)
             return false;
         const bool done = end.end == QOVADeviceRequests::End::Done;
-        page->createCertificateSigningRequestSuccess(request, done, end.reason);
-        return done || end.end == QOVADeviceRequests::End::Refused;
+        // A form that is gone showed nothing: the toast says it then.
+        const bool shown = page->createCertificateSigningRequestSuccess(request, done, end.reason);
+        return shown && (done || end.end == QOVADeviceRequests::End::Refused);
     },
     QOVADeviceRequests::logged("create Certificate Sign Request Success", "create Cerfificate Sign Request Failure, "));
 }

@@ -440,6 +440,25 @@ TEST_F(CertificatesPageTest, SigningRequestRefusedKeepsTheForm)
     EXPECT_TRUE(window->field(1)->isVisible());
     EXPECT_EQ(window->size(), QSize(420, 360));
     shot(window, "csr_failed");
+
+    // A refusal that comes once its form was closed, the page still open,
+    // is told in a toast under the device.
+    faults.holdMethod = QStringLiteral("PUT");
+    faults.holdUrl = QStringLiteral("csr_info_provision");
+    bar.device->setFaults(faults);
+    testsupport::ToastRecorder toasts;
+    const int sent = requestCount(bar, "csr_info_provision");
+    click(window->createButton());
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "csr_info_provision") == sent + 1; }));
+    const QPointer<QOVACreateCertificateWindow> closed(window);
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return !closed || !closed->isVisible(); }));
+    bar.device->releaseDelayedReplies();
+    EXPECT_TRUE(waitUntil([&] {
+        const auto all = toasts.all();
+        return std::any_of(all.cbegin(), all.cend(), [](const auto &t) { return !t.success; });
+    })) << "the refusal was told nowhere";
+    bar.device->clearFaults();
 }
 
 TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
