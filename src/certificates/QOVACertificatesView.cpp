@@ -429,6 +429,8 @@ void QOVACertificatesView::popupCertificateDetailWindow(const QString &detail)
     auto *window = new QOVACertificateDetailWindow(420, 360);
     m_detailWindow = window;
     window->setDeleteDelegate(this);
+    if (QOVACertificatesViewDelegate *delegate = certificatesViewDelegate())
+        delegate->deleteControlMade(window->deleteButton());
     window->setCertificateType(qovacert::deviceTypeForText(m_deleteCertificateType));
     window->detailTextView()->setPlainText(detail);
     window->show();
@@ -449,6 +451,8 @@ void QOVACertificatesView::createNewCertificate()
         m_creatCAWindow->deleteLater();
     m_creatCAWindow = new QOVACreateCertificateWindow(420, 360);
     m_creatCAWindow->setCreateWindowDelegate(this);
+    if (QOVACertificatesViewDelegate *delegate = certificatesViewDelegate())
+        delegate->signingRequestDownloadControlMade(m_creatCAWindow->downloadButton());
     m_creatCAWindow->show();
 }
 

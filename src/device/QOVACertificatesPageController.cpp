@@ -122,6 +122,18 @@ void QOVACertificatesPageController::deleteCertitificate(const QString &caType)
         });
 }
 
+// One delete, and one download of the signing request, at a time for the
+// device: the windows' controls that ask for them are held while one is out.
+void QOVACertificatesPageController::deleteControlMade(QWidget *control)
+{
+    holdWhileUnderWay(control, QOVAUserRequest::CertificateDelete);
+}
+
+void QOVACertificatesPageController::signingRequestDownloadControlMade(QWidget *control)
+{
+    holdWhileUnderWay(control, QOVAUserRequest::CsrDownload);
+}
+
 void QOVACertificatesPageController::getInstalledCertificateInformation()
 {
     QOVA_LOG(INFO, UI, "QOVACertificatesPageController::getInstalledCertificateInformation");
