@@ -6,7 +6,6 @@
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "log/log.h"
-#include "settings/QOVALogView.h"
 
 #include <QPointer>
 
@@ -23,13 +22,6 @@ QByteArray logReplyBytes(const QOVAReplyObject &reply)
 QOVALogPageController::QOVALogPageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page)
     : QOVADevicePageController(device, page, nullptr)
 {
-    // One download of the device at a time, also on a page made again: the
-    // buttons take no press while either is out (a press would pick a file
-    // for a download that is not sent).
-    if (auto *logs = dynamic_cast<QOVALogView *>(page)) {
-        for (const QOVAUserRequest request : {QOVAUserRequest::LogDownload, QOVAUserRequest::CrashDownload})
-            holdWhileUnderWay({logs->sysLogDownloadButton(), logs->coreLogDownloadButton()}, request);
-    }
 }
 
 void QOVALogPageController::stopLogDownloading()
