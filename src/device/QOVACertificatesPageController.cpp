@@ -88,9 +88,9 @@ void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownlo
         }
         // Whole or not at all; said with the file's name.
         if (QOVAFileSaver::saveAndTell(path, *bytes, end.subject))
-            QOVA_LOG(INFO, UI, "Export config file successfully");
+            QOVA_LOG(INFO, UI, "Signing request file saved");
         else
-            QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
+            QOVA_LOG(INFO, UI, "Signing request file not saved: it could not be written.");
         return true;
     });
 }

@@ -60,9 +60,7 @@ void QOVALogPageController::download(QOVAUserRequest request, const QString &pat
                 QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_COLLECT_LOG_WARNING"), end.subject);
             } else {
                 // Saved or not, told under the device it was asked of.
-                const std::optional<QString> failure = QOVAFileSaver::save(path, bytes);
-                QOVANotificationWindow::showNew(!failure, failure ? *failure : qtTrId("NOTIFICATION_COLLECT_LOG_SUCCESSED"),
-                                                end.subject);
+                QOVAFileSaver::saveAndTell(path, bytes, end.subject, qtTrId("NOTIFICATION_COLLECT_LOG_SUCCESSED"));
             }
             return true;
         });
