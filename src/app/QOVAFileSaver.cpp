@@ -136,10 +136,12 @@ bool saveOrTell(const QString &path, const QByteArray &bytes, QWidget *origin)
     return !failure;
 }
 
-bool saveAndTell(const QString &path, const QByteArray &bytes, const QOVANotificationWindow::Subject &subject)
+bool saveAndTell(const QString &path, const QByteArray &bytes, const QOVANotificationWindow::Subject &subject,
+                 const QString &doneText)
 {
     const std::optional<QString> failure = save(path, bytes);
-    QOVANotificationWindow::showNew(!failure, failure ? *failure : savedText(path), subject);
+    QOVANotificationWindow::showNew(!failure, failure ? *failure : doneText.isEmpty() ? savedText(path) : doneText,
+                                    subject);
     return !failure;
 }
 

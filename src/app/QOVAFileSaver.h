@@ -32,8 +32,10 @@ bool saveOrTell(const QString &path, const QByteArray &bytes, QWidget *origin = 
 
 // Writes the file the user asked of a device and says how it went, saved
 // or not, with the file's name, under the device it was asked of (captured
-// when it was asked): told wherever the user is by then.
-bool saveAndTell(const QString &path, const QByteArray &bytes, const QOVANotificationWindow::Subject &subject);
+// when it was asked): told wherever the user is by then. A saved file is
+// told with doneText when given.
+bool saveAndTell(const QString &path, const QByteArray &bytes, const QOVANotificationWindow::Subject &subject,
+                 const QString &doneText = QString());
 
 // The text for a file that was saved whole.
 QString savedText(const QString &path);

@@ -429,6 +429,8 @@ void QOVACertificatesView::popupCertificateDetailWindow(const QString &detail)
     auto *window = new QOVACertificateDetailWindow(420, 360);
     m_detailWindow = window;
     window->setDeleteDelegate(this);
+    if (QOVACertificatesViewDelegate *delegate = certificatesViewDelegate())
+        delegate->deleteControlMade(window->deleteButton());
     window->setCertificateType(qovacert::deviceTypeForText(m_deleteCertificateType));
     window->detailTextView()->setPlainText(detail);
     window->show();
@@ -449,6 +451,8 @@ void QOVACertificatesView::createNewCertificate()
         m_creatCAWindow->deleteLater();
     m_creatCAWindow = new QOVACreateCertificateWindow(420, 360);
     m_creatCAWindow->setCreateWindowDelegate(this);
+    if (QOVACertificatesViewDelegate *delegate = certificatesViewDelegate())
+        delegate->signingRequestDownloadControlMade(m_creatCAWindow->downloadButton());
     m_creatCAWindow->show();
 }
 
@@ -465,16 +469,16 @@ QOVASigningRequest QOVACertificatesView::signingRequestUnderWay() const
     return {m_creatCAWindow, m_creatCAWindow->requestAction()};
 }
 
-void QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
+bool QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
                                                                   const QString &reason)
 {
     // Never to a newer form, which sent nothing or waits for its own.
     QOVACreateCertificateWindow *window = request.openWindow("a signing request");
     if (!window)
-        return;
+        return false;
     if (success) {
         window->layoutCreateSuccessView();
-        return;
+        return true;
     }
     // What the user typed stays; the line says whether the device refused
     // the details (in its own words, when it gave some) or never answered.
@@ -484,18 +488,19 @@ void QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASign
         if (said.size() > 120)
             said = said.left(119) + QChar(0x2026);
         window->layoutCreateRefusedView(qtTrId("STRING_CSR_REFUSED_SAYING").arg(said));
-        return;
+        return true;
     }
     // Not sent, behind one the device never answered: trying again cannot
     // work until it is plugged in again, and the line says so.
     if (requestHeldBehindUnanswered(reason)) {
         window->layoutCreateRefusedView(earlierChangeUnansweredText(QString()));
-        return;
+        return true;
     }
     const char *key = requestWentUnanswered(reason)    ? "STRING_CERTIFICATES_NO_ANSWER"
                       : requestRefusedByDevice(reason) ? "STRING_CSR_REFUSED"
                                                        : "STRING_CERTIFICATES_NOT_DONE";
     window->layoutCreateRefusedView(qtTrId(key));
+    return true;
 }
 
 void QOVACertificatesView::downloadCertificate()

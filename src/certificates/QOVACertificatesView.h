@@ -124,7 +124,8 @@ public:
     // The outcome of a signing request, for the form that sent it while it
     // still waits for it (dropped once that form is closed); a failure's
     // reason (as the device layer gives it) says what the form tells the user.
-    void createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
+    // Whether a form showed it (none: its form was closed or replaced).
+    bool createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
                                                 const QString &reason = QString());
     // The signing request file could not be fetched or saved.
     void downloadCertificateSigningRequestFailed();

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class QWidget;
+
 class QOVACertificatesViewDelegate {
 public:
     virtual ~QOVACertificatesViewDelegate() = default;
@@ -19,4 +21,8 @@ public:
     virtual void vertifyInputPrivateKey(const QString &password) = 0;
     virtual void validServerCertificate(bool enable) = 0;
     virtual void getValidateCertificateInfo() = 0;
+    // A window's control made later than the page that asks for a delete, or
+    // for the signing request's download: held while one is out.
+    virtual void deleteControlMade(QWidget *control) { (void)control; }
+    virtual void signingRequestDownloadControlMade(QWidget *control) { (void)control; }
 };

@@ -62,8 +62,9 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
         if (!page)
             return false;
         const bool done = end.end == QOVADeviceRequests::End::Done;
-        page->createCertificateSigningRequestSuccess(request, done, end.reason);
-        return done || end.end == QOVADeviceRequests::End::Refused;
+        // A form that is gone showed nothing: the toast says it then.
+        const bool shown = page->createCertificateSigningRequestSuccess(request, done, end.reason);
+        return shown && (done || end.end == QOVADeviceRequests::End::Refused);
     },
     QOVADeviceRequests::logged("create Certificate Sign Request Success", "create Cerfificate Sign Request Failure, "));
 }
@@ -87,9 +88,9 @@ void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownlo
         }
         // Whole or not at all; said with the file's name.
         if (QOVAFileSaver::saveAndTell(path, *bytes, end.subject))
-            QOVA_LOG(INFO, UI, "Export config file successfully");
+            QOVA_LOG(INFO, UI, "Signing request file saved");
         else
-            QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
+            QOVA_LOG(INFO, UI, "Signing request file not saved: it could not be written.");
         return true;
     });
 }
@@ -119,6 +120,18 @@ void QOVACertificatesPageController::deleteCertitificate(const QString &caType)
                 self->certificatesPage()->updateView();
             return false;
         });
+}
+
+// One delete, and one download of the signing request, at a time for the
+// device: the windows' controls that ask for them are held while one is out.
+void QOVACertificatesPageController::deleteControlMade(QWidget *control)
+{
+    holdWhileUnderWay(control, QOVAUserRequest::CertificateDelete);
+}
+
+void QOVACertificatesPageController::signingRequestDownloadControlMade(QWidget *control)
+{
+    holdWhileUnderWay(control, QOVAUserRequest::CsrDownload);
 }
 
 void QOVACertificatesPageController::getInstalledCertificateInformation()

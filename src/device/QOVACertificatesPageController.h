@@ -26,6 +26,8 @@ public:
     void vertifyInputPrivateKey(const QString &password) override;
     void validServerCertificate(bool enable) override;
     void getValidateCertificateInfo() override;
+    void deleteControlMade(QWidget *control) override;
+    void signingRequestDownloadControlMade(QWidget *control) override;
 
     // The page, while it is there.
     QOVACertificatesView *certificatesPage() const;

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <memory>
+
 namespace {
 
 // The most of a device's own reason a toast shows (device text is bounded,
@@ -31,8 +33,7 @@ void readNameAndFactsAgain(const QString &serialNumber)
         QOVAActionTicket::unowned("the name an import gave shows wherever the device is, its page gone or not"),
         serialNumber,
         [serialNumber](const QOVAReplyObject &reply) {
-            const auto *model = std::get_if<QOVAModelRef>(&reply);
-            const auto info = model ? qova_model_cast<DeviceInfoModel>(*model) : nullptr;
+            const auto info = QOVADevicePageController::replyModel<DeviceInfoModel>(reply);
             if (!info) {
                 QOVA_LOG(ERROR, UI, "Device information after an import: %s", "the reply holds no device information");
                 return;
@@ -85,21 +86,26 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
         return;
     }
     QPointer<QOVAConfigurationPageController> self(this);
+    // Whether the device page, still there, read the device's name and
+    // facts again itself (the page's end runs before the device's).
+    auto readByPage = std::make_shared<bool>(false);
     // The import is the device's: its end is told wherever the user is,
     // under the device's name when it was asked; a device that leaves with
     // the file is told as a change that may not have been saved.
     ask(QOVAUserRequest::ConfigImport, {{QStringLiteral("file"), filePath}},
-        [self](const QOVADeviceRequests::Ended &end) {
+        [self, readByPage](const QOVADeviceRequests::Ended &end) {
             if (end.end == QOVADeviceRequests::End::Done) {
-                if (QOVASettingsPageHost *h = self->host())
+                if (QOVASettingsPageHost *h = self->host()) {
                     h->pageDeviceSettingsChanged();
+                    *readByPage = true;
+                }
             }
             return false;
         },
-        [](const QOVADeviceRequests::Ended &end) {
+        [readByPage](const QOVADeviceRequests::Ended &end) {
             // The device's name and facts may have changed with the file:
-            // read again for every place that shows them.
-            if (end.end == QOVADeviceRequests::End::Done)
+            // read again for every place that shows them, once.
+            if (end.end == QOVADeviceRequests::End::Done && !*readByPage)
                 readNameAndFactsAgain(end.subject.serialNumber);
             // The device's own reason (a file of another family, no setting
             // it knows) is said with the refusal.

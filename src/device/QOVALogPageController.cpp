@@ -58,8 +58,9 @@ void QOVALogPageController::download(QOVAUserRequest request, const QString &pat
             if (bytes.isEmpty() && end.request == QOVAUserRequest::CrashDownload) {
                 QOVA_LOG(INFO, UI, "There is no core dump logs!");
                 QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_COLLECT_LOG_WARNING"), end.subject);
-            } else if (QOVAFileSaver::saveOrTell(path, bytes)) {
-                QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_COLLECT_LOG_SUCCESSED"), end.subject);
+            } else {
+                // Saved or not, told under the device it was asked of.
+                QOVAFileSaver::saveAndTell(path, bytes, end.subject, qtTrId("NOTIFICATION_COLLECT_LOG_SUCCESSED"));
             }
             return true;
         });

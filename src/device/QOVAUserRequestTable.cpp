@@ -417,6 +417,8 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::WifiForget, "Wi-Fi forget");
+        // Each network's own: one for another network goes out too.
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->disconnectDeviceSpecficWifi(ticket, f, serial, put(done), failed);
@@ -425,6 +427,8 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::WifiSecurityType, "Wi-Fi security type");
+        // Each network's own, as its forget is.
+        row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setDeviceWifiSecurityType(ticket, f, serial, put(done), failed);

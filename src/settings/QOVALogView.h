@@ -42,7 +42,6 @@ public:
     void startDownloadingAnimation();
     void stopDownloadingAnimation() override;
     QOVADisplayBaseView *displayView() override { return this; }
-    QOVAActionTicket downloadAction() const override { return m_download.current(); }
     static void setButtonEnabled(QOVAButton *button, bool enabled);
 
 private:

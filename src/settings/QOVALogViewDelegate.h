@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include "util/QOVAActionTicket.h"
-
 class QOVADisplayBaseView;
 
 // The log page as its owner updates it.
@@ -16,9 +14,6 @@ public:
     virtual void stopDownloadingAnimation() = 0;
     // The page itself, for the outcome's toast.
     virtual QOVADisplayBaseView *displayView() = 0;
-    // The download under way (its fetch belongs to it; it outlasts the
-    // page's showing).
-    virtual QOVAActionTicket downloadAction() const = 0;
 };
 
 class QOVALogViewDelegate {

@@ -216,7 +216,10 @@ QOVAHalvexProvisionView *QOVASetupWizardController::provisionView()
         m_provisionView->setDelegate(this);
         m_provisionView->setBaseViewDelegate(this);
         applyFamilyLook(m_provisionView, true);
-        holdWhileUnderWay(m_provisionView->pageControlView()->nextButton(), QOVAUserRequest::SetupProvision);
+        // Next sends the settings and, on firmware that takes one, the DHCP
+        // option after them: held while either is out.
+        for (const QOVAUserRequest request : {QOVAUserRequest::SetupProvision, QOVAUserRequest::SetupDhcpOption})
+            holdWhileUnderWay(m_provisionView->pageControlView()->nextButton(), request);
     }
     return m_provisionView;
 }

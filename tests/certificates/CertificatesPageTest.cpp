@@ -346,7 +346,7 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     clickButton(window->downloadButton());
     // Once the place is chosen the window is done.
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
-    ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("Export config file successfully")); }));
+    ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("Signing request file saved")); }));
     EXPECT_EQ(panels->lastProposedName, QStringLiteral("client.csr"));
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -394,7 +394,7 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     const QString reason = qtTrId("FILE_NOT_SAVED_SYSTEM_REASON").arg(QString::fromLocal8Bit(std::strerror(ENOENT)));
     const QString notSaved = qtTrId("NOTIFICATION_FILE_NOT_SAVED").arg(QStringLiteral("client.csr"), reason);
     ASSERT_TRUE(waitUntil([&] { return shown.count(notSaved) > 0; })) << qPrintable(shown.describe());
-    EXPECT_TRUE(logText().contains(QStringLiteral("Export config file failed, reason is failed to write file to local.")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Signing request file not saved: it could not be written.")));
 
     // The device refuses to hand the request over: told, and no file.
     click(view->createButton());
@@ -440,6 +440,25 @@ TEST_F(CertificatesPageTest, SigningRequestRefusedKeepsTheForm)
     EXPECT_TRUE(window->field(1)->isVisible());
     EXPECT_EQ(window->size(), QSize(420, 360));
     shot(window, "csr_failed");
+
+    // A refusal that comes once its form was closed, the page still open,
+    // is told in a toast under the device.
+    faults.holdMethod = QStringLiteral("PUT");
+    faults.holdUrl = QStringLiteral("csr_info_provision");
+    bar.device->setFaults(faults);
+    testsupport::ToastRecorder toasts;
+    const int sent = requestCount(bar, "csr_info_provision");
+    click(window->createButton());
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "csr_info_provision") == sent + 1; }));
+    const QPointer<QOVACreateCertificateWindow> closed(window);
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return !closed || !closed->isVisible(); }));
+    bar.device->releaseDelayedReplies();
+    EXPECT_TRUE(waitUntil([&] {
+        const auto all = toasts.all();
+        return std::any_of(all.cbegin(), all.cend(), [](const auto &t) { return !t.success; });
+    })) << "the refusal was told nowhere";
+    bar.device->clearFaults();
 }
 
 TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)

@@ -220,6 +220,40 @@ TEST_F(NetworkPagesTest, JoinAndForgetANetworkListedOnTwoBands)
     EXPECT_EQ(wifi->wifiSelectButton()->itemText(0), qtTrId("STRING_NONE"));
 }
 
+// Each Delete of the saved networks is a forget of its own: a second one
+// pressed while the first is out goes out too, and both networks are
+// forgotten on the device, not only in the window.
+TEST_F(NetworkPagesTest, ForgettingASecondNetworkWhileTheFirstIsOutForgetsBoth)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "WIFI3");
+    bar.state->setSavedSsids({QStringLiteral("Meeting Room"), QStringLiteral("Lab")});
+    QOVAWiFISettingsView *wifi = openWifiPage("WIFI3");
+    ASSERT_TRUE(wifi);
+    ASSERT_TRUE(waitUntil([&] { return wifi->wifiSelectButton()->count() > 1; }));
+    clickButton(wifi->joinWiFiButton());
+    const auto manage = shownWindows<QOVAWifiManageWindow>(mainWindow());
+    ASSERT_EQ(manage.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return manage.first()->cells().size() == 2; }));
+
+    // The device keeps the first forget's answer back until the test lets it go.
+    sim::SimFaults faults;
+    faults.holdMethod = QStringLiteral("PUT");
+    faults.holdUrl = QStringLiteral("wifi");
+    bar.device->setFaults(faults);
+    const int sent = requestCount(bar, "wifi");
+    manage.first()->cells().first()->deleteButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "wifi") == sent + 1; }));
+    ASSERT_TRUE(runPostedEvents());
+    ASSERT_FALSE(manage.first()->cells().isEmpty());
+    manage.first()->cells().last()->deleteButton()->click();
+    ASSERT_TRUE(runPostedEvents());
+    bar.device->clearFaults();
+    bar.device->releaseDelayedReplies();
+    EXPECT_TRUE(waitUntil([&] { return bar.state->savedSsids().isEmpty(); }))
+        << qPrintable(bar.state->savedSsids().join(QLatin1Char('|')));
+    EXPECT_EQ(requestCount(bar, "wifi"), sent + 2);
+}
+
 // Once the Wi-Fi page says Connected, the status page shows the joined
 // network's signal too, not the no-Wi-Fi icon.
 TEST_F(NetworkPagesTest, AfterAJoinTheStatusPageShowsTheSignal)

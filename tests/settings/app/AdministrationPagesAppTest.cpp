@@ -3,6 +3,8 @@
 
 #include "SettingsAppTestSupport.h"
 
+#include "QOVADeviceNameChange.h"
+
 #include "AppDelegate.h"
 #include "QOVAButton.h"
 #include "QOVALabel.h"
@@ -138,11 +140,18 @@ TEST_F(AdministrationPagesTest, ConfigurationExportedFromTheDeviceImportsBack)
     out.write(edited);
     out.close();
     panels->nextChoice = out.fileName();
+    // The name the file may have given is announced once.
+    int named = 0;
+    QObject listening;
+    qova::devicename::observe(&listening, [&](const QString &serial, const QString &) {
+        named += serial == QLatin1String("ORCONF");
+    });
     click(view->importConfigFileButton());
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_IMPORT_CONFIG_SUCCESSED"); }));
     panels->nextSave = dir.filePath("again.xml");
     click(view->exportLocalFileButton());
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(dir.filePath("again.xml")).size() > 0; }));
+    EXPECT_EQ(named, 1);
     EXPECT_EQ(contentsOf(dir.filePath("again.xml")), QByteArray(xml).replace("pool.ntp.org", "time.example.org"));
 
     // A cancelled panel does nothing; a refused export is toasted.

@@ -218,6 +218,8 @@ TEST_F(FileSaveTest, FileNotSavedIsToldWithItsNameAndLeavesNoFile)
                 shot(mainWindow(), QStringLiteral("file_not_saved_toast"));
             EXPECT_TRUE(told.contains(QLatin1String(k.name))) << qPrintable(told);
             EXPECT_TRUE(told.contains(qtTrId(d.reason))) << qPrintable(told);
+            // Told under the device the file was asked of.
+            EXPECT_EQ(toasts.subjectsOf(told), QStringList{bar.device->deviceName()});
             EXPECT_FALSE(toasts.shown("NOTIFICATION_COLLECT_LOG_SUCCESSED"));
             // No new file, not even an empty one or a temporary one.
             EXPECT_EQ(disk.entries(), before);
