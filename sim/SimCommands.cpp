@@ -118,6 +118,8 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
         f.readFailAt = a;
     } else if (kind == QLatin1String("set-fail") && needs(1) && toInt(w[3], &a, 0, 1000000)) {
         f.setFailAt = a;
+    } else if (kind == QLatin1String("set-never-sent") && needs(1) && toInt(w[3], &a, 0, 1000000)) {
+        f.setNeverSentAt = a;
     } else if (kind == QLatin1String("set-fail-taken") && needs(1) && toInt(w[3], &a, 0, 1000000)) {
         f.setFailTakenAt = a;
     } else if (kind == QLatin1String("set-stall-taken") && needs(1) && toInt(w[3], &a, 0, 1000000)) {
@@ -376,6 +378,8 @@ QString simCommandUsage()
         "                                 (0 = the first frame); the reply is dropped\n"
         "      set-fail K                 stall the K-th frame of each request before\n"
         "                                 taking it\n"
+        "      set-never-sent K           the K-th frame of each request never leaves\n"
+        "                                 the host (its transfer is shut down first)\n"
         "      set-fail-taken K           take the K-th frame of each request, then\n"
         "                                 report its transfer failed\n"
         "      set-stall-taken K          take the K-th frame of each request, then\n"

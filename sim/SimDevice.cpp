@@ -490,6 +490,10 @@ int SimDevice::hidSetFeatureReport(uint64_t connection, int hidInterface, const 
             m_assembler.reset();
             m_requestFrame = 0;
             return -EPIPE;
+        } else if (m_faults.setNeverSentAt == index) {
+            m_assembler.reset();
+            m_requestFrame = 0;
+            return -ESHUTDOWN;
         } else {
             failTaken = m_faults.setFailTakenAt == index;
             stallTaken = m_faults.setStallTakenAt == index;

@@ -52,6 +52,8 @@ struct SimFaults {
     std::optional<QByteArray> rawHead;    // sent instead of every reply head
     int readFailAt = -1;                  // this read of each reply fails; the reply is dropped
     int setFailAt = -1;                   // this frame of each request is refused
+    int setNeverSentAt = -1;              // this frame of each request never leaves the host
+                                          // (its transfer is shut down before it starts)
     int setFailTakenAt = -1;              // this frame of each request is taken, then its
                                           // transfer reports failure (a lost acknowledgement)
     int setStallTakenAt = -1;             // this frame of each request is taken, then the

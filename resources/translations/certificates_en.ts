@@ -159,6 +159,10 @@
         <source>The device did not answer. Try again.</source>
         <translation>The device did not answer. Try again.</translation>
     </message>
+    <message id="STRING_CERTIFICATE_REFUSED_SAYING">
+        <source>The device refused the certificate: %1</source>
+        <translation>The device refused the certificate: %1</translation>
+    </message>
     <message id="STRING_CERTIFICATES_NOT_DONE">
         <source>That did not work. Try again.</source>
         <translation>That did not work. Try again.</translation>

@@ -15,6 +15,38 @@
         <source>The device did not answer in time: the new password may already be the one in force.</source>
         <translation>The device did not answer in time: the new password may already be the one in force.</translation>
     </message>
+    <message id="NOTIFICATION_TIP_ANSWER_UNREAD">
+        <source>No readable answer came from the device: the change may have been made. What it holds is read again.</source>
+        <translation>No readable answer came from the device: the change may have been made. What it holds is read again.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_DEVICE_FAILED">
+        <source>The device reported an error of its own: the change may not have been made. What it holds is read again.</source>
+        <translation>The device reported an error of its own: the change may not have been made. What it holds is read again.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_NOT_SENT">
+        <source>The change could not be sent to the device: nothing was changed. Try again.</source>
+        <translation>The change could not be sent to the device: nothing was changed. Try again.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_PASSWORD_ANSWER_UNREAD">
+        <source>No readable answer came from the device: the new password may already be the one in force.</source>
+        <translation>No readable answer came from the device: the new password may already be the one in force.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_PASSWORD_DEVICE_FAILED">
+        <source>The device reported an error of its own: the new password may or may not be the one in force.</source>
+        <translation>The device reported an error of its own: the new password may or may not be the one in force.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_LOGIN_ANSWER_UNREAD">
+        <source>Sign-in failed: no readable answer came from the device. Try again.</source>
+        <translation>Sign-in failed: no readable answer came from the device. Try again.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_REQUEST_UNDER_WAY">
+        <source>The device is still busy with the same request. Wait for its answer, then try again.</source>
+        <translation>The device is still busy with the same request. Wait for its answer, then try again.</translation>
+    </message>
+    <message id="NOTIFICATION_DEVICE_LEFT_UNANSWERED">
+        <source>The device was disconnected before it answered: the change may not have been saved.</source>
+        <translation>The device was disconnected before it answered: the change may not have been saved.</translation>
+    </message>
     <message id="NOTIFICATION_TIP_MAY_NOT_BE_SAVED">
         <source>%1 left before answering: the change may not have been saved.</source>
         <translation>%1 left before answering: the change may not have been saved.</translation>

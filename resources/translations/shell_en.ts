@@ -202,12 +202,12 @@ Serial number: %2</translation>
         <translation>The device did not answer.</translation>
     </message>
     <message id="NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED">
-        <source>The device did not answer an earlier change. Unplug it and plug it back in.</source>
-        <translation>The device did not answer an earlier change. Unplug it and plug it back in.</translation>
+        <source>No readable answer came from the device to an earlier change. Unplug it and plug it back in.</source>
+        <translation>No readable answer came from the device to an earlier change. Unplug it and plug it back in.</translation>
     </message>
     <message id="NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED_NAMED">
-        <source>“%1” did not answer an earlier change. Unplug it and plug it back in.</source>
-        <translation>“%1” did not answer an earlier change. Unplug it and plug it back in.</translation>
+        <source>No readable answer came from “%1” to an earlier change. Unplug it and plug it back in.</source>
+        <translation>No readable answer came from “%1” to an earlier change. Unplug it and plug it back in.</translation>
     </message>
     <message id="NOTIFICATION_TIP_LOGIN_NO_ANSWER">
         <source>Sign-in failed: the device did not answer. Try again.</source>

@@ -719,6 +719,7 @@ void AppDelegate::receiveMatchNotification(const QVariantMap &userInfo)
         showDeviceController(deviceListController());
     }
     const QString serial = userInfo.value(QStringLiteral("productSeriaNumber")).toString();
+    QOVADeviceRequests::forgetDeparture(serial);
     const auto listed = [this, &serial]() -> QOVADeviceListItemRef {
         for (const QOVADeviceListItemRef &item : deviceListController()->getDeviceList()) {
             if (item && item->serialNumber == serial)
@@ -796,9 +797,12 @@ void AppDelegate::receiveRemoveNotification(const QVariantMap &userInfo)
         // The page or the windows the user was in go with their device:
         // said once, with the device's name, rather than in silence.
         // Named as it was while listed: the list no longer holds it.
+        // One message for the device: its disconnection, and what it left
+        // unanswered.
         QOVANotificationWindow::Subject subject;
         subject.deviceName = name;
-        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"), subject);
+        subject.serialNumber = serial;
+        QOVADeviceRequests::tellDisconnected(subject);
     } else if (!updating) {
         // Any other device's going is said too, once, by its tile's name.
         sayDeviceCameOrWent("STRING_DEVICE_DISCONNECTED", tileName);

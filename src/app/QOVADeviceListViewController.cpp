@@ -409,8 +409,8 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
                 self->openingAnswered(item, ticket, enabled);
             QOVA_LOG(INFO, UI, "Get OOB status:%ld", long(enabled));
         },
-        [self, ticket](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get OOB status failure, reason is %s", qUtf8Printable(reason));
+        [self, ticket](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Get OOB status failure, reason is %s", qUtf8Printable(reason.text()));
             if (self)
                 self->openingFailed(ticket, reason);
         });
@@ -430,9 +430,9 @@ void QOVADeviceListViewController::openDeviceItem(const QOVADeviceListItemRef &i
             QOVA_LOG(INFO, UI, "Sync Desktop Time %lf to %s Successfully.", double(milliseconds),
                      qUtf8Printable(item->productDeviceName));
         },
-        [self, item, ticket, milliseconds](const QString &reason) {
+        [self, item, ticket, milliseconds](const QOVAFailure &reason) {
             QOVA_LOG(ERROR, UI, "Sync Desktop Time %lf to %s failure, reason is %s", double(milliseconds),
-                     qUtf8Printable(item->productDeviceName), qUtf8Printable(reason));
+                     qUtf8Printable(item->productDeviceName), qUtf8Printable(reason.text()));
             if (self)
                 self->openingFailed(ticket, reason);
         });
@@ -453,7 +453,7 @@ void QOVADeviceListViewController::openingAnswered(const QOVADeviceListItemRef &
     routeToPageWithDeviceItem(item, enabled);
 }
 
-void QOVADeviceListViewController::openingFailed(const QOVAActionTicket &ticket, const QString &reason)
+void QOVADeviceListViewController::openingFailed(const QOVAActionTicket &ticket, const QOVAFailure &reason)
 {
     if (!ticket.isCurrentOrLog("opening a device") || !endOpening(ticket))
         return;

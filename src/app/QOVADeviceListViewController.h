@@ -9,6 +9,7 @@
 // opens its device page at once; a tile in recovery mode or updating does
 // not open.
 
+#include "QOVAFailure.h"
 #include "QOVABaseViewController.h"
 #include "QOVADeviceListItem.h"
 #include "QOVAProgressIndicator.h"
@@ -102,7 +103,7 @@ private:
     void openingAnswered(const QOVADeviceListItemRef &item, const QOVAActionTicket &ticket,
                          std::optional<bool> oobEnabled);
     // A request of that opening failed: said, unless the opening has ended.
-    void openingFailed(const QOVAActionTicket &ticket, const QString &reason);
+    void openingFailed(const QOVAActionTicket &ticket, const QOVAFailure &reason);
     // The opening in progress has ended (ticket: the opening it was for;
     // a later click, the page's leaving or the device's removal has already
     // ended an older one).

@@ -106,6 +106,22 @@ QOVALabel *pageLabel(QWidget *parent, double size, int fontType, const char *col
     return label;
 }
 
+// The status of a certificate install the device answers with when it needs
+// the certificate's password first.
+constexpr int kCertificateNeedsPassword = 201;
+
+// What the device said of a refusal in its own words: plain, one line,
+// bounded; empty when it said nothing but its bare "Reject".
+QString deviceSaid(const QOVAFailure &failure)
+{
+    QString said = failure.text().simplified();
+    if (said == QLatin1String("Reject"))
+        return QString();
+    if (said.size() > 120)
+        said = said.left(119) + QChar(0x2026);
+    return said;
+}
+
 } // namespace
 
 // --- row ----------------------------------------------------------------
@@ -470,7 +486,7 @@ QOVASigningRequest QOVACertificatesView::signingRequestUnderWay() const
 }
 
 bool QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
-                                                                  const QString &reason)
+                                                                  const QOVAFailure &failure)
 {
     // Never to a newer form, which sent nothing or waits for its own.
     QOVACreateCertificateWindow *window = request.openWindow("a signing request");
@@ -482,23 +498,20 @@ bool QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASign
     }
     // What the user typed stays; the line says whether the device refused
     // the details (in its own words, when it gave some) or never answered.
-    if (requestRefusedByDevice(reason) && reason != QOVAError::errorSetReportRejected().localizedDescription()) {
-        // Device text: plain, one line, bounded.
-        QString said = reason.simplified();
-        if (said.size() > 120)
-            said = said.left(119) + QChar(0x2026);
+    const QString said = deviceSaid(failure);
+    if (failure.cause() == QOVAFailure::Cause::Refused && !said.isEmpty()) {
         window->layoutCreateRefusedView(qtTrId("STRING_CSR_REFUSED_SAYING").arg(said));
         return true;
     }
     // Not sent, behind one the device never answered: trying again cannot
     // work until it is plugged in again, and the line says so.
-    if (requestHeldBehindUnanswered(reason)) {
+    if (failure.cause() == QOVAFailure::Cause::HeldBehind) {
         window->layoutCreateRefusedView(earlierChangeUnansweredText(QString()));
         return true;
     }
-    const char *key = requestWentUnanswered(reason)    ? "STRING_CERTIFICATES_NO_ANSWER"
-                      : requestRefusedByDevice(reason) ? "STRING_CSR_REFUSED"
-                                                       : "STRING_CERTIFICATES_NOT_DONE";
+    const char *key = failure.cause() == QOVAFailure::Cause::NoAnswer  ? "STRING_CERTIFICATES_NO_ANSWER"
+                      : failure.cause() == QOVAFailure::Cause::Refused ? "STRING_CSR_REFUSED"
+                                                                       : "STRING_CERTIFICATES_NOT_DONE";
     window->layoutCreateRefusedView(qtTrId(key));
     return true;
 }
@@ -575,10 +588,11 @@ void QOVACertificatesView::closeInstallCertificateWindow(const QOVACertificateIn
     tellInstallEnded(InstallEnd::Installed);
 }
 
-void QOVACertificatesView::popupFailureInstallWindow(const QOVACertificateInstall &install, const QString &reason)
+void QOVACertificatesView::popupFailureInstallWindow(const QOVACertificateInstall &install,
+                                                     const QOVAFailure &failure)
 {
     // Not refused: the device may hold it after all.
-    const bool refused = requestRefusedByDevice(reason);
+    const bool refused = failure.cause() == QOVAFailure::Cause::Refused;
     if (!refused)
         updateView();
     QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
@@ -591,15 +605,15 @@ void QOVACertificatesView::popupFailureInstallWindow(const QOVACertificateInstal
     // give or no answer at all: the install did not go through, and the user
     // is told so rather than left looking at the form as if nothing was sent
     // (the list, read again above, shows whether the device holds it).
-    if (reason == QLatin1String("needPassword"))
+    if (refused && failure.status() == kCertificateNeedsPassword)
         window->layoutPasswordView();
     else
-        window->layoutFailedView();
+        window->layoutFailedView(refused ? deviceSaid(failure) : QString());
 }
 
-void QOVACertificatesView::vertifyPassword(const QOVACertificateInstall &install, const QString &reason)
+void QOVACertificatesView::vertifyPassword(const QOVACertificateInstall &install, const QOVAFailure &failure)
 {
-    const bool refused = reason.isEmpty() || requestRefusedByDevice(reason);
+    const bool refused = failure.cause() == QOVAFailure::Cause::Refused;
     if (!refused)
         updateView();
     QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
@@ -609,8 +623,8 @@ void QOVACertificatesView::vertifyPassword(const QOVACertificateInstall &install
     }
     window->showMaskView(false);
     // Only the device's refusal says the password is wrong.
-    const char *key = requestWentUnanswered(reason) ? "STRING_CERTIFICATES_NO_ANSWER"
-                      : refused                     ? "STRING_PRIVATE_KEY_PASSWORD_WRONG"
-                                                    : "STRING_CERTIFICATES_NOT_DONE";
+    const char *key = failure.cause() == QOVAFailure::Cause::NoAnswer ? "STRING_CERTIFICATES_NO_ANSWER"
+                      : refused                                      ? "STRING_PRIVATE_KEY_PASSWORD_WRONG"
+                                                                     : "STRING_CERTIFICATES_NOT_DONE";
     window->layoutInvalidPasswordView(qtTrId(key));
 }

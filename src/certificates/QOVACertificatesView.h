@@ -9,6 +9,7 @@
 #include "QOVACertificatesViewDelegate.h"
 #include "QOVACreateCertificateWindow.h"
 #include "QOVADisplayBaseView.h"
+#include "QOVAFailure.h"
 #include "QOVAInstallCertificateWindow.h"
 #include "models/CertInfo.h"
 #include "models/ValidateCertificateModel.h"
@@ -123,10 +124,11 @@ public:
     QOVASigningRequest signingRequestUnderWay() const;
     // The outcome of a signing request, for the form that sent it while it
     // still waits for it (dropped once that form is closed); a failure's
-    // reason (as the device layer gives it) says what the form tells the user.
-    // Whether a form showed it (none: its form was closed or replaced).
+    // cause (and the device's words, for a refusal) says what the form
+    // tells the user. Whether a form showed it (none: its form was closed or
+    // replaced).
     bool createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
-                                                const QString &reason = QString());
+                                                const QOVAFailure &failure = {});
     // The signing request file could not be fetched or saved.
     void downloadCertificateSigningRequestFailed();
     // The device did not take the validation switch: it goes back.
@@ -138,9 +140,9 @@ public:
     // up waiting) the page says once how it ended. A success, or an end
     // that leaves open what the device holds, re-reads the list.
     void closeInstallCertificateWindow(const QOVACertificateInstall &install);
-    void popupFailureInstallWindow(const QOVACertificateInstall &install, const QString &reason);
+    void popupFailureInstallWindow(const QOVACertificateInstall &install, const QOVAFailure &failure);
     // The private-key password was not taken, for that reason.
-    void vertifyPassword(const QOVACertificateInstall &install, const QString &reason = QString());
+    void vertifyPassword(const QOVACertificateInstall &install, const QOVAFailure &failure);
 
     // --- user actions ---------------------------------------------------
     void validCertificate();

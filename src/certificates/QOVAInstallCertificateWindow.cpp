@@ -346,7 +346,7 @@ void QOVAInstallCertificateWindow::layoutInvalidPasswordView(const QString &text
     m_passwordTextfield->pwdTextField()->selectAll();
 }
 
-void QOVAInstallCertificateWindow::layoutFailedView()
+void QOVAInstallCertificateWindow::layoutFailedView(const QString &deviceSaid)
 {
     hideEverything();
     m_failedShown = true;
@@ -354,7 +354,13 @@ void QOVAInstallCertificateWindow::layoutFailedView()
     m_resultImageView->setImageName(QStringLiteral("alert"));
     m_resultImageView->setGeometry(31, 19, 60, 60);
     m_resultImageView->show();
-    m_failedLabel->setGeometry(31 + 60 + 24, 19 + 30 - 8, 280, 16);
+    // The device's own reason, when it refused the file with one (bounded
+    // where it came in): two lines are shown.
+    m_failedLabel->setStringValue(deviceSaid.isEmpty()
+                                      ? qtTrId("STRING_MANUAL_UPDATE_FAILED")
+                                      : qtTrId("STRING_CERTIFICATE_REFUSED_SAYING").arg(deviceSaid));
+    m_failedLabel->setMaximumNumberOfLines(2);
+    m_failedLabel->setGeometry(31 + 60 + 24, 19 + 30 - 16, 280, 34);
     m_failedLabel->show();
     const int width = int(std::max(87.0, m_closeButton->textLength()));
     m_closeButton->setGeometry(420 - 20 - width, 160 - 20 - 19, width, 19);

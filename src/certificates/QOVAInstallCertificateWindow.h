@@ -86,7 +86,9 @@ public:
     // no answer), the refused password stays selected in its field for
     // typing over, and Install works again.
     void layoutInvalidPasswordView(const QString &text);
-    void layoutFailedView();
+    // The install failed; deviceSaid: the device's own reason for refusing
+    // it (empty: none).
+    void layoutFailedView(const QString &deviceSaid = QString());
 
     void secureTextViewTextChange(QOVASecureTextView *view, QLineEdit *field) override;
 

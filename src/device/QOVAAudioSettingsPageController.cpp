@@ -22,7 +22,7 @@ QOVACompletionBlock audioShown(const QPointer<QOVAAudioSettingsPageController> &
     return [self, failed, show](const QOVAReplyObject &reply) {
         const auto model = QOVADevicePageController::replyModel<Model>(reply);
         if (!model) {
-            failed(QStringLiteral("the reply holds no audio settings"));
+            failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no audio settings")));
             return;
         }
         QOVA_LOG(INFO, UI, "Succeed to get audio settings.");

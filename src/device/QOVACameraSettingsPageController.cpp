@@ -47,8 +47,8 @@ void QOVACameraSettingsPageController::readAgain(int)
 QOVAFailureBlock QOVACameraSettingsPageController::controlFailure(const char *logPrefix)
 {
     QPointer<QOVACameraSettingsPageController> self(this);
-    return [self, logPrefix](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
+    return [self, logPrefix](const QOVAFailure &reason) {
+        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason.text()));
         if (self)
             self->sayNotSaved(reason);
     };
@@ -159,7 +159,7 @@ void QOVACameraSettingsPageController::getCameraExtensionFeature()
         [self, failed](const QOVAReplyObject &reply) {
             const auto model = replyModel<CameraExtensionFeatureModel>(reply);
             if (!model) {
-                failed(QStringLiteral("the reply holds no features"));
+                failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no features")));
                 return;
             }
             if (QOVACameraSettingsView *page = self ? self->cameraPage() : nullptr) {

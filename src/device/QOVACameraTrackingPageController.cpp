@@ -45,7 +45,7 @@ void QOVACameraTrackingPageController::getAutoTrackingStatus()
         [self, failed](const QOVAReplyObject &reply) {
             const auto model = replyModel<AutoTrackingModel>(reply);
             if (!model) {
-                failed(QStringLiteral("the reply holds no settings"));
+                failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no settings")));
                 return;
             }
             QOVA_LOG(INFO, UI, "Succeed to get auto-tracking settings.");
@@ -94,7 +94,7 @@ void QOVACameraTrackingPageController::getSmoothTrackingStatus()
         [self, failed](const QOVAReplyObject &reply) {
             const auto model = replyModel<SmoothTrackingModel>(reply);
             if (!model) {
-                failed(QStringLiteral("the reply holds no state"));
+                failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no state")));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get SmoothTracking Success!");
@@ -125,7 +125,7 @@ void QOVACameraTrackingPageController::getMaximumZoomLevel()
         [self, failed](const QOVAReplyObject &reply) {
             const auto model = replyModel<TrackingFrameModel>(reply);
             if (!model) {
-                failed(QStringLiteral("the reply holds no zoom level"));
+                failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no zoom level")));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get Tracking Frame Success!");

@@ -33,7 +33,7 @@ QOVADeviceRequests::PageEnd inInstallWindow(const Self &self, const QOVACertific
         if (end.end == QOVADeviceRequests::End::Done)
             page->closeInstallCertificateWindow(install);
         else
-            (page->*failed)(install, end.reason);
+            (page->*failed)(install, end.failure);
         return true;
     };
 }
@@ -63,7 +63,7 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
             return false;
         const bool done = end.end == QOVADeviceRequests::End::Done;
         // A form that is gone showed nothing: the toast says it then.
-        const bool shown = page->createCertificateSigningRequestSuccess(request, done, end.reason);
+        const bool shown = page->createCertificateSigningRequestSuccess(request, done, end.failure);
         return shown && (done || end.end == QOVADeviceRequests::End::Refused);
     },
     QOVADeviceRequests::logged("create Certificate Sign Request Success", "create Cerfificate Sign Request Failure, "));
@@ -77,7 +77,7 @@ void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownlo
     // when it was asked; a device that leaves with it is told by name.
     ask(QOVAUserRequest::CsrDownload, {}, {}, [path](const QOVADeviceRequests::Ended &end) {
         if (end.end != QOVADeviceRequests::End::Done) {
-            QOVA_LOG(DEBUG, UI, "Download CSR Failured ,The faiulre reason is %s", qUtf8Printable(end.reason));
+            QOVA_LOG(DEBUG, UI, "Download CSR Failured ,The faiulre reason is %s", qUtf8Printable(end.failure.text()));
             return false;
         }
         const auto *bytes = std::get_if<QByteArray>(&end.reply);

@@ -23,28 +23,6 @@ namespace {
 // and elided when longer).
 constexpr int kDeviceReasonChars = 120;
 
-// An import may have given the device another name: its name and facts are
-// read again, by the device and not by the page (the user may have left
-// it), and the name it holds now is announced as a General Save announces
-// it, to every view that shows the device.
-void readNameAndFactsAgain(const QString &serialNumber)
-{
-    QOVAIOManager::usbManagerShared()->getDeviceInformation(
-        QOVAActionTicket::unowned("the name an import gave shows wherever the device is, its page gone or not"),
-        serialNumber,
-        [serialNumber](const QOVAReplyObject &reply) {
-            const auto info = QOVADevicePageController::replyModel<DeviceInfoModel>(reply);
-            if (!info) {
-                QOVA_LOG(ERROR, UI, "Device information after an import: %s", "the reply holds no device information");
-                return;
-            }
-            qova::devicename::post(serialNumber, info->device_name);
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Device information after an import failure: %s", qUtf8Printable(reason));
-        });
-}
-
 } // namespace
 
 QOVAConfigurationPageController::QOVAConfigurationPageController(QOVADeviceInfoViewController *device,
@@ -94,7 +72,9 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
     // the file is told as a change that may not have been saved.
     ask(QOVAUserRequest::ConfigImport, {{QStringLiteral("file"), filePath}},
         [self, readByPage](const QOVADeviceRequests::Ended &end) {
-            if (end.end == QOVADeviceRequests::End::Done) {
+            const bool mayHaveTaken = end.end == QOVADeviceRequests::End::NotKnown
+                                      && end.failure.cause() != QOVAFailure::Cause::Departed;
+            if (end.end == QOVADeviceRequests::End::Done || mayHaveTaken) {
                 if (QOVASettingsPageHost *h = self->host()) {
                     h->pageDeviceSettingsChanged();
                     *readByPage = true;
@@ -105,11 +85,15 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
         [readByPage](const QOVADeviceRequests::Ended &end) {
             // The device's name and facts may have changed with the file:
             // read again for every place that shows them, once.
-            if (end.end == QOVADeviceRequests::End::Done && !*readByPage)
-                readNameAndFactsAgain(end.subject.serialNumber);
+            // So may they have with a file the device may have taken (its
+            // answer unread, or none): what it holds is read, never guessed.
+            const bool mayHaveTaken = end.end == QOVADeviceRequests::End::NotKnown
+                                      && end.failure.cause() != QOVAFailure::Cause::Departed;
+            if ((end.end == QOVADeviceRequests::End::Done || mayHaveTaken) && !*readByPage)
+                readNameAgain(end.subject.serialNumber);
             // The device's own reason (a file of another family, no setting
             // it knows) is said with the refusal.
-            const QString said = end.reason.simplified();
+            const QString said = end.failure.text().simplified();
             if (end.end != QOVADeviceRequests::End::Refused || said.isEmpty())
                 return false;
             QOVANotificationWindow::showNew(false,

@@ -621,7 +621,7 @@ void QOVADeviceInfoViewController::checkAdminPassword()
                     // Without the answer the group stays closed, as on a failure.
                     QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s",
                              "the reply holds no password state");
-                    self->adminCheckFailed(QString());
+                    self->adminCheckFailed(QOVAFailure::unreadable(QStringLiteral("the reply holds no password state")));
                     return;
                 }
                 self->printLogForJsonModel(*enable);
@@ -632,8 +632,8 @@ void QOVADeviceInfoViewController::checkAdminPassword()
                 else
                     self->tabControlView()->expandAdminSettingView();
             },
-            [self, ticket](const QString &reason) {
-                QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s", qUtf8Printable(reason));
+            [self, ticket](const QOVAFailure &reason) {
+                QOVA_LOG(ERROR, UI, "Get Password Status Failure, the reason is %s", qUtf8Printable(reason.text()));
                 if (!self || !ticket.isCurrentOrLog("the administrator password check"))
                     return;
                 self->m_adminGate.stop();
@@ -648,7 +648,7 @@ bool QOVADeviceInfoViewController::isAdminGroupChosen()
     return selected && selected->tag() == kAdminTab;
 }
 
-void QOVADeviceInfoViewController::adminCheckFailed(const QString &reason)
+void QOVADeviceInfoViewController::adminCheckFailed(const QOVAFailure &reason)
 {
     if (!isAdminGroupChosen())
         return;
@@ -704,7 +704,7 @@ void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
                 page = self->m_currentView;
             if (!page)
                 return false;
-            page->showNotificationWindow(false, signInFailureText(end.reason));
+            page->showNotificationWindow(false, signInFailureText(end.failure));
             return true;
         });
     if (!asked)
@@ -736,7 +736,8 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *page
             const auto info = model ? qova_model_cast<DeviceInfoModel>(*model) : nullptr;
             if (!info) {
                 QOVA_LOG(ERROR, UI, "Get Device Information Failure: %s", "the reply holds no device information");
-                self->deviceInformationFailed(QString());
+                self->deviceInformationFailed(
+                    QOVAFailure::unreadable(QStringLiteral("the reply holds no device information")));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get DeviceInformation Success!");
@@ -745,8 +746,8 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *page
             self->tabControlView()->setDeviceName(info->device_name);
             self->transferDeviceName(info->device_name);
         },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get Device Information Failure: %s", qUtf8Printable(reason));
+        [self](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Get Device Information Failure: %s", qUtf8Printable(reason.text()));
             if (!self)
                 return;
             self->m_deviceInfoRequest = QOVAActionTicket::none();
@@ -754,7 +755,7 @@ void QOVADeviceInfoViewController::getDeviceInformation(QOVAStatusBaseView *page
         });
 }
 
-void QOVADeviceInfoViewController::deviceInformationFailed(const QString &reason)
+void QOVADeviceInfoViewController::deviceInformationFailed(const QOVAFailure &reason)
 {
     if (auto *status = qobject_cast<QOVAStatusBaseView *>(builtPage(QLatin1String(kStatusInfoView))))
         status->deviceInformationFailed(reason);

@@ -149,7 +149,7 @@ public:
     void getDeviceInformation(QOVAStatusBaseView *page) override;
     bool isDeviceInformationPending() const { return m_deviceInfoRequest.isCurrent(); }
     // The poll got no facts: the status page learns its values may be old.
-    void deviceInformationFailed(const QString &reason);
+    void deviceInformationFailed(const QOVAFailure &reason);
     // Tells the device list the device's new name.
     void transferDeviceName(const QString &name);
     // Logs a reply model as "<class> : <JSON>".
@@ -190,7 +190,7 @@ private:
     // on screen (the pad's buttons fire as fast as they are clicked, a
     // slider writes every value it passes). The several writes of one Save
     // are said once by the page's controller, whatever their timing.
-    void saveFailedToast(const QString &getter, const QString &reason);
+    void saveFailedToast(const QString &getter, const QOVAFailure &reason);
     QOVANotificationWindow *settingsToast(bool success, const char *key) const;
     // The getter under which the page was built (empty when none).
     QString getterOf(const QOVADisplayBaseView *page) const;
@@ -204,7 +204,7 @@ public:
     // The device of this page as the user knows it now, for its toasts.
     QOVANotificationWindow::Subject deviceSubject() const;
     void pageReadFailed(QOVADisplayBaseView *page) override;
-    void pageSaveFailed(QOVADisplayBaseView *page, const QString &reason) override;
+    void pageSaveFailed(QOVADisplayBaseView *page, const QOVAFailure &reason) override;
     void pageReadsAgain(QOVADisplayBaseView *page) override;
     void pageDeviceNameRead(const QString &name) override;
     void pageDeviceNameSaved(const QString &name) override;
@@ -264,7 +264,7 @@ private:
     bool isAdminGroupChosen();
     // The password check failed: said, unless another group was chosen
     // meanwhile, and the menu goes back to the page on screen.
-    void adminCheckFailed(const QString &reason);
+    void adminCheckFailed(const QOVAFailure &reason);
 
     QOVADeviceListItemRef m_model;
     QOVADeviceInfoViewControllerDelegate *m_delegate = nullptr;

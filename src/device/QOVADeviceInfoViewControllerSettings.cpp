@@ -35,7 +35,7 @@ void QOVADeviceInfoViewController::sayReadFailed(QOVADisplayBaseView *page, cons
     settingsToast(false, "NOTIFICATION_TIP_READ_FAILED");
 }
 
-void QOVADeviceInfoViewController::saveFailedToast(const QString &getter, const QString &reason)
+void QOVADeviceInfoViewController::saveFailedToast(const QString &getter, const QOVAFailure &reason)
 {
     // The writes of one change are said once by the page's controller
     // (QOVASettingsPageController::beginAction); here only changes that
@@ -44,8 +44,8 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter, const 
     // A change held behind an earlier one the device never answered was not
     // sent: the toast says what to do (its subject line names the device),
     // also while the earlier one's failure is still shown.
-    const QString text = requestHeldBehindUnanswered(reason) ? earlierChangeUnansweredText(QString())
-                                                             : qtTrId("NOTIFICATION_TIP_SAVE_FAILED");
+    const QString text = reason.cause() == QOVAFailure::Cause::HeldBehind ? earlierChangeUnansweredText(QString())
+                                                                          : qtTrId("NOTIFICATION_TIP_SAVE_FAILED");
     QPointer<QOVANotificationWindow> &last = m_saveFailureToasts[getter];
     if (last && last->isVisible() && last->contentString() == text)
         return;
@@ -73,7 +73,7 @@ void QOVADeviceInfoViewController::pageReadFailed(QOVADisplayBaseView *page)
     sayReadFailed(page, getterOf(page));
 }
 
-void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page, const QString &reason)
+void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page, const QOVAFailure &reason)
 {
     // Each user action's failure arrives here once, with the reason of the
     // write that failed first.

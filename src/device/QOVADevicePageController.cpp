@@ -1,7 +1,10 @@
 #include "QOVADevicePageController.h"
 
 #include "QOVADeviceInfoViewController.h"
+#include "QOVADeviceNameChange.h"
+#include "QOVAIOManager.h"
 #include "QOVALogRedaction.h"
+#include "models/DeviceInfoModel.h"
 #include "log/log.h"
 
 QOVADeviceInfoViewController *QOVADevicePageController::device() const
@@ -45,7 +48,7 @@ void QOVADevicePageController::sendRestart(QOVAFailureBlock refused)
     // and the page's switch goes back only while the page is there.
     ask(QOVAUserRequest::Restart, {}, [refused = std::move(refused)](const QOVADeviceRequests::Ended &end) {
         if (end.end != QOVADeviceRequests::End::Done && refused)
-            refused(end.reason);
+            refused(end.failure);
         return false;
     });
 }
@@ -62,4 +65,22 @@ QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, in
 
 void QOVADevicePageController::readAgain(int)
 {
+}
+
+void QOVADevicePageController::readNameAgain(const QString &serialNumber)
+{
+    QOVAIOManager::usbManagerShared()->getDeviceInformation(
+        QOVAActionTicket::unowned("the name a change may have given shows wherever the device is, its page gone or not"),
+        serialNumber,
+        [serialNumber](const QOVAReplyObject &reply) {
+            const auto info = replyModel<DeviceInfoModel>(reply);
+            if (!info) {
+                QOVA_LOG(ERROR, UI, "Device information read again: %s", "the reply holds no device information");
+                return;
+            }
+            qova::devicename::post(serialNumber, info->device_name);
+        },
+        [](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Device information read again failure: %s", qUtf8Printable(reason.text()));
+        });
 }

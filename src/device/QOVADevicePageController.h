@@ -38,12 +38,17 @@ public:
         return [done, failed](const QOVAReplyObject &reply) {
             const auto typed = replyModel<Model>(reply);
             if (!typed) {
-                failed(QStringLiteral("the reply holds no settings"));
+                failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no settings")));
                 return;
             }
             done(typed->toJSONObject());
         };
     }
+    // A change that may have given the device another name (an import, a
+    // General write whose answer is not known): its name is read again, by
+    // the device and not by a page (the user may have left it), and the
+    // name it holds now is shown everywhere the device is.
+    static void readNameAgain(const QString &serialNumber);
     // Logs a reply model as "<class> : <JSON>", secrets left out.
     static void logModel(const QOVAJSONModel &model);
 
@@ -65,7 +70,7 @@ protected:
                 return;
             const auto model = replyModel<Model>(reply);
             if (!model) {
-                failed(QStringLiteral("the reply holds no settings"));
+                failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no settings")));
                 return;
             }
             logRead(successLog, *model);

@@ -1,6 +1,5 @@
 #include "QOVADeviceRequests.h"
 
-#include "QOVARequestFailureText.h"
 #include "QOVAUserRequests.h"
 #include "log/log.h"
 #include "platform/ApplicationQuit.h"
@@ -9,13 +8,14 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 namespace {
 
-// The reason of a request's end when its device left with it.
+// The text of a request's end when its device left with it.
 const char *const kDeviceLeft = "the device left";
 
 QString kindOf(QOVAUserRequest request)
@@ -70,7 +70,7 @@ struct Request {
     std::atomic<bool> ended{false};
 
     ~Request();
-    void finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, const QString &reason);
+    void finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, const QOVAFailure &failure);
     // The application quits with the request out: logged so, nothing told.
     void endByQuit();
 };
@@ -87,23 +87,53 @@ void remember(const std::shared_ptr<Request> &request)
     out.push_back(request);
 }
 
-// pageEnd is only kept for a request asked with a listener: it is called
-// while that listener lives.
-void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::DeviceEnd &deviceEnd,
-          const QPointer<QObject> &listener, const QOVADeviceRequests::PageEnd &pageEnd, bool departed = false)
+// The toast that told a device's departure, while it shows (main thread):
+// one message a departure, whoever says it first.
+std::map<QString, QPointer<QOVANotificationWindow>> &departureToasts()
 {
+    static std::map<QString, QPointer<QOVANotificationWindow>> toasts;
+    return toasts;
+}
+
+bool departureShown(const QString &serial)
+{
+    auto &toasts = departureToasts();
+    const auto it = toasts.find(serial);
+    if (it == toasts.end())
+        return false;
+    if (it->second)
+        return true;
+    toasts.erase(it);
+    return false;
+}
+
+// pageEnd is only kept for a request asked with a listener: it is called
+// while that listener lives. A departure is the device's end, never a
+// page's: the page goes with its device and is not asked, and the device's
+// departure is said once, however many requests it left.
+void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::DeviceEnd &deviceEnd,
+          const QPointer<QObject> &listener, const QOVADeviceRequests::PageEnd &pageEnd)
+{
+    const bool departed = ended.failure.cause() == QOVAFailure::Cause::Departed;
     bool said = false;
-    // A page may say an end itself, never the device's departure with it.
-    if (listener && pageEnd)
-        said = pageEnd(ended) && !departed;
+    if (listener && pageEnd && !departed)
+        said = pageEnd(ended);
     if (deviceEnd)
         said = deviceEnd(ended) || said;
     if (said)
         return;
+    const QString serial = ended.subject.serialNumber;
+    if (departed && departureShown(serial))
+        return;
     const QString text = QOVADeviceRequests::endText(ended);
-    if (!text.isEmpty())
-        QOVANotificationWindow::showNew(ended.end == QOVADeviceRequests::End::Done, text, ended.subject);
+    if (text.isEmpty())
+        return;
+    QOVANotificationWindow *toast
+        = QOVANotificationWindow::showNew(ended.end == QOVADeviceRequests::End::Done, text, ended.subject);
+    if (departed && toast)
+        departureToasts()[serial] = toast;
 }
+
 
 Request::~Request()
 {
@@ -118,11 +148,13 @@ Request::~Request()
              row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
     if (mark)
         mark->end();
+    row->logFailure(QOVAFailure(QOVAFailure::Cause::Departed, QString::fromLatin1(kDeviceLeft)));
     QOVADeviceRequests::Ended end{asked.request, QOVADeviceRequests::End::NotKnown, sent, read, {},
-                                  QString::fromLatin1(kDeviceLeft), subject};
+                                  QOVAFailure(QOVAFailure::Cause::Departed, QString::fromLatin1(kDeviceLeft)),
+                                  subject};
     onMainThread([end, deviceEnd = deviceEnd, listener = listener, pageEnd = pageEnd, line = line] {
         line->stop();
-        tell(end, deviceEnd, listener, pageEnd, true);
+        tell(end, deviceEnd, listener, pageEnd);
     });
 }
 
@@ -136,30 +168,25 @@ void Request::endByQuit()
         mark->end();
 }
 
-void Request::finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, const QString &reason)
+void Request::finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, const QOVAFailure &failure)
 {
     if (ended.exchange(true))
         return;
     if (mark)
         mark->end();
     line->stop();
-    if (end == QOVADeviceRequests::End::Done)
+    if (end == QOVADeviceRequests::End::Done) {
         QOVA_LOG(INFO, UI, "%s of %s (%s): done", row->name, qUtf8Printable(asked.subject.deviceName),
                  qUtf8Printable(asked.subject.serialNumber));
-    else
-        QOVA_LOG(ERROR, UI, "%s of %s (%s): %s, %s", row->name, qUtf8Printable(asked.subject.deviceName),
-                 qUtf8Printable(asked.subject.serialNumber), endName(end), qUtf8Printable(reason));
-    const QOVADeviceRequests::Ended ended{asked.request, end, sent, read, reply, reason, asked.subject};
+        row->logDone();
+    } else {
+        QOVA_LOG(ERROR, UI, "%s of %s (%s): %s (%s), %s", row->name, qUtf8Printable(asked.subject.deviceName),
+                 qUtf8Printable(asked.subject.serialNumber), endName(end), QOVAFailure::causeName(failure.cause()),
+                 qUtf8Printable(failure.text()));
+        row->logFailure(failure);
+    }
+    const QOVADeviceRequests::Ended ended{asked.request, end, sent, read, reply, failure, asked.subject};
     tell(ended, deviceEnd, listener, pageEnd);
-}
-
-QOVADeviceRequests::End endOfFailure(const QString &reason)
-{
-    if (requestHeldBehindUnanswered(reason))
-        return QOVADeviceRequests::End::NotSent;
-    if (requestRefusedByDevice(reason))
-        return QOVADeviceRequests::End::Refused;
-    return QOVADeviceRequests::End::NotKnown;
 }
 
 void send(const std::shared_ptr<Request> &request, const QJsonObject &fields)
@@ -168,7 +195,9 @@ void send(const std::shared_ptr<Request> &request, const QJsonObject &fields)
     request->row->send(
         request->ticket, request->asked.subject.serialNumber, fields, request->asked.options,
         [request](const QOVAReplyObject &reply) { request->finish(QOVADeviceRequests::End::Done, reply, {}); },
-        [request](const QString &reason) { request->finish(endOfFailure(reason), {}, reason); });
+        [request](const QOVAFailure &failure) {
+            request->finish(QOVADeviceRequests::endOf(failure), {}, failure);
+        });
 }
 
 } // namespace
@@ -183,9 +212,11 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
         return false;
     }
     if (row.overlap == QOVARequestOverlap::Held && isUnderWay(serial, asked.request)) {
-        // Its control is held meanwhile: this press is none of the user's.
+        // Its control is held meanwhile; a press that reached here all the
+        // same is told, not dropped.
         QOVA_LOG(ERROR, UI, "%s of %s: one is under way already; not asked again", row.name,
                  qUtf8Printable(serial));
+        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_REQUEST_UNDER_WAY"), asked.subject);
         return false;
     }
     auto request = std::make_shared<Request>();
@@ -207,7 +238,7 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
         // A row that reads first has its read (the table is made so): told
         // as not sent all the same.
         QOVA_LOG(ERROR, UI, "%s: no read to write over", row.name);
-        request->finish(End::NotSent, {}, QStringLiteral("no read"));
+        request->finish(End::NotSent, {}, QOVAFailure::notSent(QStringLiteral("no read")));
         return true;
     }
     row.read(
@@ -219,9 +250,9 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
                 fields.insert(it.key(), it.value());
             send(request, fields);
         },
-        [request](const QString &reason) {
+        [request](const QOVAFailure &failure) {
             // Nothing was sent: what the device holds is what it held.
-            request->finish(End::NotSent, {}, reason);
+            request->finish(End::NotSent, {}, failure);
         });
     return true;
 }
@@ -248,7 +279,7 @@ QOVADeviceRequests::DeviceEnd QOVADeviceRequests::logged(const char *doneLine, c
             if (*doneLine)
                 QOVA_LOG(INFO, UI, "%s", doneLine);
         } else {
-            QOVA_LOG(ERROR, UI, "%s%s", failurePrefix, qUtf8Printable(end.reason));
+            QOVA_LOG(ERROR, UI, "%s%s", failurePrefix, qUtf8Printable(end.failure.text()));
         }
         return false;
     };
@@ -265,10 +296,60 @@ void QOVADeviceRequests::holdWhileUnderWay(QWidget *control, const QString &seri
     QOVAUserRequests::holdWhileUnderWay(control, serialNumber, kindOf(request));
 }
 
+namespace {
+int unansweredFor(const QString &serialNumber)
+{
+    int count = 0;
+    std::lock_guard<std::mutex> lock(outMutex);
+    for (const std::weak_ptr<Request> &r : out) {
+        const std::shared_ptr<Request> request = r.lock();
+        if (request && !request->ended.load() && request->asked.subject.serialNumber == serialNumber)
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
+void QOVADeviceRequests::tellDisconnected(const QOVANotificationWindow::Subject &subject)
+{
+    if (departureShown(subject.serialNumber))
+        return;
+    // Requests still out end with the device, told by this one message.
+    const char *key = unansweredFor(subject.serialNumber) > 0 ? "NOTIFICATION_DEVICE_LEFT_UNANSWERED"
+                                                              : "NOTIFICATION_DEVICE_DISCONNECTED";
+    if (QOVANotificationWindow *toast = QOVANotificationWindow::showNew(false, qtTrId(key), subject);
+        toast && !subject.serialNumber.isEmpty())
+        departureToasts()[subject.serialNumber] = toast;
+}
+
+void QOVADeviceRequests::forgetDeparture(const QString &serialNumber)
+{
+    departureToasts().erase(serialNumber);
+}
+
 bool QOVADeviceRequests::readFirstFailed(const Ended &end)
 {
     return end.end == End::NotSent && QOVAUserRequestTable::row(end.request).readsFirst && end.read.isEmpty()
-           && !requestHeldBehindUnanswered(end.reason);
+           && end.failure.cause() != QOVAFailure::Cause::HeldBehind;
+}
+
+QOVADeviceRequests::End QOVADeviceRequests::endOf(const QOVAFailure &failure)
+{
+    switch (failure.cause()) {
+    case QOVAFailure::Cause::Refused:
+        return End::Refused;
+    case QOVAFailure::Cause::NotSent:
+    case QOVAFailure::Cause::HeldBehind:
+        return End::NotSent;
+    case QOVAFailure::Cause::DeviceFailed:
+    case QOVAFailure::Cause::NoAnswer:
+    case QOVAFailure::Cause::Unreadable:
+    case QOVAFailure::Cause::PartSent:
+    case QOVAFailure::Cause::Departed:
+    case QOVAFailure::Cause::Quit:
+        return End::NotKnown;
+    }
+    return End::NotKnown;
 }
 
 QString QOVADeviceRequests::departedText(const QString &deviceName)
@@ -283,21 +364,31 @@ QString QOVADeviceRequests::endText(const Ended &end)
     case End::Done:
         return row.doneText ? qtTrId(row.doneText) : QString();
     case End::Refused:
-        if (const char *named = row.refusalFor ? row.refusalFor(end.reason) : nullptr)
+        if (const char *named = row.refusalFor ? row.refusalFor(end.failure.text()) : nullptr)
             return qtTrId(named);
         return row.refusedText ? qtTrId(row.refusedText) : QString();
     case End::NotKnown:
-        if (end.reason == QLatin1String(kDeviceLeft))
+        switch (end.failure.cause()) {
+        case QOVAFailure::Cause::Departed:
             return departedText(end.subject.deviceName);
-        // An answer that could not be read, or a status that is no
-        // refusal (a 500): said as the failure it is.
-        if (!requestWentUnanswered(end.reason))
-            return row.refusedText ? qtTrId(row.refusedText) : QString();
-        return row.notKnownText ? qtTrId(row.notKnownText) : QString();
+        case QOVAFailure::Cause::Quit:
+            return QString();
+        case QOVAFailure::Cause::DeviceFailed:
+            // An error of the device's own: what it holds is read again.
+            return row.deviceFailedText ? qtTrId(row.deviceFailedText) : QString();
+        case QOVAFailure::Cause::NoAnswer:
+            return row.notKnownText ? qtTrId(row.notKnownText) : QString();
+        default:
+            // An answer that could not be read, or a send cut short: the
+            // device may have taken it all the same.
+            return row.unreadText ? qtTrId(row.unreadText) : QString();
+        }
     case End::NotSent:
-        if (requestHeldBehindUnanswered(end.reason))
-            return earlierChangeUnansweredText(QString());
-        return row.refusedText ? qtTrId(row.refusedText) : QString();
+        if (end.failure.cause() == QOVAFailure::Cause::HeldBehind)
+            return qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED");
+        if (readFirstFailed(end))
+            return row.refusedText ? qtTrId(row.refusedText) : QString();
+        return row.notSentText ? qtTrId(row.notSentText) : QString();
     }
     return QString();
 }

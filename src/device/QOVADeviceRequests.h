@@ -11,19 +11,24 @@
 //   QOVADeviceRequests::ask({QOVAUserRequest::Restart, subject, fields}, {}, page,
 //       [](const QOVADeviceRequests::Ended &end) { ... });  // only while page lives
 //
-// A request is one of four ends, each told once under the device captured
-// when it was asked:
+// A request is one of four ends, decided from the failure's cause alone
+// (QOVAFailure), each told once under the device captured when it was asked:
 //   Done      the device took it (the row's done text, when it has one);
-//   Refused   the device said no (the row's refused text);
-//   NotKnown  no answer in time, an answer that could not be read, or the
-//             device left: it may have been done (the row's not-known text;
-//             on departure the device is named as gone);
-//   NotSent   it never went out: an earlier request under its message id got
-//             no answer (said at once, with the way out: plug the device in
-//             again), or the read it needed first failed.
+//   Refused   the device said no, with a status the application read (the
+//             row's refused text, or the one its reason names);
+//   NotKnown  it went out, or may have, and no refusal came back: no answer
+//             in time, an answer that could not be read, a send that failed
+//             part-way, an error of the device's own (a 5xx), or the device
+//             left: it may have been done (the row's texts for these; on
+//             departure the device is named as gone);
+//   NotSent   nothing went out: the send failed before anything left, an
+//             earlier request under its message id got no answer (said at
+//             once, with the way out: plug the device in again), or the
+//             read it needed first failed.
 // While a request is out its kind is under way for the device: every
 // control held for that kind (holdWhileUnderWay) takes no press, on any page
-// of the device, also one made again. The read a write needs first belongs
+// of the device, also one made again; a press that comes through all the
+// same is told that one is under way. The read a write needs first belongs
 // to the request: leaving the page does not stop it. Requests live until
 // their end, the device's departure or the application's quit (then nothing
 // is told; the log says the application quit: endAtQuit, before the log
@@ -63,9 +68,9 @@ public:
         // first), and the read itself (empty for other rows).
         QJsonObject sent;
         QJsonObject read;
-        // The device's reply (downloads, exports), or its failure text.
+        // The device's reply (downloads, exports), or what failed.
         QOVAReplyObject reply;
-        QString reason;
+        QOVAFailure failure;
         QOVANotificationWindow::Subject subject;
     };
     // What the end means beyond the toast, for the device and the
@@ -79,8 +84,8 @@ public:
     using PageEnd = std::function<bool(const Ended &end)>;
 
     // Asks the device. False, and nothing sent, when one of the same kind
-    // is out for the device and the row holds (its control is held, so the
-    // press was not the user's), or the row sends nothing for that device.
+    // is out for the device and the row holds (told to the user: one is
+    // under way), or there is no device to ask.
     static bool ask(const Asked &asked, const DeviceEnd &deviceEnd = {}, QObject *listener = nullptr,
                     const PageEnd &pageEnd = {});
     // The application quits: every request still out is logged as ended
@@ -89,6 +94,13 @@ public:
     // A device end that only logs: doneLine when done (none when empty),
     // else failurePrefix followed by the reason (both literals).
     static DeviceEnd logged(const char *doneLine, const char *failurePrefix);
+    // The shell tells that the device the user was on was disconnected:
+    // one message for the device, with what it left unanswered, whichever
+    // of the two comes first (a request's departure, or this); the other
+    // adds none.
+    static void tellDisconnected(const QOVANotificationWindow::Subject &subject);
+    // The device came back: a departure of it is news again.
+    static void forgetDeparture(const QString &serialNumber);
 
     static bool isUnderWay(const QString &serialNumber, QOVAUserRequest request);
     // The control that asks for this request is held while one is out for
@@ -104,4 +116,6 @@ public:
     static QString endText(const Ended &end);
     // The end told when the device left with a request, naming it.
     static QString departedText(const QString &deviceName);
+    // The end a failure comes to.
+    static End endOf(const QOVAFailure &failure);
 };

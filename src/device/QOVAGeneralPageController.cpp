@@ -95,8 +95,13 @@ void QOVAGeneralPageController::writeGeneral(const QJsonObject &proposed)
     hooks.taken = [](const QJsonObject &sent, const QOVANotificationWindow::Subject &subject) {
         showNameTaken(sent, subject.serialNumber);
     };
+    // The name it holds now is read, never guessed.
+    if (change.contains(QStringLiteral("device_name")))
+        hooks.mayHaveTaken = [](const QOVANotificationWindow::Subject &subject) {
+            readNameAgain(subject.serialNumber);
+        };
     const bool vasko = m_productId == QLatin1String("6e12");
-    hooks.refused = [vasko, subject = subject()](const QString &reason) {
+    hooks.refused = [vasko, subject = subject()](const QOVAFailure &reason) {
         return sayNameRejected(vasko, reason, subject);
     };
     // Unchanged, the vivid mode is not sent: the device keeps its own.
@@ -110,10 +115,12 @@ void QOVAGeneralPageController::showNameTaken(const QJsonObject &sent, const QSt
         qova::devicename::post(serialNumber, sent.value(QStringLiteral("device_name")).toString());
 }
 
-bool QOVAGeneralPageController::sayNameRejected(bool vasko, const QString &reason,
+bool QOVAGeneralPageController::sayNameRejected(bool vasko, const QOVAFailure &reason,
                                                 const QOVANotificationWindow::Subject &subject)
 {
-    if (!vasko || reason != QLatin1String("Reject"))
+    // The camera's bare "Reject" of a General write is its refusal of the
+    // name.
+    if (!vasko || reason.cause() != QOVAFailure::Cause::Refused || reason.text() != QLatin1String("Reject"))
         return false;
     QOVANotificationWindow::showNew(false, qtTrId("STRING_DEVICE_INVALID"), subject);
     return true;

@@ -29,7 +29,7 @@ public:
     // is shown; the network camera refuses a name it does not accept with
     // "Reject", which is said so (true then).
     static void showNameTaken(const QJsonObject &sent, const QString &serialNumber);
-    static bool sayNameRejected(bool vasko, const QString &reason, const QOVANotificationWindow::Subject &subject);
+    static bool sayNameRejected(bool vasko, const QOVAFailure &reason, const QOVANotificationWindow::Subject &subject);
 
 protected:
     void readAgain(int read) override;

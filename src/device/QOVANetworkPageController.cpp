@@ -83,7 +83,7 @@ void QOVANetworkPageController::requestStatus(const QOVAActionTicket &ticket, co
             const auto *ref = std::get_if<QOVAModelRef>(&reply);
             const auto model = ref ? qova_model_cast<NetworkInfoModel>(*ref) : nullptr;
             if (!model) {
-                failed(QStringLiteral("the reply holds no status"));
+                failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no status")));
                 return;
             }
             done(*model);

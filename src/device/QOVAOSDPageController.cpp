@@ -41,7 +41,7 @@ void QOVAOSDPageController::osdViewGetStatus(QOVAOSDView *page)
         [target, failed](const QOVAReplyObject &reply) {
             const auto model = replyModel<OSDModel>(reply);
             if (!model) {
-                failed(QStringLiteral("the reply holds no state"));
+                failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no state")));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get osd status successfully.");

@@ -127,7 +127,7 @@ std::shared_ptr<QOVASettingsPageController::Action> QOVASettingsPageController::
     return own;
 }
 
-void QOVASettingsPageController::sayNotSaved(const QString &reason)
+void QOVASettingsPageController::sayNotSaved(const QOVAFailure &reason)
 {
     sayNotSaved(this, actionForWrite(), reason);
 }
@@ -144,7 +144,7 @@ bool QOVASettingsPageController::Action::failureToSay()
 }
 
 void QOVASettingsPageController::sayNotSaved(QOVASettingsPageController *controller,
-                                             const std::shared_ptr<Action> &action, const QString &reason)
+                                             const std::shared_ptr<Action> &action, const QOVAFailure &reason)
 {
     if (!action->failureToSay())
         return;
@@ -177,7 +177,10 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
                 hooks.taken(end.sent, end.subject);
             return false;
         }
-        const bool said = end.end == QOVADeviceRequests::End::Refused && hooks.refused && hooks.refused(end.reason);
+        if (end.end == QOVADeviceRequests::End::NotKnown && end.failure.cause() != QOVAFailure::Cause::Departed
+            && hooks.mayHaveTaken)
+            hooks.mayHaveTaken(end.subject);
+        const bool said = end.end == QOVADeviceRequests::End::Refused && hooks.refused && hooks.refused(end.failure);
         return !action->failureToSay() || said;
     };
     const auto pageEnd = [self, ticket, read, hooks, held, readsFirst](const QOVADeviceRequests::Ended &end) {

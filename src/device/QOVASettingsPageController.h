@@ -69,7 +69,7 @@ public:
     // A change made on the page was not saved, for that reason (empty when
     // it could not go out): the controller asks once per user action,
     // however many writes the action took.
-    virtual void pageSaveFailed(QOVADisplayBaseView *page, const QString &reason) = 0;
+    virtual void pageSaveFailed(QOVADisplayBaseView *page, const QOVAFailure &reason) = 0;
     // A read of the page goes out again after a change that may have been
     // taken: its failure is said anew.
     virtual void pageReadsAgain(QOVADisplayBaseView *page) = 0;
@@ -101,7 +101,7 @@ public:
         std::function<void(const QJsonObject &sent)> saved;
         // The device refused it with that reason: true when the page said
         // so itself (then no "Saving failed." toast).
-        std::function<bool(const QString &reason)> refused;
+        std::function<bool(const QOVAFailure &reason)> refused;
         // Any end but saved, after the page shows its record again.
         std::function<void()> notSaved;
         // The device took the write: called whatever became of the page
@@ -109,6 +109,10 @@ public:
         // write was asked (the place for the user's word and for what the
         // change means beyond the page, e.g. a new name).
         std::function<void(const QJsonObject &sent, const QOVANotificationWindow::Subject &subject)> taken;
+        // Not known whether the device took the write (it was sent, or may
+        // have been, and no refusal came back; not a departure): called
+        // whatever became of the page, for what the change means beyond it.
+        std::function<void(const QOVANotificationWindow::Subject &subject)> mayHaveTaken;
     };
 
     // The host outlives the controller's use of it only if it is a QObject
@@ -171,7 +175,7 @@ public:
     void beginAction();
     // The current action's change was not saved although none of its
     // writes said so (one could not go out): said once for the action.
-    void sayNotSaved(const QString &reason = QString());
+    void sayNotSaved(const QOVAFailure &reason = {});
 
     // The user's write of the record, asked of the device as that request
     // (QOVADeviceRequests): it belongs to the device, its end is told under
@@ -213,7 +217,7 @@ private:
     // one of its own.
     std::shared_ptr<Action> actionForWrite();
     static void sayNotSaved(QOVASettingsPageController *controller, const std::shared_ptr<Action> &action,
-                            const QString &reason);
+                            const QOVAFailure &reason);
 
     QOVASettingsPageHost *m_host = nullptr;
     QPointer<QObject> m_hostGuard;

@@ -148,11 +148,11 @@ bool QOVAStatusBaseView::readsAsTrue(const QString &text)
     return false;
 }
 
-void QOVAStatusBaseView::deviceInformationFailed(const QString &reason)
+void QOVAStatusBaseView::deviceInformationFailed(const QOVAFailure &reason)
 {
     if (m_sinceAnswer.elapsed() < platform::scaledMs(kNotCurrentAfterMs))
         return;
-    const bool silent = requestWentUnanswered(reason);
+    const bool silent = reason.cause() == QOVAFailure::Cause::NoAnswer;
     showNotCurrent(true, silent ? qtTrId("STRING_STATUS_NOT_CURRENT_NO_ANSWER")
                                 : qtTrId("STRING_STATUS_NOT_CURRENT_NOT_READ"));
 }

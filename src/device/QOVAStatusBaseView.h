@@ -11,6 +11,7 @@
 // then); an update writes only to widgets that exist. Every text from the
 // device is shown as plain text.
 
+#include "QOVAFailure.h"
 #include "QOVADisplayBaseView.h"
 #include "QOVADeviceListItem.h"
 #include "QOVAStatusBaseViewDelegate.h"
@@ -60,7 +61,7 @@ public:
     // time "does not answer", any other failure is a status that could not
     // be read. The next answer takes the notice away.
     static constexpr int kNotCurrentAfterMs = 3 * kStatusIntervalMs;
-    void deviceInformationFailed(const QString &reason);
+    void deviceInformationFailed(const QOVAFailure &reason);
     bool isShowingNotCurrent() const;
     QOVALabel *notCurrentLabel();
 

@@ -94,13 +94,42 @@ Row::Read networkRecord(int record)
             [done, failed, record](const QOVAReplyObject &reply) {
                 const auto model = QOVADevicePageController::replyModel<NetworkInfoModel>(reply);
                 if (!model) {
-                    failed(QStringLiteral("the reply holds no status"));
+                    failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no status")));
                     return;
                 }
                 done(QOVANetworkPageController::recordOf(*model, record));
             },
             failed);
     };
+}
+
+} // namespace
+
+void QOVAUserRequestRow::logDone() const
+{
+    if (doneLog && log_is_running())
+        log_message(doneLogLevel, LOG_MODULE_UI, "%s", doneLog);
+}
+
+void QOVAUserRequestRow::logFailure(const QOVAFailure &failure) const
+{
+    if (!failedLog || !log_is_running())
+        return;
+    const QString line = QString::fromUtf8(failedLog).replace(QLatin1String("%s"), failure.text());
+    log_message(failedLogLevel, LOG_MODULE_UI, "%s", qUtf8Printable(line));
+}
+
+namespace {
+
+// A request that changes nothing on the device (a download): every end but
+// done is one failure, said by one text.
+void failsAs(Row &row, const char *text)
+{
+    row.refusedText = text;
+    row.notKnownText = text;
+    row.unreadText = text;
+    row.deviceFailedText = text;
+    row.notSentText = text;
 }
 
 Row make(QOVAUserRequest request, const char *name)
@@ -344,7 +373,7 @@ std::vector<Row> makeRows()
                 [done, failed](const QOVAReplyObject &reply) {
                     const auto info = QOVADevicePageController::replyModel<ProvisionServerInfoModel>(reply);
                     if (!info || !info->provision_server_info) {
-                        failed(QStringLiteral("the reply holds no settings"));
+                        failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no settings")));
                         return;
                     }
                     done(info->provision_server_info->toJSONObject());
@@ -570,16 +599,14 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::ConfigExport, "Configuration export");
-        row.refusedText = "NOTIFICATION_EXPORT_CONFIG_ERROR";
-        row.notKnownText = "NOTIFICATION_EXPORT_CONFIG_ERROR";
+        failsAs(row, "NOTIFICATION_EXPORT_CONFIG_ERROR");
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
                       const Done &done, const Failed &failed) { io()->getDeviceConfigFile(ticket, serial, done, failed); };
         add(row);
     }
     for (R request : {R::LogDownload, R::CrashDownload}) {
         Row row = make(request, request == R::LogDownload ? "System log download" : "Crash files download");
-        row.refusedText = "NOTIFICATION_COLLECT_LOG_ERROR";
-        row.notKnownText = "NOTIFICATION_COLLECT_LOG_ERROR";
+        failsAs(row, "NOTIFICATION_COLLECT_LOG_ERROR");
         if (request == R::LogDownload)
             row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
                           const Done &done, const Failed &failed) { io()->getDeviceLog(ticket, serial, done, failed); };
@@ -601,6 +628,8 @@ std::vector<Row> makeRows()
             return nullptr;
         };
         row.notKnownText = "NOTIFICATION_TIP_PASSWORD_NOT_ANSWERED";
+        row.unreadText = "NOTIFICATION_TIP_PASSWORD_ANSWER_UNREAD";
+        row.deviceFailedText = "NOTIFICATION_TIP_PASSWORD_DEVICE_FAILED";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->modifyAdminPassword(ticket, serial, text(f, "old_password"), text(f, "new_password"), put(done),
@@ -621,6 +650,8 @@ std::vector<Row> makeRows()
         Row row = make(request, request == R::SignIn ? "Sign-in" : "Set-up sign-in");
         row.refusedText = "NOTIFICATION_TIP_LOGIN_FAILED";
         row.notKnownText = "NOTIFICATION_TIP_LOGIN_NO_ANSWER";
+        row.unreadText = "NOTIFICATION_TIP_LOGIN_ANSWER_UNREAD";
+        row.deviceFailedText = "NOTIFICATION_TIP_LOGIN_DEVICE_ERROR";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->loginDeviceUsingPassword(ticket, text(f, "password"), serial, put(done), failed);

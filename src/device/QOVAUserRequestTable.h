@@ -8,6 +8,7 @@
 // QOVADeviceRequests::ask; a view's own reads and live moves are not.
 
 #include "QOVACallbacks.h"
+#include "QOVAFailure.h"
 #include "util/QOVAActionTicket.h"
 
 #include <QJsonObject>
@@ -100,6 +101,22 @@ struct QOVAUserRequestRow {
     const char *(*refusalFor)(const QString &reason) = nullptr;
     // Said when the device gave no answer in time: what may have happened.
     const char *notKnownText = "NOTIFICATION_TIP_NOT_ANSWERED";
+    // Said when an answer came that could not be read, or the send was cut
+    // short after the device may have taken it.
+    const char *unreadText = "NOTIFICATION_TIP_ANSWER_UNREAD";
+    // Said when the device answered with an error of its own (a 5xx).
+    const char *deviceFailedText = "NOTIFICATION_TIP_DEVICE_FAILED";
+    // Said when nothing went out (the send failed before anything left).
+    const char *notSentText = "NOTIFICATION_TIP_NOT_SENT";
+    // The log lines of its ends, as support reads them: doneLog when done,
+    // failedLog (with the failure's text for its one %s, where it has one)
+    // otherwise, at their levels.
+    const char *doneLog = nullptr;
+    const char *failedLog = nullptr;
+    int doneLogLevel = 1;    // LOG_LEVEL_INFO
+    int failedLogLevel = 3;  // LOG_LEVEL_ERROR
+    void logDone() const;
+    void logFailure(const QOVAFailure &failure) const;
 
     // Whether a write of several fields reads them first: what is sent is
     // that read with the asked fields over it, so a value changed elsewhere

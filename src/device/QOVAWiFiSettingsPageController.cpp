@@ -44,9 +44,9 @@ void QOVAWiFiSettingsPageController::readAgain(int)
     wifiStatus(wifiPage());
 }
 
-void QOVAWiFiSettingsPageController::readAgainIfUnanswered(const QString &reason)
+void QOVAWiFiSettingsPageController::readAgainIfUnanswered(const QOVAFailure &reason)
 {
-    if (requestRefusedByDevice(reason))
+    if (!reason.leavesOpen())
         return;
     readStarted();
     if (QOVASettingsPageHost *h = host(); h && page())
@@ -75,7 +75,7 @@ void QOVAWiFiSettingsPageController::wifiEnable(bool enable)
                 // the switch since).
                 page->wifiEnableSwitch()->setChecked(!enable);
                 page->setReminder(page->wifiStatusReminderLabel(), !enable);
-                self->readAgainIfUnanswered(end.reason);
+                self->readAgainIfUnanswered(end.failure);
                 return false;
             }
             page->setWifiControlsEnabled(enable);
@@ -107,7 +107,7 @@ void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
                 return;
             const auto status = replyModel<WiFiStatusModel>(reply);
             if (!status) {
-                failed(QStringLiteral("the reply holds no Wi-Fi status"));
+                failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no Wi-Fi status")));
                 return;
             }
             if (!self || !target)
@@ -154,7 +154,7 @@ void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
             QOVA_LOG(INFO, UI, "When Get WiFi Status, WiFi Module is Enabled, Go to Get WiFi List!");
             page->getOrbrinWiFiList();
         },
-        [read, failed](const QString &reason) {
+        [read, failed](const QOVAFailure &reason) {
             if (read.isCurrentOrLog("a Wi-Fi status read"))
                 failed(reason);
         });
@@ -230,7 +230,7 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
             const bool autoConnect = params.value(QStringLiteral("auto_connect")).toBool();
             page->autoConnectEnableSwitch()->setChecked(!autoConnect);
             page->setReminder(page->autoConnectReminderLabel(), !autoConnect);
-            self->readAgainIfUnanswered(end.reason);
+            self->readAgainIfUnanswered(end.failure);
             return false;
         },
         [autoConnectFlip, network = params.value(QStringLiteral("ssid")).toString()](

@@ -11,6 +11,7 @@
 // switch since it went out; a flip's end sets a switch only while no later
 // flip or status read did.
 
+#include "QOVAFailure.h"
 #include "QOVADevicePageController.h"
 #include "network/QOVAWifiDelegate.h"
 #include "util/QOVAActionTicket.h"
@@ -40,7 +41,7 @@ private:
     // A change that failed in a way that leaves open whether the device
     // took it: the status is read again (its controls held meanwhile, its
     // failure said anew). A refusal changes nothing here.
-    void readAgainIfUnanswered(const QString &reason);
+    void readAgainIfUnanswered(const QOVAFailure &reason);
 
     QOVAActionLine m_statusRead;
     QOVAActionLine m_wifiFlip;

@@ -15,6 +15,7 @@
 #include "QOVADeviceListViewController.h"
 #include "QOVAIOManager.h"
 #include "device/QOVADeviceInfoViewController.h"
+#include "device/QOVADevicePageController.h"
 #include "device/QOVAGeneralPageController.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "log/log.h"
@@ -391,7 +392,7 @@ void QOVASetupWizardController::signInWithPassword(const QString &password)
             }
             if (!self->m_signInView)
                 return false;
-            self->m_signInView->showNotificationWindow(false, signInFailureText(end.reason));
+            self->m_signInView->showNotificationWindow(false, signInFailureText(end.failure));
             return true;
         },
         isVaskoWizard() ? QOVADeviceRequests::logged("", "Vasko OOB Sign in failure, reason is ")
@@ -420,7 +421,7 @@ void QOVASetupWizardController::modifyOldPassword(const QString &oldPassword, co
             // A refusal for another reason than the two passwords is not
             // said on the step: the user tries again.
             const QOVAUserRequestRow &row = QOVAUserRequestTable::row(end.request);
-            return end.end == QOVADeviceRequests::End::Refused && !row.refusalFor(end.reason);
+            return end.end == QOVADeviceRequests::End::Refused && !row.refusalFor(end.failure.text());
         },
         QOVADeviceRequests::logged(successLog, failureLog));
 }
@@ -522,16 +523,20 @@ void QOVASetupWizardController::askGeneralStep(QOVAUserRequest request, Step ste
                 return false;
             }
             if (QOVADeviceRequests::readFirstFailed(end)) {
-                QOVA_LOG(ERROR, UI, "Get OOB General Information failure, reason is %s", qUtf8Printable(end.reason));
+                QOVA_LOG(ERROR, UI, "Get OOB General Information failure, reason is %s", qUtf8Printable(end.failure.text()));
                 QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_READ_FAILED"), end.subject);
                 return true;
             }
             QOVA_LOG(ERROR, UI,
                      country ? "Set OOB Device Country Failure, reason is %s"
                              : "Set OOB Device GeneralInfoMation Failure, reason is %s",
-                     qUtf8Printable(end.reason));
+                     qUtf8Printable(end.failure.text()));
+            // A name the device may have taken: the one it holds is read.
+            if (!country && end.end == QOVADeviceRequests::End::NotKnown
+                && end.failure.cause() != QOVAFailure::Cause::Departed)
+                QOVADevicePageController::readNameAgain(end.subject.serialNumber);
             return !country && end.end == QOVADeviceRequests::End::Refused
-                   && QOVAGeneralPageController::sayNameRejected(vasko, end.reason, end.subject);
+                   && QOVAGeneralPageController::sayNameRejected(vasko, end.failure, end.subject);
         });
 }
 

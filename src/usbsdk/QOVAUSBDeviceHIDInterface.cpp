@@ -161,7 +161,7 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
 
     // Dispatch (main thread).
     std::shared_ptr<const StatusModel> paraseHeadJsonWithString(const Reply &reply,
-                                                                QString *error);
+                                                                QOVAFailure *error);
     void dispatch(const Reply &reply);
     // Tells one request what the reply (a readable one) says.
     void answer(const CacheModel &entry, const Reply &reply, const StatusModel &status);
@@ -287,7 +287,7 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
         // that asked, whose caller has not yet set up for its end.
         if (request.entry.failureBlock)
             platform::postToMain([failed = std::move(request.entry.failureBlock)] {
-                failed(QOVAError::errorEarlierRequestUnanswered().localizedDescription());
+                failed(QOVAFailure::heldBehind(QOVAError::errorEarlierRequestUnanswered().localizedDescription()));
             });
         return;
     }
@@ -342,8 +342,10 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
     if (sent == Sent::Partly)
         QOVA_LOG(INFO, HID, "The device may have taken msg_id %s: its place stays for its reply",
                  qUtf8Printable(request.msgID));
-    if (entry && entry->failureBlock)
-        entry->failureBlock(QOVAError::errorSetReportFailure().localizedDescription());
+    if (entry && entry->failureBlock) {
+        const QString text = QOVAError::errorSetReportFailure().localizedDescription();
+        entry->failureBlock(sent == Sent::Nothing ? QOVAFailure::notSent(text) : QOVAFailure::partSent(text));
+    }
     return false;
 }
 
@@ -431,11 +433,12 @@ void QOVAUSBDeviceHIDInterface::Impl::handleDueRequests()
             QOVA_LOG(INFO, HID, "No reply for msg_id %s in time, the request has failed!",
                      qUtf8Printable(one.msgID));
         }
-        const QOVAError error = one.heldBehindUnanswered
-                                    ? QOVAError::errorEarlierRequestUnanswered()
-                                    : QOVAError::errorResponseOvertime();
+        const QOVAFailure failure
+            = one.heldBehindUnanswered
+                  ? QOVAFailure::heldBehind(QOVAError::errorEarlierRequestUnanswered().localizedDescription())
+                  : QOVAFailure::noAnswer(QOVAError::errorResponseOvertime().localizedDescription());
         if (one.entry.failureBlock)
-            one.entry.failureBlock(error.localizedDescription());
+            one.entry.failureBlock(failure);
     }
     // A held request that gave up may have been what kept others under its
     // id back.
@@ -758,15 +761,15 @@ QVariantMap QOVAUSBDeviceHIDInterface::Impl::serialUserInfo() const
 // ------------------------------------------------------- main-thread dispatch
 
 std::shared_ptr<const StatusModel>
-QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QString *error)
+QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QOVAFailure *error)
 {
     if (!reply.head) {
-        *error = QOVAError::errorGetResponseFailure().localizedDescription();
+        *error = QOVAFailure::unreadable(QOVAError::errorGetResponseFailure().localizedDescription());
         return nullptr;
     }
     std::shared_ptr<const StatusModel> status = reply.status;
     if (!status) {
-        *error = reply.statusError;
+        *error = QOVAFailure::unreadable(reply.statusError);
         return nullptr;
     }
 
@@ -797,7 +800,7 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
             // No request stands under it: nothing this reply could be for.
             QOVA_LOG(INFO, HID, "The messagID:%s Got the HID Response is not Correct",
                      qUtf8Printable(key));
-            *error = QOVAError::errorMessageIDNotMatch().localizedDescription();
+            *error = QOVAFailure::unreadable(QOVAError::errorMessageIDNotMatch().localizedDescription());
             return nullptr;
         }
     }
@@ -810,7 +813,8 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
         if (progressBlock)
             progressBlock(1.0);
         if (status->status_string != QLatin1String("success")) {
-            *error = QOVAError::errorResponseNotCorrect().localizedDescription();
+            *error = QOVAFailure::deviceFailed(int(status->status_code),
+                                               QOVAError::errorResponseNotCorrect().localizedDescription());
             return nullptr;
         }
     }
@@ -821,7 +825,7 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QS
 
 void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
 {
-    QString error;
+    QOVAFailure error;
     const auto status = paraseHeadJsonWithString(reply, &error);
     if (!status) {
         // A reply naming an id nothing stands under is nobody's: logged (as
@@ -858,7 +862,7 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
                      late      ? "Bad late reply of a request that has given up"
                      : nobodys ? "Reply for a msg_id no request stands under, dropped"
                                : "Bad reply while no request waits",
-                     qUtf8Printable(error));
+                     qUtf8Printable(error.text()));
             return;
         }
         for (const CacheModel &entry : entries) {
@@ -892,9 +896,9 @@ void QOVAUSBDeviceHIDInterface::Impl::answer(const CacheModel &entry, const Repl
                                              const StatusModel &status)
 {
     const QString &key = reply.key;
-    auto fail = [&entry](const QString &text) {
+    auto fail = [&entry](const QOVAFailure &failure) {
         if (entry.failureBlock)
-            entry.failureBlock(text);
+            entry.failureBlock(failure);
     };
     auto complete = [&entry](const QOVAReplyObject &object) {
         if (entry.completionSuccessBlock)
@@ -902,6 +906,10 @@ void QOVAUSBDeviceHIDInterface::Impl::answer(const CacheModel &entry, const Repl
     };
 
     const qint64 code = status.status_code;
+    const int status_code = int(code);
+    // A 4xx is the device's no; any other status is a failure of its own,
+    // which leaves open what it did.
+    const bool refusal = code >= 400 && code <= 499;
     if (code == 200) {
         if (entry.classString.isEmpty()) {
             if (entry.successBlock)
@@ -923,7 +931,7 @@ void QOVAUSBDeviceHIDInterface::Impl::answer(const CacheModel &entry, const Repl
             if (model)
                 complete(model);
             else
-                fail(decodeError);
+                fail(QOVAFailure::unreadable(decodeError));
         }
         return;
     }
@@ -938,25 +946,29 @@ void QOVAUSBDeviceHIDInterface::Impl::answer(const CacheModel &entry, const Repl
         // A sign-in the device could not do (it is busy, or failed inside):
         // no judgement of the password. It fails as any other request's
         // status does, so that it is not told as a wrong password.
-        fail(QOVAError::errorResponseNotCorrect().localizedDescription());
+        fail(QOVAFailure::deviceFailed(status_code, QOVAError::errorResponseNotCorrect().localizedDescription()));
     } else if (key == QLatin1String("17")) {
-        // The device's refusal of a sign-in (a wrong password), or any
+        // The device's refusal of a sign-in (a wrong password), or its
         // answer to a password change: its own status text.
-        fail(status.status_string);
+        fail(refusal ? QOVAFailure::refused(status_code, status.status_string)
+                     : QOVAFailure::deviceFailed(status_code, status.status_string));
     } else if (code == 400 && (key == QLatin1String("10") || key == QLatin1String("44"))
                && !status.status_string.trimmed().isEmpty()) {
         // A configuration import or a signing request the device refuses:
         // its reason (a file of another family, no setting it knows, a
         // subject it cannot put in a request) is what the user is told.
-        fail(status.status_string);
+        fail(QOVAFailure::refused(status_code, status.status_string));
     } else if (code == 400) {
-        fail(QOVAError::errorSetReportRejected().localizedDescription());
+        fail(QOVAFailure::refused(status_code, QOVAError::errorSetReportRejected().localizedDescription()));
     } else if (key == QLatin1String("46") && code == 201) {
-        fail(QStringLiteral("needPassword"));
+        // A certificate the device cannot open without its password.
+        fail(QOVAFailure::refused(status_code, QStringLiteral("needPassword")));
     } else if (key == QLatin1String("46") && code == 408) {
-        fail(QStringLiteral("fail"));
+        fail(QOVAFailure::deviceFailed(status_code, QStringLiteral("fail")));
+    } else if (refusal) {
+        fail(QOVAFailure::refused(status_code, status.status_string));
     } else {
-        fail(QOVAError::errorResponseNotCorrect().localizedDescription());
+        fail(QOVAFailure::deviceFailed(status_code, QOVAError::errorResponseNotCorrect().localizedDescription()));
     }
 }
 

@@ -154,10 +154,19 @@ void callSuccess(const QOVASuccessBlock &block)
         block(QStringLiteral("Success"));
 }
 
+// A control the camera does not have: nothing went to it.
+void callUnsupported(const QOVAFailureBlock &block)
+{
+    if (block)
+        block(QOVAFailure::notSent(QStringLiteral("Failure: the camera has no such control")));
+}
+
+// A control transfer that failed: the camera may have taken a value that
+// was set, and a value that was read is not known.
 void callFailure(const QOVAFailureBlock &block)
 {
     if (block)
-        block(QStringLiteral("Failure"));
+        block(QOVAFailure::partSent(QStringLiteral("Failure")));
 }
 
 } // namespace
@@ -338,7 +347,7 @@ void QOVAUSBDeviceUVCInterface::zoom(bool zoomIn, bool withMultiple, qint64 mult
                                      const QOVAFailureBlock &failure)
 {
     if (!getCapability(&m_controlCaps, kZoomAbs)) {
-        callFailure(failure);
+        callUnsupported(failure);
         return;
     }
     // A camera that cannot say its range or position is still moved from
@@ -385,7 +394,7 @@ void QOVAUSBDeviceUVCInterface::panTilt(bool pan, bool direct, bool withMultiple
                                         const QOVAFailureBlock &failure)
 {
     if (!getCapability(&m_controlCaps, kPanTiltAbs)) {
-        callFailure(failure);
+        callUnsupported(failure);
         return;
     }
     getRange(&m_controlRange, kPanTiltAbs);
@@ -492,7 +501,7 @@ void QOVAUSBDeviceUVCInterface::getCameraSettingDataWithModel(const QOVACameraSe
     model->setIsSupported(true);
     const int control = int(model->controlType());
     if (!getCapability(&m_controlCaps, control)) {
-        callFailure(failure);
+        callUnsupported(failure);
         return;
     }
     bool ok = getInfo(&m_controlInfo, control);
@@ -522,8 +531,8 @@ void QOVAUSBDeviceUVCInterface::getCameraSettingDataWithModel(const QOVACameraSe
     }
     if (ok)
         callSuccess(success);
-    else
-        callFailure(failure);
+    else if (failure)
+        failure(QOVAFailure::unreadable(QStringLiteral("Failure: the control could not be read")));
 }
 
 void QOVAUSBDeviceUVCInterface::setCameraSettingDataWithModel(const QOVACameraSettingModelRef &model,
@@ -537,12 +546,12 @@ void QOVAUSBDeviceUVCInterface::setCameraSettingDataWithModel(const QOVACameraSe
     if (!validControl(index)) {
         // Nothing to address: the control table has no such entry.
         QOVA_LOG(ERROR, UVC, "UVC Control %u index is invalid", unsigned(index));
-        callFailure(failure);
+        callUnsupported(failure);
         return;
     }
     const int control = int(index);
     if (!getCapability(&m_controlCaps, control)) {
-        callFailure(failure);
+        callUnsupported(failure);
         return;
     }
     qint64 value;

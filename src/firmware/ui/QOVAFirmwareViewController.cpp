@@ -1120,8 +1120,8 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
                 }
                 self->openSignInWindow(row);
             },
-            [self, row, ticket](const QString &reason) {
-                QOVA_LOG(ERROR, DFU, "Failed to get password enable status, reason is %s", qUtf8Printable(reason));
+            [self, row, ticket](const QOVAFailure &reason) {
+                QOVA_LOG(ERROR, DFU, "Failed to get password enable status, reason is %s", qUtf8Printable(reason.text()));
                 if (!self || !ticket.isCurrentOrLog("a firmware password check"))
                     return;
                 row->passwordCheck.stop();
@@ -1176,8 +1176,8 @@ void QOVAFirmwareViewController::signInUsingPassword(QOVAUpgradeSignInWindow *wi
             if (self->indexOfRow(model) >= 0)
                 self->startUpdateModel(model);
         },
-        [asked, ticket](const QString &reason) {
-            QOVA_LOG(INFO, DFU, "Failed to sign in, reason is %s", qUtf8Printable(reason));
+        [asked, ticket](const QOVAFailure &reason) {
+            QOVA_LOG(INFO, DFU, "Failed to sign in, reason is %s", qUtf8Printable(reason.text()));
             if (ticket.isCurrentOrLog("a firmware sign-in") && asked)
                 asked->showNotification(signInFailureText(reason));
         });

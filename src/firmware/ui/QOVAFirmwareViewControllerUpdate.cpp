@@ -533,7 +533,7 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
             const auto *ref = std::get_if<QOVAModelRef>(&reply);
             const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
             if (!info) {
-                failed(QStringLiteral("the reply holds no device information"));
+                failed(QOVAFailure::unreadable(QStringLiteral("the reply holds no device information")));
                 return;
             }
             QOVA_LOG(INFO, UI, "Get device information successfully.");
