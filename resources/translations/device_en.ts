@@ -43,10 +43,6 @@
         <source>The device is still busy with the same request. Wait for its answer, then try again.</source>
         <translation>The device is still busy with the same request. Wait for its answer, then try again.</translation>
     </message>
-    <message id="NOTIFICATION_DEVICE_LEFT_UNANSWERED">
-        <source>The device was disconnected before it answered: the change may not have been saved.</source>
-        <translation>The device was disconnected before it answered: the change may not have been saved.</translation>
-    </message>
     <message id="NOTIFICATION_TIP_MAY_NOT_BE_SAVED">
         <source>%1 left before answering: the change may not have been saved.</source>
         <translation>%1 left before answering: the change may not have been saved.</translation>

@@ -314,10 +314,11 @@ void QOVADeviceRequests::tellDisconnected(const QOVANotificationWindow::Subject 
 {
     if (departureShown(subject.serialNumber))
         return;
-    // Requests still out end with the device, told by this one message.
-    const char *key = unansweredFor(subject.serialNumber) > 0 ? "NOTIFICATION_DEVICE_LEFT_UNANSWERED"
-                                                              : "NOTIFICATION_DEVICE_DISCONNECTED";
-    if (QOVANotificationWindow *toast = QOVANotificationWindow::showNew(false, qtTrId(key), subject);
+    // Requests still out end with the device, told by this one message (in
+    // the words of their own departure, whichever comes first).
+    const QString text = unansweredFor(subject.serialNumber) > 0 ? departedText(subject.deviceName)
+                                                                 : qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
+    if (QOVANotificationWindow *toast = QOVANotificationWindow::showNew(false, text, subject);
         toast && !subject.serialNumber.isEmpty())
         departureToasts()[subject.serialNumber] = toast;
 }

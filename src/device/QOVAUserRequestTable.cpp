@@ -526,6 +526,7 @@ std::vector<Row> makeRows()
     {
         // The file is written by the asker's end (the saver says it).
         Row row = make(R::CsrDownload, "Signing request Download");
+        failsAs(row, "NOTIFICATION_TIP_SAVE_FAILED");
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->getUSBDeviceCsrProvisionFile(ticket, serial, done, failed);

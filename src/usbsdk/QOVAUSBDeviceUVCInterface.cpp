@@ -158,7 +158,7 @@ void callSuccess(const QOVASuccessBlock &block)
 void callUnsupported(const QOVAFailureBlock &block)
 {
     if (block)
-        block(QOVAFailure::notSent(QStringLiteral("Failure: the camera has no such control")));
+        block(QOVAFailure::notSent(QStringLiteral("Failure")));
 }
 
 // A control transfer that failed: the camera may have taken a value that
@@ -532,7 +532,7 @@ void QOVAUSBDeviceUVCInterface::getCameraSettingDataWithModel(const QOVACameraSe
     if (ok)
         callSuccess(success);
     else if (failure)
-        failure(QOVAFailure::unreadable(QStringLiteral("Failure: the control could not be read")));
+        failure(QOVAFailure::unreadable(QStringLiteral("Failure")));
 }
 
 void QOVAUSBDeviceUVCInterface::setCameraSettingDataWithModel(const QOVACameraSettingModelRef &model,

@@ -10,6 +10,7 @@
 #include "QOVATextField.h"
 
 #include "ToastRecorder.h"
+#include "device/QOVADeviceRequests.h"
 
 #include <QPointer>
 
@@ -64,7 +65,11 @@ TEST_F(DepartureTest, ADepartureClosesOnlyItsOwnDevicesWindows)
 
         testsupport::ToastRecorder toasts;
         unplug(c.ownDeviceLeaves ? barSerial : cameraSerial);
-        const QString disconnected = qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
+        // With its request out, one message says the device left before
+        // answering it.
+        const QString disconnected = c.ownDeviceLeaves && c.requestUnderWay
+                                         ? QOVADeviceRequests::departedText(QStringLiteral("Lab Bar"))
+                                         : qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
         if (c.ownDeviceLeaves) {
             // Closed by its own close: its request no longer waits for an answer.
             EXPECT_TRUE(!window || !window->isVisible());

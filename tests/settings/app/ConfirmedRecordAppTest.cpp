@@ -448,7 +448,7 @@ TEST_F(ConfirmedRecord, RefusedWriteGoesBackToTheRecord)
         ASSERT_TRUE(usable(w, view));
         const QJsonValue old = w.shown(view);
         const QJsonObject before = settingsOf(device, w);
-        device.state->failRequest(QLatin1String(w.url), false, 500, QStringLiteral("busy"));
+        device.state->failRequest(QLatin1String(w.url), false, 400, QStringLiteral("busy"));
         toasts.clear();
         w.change(*this, view);
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
@@ -527,7 +527,7 @@ TEST_F(ConfirmedRecord, SecondChangeWaitsForTheFirstsAnswer)
         ASSERT_TRUE(usable(w, view));
         const QJsonObject before = settingsOf(device, w);
         // The first is refused, late; the second would be taken.
-        device.state->failRequest(QLatin1String(w.url), false, 500, QStringLiteral("busy"));
+        device.state->failRequest(QLatin1String(w.url), false, 400, QStringLiteral("busy"));
         ASSERT_TRUE(fault(serial, {"hold-reply", "PUT", QLatin1String(w.url)}));
         toasts.clear();
         const int sent = writes(device, w);

@@ -252,7 +252,7 @@ TEST_F(DeviceRequestsOutliveThePage, TheirEndIsToldAndWrittenWhereverTheUserIs)
          downloadSigningRequestTo(requestName), [&] { ASSERT_TRUE(signedInWizard()); }, false, true,
          qtTrId("NOTIFICATION_FILE_SAVED").arg(requestName), [] { return true; }, requestName,
          "-----BEGIN CERTIFICATE REQUEST-----"},
-        {"join refused, then Firmware Update", kAsked, "PUT", "wifi", 500, join,
+        {"join refused, then Firmware Update", kAsked, "PUT", "wifi", 400, join,
          [&] { ASSERT_TRUE(showFirmwareUpdate()); }, false, false, qtTrId("NOTIFICATION_WIFI_JOIN_ERROR"), [&] { return asked.state->connectedSsid().isEmpty(); },
          QString(), QByteArray()},
         {"set-up password refused, then Firmware Update", kPending, "PUT", "admin", 0, changePassword("not admin"),

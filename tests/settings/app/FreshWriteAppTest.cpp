@@ -206,7 +206,8 @@ TEST_F(FreshWrite, WriteOfUnknownOutcomeIsReadAgain)
         QStringList fault;
         const char *told;
     } cases[] = {
-        {"unreadable head", {"raw-head", "{not a head"}, "NOTIFICATION_TIP_SAVE_FAILED"},
+        // No readable answer: it may have been taken.
+        {"unreadable head", {"raw-head", "{not a head"}, "NOTIFICATION_TIP_ANSWER_UNREAD"},
         // No answer to this write came: it may have been taken.
         {"another id", {"msg-id", "999"}, "NOTIFICATION_TIP_NOT_ANSWERED"},
     };

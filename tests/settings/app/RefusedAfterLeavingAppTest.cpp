@@ -264,9 +264,13 @@ TEST_F(RefusedAfterLeaving, TheRefusalIsToldOnceUnderTheDeviceAskedAfterTheUserL
             return;
         ASSERT_TRUE(waitUntil([&] { return count(alpha, url, row.method) == before + 1; }));
         // Held: a second press sends nothing (counted below, once the device
-        // has answered all it was sent).
-        if (row.again)
+        // has answered all it was sent), and is told so rather than dropped.
+        if (row.again) {
             row.again();
+            EXPECT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_REQUEST_UNDER_WAY"); }))
+                << qPrintable(toasts.describe());
+            toasts.clear();
+        }
 
         if (!row.stays) {
             ASSERT_TRUE(openDevicePage(beta));

@@ -10,6 +10,8 @@
 
 #include "QOVAButton.h"
 #include "QOVATextField.h"
+#include "device/QOVADeviceRequests.h"
+#include "settings/QOVAAdminSignIn.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 #include "settings/QOVAPasswordSettingsView.h"
 #include "settings/QOVASystemRestartView.h"
@@ -253,4 +255,32 @@ TEST_F(RequestEndsByCause, EachCauseIsToldAsWhatBecameOfTheRequest)
             testsupport::closeToasts();
         }
     }
+}
+
+// The device the user signs in to leaves before it answers: one message says
+// so, by the device's name, and the password (which was right) is not called
+// wrong.
+TEST_F(RequestEndsByCause, ADepartureDuringASignInIsOneMessage)
+{
+    SimHandle alpha = plugDevice(sim::Family::Orbrin, "ORSIGNIN", "1.3.0.5", kCauseAlpha);
+    SimHandle beta = plugDevice(sim::Family::Orbrin, "ORBETA2", "1.3.0.5", kCauseBeta);
+    ASSERT_TRUE(alpha && beta);
+    alpha.state->setAdminPassword(QStringLiteral("admin"));
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORSIGNIN")));
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitForPage<QOVAAdminSignIn>("adminSigninView"));
+    ASSERT_TRUE(fault(QStringLiteral("ORSIGNIN"), {"hold-reply", "PUT", "login"}));
+    toasts.clear();
+    signIn(QStringLiteral("admin"));
+    ASSERT_TRUE(waitUntil([&] { return alpha.device->repliesOnTheirWay() > 0; }));
+    unplug(QStringLiteral("ORSIGNIN"));
+    const QString told = QOVADeviceRequests::departedText(kCauseAlpha);
+    ASSERT_TRUE(waitUntil([&] { return toasts.has(false, told); })) << qPrintable(toasts.describe());
+    // The other bar's return after it comes after every event of the
+    // departure: by then a second message would have been shown.
+    SimHandle again = plugDevice(sim::Family::Orbrin, "ORSIGNIN", "1.3.0.5", kCauseAlpha);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(runPostedEvents());
+    EXPECT_EQ(toasts.texts(), QStringList{told}) << qPrintable(toasts.describe());
+    EXPECT_EQ(toasts.subjectsOf(told), QStringList{kCauseAlpha});
 }

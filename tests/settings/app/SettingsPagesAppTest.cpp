@@ -108,11 +108,12 @@ TEST_F(SettingsAppFixture, GeneralSaveFailureToastsByFamilyAndReason)
         sim::Family family;
         const char *serial;
         const char *firmware;
-        int status;   // a refusal (400) reaches the page as "Reject"
+        int status;   // a refusal (400) reaches the page as "Reject"; a 500 is an
+                      // error of the device's own
         const char *toast;
     } cases[] = {
         {sim::Family::Vasko, "VAG1", "", 400, "STRING_DEVICE_INVALID"},
-        {sim::Family::Vasko, "VAG2", "", 500, "NOTIFICATION_TIP_SAVE_FAILED"},
+        {sim::Family::Vasko, "VAG2", "", 500, "NOTIFICATION_TIP_DEVICE_FAILED"},
         {sim::Family::Orbrin, "ORG2", "1.3.0.5", 400, "NOTIFICATION_TIP_SAVE_FAILED"},
     };
     for (const auto &c : cases) {
@@ -176,7 +177,7 @@ TEST_F(SettingsAppFixture, BluetoothPageWritesAllFlagsAndReadsThemBack)
     settledShot("settings_app_bluetooth_off");
 
     // A refused write is said, and the page shows the flags it read again.
-    bar.state->failRequest("bluetooth", false, 500, "radio busy");
+    bar.state->failRequest("bluetooth", false, 400, "radio busy");
     toasts.clear();
     click(bt->bluetoothSwitch());
     ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));

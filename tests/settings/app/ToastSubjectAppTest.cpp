@@ -37,7 +37,7 @@ TEST_F(SettingsAppFixture, ToastsAboutADeviceNameItAndToolTipsGiveTheSerial)
     auto *general = waitForPage<QOVAOrbrinGeneralView>("orbrinGeneralView");
     ASSERT_TRUE(general);
     ASSERT_TRUE(waitUntil([&] { return general->isReadFromDevice(); }));
-    second.state->failRequest("general", false, 500, "busy");
+    second.state->failRequest("general", false, 403, "busy");
     general->deviceNameEditor()->setFocus();
     QTest::keyClicks(general->deviceNameEditor(), "x");
     click(general->saveButton());

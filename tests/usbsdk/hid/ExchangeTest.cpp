@@ -47,15 +47,17 @@ bool waitUntil(Pred pred, int ms = 5000)
 struct Outcome {
     int calls = 0;
     std::optional<QString> failure;
+    std::optional<QOVAFailure::Cause> cause;
     std::optional<QString> success;
     std::optional<QOVAReplyObject> completion;
     bool onMainThread = true;
 
     QOVAFailureBlock failureBlock()
     {
-        return [this](const QString &text) {
+        return [this](const QOVAFailure &failed) {
             ++calls;
-            failure = text;
+            failure = failed.text();
+            cause = failed.cause();
             onMainThread &= QThread::currentThread() == qApp->thread();
         };
     }
@@ -190,27 +192,31 @@ TEST_F(ExchangeTest, DispatchByStatusAndMessageID)
         int status;
         const char *statusString;
         std::optional<QString> failure;  // none: completes with nothing
+        QOVAFailure::Cause cause = QOVAFailure::Cause::Refused;
     };
+    using C = QOVAFailure::Cause;
     const Case cases[] = {
         // A sign-in: the device's refusal (4xx) is its own text; a status
         // that judges nothing of the password (busy, an internal error) is
-        // no refusal. A password change gives the device's text for every
-        // status.
-        {"17", "login", 400, "Password is wrong", QString("Password is wrong")},
-        {"17", "login", 401, "invalid password", QString("invalid password")},
-        {"17", "login", 500, "Busy", errorText(QOVAError::errorResponseNotCorrect())},
-        {"17", "login", 503, "Unavailable", errorText(QOVAError::errorResponseNotCorrect())},
-        {"17", "admin", 401, "invalid old password", QString("invalid old password")},
-        {"17", "admin", 500, "Busy", QString("Busy")},
-        {"46", "some_url", 400, "bad", QString("Reject")},
-        {"46", "some_url", 201, "x", QString("needPassword")},
-        {"46", "some_url", 408, "x", QString("fail")},
-        {"46", "some_url", 500, "x", errorText(QOVAError::errorResponseNotCorrect())},
+        // an error of the device's own. A password change gives the
+        // device's text for every status. Any other 4xx is the device's
+        // refusal; a 5xx its own error.
+        {"17", "login", 400, "Password is wrong", QString("Password is wrong"), C::Refused},
+        {"17", "login", 401, "invalid password", QString("invalid password"), C::Refused},
+        {"17", "login", 500, "Busy", errorText(QOVAError::errorResponseNotCorrect()), C::DeviceFailed},
+        {"17", "login", 503, "Unavailable", errorText(QOVAError::errorResponseNotCorrect()), C::DeviceFailed},
+        {"17", "admin", 401, "invalid old password", QString("invalid old password"), C::Refused},
+        {"17", "admin", 500, "Busy", QString("Busy"), C::DeviceFailed},
+        {"46", "some_url", 400, "bad", QString("Reject"), C::Refused},
+        {"46", "some_url", 201, "x", QString("needPassword"), C::Refused},
+        {"46", "some_url", 408, "x", QString("fail"), C::DeviceFailed},
+        {"46", "some_url", 500, "x", errorText(QOVAError::errorResponseNotCorrect()), C::DeviceFailed},
         {"27", "some_url", 408, "NULL", std::nullopt},
         {"27", "some_url", 408, "null", std::nullopt},
-        {"27", "some_url", 408, "timeout", errorText(QOVAError::errorResponseNotCorrect())},
-        {"5", "some_url", 400, "bad", QString("Reject")},
-        {"5", "some_url", 404, "missing", errorText(QOVAError::errorResponseNotCorrect())},
+        {"27", "some_url", 408, "timeout", QString("timeout"), C::Refused},
+        {"5", "some_url", 400, "bad", QString("Reject"), C::Refused},
+        {"5", "some_url", 404, "missing", QString("missing"), C::Refused},
+        {"5", "some_url", 500, "broken", errorText(QOVAError::errorResponseNotCorrect()), C::DeviceFailed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.msgID << " " << c.url << " " << c.status << " " << c.statusString);
@@ -224,6 +230,8 @@ TEST_F(ExchangeTest, DispatchByStatusAndMessageID)
         get(c.msgID, c.url, "NSData", out);
         ASSERT_TRUE(waitUntil([&] { return out.calls > 0; }));
         EXPECT_EQ(out.failure, c.failure);
+        if (c.failure)
+            EXPECT_EQ(out.cause, c.cause);
         if (!c.failure) {
             ASSERT_TRUE(out.completion.has_value());
             EXPECT_TRUE(std::holds_alternative<std::monostate>(*out.completion));
