@@ -7,6 +7,10 @@
         <source>The device was disconnected.</source>
         <translation>The device was disconnected.</translation>
     </message>
+    <message id="NOTIFICATION_UPDATE_DID_NOT_FINISH">
+        <source>The update of %1 did not finish; it may need to be started again.</source>
+        <translation>The update of %1 did not finish; it may need to be started again.</translation>
+    </message>
     <message id="NOTIFICATION_TIP_LOGIN_FAILED">
         <source>Sign-in failed. Check the password and try again.</source>
         <translation>Sign-in failed. Check the password and try again.</translation>

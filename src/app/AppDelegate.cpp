@@ -875,8 +875,11 @@ void AppDelegate::applicationWillTerminate()
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
     }
-    // A firmware job still running ends here, its thread joined, while the
-    // device backend it talks to is still there.
+    // The firmware updates the quit cuts are logged first; a firmware job
+    // still running ends here, its thread joined, while the device backend
+    // it talks to is still there.
+    if (m_firmwareController)
+        m_firmwareController->endAtQuit();
     QOVAUpgradeManager::sharedUpgradeManager()->endRunningJobs();
     // The user's requests still out end with the quit (their devices are
     // not let go before the process ends): logged so while the log runs.

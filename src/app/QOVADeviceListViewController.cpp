@@ -455,9 +455,16 @@ void QOVADeviceListViewController::openingAnswered(const QOVADeviceListItemRef &
 
 void QOVADeviceListViewController::openingFailed(const QOVAActionTicket &ticket, const QOVAFailure &reason)
 {
-    if (!ticket.isCurrentOrLog("opening a device") || !endOpening(ticket))
+    // The tile's device, as its tile names it: the user may have clicked
+    // one of two devices of the same name.
+    const QOVADeviceListItemRef item = m_opening;
+    if (!ticket.isCurrentOrLog("opening a device") || !endOpening(ticket) || !item)
         return;
-    QOVANotificationWindow::showNew(false, requestFailureText(reason), view());
+    QOVANotificationWindow::Subject subject;
+    subject.deviceName =
+        !item->isPirok() && !item->productDeviceName.isEmpty() ? item->productDeviceName : item->productName;
+    subject.serialNumber = item->serialNumber;
+    QOVANotificationWindow::showNew(false, requestFailureText(reason), subject);
 }
 
 bool QOVADeviceListViewController::endOpening(const QOVAActionTicket &ticket)

@@ -17,6 +17,7 @@
 #include "QOVANotificationWindow.h"
 #include "QOVAProgressIndicator.h"
 #include "QOVAReplyBounds.h"
+#include "ToastRecorder.h"
 
 #include "sim/SimCommands.h"
 
@@ -64,7 +65,8 @@ protected:
     }
 };
 
-// A click on a tile that does not go through says why, and the next click
+// A click on a tile that does not go through says why, under the device (by
+// its serial number beside a device of the same name), and the next click
 // asks the device again. The set-up question and the clock are asked at once.
 TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
 {
@@ -87,6 +89,9 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
          "NOTIFICATION_TIP_READ_FAILED", false},
         {"device leaves while asked", sim::Family::Orbrin, "ORTILE4", {"no-reply"}, nullptr, true},
     };
+    // A device of the same name beside each of the family.
+    SimHandle twinBar = plugDevice(sim::Family::Orbrin, QStringLiteral("ORTWIN"), QStringLiteral("1.3.0.5"));
+    SimHandle twinCamera = plugDevice(sim::Family::Vasko, QStringLiteral("VATWIN"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString serial = QLatin1String(c.serial);
@@ -113,6 +118,7 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
         ASSERT_TRUE(fault(serial, c.fault));
         device.device->clearReceivedRequests();
         screen.events.clear();
+        testsupport::ToastRecorder told;
 
         // Until the next wait below, the event loop stands still: no answer
         // is handled and no question runs out of time, so the checks in
@@ -154,6 +160,9 @@ TEST_F(UnansweredDeviceTest, TileClickThatFailsSaysSoAndTheNextClickOpens)
 
         ASSERT_TRUE(waitUntil([&] { return !screen.toasts().isEmpty(); }));
         EXPECT_EQ(screen.toasts(), QStringList{QStringLiteral("toast:") + qtTrId(c.toast)});
+        EXPECT_EQ(told.subjectsOf(qtTrId(c.toast)).size(), 1) << qPrintable(told.describe());
+        EXPECT_TRUE(told.subjectsOf(qtTrId(c.toast)).value(0).endsWith(QStringLiteral("(%1)").arg(serial)))
+            << qPrintable(told.subjectsOf(qtTrId(c.toast)).join(QLatin1Char('|')));
         EXPECT_EQ(requestCount(device, "if_need_oob"), 1);
         EXPECT_EQ(requestCount(device, "time_sync"), 1);
         // The tile turned while the device was asked, and stopped.

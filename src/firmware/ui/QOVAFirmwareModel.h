@@ -97,6 +97,18 @@ public:
     // Update: the next Update of the row and the row's removal end it (its
     // answer then opens no window and starts nothing).
     QOVAActionLine passwordCheck;
+    // The sign-in asked through the row's sign-in window: the user's close
+    // of the window (Cancel, Escape) and its device's departure end it; the
+    // window going because the user went to another page does not (its end
+    // is then told under the device).
+    QOVAActionLine signIn;
+    // The flash under way: the version the device ran when it began, the
+    // version it reported when it came back in run mode during the flash
+    // (empty until then), and whether it has left the bus since its last
+    // arrival (its removal waits for the flash's end).
+    QString versionBeforeFlash;
+    QString versionBackFromFlash;
+    bool leftDuringFlash = false;
     // A remote control's video bar (kept alive by the remote's row), and a
     // video bar's remote control (empty once no list holds that row).
     QOVAFirmwareModelRef relativeDeviceModel;

@@ -203,8 +203,10 @@ void QOVAFirmwareUpgradeCell::setProgressValue(double value)
 
 QString QOVAFirmwareUpgradeCell::shownName(const QOVAFirmwareModel &row)
 {
-    const bool runMode = ((row.type == 2 || row.type == 4) && !row.isDFU()) || row.type == 3;
-    return runMode && !row.deviceName.isEmpty() ? row.deviceName : row.productName;
+    // A video bar or network camera by the name the user gave it, also in
+    // DFU mode (the one it had before); a small camera reads none of its own.
+    const bool named = row.type == 2 || row.type == 4 || row.type == 3;
+    return named && !row.deviceName.isEmpty() ? row.deviceName : row.productName;
 }
 
 void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)

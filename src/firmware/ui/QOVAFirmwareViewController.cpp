@@ -21,6 +21,7 @@
 #include "models/PasswordEnableModel.h"
 #include "util/QOVABlockTimer.h"
 #include "upgrader/FirmwareVerdict.h"
+#include "discovery/QOVADiscoveryRules.h"
 #include "version_compare.h"
 
 #include <QApplication>
@@ -102,6 +103,7 @@ QOVAFirmwareViewController::QOVAFirmwareViewController(QObject *parent)
     // state is known, with the name the device announced before.)
     qova::devicename::observe(this, [this](const QString &serial, const QString &name) {
         m_namesSinceAnnounced.insert(serial, name);
+        m_knownNames.insert(serial, name);
         updateFirmwareViewController(name, serial);
     });
 }
@@ -276,7 +278,12 @@ void QOVAFirmwareViewController::addObjectWithUserInfo(const QVariantMap &userIn
             row->productId = text(userInfo, "productID");
             row->productName = text(userInfo, "productName");
             row->version = version;
-            row->deviceName = text(userInfo, "productDeviceName");
+            row->deviceName = arrivalName(userInfo);
+            row->leftDuringFlash = false;
+            // Back in run mode during its flash: the version it came back
+            // with judges the flash, whatever becomes of the device next.
+            if (row->upgradeState == 6 && row->updateAction.isRunning() && !isDfuArrival(userInfo))
+                row->versionBackFromFlash = version;
             if (changed)
                 rejudgeOffer(row);
             reloadTableView();
@@ -362,8 +369,7 @@ void QOVAFirmwareViewController::addDeviceObjectWithUserInfo(const QVariantMap &
     // "Checking…" from its first drawing (its check starts below).
     row->upgradeState = 3;
     row->checking = true;
-    row->deviceName = boundedShownText(
-        m_namesSinceAnnounced.value(row->serialNumber, text(userInfo, "productDeviceName")));
+    row->deviceName = arrivalName(userInfo);
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     row->uncheckedViewModel = !(delegate && delegate->currentController() == this);
 
@@ -402,19 +408,34 @@ void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QStrin
             const QOVAFirmwareModelRef row = listed;
             // A device that leaves the bus while it is being flashed comes
             // back in DFU mode and again in run mode: its row stays and
-            // shows the outcome.
-            if (row->upgradeState == 6 && row->type != 3)
+            // shows the outcome (the flash's end removes it when the device
+            // has not come back).
+            if (row->upgradeState == 6 && row->type != 3) {
+                row->leftDuringFlash = true;
                 return;
+            }
             const QOVAFirmwareModelRef remote = row->remoteControl.lock();
             section->deviceList.removeAll(row);
             abandonCheck(row);
-            row->passwordCheck.stop();
             // A download goes on only for other rows waiting for it.
             for (const QOVAFirmwareModelRef &gone : {row, remote}) {
                 if (!gone)
                     continue;
                 const bool downloading = gone->upgradeState == 4 && gone->updateAction.isRunning();
-                endUpdate(gone);
+                // An update the user asked for that the departure cuts short
+                // (its password question or sign-in, its download, a remote
+                // control's upgrade) is told, once, under the device.
+                const bool cut = gone->updateAction.isRunning() || gone->passwordCheck.isRunning()
+                                 || gone->signIn.isRunning();
+                gone->passwordCheck.stop();
+                gone->signIn.stop();
+                if (cut)
+                    tellUpdateDidNotFinish(gone);
+                // An update that has ended was told at its end.
+                if (cut || gone->remoteVersionRead.isRunning())
+                    endUpdate(gone);
+                else
+                    m_updatingList.removeAll(gone);
                 if (downloading) {
                     QOVA_LOG(INFO, DFU, "Device %s is removed while downloading", qUtf8Printable(gone->serialNumber));
                     stopUnwantedTransfer(gone->updatePackage.address);
@@ -423,7 +444,6 @@ void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QStrin
             if (remote) {
                 section->deviceList.removeAll(remote);
                 abandonCheck(remote);
-                remote->passwordCheck.stop();
             }
             if (section->deviceList.isEmpty())
                 m_sectionList.removeAll(section);
@@ -772,14 +792,79 @@ qint64 QOVAFirmwareViewController::fileSizeForPath(const QString &path)
     return info.exists() ? info.size() : 0;
 }
 
-void QOVAFirmwareViewController::showDisconnectedAlert()
+QOVANotificationWindow::Subject QOVAFirmwareViewController::subjectOf(const QOVAFirmwareModel &row)
 {
-    showFailureToast(qtTrId("NOTIFICATION_DEVICE_DISCONNECTED"));
+    QOVANotificationWindow::Subject subject;
+    subject.deviceName = QOVAFirmwareUpgradeCell::shownName(row);
+    subject.serialNumber = row.serialNumber;
+    return subject;
 }
 
-void QOVAFirmwareViewController::showFailureToast(const QString &text)
+void QOVAFirmwareViewController::showFailureToast(const QString &text, const QOVAFirmwareModel &row)
 {
-    QOVANotificationWindow::showNew(false, text, view());
+    QOVANotificationWindow::showNew(false, text, subjectOf(row));
+}
+
+void QOVAFirmwareViewController::tellUpdateDidNotFinish(const QOVAFirmwareModelRef &row)
+{
+    const QOVANotificationWindow::Subject subject = subjectOf(*row);
+    QOVA_LOG(ERROR, UI, "The update of %s (%s) did not finish: the device left", qUtf8Printable(subject.deviceName),
+             qUtf8Printable(subject.serialNumber));
+    QOVANotificationWindow::showNew(
+        false, qtTrId("NOTIFICATION_UPDATE_DID_NOT_FINISH").arg(QOVANotificationWindow::subjectLine(subject)),
+        subject);
+}
+
+void QOVAFirmwareViewController::endAtQuit()
+{
+    for (const QOVAFirmwareSectionRef &section : std::as_const(m_sectionList)) {
+        for (const QOVAFirmwareModelRef &row : std::as_const(section->deviceList)) {
+            const char *stage = nullptr;
+            if (row->localUpdate || (row->upgradeState == 6 && row->updateAction.isRunning()))
+                stage = "while it was installed";
+            else if (row->updateAction.isRunning())
+                stage = "while its firmware was downloaded";
+            else if (row->passwordCheck.isRunning() || row->signIn.isRunning())
+                stage = "before it began";
+            if (!stage)
+                continue;
+            const QString version = row->localUpdate ? QStringLiteral("a local file") : row->updatePackage.version;
+            QOVA_LOG(WARNING, UI, "The update of %s (%s) to %s was cut by the application's quit %s",
+                     qUtf8Printable(QOVAFirmwareUpgradeCell::shownName(*row)), qUtf8Printable(row->serialNumber),
+                     qUtf8Printable(version.isEmpty() ? QStringLiteral("the offered version") : version), stage);
+            row->updateAction.stop();
+            row->passwordCheck.stop();
+            row->signIn.stop();
+        }
+    }
+}
+
+bool QOVAFirmwareViewController::isDfuArrival(const QVariantMap &userInfo)
+{
+    bool hex = false;
+    const uint productId = text(userInfo, "productID").toUInt(&hex, 16);
+    return hex && qova::discovery::isDfuModeProductId(productId);
+}
+
+QString QOVAFirmwareViewController::arrivalName(const QVariantMap &userInfo)
+{
+    const QString serial = text(userInfo, "productSeriaNumber");
+    if (isDfuArrival(userInfo))
+        return m_knownNames.value(serial);
+    const QString name =
+        boundedShownText(m_namesSinceAnnounced.value(serial, text(userInfo, "productDeviceName")));
+    if (!name.isEmpty())
+        m_knownNames.insert(serial, name);
+    return name;
+}
+
+void QOVAFirmwareViewController::removeIfGone(const QOVAFirmwareModelRef &row)
+{
+    if (!row->leftDuringFlash || indexOfRow(row) < 0 || QOVAIOManager::usbManagerShared()->findDevice(row->serialNumber))
+        return;
+    QOVA_LOG(INFO, UI, "%s left during its flash and has not come back: its row goes",
+             qUtf8Printable(row->serialNumber));
+    removeDeviceObjectWithSerialNumber(row->serialNumber);
 }
 
 // ---------------------------------------------------------------- page
@@ -986,8 +1071,7 @@ void QOVAFirmwareViewController::performLocalDFU(QOVAFirmwareUpgradeCell *cell, 
     auto *window = new QOVAManualUpdateWindow(QSizeF(420, 220), filePath, row->version,
                                               QStringLiteral("Selected File Version"));
     window->initForLocalDFU(row->serialNumber);
-    const QString deviceName = row->isDFU() || row->deviceName.isEmpty() ? row->productName : row->deviceName;
-    window->setTargetDevice(deviceName, row->serialNumber);
+    window->setTargetDevice(QOVAFirmwareUpgradeCell::shownName(*row), row->serialNumber);
     // While the file is flashed the row shows the installation, and takes
     // no offer from the device's passing DFU-mode arrival.
     QPointer<QOVAFirmwareViewController> self(this);
@@ -1127,7 +1211,7 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
                 row->passwordCheck.stop();
                 // Nothing started: the user is told what happened, and Update
                 // stays to try again.
-                self->showFailureToast(requestFailureText(reason));
+                self->showFailureToast(requestFailureText(reason), *row);
             });
         return;
     }
@@ -1163,23 +1247,33 @@ void QOVAFirmwareViewController::signInUsingPassword(QOVAUpgradeSignInWindow *wi
     // The answer belongs to this window's sign-in: it closes this window and
     // updates this window's row, and only while the window is still open
     // and waiting for it (Cancel, or another row's window, ended it).
+    // A window closed because the user went to another page leaves the
+    // sign-in under way: its end is then told under the device.
     QPointer<QOVAFirmwareViewController> self(this);
     QPointer<QOVAUpgradeSignInWindow> asked(window);
     const QOVAActionTicket ticket = window->startSignIn();
+    const QOVANotificationWindow::Subject subject = subjectOf(*model);
     QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(
         ticket, password, model->serialNumber,
         [self, asked, model, ticket](const QString &) {
             QOVA_LOG(INFO, DFU, "Sign in successfully.");
-            if (!ticket.isCurrentOrLog("a firmware sign-in") || !self || !asked)
+            if (!ticket.isCurrentOrLog("a firmware sign-in") || !self)
                 return;
-            asked->orderOut();
+            model->signIn.stop();
+            if (asked)
+                asked->orderOut();
             if (self->indexOfRow(model) >= 0)
                 self->startUpdateModel(model);
         },
-        [asked, ticket](const QOVAFailure &reason) {
+        [self, asked, model, ticket, subject](const QOVAFailure &reason) {
             QOVA_LOG(INFO, DFU, "Failed to sign in, reason is %s", qUtf8Printable(reason.text()));
-            if (ticket.isCurrentOrLog("a firmware sign-in") && asked)
+            if (!ticket.isCurrentOrLog("a firmware sign-in"))
+                return;
+            model->signIn.stop();
+            if (asked && asked->isVisible())
                 asked->showNotification(signInFailureText(reason));
+            else
+                QOVANotificationWindow::showNew(false, signInFailureText(reason), subject);
         });
 }
 
@@ -1191,7 +1285,7 @@ void QOVAFirmwareViewController::didLeaveMainWindow()
     // that needs none starts, and one that needs the sign-in opens its
     // window when the user is back.)
     if (m_signInWindow) {
-        m_signInWindow->orderOut();
+        m_signInWindow->closeForOtherPage();
         m_signInWindow->deleteLater();
     }
 }

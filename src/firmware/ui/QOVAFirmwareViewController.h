@@ -23,6 +23,7 @@
 #include "QOVAUpgradeSignInWindow.h"
 #include "QOVAUpgradeTipView.h"
 #include "QOVANetworkError.h"
+#include "QOVANotificationWindow.h"
 
 #include <map>
 #include <QElapsedTimer>
@@ -93,9 +94,18 @@ public:
     void checkSingleRemoteControl(const QOVAFirmwareModelRef &model);
     QOVAFirmwareSectionRef getFirmwareSection(qint64 type) const;
     void showNewVersionNotification();
-    void showDisconnectedAlert();
-    // A failure toast with the text.
-    void showFailureToast(const QString &text);
+    // The device of a row as a toast names it: the name its row shows, and
+    // its serial number.
+    static QOVANotificationWindow::Subject subjectOf(const QOVAFirmwareModel &row);
+    // A failure toast with the text, under the row's device.
+    void showFailureToast(const QString &text, const QOVAFirmwareModel &row);
+    // The row's update (its sign-in, download or flash) was cut by its
+    // device's departure: said once, under the device.
+    void tellUpdateDidNotFinish(const QOVAFirmwareModelRef &row);
+    // The application quits: every update it cuts (a download, a flash, a
+    // sign-in under way) is logged, while the log still runs. Nothing is
+    // told.
+    void endAtQuit();
     static qint64 fileSizeForPath(const QString &path);
     static qint64 rowHeight(const QOVAFirmwareModel &model);
 
@@ -191,6 +201,10 @@ private:
     void reloadDownloadingCells(qint64 received, qint64 total, const QOVAFirmwarePackage &package);
     // Flashes each row with the file of the package it waited for.
     void flashRows(const QList<QOVAFirmwareModelRef> &rows, const QString &path);
+    // A flash's end: installed with the version the device reports, or
+    // failed (judged by the version the device came back with, if it did).
+    void flashInstalled(const QOVAFirmwareModelRef &row, const QString &reportedVersion);
+    void flashFailed(const QOVAFirmwareModelRef &row, const QOVAError &error);
     void updateDeviceRemoteControl(const QOVAFirmwareModelRef &model);
     void upgradeRemoteControl(const QOVAFirmwareModelRef &model);
     // The remote control took its upgrade; reportedVersion is the version
@@ -262,4 +276,15 @@ private:
     bool m_observersRegistered = false;
     // The names devices took (a Save) since they were announced.
     QHash<QString, QString> m_namesSinceAnnounced;
+    // The name each device was last known by in run mode, by serial number:
+    // a device in DFU mode reads none of its own, and is shown by it.
+    QHash<QString, QString> m_knownNames;
+    // The arrival is of a device in DFU mode.
+    static bool isDfuArrival(const QVariantMap &userInfo);
+    // The name an arrival's row shows: in DFU mode the one the device was
+    // known by before, if any.
+    QString arrivalName(const QVariantMap &userInfo);
+    // A flash that ended with its device gone: the removal that waited for
+    // the flash's end is done now.
+    void removeIfGone(const QOVAFirmwareModelRef &row);
 };

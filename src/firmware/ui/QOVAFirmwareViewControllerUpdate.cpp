@@ -268,17 +268,17 @@ void QOVAFirmwareViewController::sayUpdateEnd(const QOVAFirmwareModelRef &model)
     // (a row that came back from its update mode has the focus nowhere).
     if (model->upgradeState != 7 && model->upgradeState != 8)
         return;
+    // A flash its device's departure cut short has been told as such.
+    if (model->upgradeState == 8 && model->updateError && model->updateError->code() == 2)
+        return;
     const bool installed = model->upgradeState == 7;
     QString state = installed ? qtTrId("STRING_INSTALLED") : model->failureText;
     if (auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(viewAtRow(indexOfRow(model)));
         cell && !cell->accessibleDescription().isEmpty())
         state = cell->accessibleDescription();
-    QOVANotificationWindow::Subject subject;
     // Named as its row names it (a device that reads no name of its own,
     // back in run mode, by its product's).
-    subject.deviceName = QOVAFirmwareUpgradeCell::shownName(*model);
-    subject.serialNumber = model->serialNumber;
-    QOVANotificationWindow::showNew(installed, state, subject);
+    QOVANotificationWindow::showNew(installed, state, subjectOf(*model));
 }
 
 bool QOVAFirmwareViewController::fileInUse(const QOVAFirmwarePackage &package) const
@@ -456,6 +456,9 @@ void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &ro
         row->upgradeState = 6;
         row->progress = 0;
         row->totalSize = size;
+        row->versionBeforeFlash = row->version;
+        row->versionBackFromFlash.clear();
+        row->leftDuringFlash = false;
         redrawRow(row);
         // Flashing reports from the flashing queue's threads; every report
         // acts on the main thread, and only while the update is the row's.
@@ -477,34 +480,62 @@ void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &ro
                 }, false);
             },
             [self, row, onMain](const QString &reportedVersion) {
-                onMain([self, row, reportedVersion] {
-                    self->endUpdate(row);
-                    row->upgradeState = 7;
-                    // What the device reports back in run mode, never the
-                    // version it was asked to install.
-                    if (!reportedVersion.isEmpty())
-                        row->version = reportedVersion;
-                    row->updateDate = QDateTime::currentDateTime();
-                    row->hasNewVersion = false;
-                    self->reloadTableView();
-                    self->upgrade_checkUpdateGroup(row);
-                    self->updateDeviceListModel(row, true);
-                });
+                onMain([self, row, reportedVersion] { self->flashInstalled(row, reportedVersion); });
             },
             [self, row, onMain](const QOVAError &error) {
-                onMain([self, row, error] {
-                    self->endUpdate(row);
-                    row->upgradeState = 8;
-                    row->updateError = error;
-                    self->reloadTableView();
-                    self->updateDeviceListModel(row);
-                    self->upgrade_checkUpdateGroup(row);
-                    if (error.code() == 2)
-                        self->showDisconnectedAlert();
-                });
+                onMain([self, row, error] { self->flashFailed(row, error); });
             },
             row->updatePackage.version);
     }
+}
+
+void QOVAFirmwareViewController::flashInstalled(const QOVAFirmwareModelRef &row, const QString &reportedVersion)
+{
+    endUpdate(row);
+    row->upgradeState = 7;
+    // What the device reports back in run mode, never the version it was
+    // asked to install.
+    if (!reportedVersion.isEmpty())
+        row->version = boundedShownText(reportedVersion);
+    row->updateDate = QDateTime::currentDateTime();
+    row->hasNewVersion = false;
+    row->updateError.reset();
+    row->clearFailure();
+    reloadTableView();
+    upgrade_checkUpdateGroup(row);
+    updateDeviceListModel(row, true);
+    removeIfGone(row);
+}
+
+void QOVAFirmwareViewController::flashFailed(const QOVAFirmwareModelRef &row, const QOVAError &error)
+{
+    // A device that came back in run mode with the new firmware during the
+    // flash is installed, whatever the flash could no longer see of it
+    // (it left again before its return was confirmed).
+    const QString back = row->versionBackFromFlash;
+    if (!back.isEmpty()
+        && upgrader::judgeFirmware(back, row->updatePackage.version, row->versionBeforeFlash, row->type, false)
+               == upgrader::FirmwareVerdict::Installed) {
+        QOVA_LOG(INFO, UI, "The flash of %s ended with \"%s\", but the device came back with %s: installed",
+                 qUtf8Printable(row->serialNumber), qUtf8Printable(error.localizedDescription()),
+                 qUtf8Printable(back));
+        flashInstalled(row, back);
+        return;
+    }
+    const bool gone = row->leftDuringFlash && !QOVAIOManager::usbManagerShared()->findDevice(row->serialNumber);
+    endUpdate(row);
+    row->upgradeState = 8;
+    row->updateError = error;
+    if (error.code() == 2 || gone) {
+        // The device left during the flash: its departure is the end told
+        // (not a failure besides it).
+        tellUpdateDidNotFinish(row);
+        row->updateError = QOVAError::errorCode(2, {{QOVAError::kLocalizedDescriptionKey, error.localizedDescription()}});
+    }
+    reloadTableView();
+    updateDeviceListModel(row);
+    upgrade_checkUpdateGroup(row);
+    removeIfGone(row);
 }
 
 void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareModelRef &model)
@@ -523,7 +554,7 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
         self->setDeviceListStatus(0, model->serialNumber);
         self->reloadTableView();
         self->upgrade_checkUpdateGroup(model);
-        self->showFailureToast(qtTrId("NOTIFICATION_TIP_READ_FAILED"));
+        self->showFailureToast(qtTrId("NOTIFICATION_TIP_READ_FAILED"), *model);
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
         ticket, model->serialNumber,

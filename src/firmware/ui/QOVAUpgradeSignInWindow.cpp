@@ -113,8 +113,20 @@ void QOVAUpgradeSignInWindow::hideEvent(QHideEvent *event)
 {
     QOVAWindow::hideEvent(event);
     // (Not when the desktop hides it with a minimised main window.)
-    if (!event->spontaneous())
-        m_signIn.stop();
+    if (!event->spontaneous() && !m_closingForOtherPage && m_model)
+        m_model->signIn.stop();
+}
+
+void QOVAUpgradeSignInWindow::closeForOtherPage()
+{
+    m_closingForOtherPage = true;
+    close();
+}
+
+QOVAActionTicket QOVAUpgradeSignInWindow::startSignIn()
+{
+    m_closingForOtherPage = false;
+    return m_model ? m_model->signIn.start() : QOVAActionTicket::none();
 }
 
 void QOVAUpgradeSignInWindow::secureTextViewTextChange(QOVASecureTextView *, QLineEdit *)

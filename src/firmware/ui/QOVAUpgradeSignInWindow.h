@@ -4,8 +4,11 @@
 // window to the delegate, which signs in under the window's sign-in action
 // (startSignIn) and, when that action is still current as its answer comes,
 // closes the window and starts the update of the window's row, or asks the
-// window to show the failure text. Cancel, or any other close, ends the
-// action: its answer then does nothing and nothing is updated.
+// window to show the failure text. Cancel, or any other close by the user or
+// the device's departure, ends the action: its answer then does nothing and
+// nothing is updated. A window that goes because the user moved to another
+// page (closeForOtherPage) leaves its sign-in under way: its end is the
+// row's, told under the device.
 
 #include "QOVAFirmwareModel.h"
 #include "QOVASecureTextView.h"
@@ -38,9 +41,13 @@ public:
     void signInAdminUser();
     // Cancel, and the page's way to close the window.
     void orderOut() { close(); }
-    // A sign-in of this window begins (the one before it is superseded);
-    // its ticket is current while the window is open and waits for it.
-    QOVAActionTicket startSignIn() { return m_signIn.start(); }
+    // Closes the window for the page the user went to: a sign-in under way
+    // goes on.
+    void closeForOtherPage();
+    // A sign-in of this window's row begins (the one before it is
+    // superseded); its ticket is current until its answer, the user's
+    // close of the window, or the row's next sign-in.
+    QOVAActionTicket startSignIn();
 
     void secureTextViewTextChange(QOVASecureTextView *view, QLineEdit *field) override;
 
@@ -64,7 +71,7 @@ protected:
 
 private:
     QOVAFirmwareModelRef m_model;
-    QOVAActionLine m_signIn;
+    bool m_closingForOtherPage = false;
     QOVAUpgradeSignInDelegate *m_delegate = nullptr;
     QOVALabel *m_tipLabel = nullptr;
     QOVALabel *m_notificationLabel = nullptr;

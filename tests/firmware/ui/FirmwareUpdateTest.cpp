@@ -490,7 +490,8 @@ TEST_F(FirmwareUpdate, ARowLeavingASharedDownloadLeavesItToTheOtherRow)
 }
 
 // A device that left while its package downloaded (its removal ignored under
-// an open local-update window) fails at once with the disconnect toast.
+// an open local-update window) fails at once, told as an update that did not
+// finish, under the device.
 TEST_F(FirmwareUpdate, FlashingADeviceThatIsGoneFailsWithTheDisconnectToast)
 {
     if (m_skip)
@@ -510,7 +511,11 @@ TEST_F(FirmwareUpdate, FlashingADeviceThatIsGoneFailsWithTheDisconnectToast)
     ASSERT_TRUE(waitState(r, 8));
     EXPECT_EQ(r->updateError->code(), 2);
     ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
-    EXPECT_EQ(shown.texts().first(), qtTrId("NOTIFICATION_DEVICE_DISCONNECTED")) << qPrintable(shown.describe());
+    ASSERT_TRUE(runPostedEvents());
+    const QString name = QOVAFirmwareUpgradeCell::shownName(*r);
+    EXPECT_EQ(shown.texts(), QStringList{qtTrId("NOTIFICATION_UPDATE_DID_NOT_FINISH").arg(name)})
+        << qPrintable(shown.describe());
+    EXPECT_EQ(shown.subjects(), QStringList{name});
 }
 
 TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)

@@ -109,13 +109,15 @@ TEST(FirmwareCell, VersionTextsNamesAndProgress)
         QString versions;
         bool productName;   // the name shown is the product's
     } cases[] = {
+        // A video bar or network camera in DFU mode by the name it had
+        // before; a small camera by its product's.
         {2, "6e17", 1, both, false},
-        {2, "6e18", 1, offered, true},
-        {4, "6e13", 2, offered, true},
+        {2, "6e18", 1, offered, false},
+        {4, "6e13", 2, offered, false},
         {1, "5c02", 2, both, true},
         {1, "5c01", 0, current, true},
-        {2, "6e18", 8, offered, true},
-        {4, "6e13", 8, both, true},
+        {2, "6e18", 8, offered, false},
+        {4, "6e13", 8, both, false},
     };
     QOVAFirmwareUpgradeCell cell;
     for (const Case &c : cases) {

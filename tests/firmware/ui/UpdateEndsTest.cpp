@@ -1,0 +1,353 @@
+// How a firmware update ends for the user when its device leaves, comes back
+// or the application quits: told once, under the device (named apart from a
+// device of the same name by its serial number), and the row of a device
+// that is gone offers nothing.
+#include "FirmwarePageSupport.h"
+
+#include "QOVABaseUSBDevice.h"
+#include "QOVAButton.h"
+#include "QOVAIOManager.h"
+#include "QOVALabel.h"
+#include "QOVAMainWindow.h"
+#include "QOVANotificationWindow.h"
+#include "QOVASecureTextView.h"
+#include "LogText.h"
+#include "ToastRecorder.h"
+#include "firmware/ui/QOVAFirmwareListHeader.h"
+#include "firmware/ui/QOVAFirmwareUpgradeCell.h"
+#include "firmware/ui/QOVAUpgradeFailedTipView.h"
+#include "sim/SimDevice.h"
+#include "support/SilentHttpsServer.h"
+
+#include "QOVANavigationView.h"
+
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace fwtest;
+
+namespace {
+
+class UpdateEnds : public FirmwarePageFixture {
+protected:
+    std::shared_ptr<sim::SimDevice> plugNamed(sim::Family family, const QString &serial, const QString &name,
+                                              sim::Mode mode = sim::Mode::Run, const QString &version = {})
+    {
+        sim::SimDeviceConfig config;
+        config.family = family;
+        config.serial = serial;
+        config.mode = mode;
+        config.deviceName = name;
+        config.firmwareVersion = version;
+        QString error;
+        auto device = bus()->plug(config, &error);
+        EXPECT_TRUE(device) << qPrintable(error);
+        EXPECT_TRUE(waitUntil([&] { return row(serial) != nullptr; })) << qPrintable(serial);
+        return device;
+    }
+
+    // Signs in to the row's device in the sign-in window its Update opened.
+    void signIn(const QString &password)
+    {
+        ASSERT_TRUE(waitUntil([&] { return page()->signInWindow() && page()->signInWindow()->isVisible(); }));
+        QOVAUpgradeSignInWindow *window = page()->signInWindow();
+        QLineEdit *field = nullptr;
+        for (QLineEdit *f : window->passwordTextField()->findChildren<QLineEdit *>()) {
+            if (f->isVisible())
+                field = f;
+        }
+        ASSERT_TRUE(field);
+        QTest::keyClicks(field, password);
+        click(window->signInButton());
+    }
+
+    // The toasts that named the device of that serial number.
+    static QStringList toastsOf(const testsupport::ToastRecorder &shown, const QString &serial)
+    {
+        QStringList out;
+        for (qsizetype i = 0; i < shown.all().size(); ++i) {
+            if (shown.subjects().value(i).contains(serial))
+                out << shown.all()[i].text;
+        }
+        return out;
+    }
+};
+
+QString withSerial(const QString &name, const QString &serial)
+{
+    return qtTrId("STRING_TOAST_DEVICE_WITH_SERIAL").arg(name, serial);
+}
+
+} // namespace
+
+// Two devices of one name update at once; one leaves while its package is
+// downloaded (the server holds it back) or while it is flashed. Its update
+// is told as not finished, once, naming it by its serial number; its row
+// goes with it; plugged in again it starts without the old update's end.
+TEST_F(UpdateEnds, ADepartureMidUpdateIsToldOnceUnderTheDeviceAndLeavesNoVerdict)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer stalled;
+    ASSERT_TRUE(stalled.start(m_server.certificatePath(), m_server.keyPath()));
+    enum class Stage { Download, Flash };
+    const struct {
+        const char *name;
+        sim::Family family;
+        int kind;
+        const char *leaving;
+        const char *staying;
+        Stage stage;
+        bool updateAll;     // Update All of the section, else each row's Update
+        bool password;      // the leaving device asks for its password first
+    } cases[] = {
+        {"small cameras, Update All, download held", sim::Family::Pirok, 1, "PKE1", "PKE2", Stage::Download, true,
+         false},
+        {"video bars with a password, download held", sim::Family::Orbrin, 2, "ORE1", "ORE2", Stage::Download, false,
+         true},
+        {"small cameras, flash held", sim::Family::Pirok, 1, "PKE3", "PKE4", Stage::Flash, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString leaving = QLatin1String(c.leaving);
+        const QString staying = QLatin1String(c.staying);
+        const QString version = c.kind == 1 ? QStringLiteral("12.0.4") : QStringLiteral("1.1.6");
+        if (c.stage == Stage::Download) {
+            // The server takes the request and never answers it.
+            answerCheck(c.kind, {{"version", version}, {"URL", stalled.url(QStringLiteral("/held%1.dfu").arg(c.kind))}});
+        } else {
+            offer(c.kind, version);
+        }
+        plugNamed(c.family, leaving, QStringLiteral("Board room"));
+        plugNamed(c.family, staying, QStringLiteral("Board room"));
+        if (c.password)
+            catalogueOf(leaving)->setAdminPassword(QStringLiteral("s3cret"));
+        sim::SimDfuConfig held = dfuOf(leaving)->config();
+        if (c.stage == Stage::Flash) {
+            // Busy with its first block until the test lets it go.
+            held.busyTimeMs = 1;
+            held.holdBusy = std::make_shared<std::atomic<bool>>(true);
+            dfuOf(leaving)->setConfig(held);
+        }
+        openPage();
+        const QOVAFirmwareModelRef gone = row(leaving);
+        const QOVAFirmwareModelRef other = row(staying);
+        ASSERT_TRUE(waitState(gone, 1));
+        ASSERT_TRUE(waitState(other, 1));
+        const QString name = QOVAFirmwareUpgradeCell::shownName(*gone);
+        if (c.updateAll) {
+            click(page()->headerForSection(0)->updateButton());
+        } else {
+            click(cell(gone)->updateButton());
+            if (c.password)
+                ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("s3cret")));
+            click(cell(other)->updateButton());
+        }
+        if (c.stage == Stage::Download) {
+            ASSERT_TRUE(waitState(gone, 4));
+            ASSERT_TRUE(waitUntil([&] { return !stalled.requestedPaths().isEmpty(); }));
+        } else {
+            ASSERT_TRUE(waitState(gone, 6));
+            ASSERT_TRUE(waitUntil([&] { return !dfuOf(leaving)->blocks().empty(); }));
+        }
+        testsupport::ToastRecorder shown;
+        bus()->unplug(leaving);
+        const QString told = qtTrId("NOTIFICATION_UPDATE_DID_NOT_FINISH").arg(withSerial(name, leaving));
+        ASSERT_TRUE(waitUntil([&] { return shown.has(false, told); })) << qPrintable(shown.describe());
+        // Its row goes: nothing offers an update of a device that is gone.
+        ASSERT_TRUE(waitUntil([&] { return !row(leaving); })) << "state " << gone->upgradeState;
+        ASSERT_TRUE(runPostedEvents());
+        EXPECT_EQ(toastsOf(shown, leaving), QStringList{told}) << qPrintable(shown.describe());
+        EXPECT_EQ(shown.subjectsOf(told), QStringList{withSerial(name, leaving)});
+        shot(delegate()->mainWindow(), QStringLiteral("firmware_update_cut_by_departure"));
+
+        // Back: a device with no update behind it.
+        plugNamed(c.family, leaving, QStringLiteral("Board room"));
+        const QOVAFirmwareModelRef back = row(leaving);
+        ASSERT_TRUE(waitUntil([&] { return !back->checking; }));
+        EXPECT_TRUE(back->upgradeState == 1 || back->upgradeState == 2) << back->upgradeState;
+        EXPECT_FALSE(back->updateError.has_value());
+        EXPECT_TRUE(back->failureText.isEmpty());
+        EXPECT_FALSE(cell(back)->failedView()->isVisible());
+        if (c.stage == Stage::Download)
+            click(cell(other)->cancelButton());
+        ASSERT_TRUE(waitUntil([&] { return other->upgradeState != 4 && other->upgradeState != 6; }));
+        bus()->unplug(leaving);
+        bus()->unplug(staying);
+        ASSERT_TRUE(waitUntil([&] { return !row(leaving) && !row(staying); }));
+    }
+}
+
+// A small camera flashed, back in run mode with the new version, and
+// unplugged before the flash has seen it back: installed, never "failed"
+// beside the version it runs; plugged in again it is up to date.
+TEST_F(UpdateEnds, ADeviceThatLeavesAfterItsFlashIsJudgedByTheVersionItCameBackWith)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    const QString serial = QStringLiteral("PKB1");
+    plugNamed(sim::Family::Pirok, serial, QString());
+    // It restarts into the new firmware as soon as manifestation ends, and
+    // asks the host to wait long before polling it again: it is back in run
+    // mode while the flash waits.
+    sim::SimDfuConfig config = dfuOf(serial)->config();
+    config.manifestPollTimeoutMs = 400000;
+    dfuOf(serial)->setConfig(config);
+    openPage();
+    const QOVAFirmwareModelRef r = row(serial);
+    ASSERT_TRUE(waitState(r, 1));
+    testsupport::ToastRecorder shown;
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitState(r, 6));
+    // The page has it back with the new version; the flash does not yet.
+    ASSERT_TRUE(waitUntil([&] { return r->version == QStringLiteral("12.0.4") && !r->isDFU(); }));
+    ASSERT_EQ(r->upgradeState, 6);
+    bus()->unplug(serial);
+    ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 6; }));
+    EXPECT_EQ(r->upgradeState, 7);
+    ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_EQ(shown.all(), (QList<testsupport::ToastRecorder::Toast>{{true, qtTrId("STRING_INSTALLED")}}))
+        << qPrintable(shown.describe());
+
+    plugNamed(sim::Family::Pirok, serial, QString(), sim::Mode::Run, QStringLiteral("12.0.4"));
+    const QOVAFirmwareModelRef back = row(serial);
+    ASSERT_TRUE(waitUntil([&] { return !back->checking; }));
+    EXPECT_EQ(back->upgradeState, 0);
+    EXPECT_FALSE(cell(back)->failedView()->isVisible());
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_back_after_flash"));
+}
+
+// The application quits while a device is flashed: the log says which
+// update the quit cut, before the log stops.
+TEST_F(UpdateEnds, QuitDuringAFlashLogsTheUpdateItCut)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    const QString serial = QStringLiteral("PKQ1");
+    plugNamed(sim::Family::Pirok, serial, QString());
+    sim::SimDfuConfig held = dfuOf(serial)->config();
+    held.busyTimeMs = 1;
+    held.holdBusy = std::make_shared<std::atomic<bool>>(true);
+    dfuOf(serial)->setConfig(held);
+    openPage();
+    const QOVAFirmwareModelRef r = row(serial);
+    ASSERT_TRUE(waitState(r, 1));
+    const QString name = QOVAFirmwareUpgradeCell::shownName(*r);
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitState(r, 6));
+    ASSERT_TRUE(waitUntil([&] { return !dfuOf(serial)->blocks().empty(); }));
+    testsupport::ToastRecorder shown;
+    delegate()->terminate();
+    delegate()->applicationWillTerminate();
+    // The log has stopped: what it wrote is all there is.
+    const QString logged = testsupport::loggedText(m_logDir.path());
+    EXPECT_TRUE(logged.contains(
+        QStringLiteral("The update of %1 (%2) to 12.0.4 was cut by the application's quit").arg(name, serial)))
+        << qPrintable(logged.right(3000));
+    held.holdBusy->store(false);
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
+    // The process would end here. The flash ended without an outcome, so
+    // the device stays marked as being flashed: it is let go for the
+    // devices' removal at the test's end.
+    if (const auto flashed = QOVAIOManager::usbManagerShared()->findDevice(serial); flashed && flashed->model())
+        flashed->model()->setUpdating(false);
+}
+
+// A video bar in DFU mode is shown, and its update's end told, by the name
+// the user gave it before, with its serial number beside a bar of the same
+// name.
+TEST_F(UpdateEnds, AVideoBarInDfuModeKeepsTheNameItWasGiven)
+{
+    if (m_skip)
+        return;
+    offer(2, QStringLiteral("1.1.6"));
+    const QString serial = QStringLiteral("ORN1");
+    plugNamed(sim::Family::Orbrin, serial, QStringLiteral("Board room"));
+    plugNamed(sim::Family::Orbrin, QStringLiteral("ORN2"), QStringLiteral("Board room"));
+    openPage();
+    ASSERT_TRUE(waitState(row(serial), 1));
+    bus()->unplug(serial);
+    ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    plugNamed(sim::Family::Orbrin, serial, QStringLiteral("Board room"), sim::Mode::Dfu);
+    const QOVAFirmwareModelRef r = row(serial);
+    ASSERT_TRUE(r->isDFU());
+    ASSERT_TRUE(waitUntil([&] { return !r->checking; }));
+    ASSERT_TRUE(cell(r));
+    EXPECT_EQ(cell(r)->deviceNameLabel()->stringValue(),
+              qtTrId("STRING_DEVICE_WITH_SERIAL").arg(QStringLiteral("Board room"), serial));
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_dfu_mode_named"));
+    testsupport::ToastRecorder shown;
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitState(r, 7));
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.subjects(), QStringList{withSerial(QStringLiteral("Board room"), serial)})
+        << qPrintable(shown.describe());
+}
+
+// The user signs in for an update and goes to another page before the device
+// answers: the window goes, its sign-in does not. The right password starts
+// the update, whose end is told; a wrong one is told under the device.
+TEST_F(UpdateEnds, AFirmwareSignInEndsUnderItsDeviceAfterThePageMoved)
+{
+    if (m_skip)
+        return;
+    offer(4, QStringLiteral("1.3.2-7"));
+    const struct {
+        const char *name;
+        const char *serial;
+        const char *password;
+        const char *toast;
+        bool success;
+    } cases[] = {
+        {"right password", "VSS1", "s3cret", nullptr, true},
+        {"wrong password", "VSS2", "wrong", "NOTIFICATION_TIP_LOGIN_FAILED", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        const auto device = plugNamed(sim::Family::Vasko, serial, QStringLiteral("Lobby"));
+        catalogueOf(serial)->setAdminPassword(QStringLiteral("s3cret"));
+        openPage();
+        const QOVAFirmwareModelRef r = row(serial);
+        ASSERT_TRUE(waitState(r, 1));
+        const QString name = QOVAFirmwareUpgradeCell::shownName(*r);
+        click(cell(r)->updateButton());
+        // The device holds its answer to the sign-in until released.
+        sim::SimFaults faults;
+        faults.holdMethod = QStringLiteral("PUT");
+        faults.holdUrl = QStringLiteral("login");
+        device->setFaults(faults);
+        ASSERT_NO_FATAL_FAILURE(signIn(QLatin1String(c.password)));
+        ASSERT_TRUE(waitUntil([&] {
+            for (const sim::SimReceivedRequest &request : device->receivedRequests()) {
+                if (QJsonDocument::fromJson(request.head).object().value(QStringLiteral("url")).toString()
+                    == QLatin1String("login"))
+                    return true;
+            }
+            return false;
+        }));
+        testsupport::ToastRecorder shown;
+        click(delegate()->navigationView()->settingItem());
+        ASSERT_NE(delegate()->currentController(), page());
+        ASSERT_TRUE(waitUntil([&] { return !page()->signInWindow() || !page()->signInWindow()->isVisible(); }));
+        device->clearFaults();
+        device->releaseDelayedReplies();
+        // The update's end (installed), or the sign-in's refusal.
+        ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); })) << qPrintable(shown.describe());
+        ASSERT_TRUE(runPostedEvents());
+        ASSERT_EQ(shown.all().size(), 1) << qPrintable(shown.describe());
+        EXPECT_EQ(shown.all().first().success, c.success) << qPrintable(shown.describe());
+        if (c.toast)
+            EXPECT_EQ(shown.all().first().text, qtTrId(c.toast));
+        EXPECT_EQ(shown.subjects(), QStringList{name});
+        EXPECT_EQ(r->upgradeState, c.success ? 7 : 1);
+        EXPECT_EQ(device->firmwareVersion() == QStringLiteral("1.3.2-7"), c.success);
+        bus()->unplug(serial);
+        ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    }
+}
