@@ -63,7 +63,8 @@ public:
         // first), and the read itself (empty for other rows).
         QJsonObject sent;
         QJsonObject read;
-        // The device's reply (downloads, exports), or its failure text.
+        // The device's reply (downloads, exports; a write's success text),
+        // or its failure text.
         QOVAReplyObject reply;
         QString reason;
         QOVANotificationWindow::Subject subject;
@@ -86,9 +87,6 @@ public:
     // The application quits: every request still out is logged as ended
     // by the quit (nothing is told), while the log still runs.
     static void endAtQuit();
-    // A device end that only logs: doneLine when done (none when empty),
-    // else failurePrefix followed by the reason (both literals).
-    static DeviceEnd logged(const char *doneLine, const char *failurePrefix);
 
     static bool isUnderWay(const QString &serialNumber, QOVAUserRequest request);
     // The control that asks for this request is held while one is out for
