@@ -77,6 +77,8 @@ enum class QOVAUserRequest {
     SetupNetworkSwitch,
     SetupIPv4,
     SetupDhcpOption,
+    // Not a request: how many there are (keep it last).
+    Count,
 };
 
 // The level of a row's log line (the log's own levels).

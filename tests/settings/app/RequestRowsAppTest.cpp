@@ -1,14 +1,18 @@
-// The rows of the user's requests as the log sees them: each row writes its
-// own log lines when the device took it and when it did not (with the
-// failure's text).
+// The rows of the user's requests as the log and a second press see them:
+// each row writes its own log lines when the device took it and when it did
+// not (with the failure's text), and a row that supersedes takes a second
+// press while the first is out.
 
 #include "SettingsAppTestSupport.h"
 
 #include "device/QOVADeviceRequests.h"
 #include "device/QOVAUserRequestTable.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
+#include <algorithm>
 
 #include <map>
 
@@ -141,5 +145,78 @@ TEST_F(RequestRows, EachRowLogsItsOwnLinesWhenDoneAndWhenItFails)
             const auto *text = std::get_if<QByteArray>(&done->reply);
             EXPECT_TRUE(logText().contains(filled(c.doneLine, text ? QString::fromUtf8(*text) : QString())));
         }
+    }
+}
+
+// A superseding row takes a second press while the first is out: both go
+// to the device (a row made to hold would send the second nothing).
+TEST_F(RequestRows, EverySupersedingRowSendsASecondPressWhileTheFirstIsOut)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ca = dir.filePath(QStringLiteral("ca.pem"));
+    {
+        QFile file(ca);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIUQ2E=\n-----END CERTIFICATE-----\n");
+    }
+    const QJsonObject subject{{"csr_info_provision_country", "NO"},      {"csr_info_provision_state", "Viken"},
+                              {"csr_info_provision_locality", "Oslo"},   {"csr_info_provision_organization", "Lab"},
+                              {"csr_info_provision_unit", "QA"},         {"csr_info_provision_common_name", "bar-01"}};
+    struct Case {
+        R request;
+        const char *serial;
+        QJsonObject fields;
+        const char *url;
+    };
+    const Case cases[] = {
+        {R::PresetSelect, "VSLINES", {{"index", 1}, {"action", "restore"}}, "preset_1"},
+        {R::ConversationSwitch, "ORLINES", {{"enable", true}}, "conversation_view"},
+        {R::LectureSwitch, "ORLINES", {{"enable", true}}, "lecture_mode"},
+        {R::WifiSwitch, "ORLINES", {{"enable", true}}, "wifi"},
+        {R::SetupWifiSwitch, "ORLINES", {{"enable", true}}, "wifi"},
+        {R::WifiAutoConnect, "ORLINES", {{"auto_connect", true}}, "wifi"},
+        {R::WifiForget, "ORLINES", {{"ssid", "Meeting Room"}}, "wifi"},
+        {R::WifiSecurityType, "ORLINES", {{"ssid", "Meeting Room"}, {"security", "WPA2"}}, "wifi"},
+        {R::CsrCreate, "ORLINES", subject, "csr_info_provision"},
+        {R::CertificateInstall, "ORLINES", {{"file", ca}, {"type_url", "wifi_ca_cert"}}, "wifi_ca_cert"},
+        {R::CertificatePassword, "ORLINES", {{"password", "key pass"}}, "wifi_client_cert_password"},
+        {R::ServerValidationSwitch, "ORLINES", {{"enable", true}}, "server_ca_validation"},
+        {R::SimplePasswordSwitch, "ORLINES", {{"enable", true}}, "simple_password"},
+        {R::SetupSimplePassword, "ORLINES", {{"enable", true}}, "simple_password"},
+    };
+    // Every superseding row of the table has its case here, but the
+    // power-line frequency: a camera control is written before ask()
+    // returns, so no second press finds the first out.
+    for (const QOVAUserRequestRow &row : QOVAUserRequestTable::rows()) {
+        if (row.overlap != QOVARequestOverlap::Supersedes || row.request == R::PowerLineSave)
+            continue;
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case &c) { return c.request == row.request; }))
+            << "no case for " << row.name;
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QOVAUserRequestTable::row(c.request).name);
+        SimHandle &dev = device(c.serial);
+        ASSERT_TRUE(dev);
+        const QString serial = QLatin1String(c.serial);
+        QOVANotificationWindow::Subject asked;
+        asked.deviceName = QStringLiteral("Lines");
+        asked.serialNumber = serial;
+        const auto sent = [&] { return count(dev, QLatin1String(c.url), "PUT"); };
+        const int before = sent();
+        ASSERT_TRUE(fault(serial, {"hold-reply", "PUT", QLatin1String(c.url)}));
+        auto ends = std::make_shared<int>(0);
+        const auto counted = [ends](const QOVADeviceRequests::Ended &) {
+            ++*ends;
+            return true;
+        };
+        ASSERT_TRUE(QOVADeviceRequests::ask({c.request, asked, c.fields}, counted));
+        ASSERT_TRUE(QOVADeviceRequests::isUnderWay(serial, c.request)) << "the first is not out";
+        EXPECT_TRUE(QOVADeviceRequests::ask({c.request, asked, c.fields}, counted)) << "the second press was not sent";
+        ASSERT_TRUE(fault(serial, {"release"}));
+        EXPECT_TRUE(waitUntil([&] { return *ends == 2 && sent() == before + 2; }))
+            << "ends " << *ends << ", sent " << sent() - before;
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        testsupport::closeToasts();
     }
 }
