@@ -270,8 +270,8 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::MiscellaneousSave, "Miscellaneous Save");
-        row.logs = lines("Set MiscellaneousStatus Success, %s", "Set MiscellaneousStatus Failuer: %s", QOVALogLevel::Info,
-                         QOVALogLevel::Info);
+        row.logs = lines("Set MiscellaneousStatus Success, %s", "Set MiscellaneousStatus Failuer: %s",
+                         QOVALogLevel::Info, QOVALogLevel::Info);
         row.readsFirst = true;
         row.read = readOf<MiscellaneousModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
             io()->getUSBDeviceMiscellaneousStatus(t, s, d, f);
@@ -364,7 +364,8 @@ std::vector<Row> makeRows()
         // One record, written from one switch at a time: the switch's lines.
         row.logsFor = [](const QJsonObject &f, const QJsonObject &) {
             if (has(f, "skin_enhancement"))
-                return lines("Succeed to set Skin Enhancement Status!", "Set Skin Enhancement Status failure, reason is %s");
+                return lines("Succeed to set Skin Enhancement Status!",
+                             "Set Skin Enhancement Status failure, reason is %s");
             if (has(f, "wide_dynamic_range"))
                 return lines("Succeed to set Wide Dynamic Range Status!",
                              "Set Wide Dynamic Range Status failure, reason is %s");
@@ -623,7 +624,8 @@ std::vector<Row> makeRows()
     {
         // The file is written by the asker's end (the saver says it).
         Row row = make(R::CsrDownload, "Signing request Download");
-        row.logs = lines(nullptr, "Download CSR Failured ,The faiulre reason is %s", QOVALogLevel::Info, QOVALogLevel::Debug);
+        row.logs = lines(nullptr, "Download CSR Failured ,The faiulre reason is %s", QOVALogLevel::Info,
+                         QOVALogLevel::Debug);
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->getUSBDeviceCsrProvisionFile(ticket, serial, done, failed);
@@ -634,7 +636,8 @@ std::vector<Row> makeRows()
         // A window closed while its install is out does not keep the user
         // from installing another file.
         Row row = make(R::CertificateInstall, "Certificate install");
-        row.logs = lines("Install Certificate successfully", "Install Certificate Failure!", QOVALogLevel::Info, QOVALogLevel::Debug);
+        row.logs = lines("Install Certificate successfully", "Install Certificate Failure!", QOVALogLevel::Info,
+                         QOVALogLevel::Debug);
         row.overlap = QOVARequestOverlap::Supersedes;
         row.doneText = "STRING_CERTIFICATE_INSTALLED";
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
@@ -647,8 +650,8 @@ std::vector<Row> makeRows()
     {
         // (The key's password taken, the certificate is installed.)
         Row row = make(R::CertificatePassword, "Certificate key password");
-        row.logs = lines("Vertify input Password Certitificate Successfully", "Vertify input Password Certitificate Failure",
-                         QOVALogLevel::Info, QOVALogLevel::Info);
+        row.logs = lines("Vertify input Password Certitificate Successfully",
+                         "Vertify input Password Certitificate Failure", QOVALogLevel::Info, QOVALogLevel::Info);
         row.overlap = QOVARequestOverlap::Supersedes;
         row.doneText = "STRING_CERTIFICATE_INSTALLED";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -739,8 +742,9 @@ std::vector<Row> makeRows()
             row.logs = lines("Modify Password Success!", "Modify Password Failure, reason is %s");
         else
             row.logsFor = [](const QJsonObject &, const QJsonObject &options) {
-                return vasko(options) ? lines("Vasko modify Password Success!", "Vasko Modify Password Failure, reason is %s")
-                                      : lines("Modify Password Success!", "Orbrin Modify Password Failure, reason is %s");
+                return vasko(options)
+                           ? lines("Vasko modify Password Success!", "Vasko Modify Password Failure, reason is %s")
+                           : lines("Modify Password Success!", "Orbrin Modify Password Failure, reason is %s");
             };
         row.doneText = request == R::PasswordChange ? saved : "NOTIFICATION_PASSWORD_CHANGED";
         row.refusalFor = [](const QString &reason) -> const char * {
@@ -776,8 +780,9 @@ std::vector<Row> makeRows()
             row.logs = lines("Success login the Orbrin", "Login failure, reason is %s");
         else
             row.logsFor = [](const QJsonObject &, const QJsonObject &options) {
-                return vasko(options) ? lines("Vasko OOB Sign in successfully.", "Vasko OOB Sign in failure, reason is %s")
-                                      : lines("OOB Sign in successfully.", "OOB Sign in failure, reason is %s");
+                return vasko(options)
+                           ? lines("Vasko OOB Sign in successfully.", "Vasko OOB Sign in failure, reason is %s")
+                           : lines("OOB Sign in successfully.", "OOB Sign in failure, reason is %s");
             };
         row.refusedText = "NOTIFICATION_TIP_LOGIN_FAILED";
         row.notKnownText = "NOTIFICATION_TIP_LOGIN_NO_ANSWER";

@@ -383,7 +383,8 @@ TEST_F(AdvancedSettingsFixture, ResetAndThePowerLineChoiceAreRequestsOfTheDevice
     ASSERT_TRUE(view);
     {
         auto out = QOVAUserRequests::begin(
-            QStringLiteral("ORADV"), QString::fromLatin1(QOVAUserRequestTable::row(QOVAUserRequest::PictureReset).name));
+            QStringLiteral("ORADV"),
+            QString::fromLatin1(QOVAUserRequestTable::row(QOVAUserRequest::PictureReset).name));
         QOVACameraSettingWindow *window = openWindow();
         ASSERT_TRUE(window);
         EXPECT_FALSE(window->resetButton()->isEnabled());

@@ -228,8 +228,10 @@ TEST_F(FileSaveTest, FileNotSavedIsToldWithItsNameAndLeavesNoFile)
             EXPECT_FALSE(toasts.shown("NOTIFICATION_COLLECT_LOG_SUCCESSED"));
             // No new file, not even an empty one or a temporary one.
             EXPECT_EQ(disk.entries(), before);
+            // Said in the log once per disk.
+            const auto lines = [&] { return int(logText().count(QLatin1String(k.notWritten))); };
             if (k.notWritten)
-                EXPECT_TRUE(waitUntil([&] { return logText().count(QLatin1String(k.notWritten)) == (&d - disks) + 1; }));
+                EXPECT_TRUE(waitUntil([&] { return lines() == int(&d - disks) + 1; })) << lines();
             // The recording, offered again and refused, asks before it goes:
             // the test lets it go, as a user done with it would.
             if (QLatin1String(k.name) == QLatin1String("audio test.tar")) {

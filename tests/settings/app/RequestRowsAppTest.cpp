@@ -13,8 +13,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-
 #include <map>
+#include <memory>
+#include <optional>
 
 using namespace settingsapptest;
 
@@ -191,8 +192,8 @@ TEST_F(RequestRows, EverySupersedingRowSendsASecondPressWhileTheFirstIsOut)
     for (const QOVAUserRequestRow &row : QOVAUserRequestTable::rows()) {
         if (row.overlap != QOVARequestOverlap::Supersedes || row.request == R::PowerLineSave)
             continue;
-        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case &c) { return c.request == row.request; }))
-            << "no case for " << row.name;
+        const auto hasCase = [&](const Case &c) { return c.request == row.request; };
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), hasCase)) << "no case for " << row.name;
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(QOVAUserRequestTable::row(c.request).name);
