@@ -225,20 +225,20 @@ void QOVACameraSettingWindow::updatePowerLineFrequencyUI()
         m_powerLinePopupButton->setCurrentIndex(index);
 }
 
-void QOVACameraSettingWindow::write(const QOVACameraSettingModelRef &model, bool isReset)
+void QOVACameraSettingWindow::write(const QOVACameraSettingModelRef &model)
 {
     if (m_settingDelegate)
-        m_settingDelegate->setCameraSettingData(model, isReset);
+        m_settingDelegate->setCameraSettingData(model);
 }
 
 void QOVACameraSettingWindow::settingItemValueChanged(QOVACameraSettingItem *, const QOVACameraSettingModelRef &model)
 {
-    write(model, false);
+    write(model);
 }
 
 void QOVACameraSettingWindow::settingItemSetAutoMode(QOVACameraSettingItem *, const QOVACameraSettingModelRef &autoModel)
 {
-    write(autoModel, false);
+    write(autoModel);
 }
 
 void QOVACameraSettingWindow::handlePopBtn()
@@ -255,13 +255,15 @@ void QOVACameraSettingWindow::handlePopBtn()
         return;
     const QOVACameraSettingModelRef &powerLine = m_settingModelArray.last();
     powerLine->setCurrentValue(value);
-    write(powerLine, false);
+    if (m_settingDelegate)
+        m_settingDelegate->setPowerLineFrequency(powerLine);
 }
 
 void QOVACameraSettingWindow::resetSettings()
 {
     QOVA_LOG(INFO, UI, "camera settings reseted");
     if (m_settingDelegate) {
+        QList<QOVACameraSettingModelRef> reset;
         for (const QOVACameraSettingModelRef &model : m_settingModelArray) {
             if (!model->isSupported())
                 continue;
@@ -274,8 +276,10 @@ void QOVACameraSettingWindow::resetSettings()
             model->setCurrentValue(model->defaultValue());
             if (isAutoControl(model->controlType()))
                 model->setCanAutoSet(model->defaultAutoValue());
-            write(model, true);
+            reset << model;
         }
+        if (!reset.isEmpty())
+            m_settingDelegate->resetCameraSettingData(reset);
     }
     for (QOVACameraSettingItem *item : m_settingItemList)
         item->reloadData();
@@ -295,11 +299,11 @@ void QOVACameraSettingWindow::cancelSettings()
             const bool original = model->originalValue() != 0;
             if (model->canAutoSet() != original) {
                 model->setCanAutoSet(original);
-                write(model, false);
+                write(model);
             }
         } else if (model->currentValue() != model->originalValue()) {
             model->setCurrentValue(model->originalValue());
-            write(model, false);
+            write(model);
         }
     }
 }

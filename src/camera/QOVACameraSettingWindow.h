@@ -3,8 +3,8 @@
 // the camera (with the check box of its automatic partner), the power-line
 // frequency pop-up, and Reset, Cancel and Save. Every change is written to
 // the camera at once through the delegate; Reset writes the camera's
-// defaults, Cancel writes back the values the window opened with, Save only
-// closes. While it is open the page below takes no clicks.
+// defaults (one request of the user's, as the power-line choice is), Cancel
+// writes back the values the window opened with, Save only closes. While it is open the page below takes no clicks.
 
 #include "QOVACameraSettingItem.h"
 #include "QOVACameraSettingModel.h"
@@ -20,7 +20,12 @@ class QOVAPopUpButton;
 class QOVACameraSettingWindowDelegate {
 public:
     virtual ~QOVACameraSettingWindowDelegate() = default;
-    virtual void setCameraSettingData(const QOVACameraSettingModelRef &model, bool isReset) = 0;
+    // A slider's or check box's live move, or Cancel's write back.
+    virtual void setCameraSettingData(const QOVACameraSettingModelRef &model) = 0;
+    // Reset: the defaults over these controls.
+    virtual void resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models) = 0;
+    // The power-line frequency chosen.
+    virtual void setPowerLineFrequency(const QOVACameraSettingModelRef &model) = 0;
     virtual void settingWindowClosed() = 0;
 };
 
@@ -80,7 +85,7 @@ protected:
 
 private:
     void layoutFixedControls();
-    void write(const QOVACameraSettingModelRef &model, bool isReset);
+    void write(const QOVACameraSettingModelRef &model);
     void finishClosing();
 
     QList<QOVACameraSettingModelRef> m_settingModelArray;

@@ -495,11 +495,13 @@ void QOVACameraSettingsView::openAdvanceSetting()
         m_settingWindow = window;
         window->setSettingModelArray(*list);
         window->setSettingDelegate(this);
+        if (QOVACameraDelegate *d = delegate())
+            d->resetControlMade(window->resetButton());
         window->show();
     });
 }
 
-void QOVACameraSettingsView::setCameraSettingData(const QOVACameraSettingModelRef &model, bool isReset)
+void QOVACameraSettingsView::setCameraSettingData(const QOVACameraSettingModelRef &model)
 {
     if (!model)
         return;
@@ -507,11 +509,36 @@ void QOVACameraSettingsView::setCameraSettingData(const QOVACameraSettingModelRe
     // goes out, and every value it passed through is written in order.
     auto snapshot = std::make_shared<QOVACameraSettingModel>(*model);
     QPointer<QOVACameraSettingsView> self(this);
-    m_controlQueue->enqueue([self, model = std::move(snapshot), isReset] {
+    m_controlQueue->enqueue([self, model = std::move(snapshot)] {
         if (!self)
             return;
         if (QOVACameraDelegate *d = self->delegate())
-            d->setCameraSettingData(model, isReset);
+            d->setCameraSettingData(model);
+    });
+}
+
+// Behind the writes before them, as the window's other writes.
+void QOVACameraSettingsView::resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models)
+{
+    QList<QOVACameraSettingModelRef> snapshots;
+    for (const QOVACameraSettingModelRef &model : models)
+        snapshots << std::make_shared<QOVACameraSettingModel>(*model);
+    QPointer<QOVACameraSettingsView> self(this);
+    m_controlQueue->enqueue([self, snapshots] {
+        if (QOVACameraDelegate *d = self ? self->delegate() : nullptr)
+            d->resetCameraSettingData(snapshots);
+    });
+}
+
+void QOVACameraSettingsView::setPowerLineFrequency(const QOVACameraSettingModelRef &model)
+{
+    if (!model)
+        return;
+    auto snapshot = std::make_shared<QOVACameraSettingModel>(*model);
+    QPointer<QOVACameraSettingsView> self(this);
+    m_controlQueue->enqueue([self, snapshot] {
+        if (QOVACameraDelegate *d = self ? self->delegate() : nullptr)
+            d->setPowerLineFrequency(snapshot);
     });
 }
 

@@ -77,7 +77,9 @@ public:
     // indexed but not yet read.
     QList<QOVACameraSettingModelRef> getAllAdvanceSettings() const;
     // QOVACameraSettingWindowDelegate: writes go out in order, one per turn.
-    void setCameraSettingData(const QOVACameraSettingModelRef &model, bool isReset) override;
+    void setCameraSettingData(const QOVACameraSettingModelRef &model) override;
+    void resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models) override;
+    void setPowerLineFrequency(const QOVACameraSettingModelRef &model) override;
     void settingWindowClosed() override;
     QOVACameraSettingWindow *settingWindow() const { return m_settingWindow; }
     QOVAButton *advanceButton() const { return m_advanceButton; }

@@ -85,44 +85,42 @@ void QOVAAudioSettingsPageController::getAudioSettingsStatus()
 
 // A change of one audio value: a fresh read of the audio record, with that
 // value changed, goes to the device whole, in the form of the firmware.
-void QOVAAudioSettingsPageController::writeAudioRecord(const char *key, const QJsonValue &value,
-                                                       const char *successLog)
+// ("reset": the bass put back as it was, logged so.)
+void QOVAAudioSettingsPageController::writeAudioRecord(const char *key, const QJsonValue &value, bool reset)
 {
-    WriteHooks hooks;
-    hooks.saved = [successLog](const QJsonObject &) { QOVA_LOG(INFO, UI, "%s", successLog); };
-    write(0, QOVAUserRequest::AudioSave, QJsonObject{{QLatin1String(key), value}}, hooks,
-          QJsonObject{{QStringLiteral("beam"), m_beamForm}});
+    write(0, QOVAUserRequest::AudioSave, QJsonObject{{QLatin1String(key), value}}, {},
+          QJsonObject{{QStringLiteral("beam"), m_beamForm}, {QStringLiteral("reset"), reset}});
 }
 
 void QOVAAudioSettingsPageController::setNoiseBlockerEnable(bool enable)
 {
-    writeAudioRecord("noise_blocker", enable, "Succeed to set Noise Blocker.");
+    writeAudioRecord("noise_blocker", enable);
 }
 
 void QOVAAudioSettingsPageController::setAcousticBeamEnable(bool enable)
 {
-    writeAudioRecord("acoustic_beam", enable, "Succeed to set Acoustic Beam.");
+    writeAudioRecord("acoustic_beam", enable);
 }
 
 void QOVAAudioSettingsPageController::setOrbrinTarnwallFrom(const QString &from, const QString &to)
 {
     (void)from;
-    writeAudioRecord("acoustic_beam", to, "Succeed to set Tarnwall.");
+    writeAudioRecord("acoustic_beam", to);
 }
 
 void QOVAAudioSettingsPageController::setStereoEnable(bool enable)
 {
-    writeAudioRecord("stereo", enable, "Succeed to set Stereo.");
+    writeAudioRecord("stereo", enable);
 }
 
 void QOVAAudioSettingsPageController::setBassEnable(bool enable)
 {
-    writeAudioRecord("bass", enable, "Succeed to set Bass.");
+    writeAudioRecord("bass", enable);
 }
 
 void QOVAAudioSettingsPageController::resetBassEnable(bool enable)
 {
-    writeAudioRecord("bass", enable, "Succeed to reset Bass.");
+    writeAudioRecord("bass", enable, true);
 }
 
 void QOVAAudioSettingsPageController::restartDevice()

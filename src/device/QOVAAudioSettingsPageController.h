@@ -31,7 +31,7 @@ protected:
 
 private:
     QOVAAudioSettingsView *audioPage() const;
-    void writeAudioRecord(const char *key, const QJsonValue &value, const char *successLog);
+    void writeAudioRecord(const char *key, const QJsonValue &value, bool reset = false);
 
     bool m_beamForm = false;
 };

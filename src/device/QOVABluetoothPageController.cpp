@@ -44,7 +44,5 @@ void QOVABluetoothPageController::bluetoothEnable(bool enable, bool autopairEnab
     const QJsonObject change = changeFrom(record(), QJsonObject{{QStringLiteral("enable"), enable},
                                                                 {QStringLiteral("autopair_enable"), autopairEnable},
                                                                 {QStringLiteral("ble_enable"), bleEnable}});
-    WriteHooks hooks;
-    hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "bluetooth enabled!"); };
-    write(0, QOVAUserRequest::BluetoothSave, change, hooks);
+    write(0, QOVAUserRequest::BluetoothSave, change);
 }

@@ -12,6 +12,7 @@
 #include "models/CameraExtensionFeatureModel.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QPointer>
 
 namespace {
@@ -120,12 +121,42 @@ void QOVACameraSettingsPageController::getCameraSettingData(const QOVACameraSett
         });
 }
 
-void QOVACameraSettingsPageController::setCameraSettingData(const QOVACameraSettingModelRef &model, bool isReset)
+void QOVACameraSettingsPageController::setCameraSettingData(const QOVACameraSettingModelRef &model)
 {
     QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraSettingData");
     cameraPageManager()->setCameraSettingData(changes(),
-        serialNumber(), model, isReset, [](const QString &) { qDebug("setCameraSettingData Success."); },
+        serialNumber(), model, false, [](const QString &) { qDebug("setCameraSettingData Success."); },
         controlFailure("setCameraSettingData failure, reason is "));
+}
+
+QJsonObject QOVACameraSettingsPageController::controlFields(const QOVACameraSettingModel &control)
+{
+    return {{QStringLiteral("control"), control.controlType()},
+            {QStringLiteral("value"), control.currentValue()},
+            {QStringLiteral("default"), control.defaultValue()},
+            {QStringLiteral("auto"), control.canAutoSet()}};
+}
+
+// Reset and the power-line choice are the device's: their ends are told
+// under the device wherever the user is (the window shows what it wrote).
+void QOVACameraSettingsPageController::resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models)
+{
+    QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraSettingData");
+    QJsonArray controls;
+    for (const QOVACameraSettingModelRef &model : models)
+        controls.append(controlFields(*model));
+    ask(QOVAUserRequest::PictureReset, {{QStringLiteral("controls"), controls}});
+}
+
+void QOVACameraSettingsPageController::setPowerLineFrequency(const QOVACameraSettingModelRef &model)
+{
+    QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraSettingData");
+    ask(QOVAUserRequest::PowerLineSave, controlFields(*model));
+}
+
+void QOVACameraSettingsPageController::resetControlMade(QWidget *control)
+{
+    holdWhileUnderWay(control, QOVAUserRequest::PictureReset);
 }
 
 void QOVACameraSettingsPageController::setCameraPreset(quint64 index, const QString &action)
@@ -171,25 +202,23 @@ void QOVACameraSettingsPageController::getCameraExtensionFeature()
         failed);
 }
 
-void QOVACameraSettingsPageController::writeCameraExtension(const char *key, bool enable, const char *what)
+void QOVACameraSettingsPageController::writeCameraExtension(const char *key, bool enable)
 {
-    WriteHooks hooks;
-    hooks.saved = [what](const QJsonObject &) { QOVA_LOG(INFO, UI, "Succeed to set %s Status!", what); };
     write(QOVACameraSettingsView::ExtensionFeatureRead, QOVAUserRequest::CameraExtensionSave,
-          QJsonObject{{QLatin1String(key), enable}}, hooks);
+          QJsonObject{{QLatin1String(key), enable}});
 }
 
 void QOVACameraSettingsPageController::setSkinEnhancement(bool enable)
 {
-    writeCameraExtension("skin_enhancement", enable, "Skin Enhancement");
+    writeCameraExtension("skin_enhancement", enable);
 }
 
 void QOVACameraSettingsPageController::setWideDynamicRange(bool enable)
 {
-    writeCameraExtension("wide_dynamic_range", enable, "Wide Dynamic Range");
+    writeCameraExtension("wide_dynamic_range", enable);
 }
 
 void QOVACameraSettingsPageController::setParticipantCount(bool enable)
 {
-    writeCameraExtension("participant_count", enable, "Participant Count");
+    writeCameraExtension("participant_count", enable);
 }

@@ -8,6 +8,8 @@
 #include "QOVADevicePageController.h"
 #include "camera/QOVACameraDelegate.h"
 
+#include <QJsonObject>
+
 class QOVACameraSettingsView;
 
 class QOVACameraSettingsPageController : public QOVADevicePageController, public QOVACameraDelegate {
@@ -20,7 +22,12 @@ public:
     void setZoomAbs(bool zoomIn) override;
     void setPanTiltAbs(bool isPan, bool direct) override;
     void getCameraSettingData(const QOVACameraSettingModelRef &model) override;
-    void setCameraSettingData(const QOVACameraSettingModelRef &model, bool isReset) override;
+    void setCameraSettingData(const QOVACameraSettingModelRef &model) override;
+    void resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models) override;
+    void setPowerLineFrequency(const QOVACameraSettingModelRef &model) override;
+    void resetControlMade(QWidget *control) override;
+    // A camera control as a request's fields (the row writes it so).
+    static QJsonObject controlFields(const QOVACameraSettingModel &control);
     void updateUVCControls() override;
     void setCameraPreset(quint64 index, const QString &action) override;
     void getCameraExtensionFeature() override;
@@ -36,7 +43,7 @@ private:
     QOVACameraSettingsView *cameraPage() const;
     // The three image switches are one record: a flip writes a fresh read
     // of it with that one switch changed.
-    void writeCameraExtension(const char *key, bool enable, const char *what);
+    void writeCameraExtension(const char *key, bool enable);
     // A change of one camera control that did not go through: logged, and
     // said (not again while the page's last such toast is on screen).
     QOVAFailureBlock controlFailure(const char *logPrefix);

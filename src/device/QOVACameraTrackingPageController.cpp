@@ -57,12 +57,9 @@ void QOVACameraTrackingPageController::getAutoTrackingStatus()
         failed);
 }
 
-void QOVACameraTrackingPageController::writeTracking(int read, QOVAUserRequest request, const QJsonObject &change,
-                                                     const char *savedLog)
+void QOVACameraTrackingPageController::writeTracking(int read, QOVAUserRequest request, const QJsonObject &change)
 {
-    WriteHooks hooks;
-    hooks.saved = [savedLog](const QJsonObject &) { QOVA_LOG(INFO, UI, "%s", savedLog); };
-    if (!write(read, request, change, hooks))
+    if (!write(read, request, change))
         sayNotSaved();
 }
 
@@ -79,8 +76,7 @@ void QOVACameraTrackingPageController::setAutoTrackingStatus(bool groupFraming, 
                              QJsonObject{{QStringLiteral("group_framing"), groupFraming},
                                          {QStringLiteral("talker_tracking"), talkerTracking},
                                          {QStringLiteral("tracking_speed"), trackingSpeed},
-                                         {QStringLiteral("framing_size"), framingSize}}),
-                  "Succeed to set Group Framing.");
+                                         {QStringLiteral("framing_size"), framingSize}}));
 }
 
 void QOVACameraTrackingPageController::getSmoothTrackingStatus()
@@ -110,8 +106,7 @@ void QOVACameraTrackingPageController::setSmoothTracking(bool enable)
 {
     writeTracking(QOVACameraTrackingView::SmoothTrackingRead, QOVAUserRequest::SmoothTrackingSave,
                   changeFrom(record(QOVACameraTrackingView::SmoothTrackingRead),
-                             QJsonObject{{QStringLiteral("smooth_transition_mode"), enable}}),
-                  "Set SmoothTracking Mode Success!");
+                             QJsonObject{{QStringLiteral("smooth_transition_mode"), enable}}));
 }
 
 void QOVACameraTrackingPageController::getMaximumZoomLevel()
@@ -141,6 +136,5 @@ void QOVACameraTrackingPageController::setMaximumZoomLevel(const QString &level)
     // is not written (see the request's row).
     writeTracking(QOVACameraTrackingView::MaximumZoomRead, QOVAUserRequest::TrackingFrameSave,
                   changeFrom(record(QOVACameraTrackingView::MaximumZoomRead),
-                             QJsonObject{{QStringLiteral("zoom_level"), level.toInt()}}),
-                  "Set Tracking Frame Success!");
+                             QJsonObject{{QStringLiteral("zoom_level"), level.toInt()}}));
 }

@@ -34,5 +34,5 @@ private:
     // One write of the page's Save: the record with what the user picked,
     // undone alone when not saved. A write that cannot go out (its record
     // unread, or a write of it still in flight) is said, not only logged.
-    void writeTracking(int read, QOVAUserRequest request, const QJsonObject &change, const char *savedLog);
+    void writeTracking(int read, QOVAUserRequest request, const QJsonObject &change);
 };

@@ -65,8 +65,7 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
         // A form that is gone showed nothing: the toast says it then.
         const bool shown = page->createCertificateSigningRequestSuccess(request, done, end.failure);
         return shown && (done || end.end == QOVADeviceRequests::End::Refused);
-    },
-    QOVADeviceRequests::logged("create Certificate Sign Request Success", "create Cerfificate Sign Request Failure, "));
+    });
 }
 
 void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownloadFilepath(const QString &path)
@@ -76,10 +75,8 @@ void QOVACertificatesPageController::downloadCertificateSigningRequestWithDownlo
     // its end told wherever the user is by then, under the device's name
     // when it was asked; a device that leaves with it is told by name.
     ask(QOVAUserRequest::CsrDownload, {}, {}, [path](const QOVADeviceRequests::Ended &end) {
-        if (end.end != QOVADeviceRequests::End::Done) {
-            QOVA_LOG(DEBUG, UI, "Download CSR Failured ,The faiulre reason is %s", qUtf8Printable(end.failure.text()));
+        if (end.end != QOVADeviceRequests::End::Done)
             return false;
-        }
         const auto *bytes = std::get_if<QByteArray>(&end.reply);
         if (!bytes) {
             QOVA_LOG(INFO, UI, "The signing request was not saved: the reply holds no file.");

@@ -48,6 +48,8 @@ void QOVAConfigurationPageController::getConfigFile(QOVADisplayBaseView *, const
         // Written whole or not at all; said with the file's name.
         if (QOVAFileSaver::saveAndTell(path, bytes ? *bytes : QByteArray(), end.subject))
             QOVA_LOG(INFO, UI, "Export config file successfully");
+        else
+            QOVA_LOG(INFO, UI, "Export config file failed, reason is failed to write file to local.");
         return true;
     });
 }

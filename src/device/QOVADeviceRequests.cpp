@@ -38,6 +38,28 @@ const char *endName(QOVADeviceRequests::End end)
     return "?";
 }
 
+QString successText(const QOVAReplyObject &reply)
+{
+    const auto *bytes = std::get_if<QByteArray>(&reply);
+    return bytes ? QString::fromUtf8(*bytes) : QString();
+}
+
+// The row's own line of an end, where it names one: "%s" is the failure's
+// reason, or the device's success text (the reply of a write).
+void logRowLine(const QOVAUserRequestRow &row, const QOVADeviceRequests::Asked &asked, bool done,
+                const QString &reason, const QOVAReplyObject &reply = {})
+{
+    const QOVAUserRequestRow::Lines lines = row.linesFor(asked.fields, asked.options);
+    const char *format = done ? lines.doneLog : lines.failedLog;
+    if (!format || !log_is_running())
+        return;
+    QString line = QString::fromUtf8(format);
+    if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0)
+        line.replace(at, 2, done ? successText(reply) : reason);
+    log_message(static_cast<int>(done ? lines.doneLevel : lines.failedLevel), LOG_MODULE_UI, "%s",
+                qUtf8Printable(line));
+}
+
 // Runs on the main thread: now when called there, else queued to it.
 void onMainThread(std::function<void()> work)
 {
@@ -146,9 +168,9 @@ Request::~Request()
     const auto &subject = asked.subject;
     QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left: it may not have been saved",
              row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
+    logRowLine(*row, asked, false, QString::fromLatin1(kDeviceLeft));
     if (mark)
         mark->end();
-    row->logFailure(QOVAFailure(QOVAFailure::Cause::Departed, QString::fromLatin1(kDeviceLeft)));
     QOVADeviceRequests::Ended end{asked.request, QOVADeviceRequests::End::NotKnown, sent, read, {},
                                   QOVAFailure(QOVAFailure::Cause::Departed, QString::fromLatin1(kDeviceLeft)),
                                   subject};
@@ -178,13 +200,12 @@ void Request::finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, 
     if (end == QOVADeviceRequests::End::Done) {
         QOVA_LOG(INFO, UI, "%s of %s (%s): done", row->name, qUtf8Printable(asked.subject.deviceName),
                  qUtf8Printable(asked.subject.serialNumber));
-        row->logDone();
     } else {
         QOVA_LOG(ERROR, UI, "%s of %s (%s): %s (%s), %s", row->name, qUtf8Printable(asked.subject.deviceName),
                  qUtf8Printable(asked.subject.serialNumber), endName(end), QOVAFailure::causeName(failure.cause()),
                  qUtf8Printable(failure.text()));
-        row->logFailure(failure);
     }
+    logRowLine(*row, asked, end == QOVADeviceRequests::End::Done, failure.text(), reply);
     const QOVADeviceRequests::Ended ended{asked.request, end, sent, read, reply, failure, asked.subject};
     tell(ended, deviceEnd, listener, pageEnd);
 }
@@ -270,19 +291,6 @@ void QOVADeviceRequests::endAtQuit()
     }
     for (const std::shared_ptr<Request> &request : live)
         request->endByQuit();
-}
-
-QOVADeviceRequests::DeviceEnd QOVADeviceRequests::logged(const char *doneLine, const char *failurePrefix)
-{
-    return [doneLine, failurePrefix](const Ended &end) {
-        if (end.end == End::Done) {
-            if (*doneLine)
-                QOVA_LOG(INFO, UI, "%s", doneLine);
-        } else {
-            QOVA_LOG(ERROR, UI, "%s%s", failurePrefix, qUtf8Printable(end.failure.text()));
-        }
-        return false;
-    };
 }
 
 bool QOVADeviceRequests::isUnderWay(const QString &serialNumber, QOVAUserRequest request)

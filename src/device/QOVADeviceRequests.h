@@ -68,7 +68,8 @@ public:
         // first), and the read itself (empty for other rows).
         QJsonObject sent;
         QJsonObject read;
-        // The device's reply (downloads, exports), or what failed.
+        // The device's reply (downloads, exports; a write's success text),
+        // or what failed.
         QOVAReplyObject reply;
         QOVAFailure failure;
         QOVANotificationWindow::Subject subject;
@@ -91,9 +92,6 @@ public:
     // The application quits: every request still out is logged as ended
     // by the quit (nothing is told), while the log still runs.
     static void endAtQuit();
-    // A device end that only logs: doneLine when done (none when empty),
-    // else failurePrefix followed by the reason (both literals).
-    static DeviceEnd logged(const char *doneLine, const char *failurePrefix);
     // The shell tells that the device the user was on was disconnected:
     // one message for the device, with what it left unanswered, whichever
     // of the two comes first (a request's departure, or this); the other

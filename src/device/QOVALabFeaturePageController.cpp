@@ -56,8 +56,7 @@ void QOVALabFeaturePageController::setconversationMode(bool enable)
             self->modeNotSaid();
             self->requestConversationModeInformation();
             return false;
-        },
-        QOVADeviceRequests::logged("Set Conversation Mode Success!", "Set Conversation Mode Status info Failure: "));
+        });
 }
 
 void QOVALabFeaturePageController::requestLectureModeInformation()
@@ -86,6 +85,5 @@ void QOVALabFeaturePageController::setLectureMode(bool enable)
             self->modeNotSaid();
             self->requestLectureModeInformation();
             return false;
-        },
-        QOVADeviceRequests::logged("Set Lecture Mode Success!", "Set Lecture Mode Status info Failure: "));
+        });
 }

@@ -60,7 +60,11 @@ void QOVALogPageController::download(QOVAUserRequest request, const QString &pat
                 QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_COLLECT_LOG_WARNING"), end.subject);
             } else {
                 // Saved or not, told under the device it was asked of.
-                QOVAFileSaver::saveAndTell(path, bytes, end.subject, qtTrId("NOTIFICATION_COLLECT_LOG_SUCCESSED"));
+                const bool log = end.request == QOVAUserRequest::LogDownload;
+                if (QOVAFileSaver::saveAndTell(path, bytes, end.subject, qtTrId("NOTIFICATION_COLLECT_LOG_SUCCESSED")))
+                    QOVA_LOG(INFO, UI, "%s", log ? "Write log Success!" : "Write coredump log Success!");
+                else if (!log)
+                    QOVA_LOG(WARNING, UI, "Get coredump log Failure!");
             }
             return true;
         });

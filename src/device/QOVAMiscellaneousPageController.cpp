@@ -53,11 +53,10 @@ void QOVAMiscellaneousPageController::getMiscellaneousInformation()
 }
 
 void QOVAMiscellaneousPageController::writeMiscellaneous(int read, int tag, QOVAUserRequest request,
-                                                         const QJsonObject &change, const char *what)
+                                                         const QJsonObject &change)
 {
     QPointer<QOVAMiscellaneousView> page = miscellaneousPage();
     WriteHooks hooks;
-    hooks.saved = [what](const QJsonObject &) { QOVA_LOG(INFO, UI, "Set %s Success", what); };
     hooks.notSaved = [page, tag] {
         if (page)
             page->switchNotSaved(tag, false);
@@ -71,15 +70,14 @@ void QOVAMiscellaneousPageController::setMiscellaneousStatus(bool powerInjector,
     QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::setMiscellaneousStatus");
     writeMiscellaneous(QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::CompatibleModeTag,
                        QOVAUserRequest::MiscellaneousSave,
-                       QJsonObject{{QStringLiteral("compatible_mode"), compatibleMode}}, "MiscellaneousStatus");
+                       QJsonObject{{QStringLiteral("compatible_mode"), compatibleMode}});
 }
 
 void QOVAMiscellaneousPageController::setIntegratedMicrophones(bool enable)
 {
     QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::setIntegratedMicrophones");
     writeMiscellaneous(QOVAMiscellaneousView::MiscellaneousRead, QOVAMiscellaneousView::MicrophonesTag,
-                       QOVAUserRequest::MicrophonesSave, QJsonObject{{QStringLiteral("microphone_enable"), enable}},
-                       "setIntegratedMicrophones");
+                       QOVAUserRequest::MicrophonesSave, QJsonObject{{QStringLiteral("microphone_enable"), enable}});
 }
 
 void QOVAMiscellaneousPageController::getAudioStereo()
@@ -111,7 +109,7 @@ void QOVAMiscellaneousPageController::setAudioStereo(bool enable)
 {
     QOVA_LOG(INFO, UI, "QOVAMiscellaneousPageController::setAudioStereo");
     writeMiscellaneous(QOVAMiscellaneousView::StereoRead, QOVAMiscellaneousView::StereoTag,
-                       QOVAUserRequest::StereoSave, QJsonObject{{QStringLiteral("stereo"), enable}}, "setAudioStereo");
+                       QOVAUserRequest::StereoSave, QJsonObject{{QStringLiteral("stereo"), enable}});
 }
 
 void QOVAMiscellaneousPageController::sendDeviceRestart()

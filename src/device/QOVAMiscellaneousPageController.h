@@ -30,5 +30,5 @@ private:
     QOVAMiscellaneousView *miscellaneousPage() const;
     // A switch written; its failure is said even when the page is gone by
     // then; a microphones flip not saved closes its restart prompt.
-    void writeMiscellaneous(int read, int tag, QOVAUserRequest request, const QJsonObject &change, const char *what);
+    void writeMiscellaneous(int read, int tag, QOVAUserRequest request, const QJsonObject &change);
 };

@@ -1,7 +1,6 @@
 #include "QOVANetworkPageController.h"
 
 #include "QOVADevicePageController.h"
-#include "SavedSSIDInfoModel.h"
 
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
@@ -124,12 +123,11 @@ void QOVANetworkPageController::restartPoll()
         m_networkPage->restartNetworkTimer();
 }
 
-QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks(const char *savedLog)
+QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks()
 {
     QPointer<QOVANetworkPageController> self(this);
     WriteHooks hooks;
-    hooks.saved = [self, savedLog](const QJsonObject &) {
-        QOVA_LOG(INFO, UI, "%s", savedLog);
+    hooks.saved = [self](const QJsonObject &) {
         if (self)
             self->restartPoll();
     };
@@ -144,8 +142,7 @@ void QOVANetworkPageController::writeMode(const QString &mode)
 {
     m_statusRead.stop();
     const bool sent = write(RecordStatus, QOVAUserRequest::NetworkSwitch,
-                            QJsonObject{{QStringLiteral("network_mode"), mode}},
-                            hooks("Enable and Change Network Mode Successful!"));
+                            QJsonObject{{QStringLiteral("network_mode"), mode}}, hooks());
     if (!sent)
         restartPoll();
 }
@@ -153,7 +150,7 @@ void QOVANetworkPageController::writeMode(const QString &mode)
 void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 {
     m_statusRead.stop();
-    const bool sent = write(RecordIPv4, QOVAUserRequest::NetworkIPv4Save, change, hooks("Connect NetworkStatus Success"));
+    const bool sent = write(RecordIPv4, QOVAUserRequest::NetworkIPv4Save, change, hooks());
     if (!sent)
         restartPoll();
 }
@@ -161,7 +158,7 @@ void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 void QOVANetworkPageController::write8021X(const QJsonObject &change)
 {
     m_statusRead.stop();
-    const bool sent = write(Record8021X, QOVAUserRequest::Network8021XSave, change, hooks("Connect NetworkStatus Success"));
+    const bool sent = write(Record8021X, QOVAUserRequest::Network8021XSave, change, hooks());
     if (!sent)
         restartPoll();
 }
@@ -190,58 +187,3 @@ void QOVANetworkPageController::enableVaskoWiFi(const QJsonObject &params)
     writeMode(params.value(QStringLiteral("network_mode")).toString());
 }
 
-void QOVANetworkPageController::enableWiFiAutoConnect(const QJsonObject &params)
-{
-    m_statusRead.stop();
-    QPointer<QOVANetworkPageController> self(this);
-    ask(QOVAUserRequest::NetworkAutoConnect, params, [self](const QOVADeviceRequests::Ended &) {
-        if (QOVANetworkView *page = self->m_networkPage.data())
-            page->restartNetworkTimer();
-        return false;
-    });
-}
-
-void QOVANetworkPageController::getNetWorkWiFiList()
-{
-    // The network page offers no Wi-Fi list: the reply is only logged.
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiInformationList(showing(),
-        serialNumber(), [](const QOVAReplyObject &) { QOVA_LOG(INFO, UI, "Get WiFi List Successful!"); },
-        [](const QString &reason) { QOVA_LOG(ERROR, UI, "Get WiFi List Failure: %s", qUtf8Printable(reason)); });
-}
-
-void QOVANetworkPageController::connectVaskoWifiWithNetWorkName(const QJsonObject &params)
-{
-    QPointer<QOVANetworkPageController> self(this);
-    // A join is the device's, not the page's: its end is told wherever the
-    // user is by then, under the device's name when it was asked.
-    ask(QOVAUserRequest::WifiJoin, params, [self](const QOVADeviceRequests::Ended &end) {
-        if (QOVANetworkView *page = self->m_networkPage.data(); page && end.end == QOVADeviceRequests::End::Done)
-            page->restartNetworkTimer();
-        return false;
-    });
-}
-
-void QOVANetworkPageController::requestVaskoWiFiConnectedList()
-{
-    QOVAIOManager::usbManagerShared()->getOrbrinWifiConnectedList(showing(),
-        serialNumber(),
-        [](const QOVAReplyObject &reply) {
-            QOVA_LOG(INFO, UI, "Get Vasko Connected WiFi List Success!");
-            if (const auto saved = QOVADevicePageController::replyModel<SavedSSIDInfoModel>(reply); saved)
-                QOVADevicePageController::logModel(*saved);
-        },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get Vasko WiFi Have Connected List Faiulre:%s", qUtf8Printable(reason));
-        });
-}
-
-void QOVANetworkPageController::disconnectVaskoWifiWithParam(const QJsonObject &params)
-{
-    ask(QOVAUserRequest::WifiForget, params);
-}
-
-void QOVANetworkPageController::cancelHIDHandle()
-{
-    QOVA_LOG(INFO, UI, "QOVANetworkPageController::cancelHIDHandle");
-    ask(QOVAUserRequest::NetworkCancel);
-}

@@ -55,12 +55,6 @@ public:
     void networkStatus() override;
     void connectIPV4WithDictionaryParams(const QJsonObject &params) override;
     void enableVaskoWiFi(const QJsonObject &params) override;
-    void cancelHIDHandle() override;
-    void enableWiFiAutoConnect(const QJsonObject &params) override;
-    void getNetWorkWiFiList() override;
-    void connectVaskoWifiWithNetWorkName(const QJsonObject &params) override;
-    void requestVaskoWiFiConnectedList() override;
-    void disconnectVaskoWifiWithParam(const QJsonObject &params) override;
 
     // The three records of a status reply.
     static QJsonObject recordOf(const NetworkInfoModel &model, int read);
@@ -75,7 +69,7 @@ private:
     using ModelBlock = std::function<void(const NetworkInfoModel &model)>;
     void requestStatus(const QOVAActionTicket &ticket, const ModelBlock &done, const QOVAFailureBlock &failed);
     void restartPoll();
-    WriteHooks hooks(const char *savedLog);
+    WriteHooks hooks();
 
     QPointer<QOVANetworkView> m_networkPage;
     QOVAActionLine m_statusRead;

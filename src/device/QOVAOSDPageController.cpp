@@ -26,9 +26,7 @@ void QOVAOSDPageController::readAgain(int)
 
 void QOVAOSDPageController::osdView(QOVAOSDView *, bool enableOSD)
 {
-    WriteHooks hooks;
-    hooks.saved = [](const QJsonObject &) { QOVA_LOG(INFO, UI, "Set osd status successfully."); };
-    write(0, QOVAUserRequest::OsdSave, QJsonObject{{QStringLiteral("enable"), enableOSD}}, hooks);
+    write(0, QOVAUserRequest::OsdSave, QJsonObject{{QStringLiteral("enable"), enableOSD}});
 }
 
 void QOVAOSDPageController::osdViewGetStatus(QOVAOSDView *page)

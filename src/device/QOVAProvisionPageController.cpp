@@ -105,7 +105,6 @@ void QOVAProvisionPageController::setProvisionWithUrl(const QString &url, const 
     auto option = std::make_shared<OptionAfterSettings>();
     WriteHooks hooks;
     hooks.saved = [page](const QJsonObject &) {
-        QOVA_LOG(INFO, UI, "SetProvision Success");
         // Written: the password is not kept on screen.
         if (page)
             page->clearPassword();

@@ -2,6 +2,7 @@
 
 #include "NetworkInfoModel.h"
 #include "QOVADevicePageController.h"
+#include "QOVACameraSettingModel.h"
 #include "QOVAIOManager.h"
 #include "QOVANetworkPageController.h"
 #include "log/log.h"
@@ -16,6 +17,7 @@
 #include "models/SmoothTrackingModel.h"
 #include "models/TrackingFrameModel.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 
 #include <algorithm>
@@ -30,10 +32,11 @@ QOVAIOManager *io()
     return QOVAIOManager::usbManagerShared();
 }
 
-// A write's answer carries nothing: its success is the request's end.
+// A write's answer carries no record: its success is the request's end,
+// with the device layer's success text (for the row's log line).
 QOVASuccessBlock put(const QOVACompletionBlock &done)
 {
-    return [done](const QString &) { done(QOVAReplyObject{}); };
+    return [done](const QString &text) { done(QOVAReplyObject{text.toUtf8()}); };
 }
 
 QString text(const QJsonObject &fields, const char *key)
@@ -103,24 +106,6 @@ Row::Read networkRecord(int record)
     };
 }
 
-} // namespace
-
-void QOVAUserRequestRow::logDone() const
-{
-    if (doneLog && log_is_running())
-        log_message(doneLogLevel, LOG_MODULE_UI, "%s", doneLog);
-}
-
-void QOVAUserRequestRow::logFailure(const QOVAFailure &failure) const
-{
-    if (!failedLog || !log_is_running())
-        return;
-    const QString line = QString::fromUtf8(failedLog).replace(QLatin1String("%s"), failure.text());
-    log_message(failedLogLevel, LOG_MODULE_UI, "%s", qUtf8Printable(line));
-}
-
-namespace {
-
 // A request that changes nothing on the device (a download): every end but
 // done is one failure, said by one text.
 void failsAs(Row &row, const char *text)
@@ -130,6 +115,50 @@ void failsAs(Row &row, const char *text)
     row.unreadText = text;
     row.deviceFailedText = text;
     row.notSentText = text;
+}
+
+// A row's log lines: done at INFO, failed at ERROR unless named.
+Row::Lines lines(const char *done, const char *failed, QOVALogLevel doneLevel = QOVALogLevel::Info,
+                 QOVALogLevel failedLevel = QOVALogLevel::Error)
+{
+    return {done, doneLevel, failed, failedLevel};
+}
+
+bool has(const QJsonObject &fields, const char *key)
+{
+    return fields.contains(QLatin1String(key));
+}
+
+// The set-up wizards say which family they set up (the lines differ).
+bool vasko(const QJsonObject &options)
+{
+    return options.value(QLatin1String("vasko")).toBool();
+}
+
+// A camera control as the image settings window sent it
+// (QOVACameraSettingsPageController::controlFields).
+QOVACameraSettingModelRef cameraControl(const QJsonObject &fields)
+{
+    auto control = std::make_shared<QOVACameraSettingModel>();
+    control->setIsSupported(true);
+    control->setControlType(fields.value(QLatin1String("control")).toInteger());
+    control->setCurrentValue(fields.value(QLatin1String("value")).toInteger());
+    control->setDefaultValue(fields.value(QLatin1String("default")).toInteger());
+    control->setCanAutoSet(fields.value(QLatin1String("auto")).toBool());
+    return control;
+}
+
+// The camera's default written over each control from the one at index on.
+void resetControls(const QOVAActionTicket &ticket, const QString &serial, const QJsonArray &controls, qsizetype index,
+                   const QOVACompletionBlock &done, const QOVAFailureBlock &failed)
+{
+    if (index >= controls.size()) {
+        done(QOVAReplyObject{});
+        return;
+    }
+    io()->setCameraSettingData(
+        ticket, serial, cameraControl(controls.at(index).toObject()), true,
+        [=](const QString &) { resetControls(ticket, serial, controls, index + 1, done, failed); }, failed);
 }
 
 Row make(QOVAUserRequest request, const char *name)
@@ -152,6 +181,7 @@ std::vector<Row> makeRows()
     // ---------------------------------------------------------- settings
     {
         Row row = make(R::GeneralSave, "General Save");
+        row.logs = lines(nullptr, "Set General Information failure, reason is %s");
         row.doneText = saved;
         row.readsFirst = true;
         row.read = readOf<OrbrinGeneralInformationModel>(
@@ -176,6 +206,24 @@ std::vector<Row> makeRows()
     {
         // "beam": the device takes the acoustic beam as a flag (else as text).
         Row row = make(R::AudioSave, "Audio Save");
+        // One record, written from one switch at a time: the lines are the
+        // switch's ("beam": the beam as a switch, else the beam width;
+        // "reset": the bass put back).
+        row.logsFor = [](const QJsonObject &f, const QJsonObject &options) {
+            if (has(f, "noise_blocker"))
+                return lines("Succeed to set Noise Blocker.", "Set Noise Blocker Failure, reason is %s");
+            if (has(f, "acoustic_beam"))
+                return options.value(QLatin1String("beam")).toBool()
+                           ? lines("Succeed to set Acoustic Beam.", "Set Acoustic Beam Failure, reason is %s")
+                           : lines("Succeed to set Tarnwall.", "Set Tarnwall Failure, reason is %s");
+            if (has(f, "stereo"))
+                return lines("Succeed to set Stereo.", "Set Stereo Failure, reason is %s");
+            if (has(f, "bass"))
+                return options.value(QLatin1String("reset")).toBool()
+                           ? lines("Succeed to reset Bass.", "Reset Bass Booat Failure, reason is %s")
+                           : lines("Succeed to set Bass.", "Set Bass Booat Failure, reason is %s");
+            return Row::Lines{};
+        };
         row.readsFirst = true;
         row.read = [](const Ticket &ticket, const QString &serial, const QJsonObject &options, const Fields &done,
                       const Failed &failed) {
@@ -202,6 +250,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::BluetoothSave, "Bluetooth Save");
+        row.logs = lines("bluetooth enabled!", "bluetooth enable failure, reason is %s");
         row.readsFirst = true;
         row.read = readOf<BloothModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
             io()->getOrbrinBloothInformation(t, s, d, f);
@@ -224,6 +273,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::OsdSave, "OSD Save");
+        row.logs = lines("Set osd status successfully.", "Set osd status Failure, reason is %s");
         row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
             io()->setOrbrinDeviceOsd(t, s, on, d, f);
         });
@@ -231,6 +281,8 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::MiscellaneousSave, "Miscellaneous Save");
+        row.logs = lines("Set MiscellaneousStatus Success, %s", "Set MiscellaneousStatus Failuer: %s",
+                         QOVALogLevel::Info, QOVALogLevel::Info);
         row.readsFirst = true;
         row.read = readOf<MiscellaneousModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
             io()->getUSBDeviceMiscellaneousStatus(t, s, d, f);
@@ -246,6 +298,8 @@ std::vector<Row> makeRows()
         // (Over a read of the miscellaneous record, which the page shows
         // with it.)
         Row row = make(R::MicrophonesSave, "Integrated microphones Save");
+        row.logs = lines("Set setIntegratedMicrophones Success, %s", "Set setIntegratedMicrophones Failuer: %s",
+                         QOVALogLevel::Info, QOVALogLevel::Info);
         row.readsFirst = true;
         row.read = readOf<MiscellaneousModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
             io()->getUSBDeviceMiscellaneousStatus(t, s, d, f);
@@ -258,6 +312,8 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::StereoSave, "Stereo Save");
+        row.logs = lines("Set setAudioStereo Success, %s", "Set setAudioStereo Failuer, %s", QOVALogLevel::Info,
+                         QOVALogLevel::Info);
         row.send = flagSwitch("stereo",
                               [](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
                                   io()->setUSBDeviceAudioStereo(t, s, on, d, f);
@@ -266,6 +322,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::TrackingSave, "Auto tracking Save");
+        row.logs = lines("Succeed to set Group Framing.", "Set Group Framing failure, reason is %s");
         row.doneText = saved;
         row.readsFirst = true;
         row.read = readOf<AutoTrackingModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
@@ -282,6 +339,7 @@ std::vector<Row> makeRows()
         // The camera movement and the tracking frame go out over a read
         // too: one the user left as shown is the device's own as it is now.
         Row row = make(R::SmoothTrackingSave, "Smooth tracking Save");
+        row.logs = lines("Set SmoothTracking Mode Success!", "Set SmoothTracking Status info Failure: %s");
         row.readsFirst = true;
         row.read = readOf<SmoothTrackingModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
             io()->getSmoothTracking(t, s, d, f);
@@ -294,6 +352,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::TrackingFrameSave, "Tracking frame Save");
+        row.logs = lines("Set Tracking Frame Success!", "Set Tracking Frame Failure: %s");
         row.readsFirst = true;
         row.read = readOf<TrackingFrameModel>([](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
             io()->getNumberTrackingFrame(t, s, d, f);
@@ -313,6 +372,19 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::CameraExtensionSave, "Camera extension Save");
+        // One record, written from one switch at a time: the switch's lines.
+        row.logsFor = [](const QJsonObject &f, const QJsonObject &) {
+            if (has(f, "skin_enhancement"))
+                return lines("Succeed to set Skin Enhancement Status!",
+                             "Set Skin Enhancement Status failure, reason is %s");
+            if (has(f, "wide_dynamic_range"))
+                return lines("Succeed to set Wide Dynamic Range Status!",
+                             "Set Wide Dynamic Range Status failure, reason is %s");
+            if (has(f, "participant_count"))
+                return lines("Succeed to set Participant Count Status!",
+                             "Set Participant Count Status failure, reason is %s");
+            return Row::Lines{};
+        };
         row.readsFirst = true;
         row.read = readOf<CameraExtensionFeatureModel>(
             [](const Ticket &t, const QString &s, const Done &d, const Failed &f) {
@@ -334,17 +406,43 @@ std::vector<Row> makeRows()
     };
     {
         Row row = make(R::PresetSave, "Preset Save");
+        row.logs = lines(nullptr, "setCameraPreset failure, reason is %s");
         row.send = preset;
         add(row);
     }
     {
         Row row = make(R::PresetSelect, "Preset Select");
+        row.logs = lines(nullptr, "setCameraPreset failure, reason is %s");
         row.overlap = QOVARequestOverlap::Supersedes;
         row.send = preset;
         add(row);
     }
+    // The image settings window's writes of the user's (its sliders are
+    // live moves, not requests): a camera control as the window holds it.
+    {
+        // Reset: the camera's defaults over each control named, one after
+        // the other; the first failure ends it.
+        Row row = make(R::PictureReset, "Picture reset");
+        row.logs = lines(nullptr, "setCameraSettingData failure, reason is %s");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            resetControls(ticket, serial, f.value(QLatin1String("controls")).toArray(), 0, done, failed);
+        };
+        add(row);
+    }
+    {
+        Row row = make(R::PowerLineSave, "Power-line frequency Save");
+        row.overlap = QOVARequestOverlap::Supersedes;
+        row.logs = lines(nullptr, "setCameraSettingData failure, reason is %s");
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->setCameraSettingData(ticket, serial, cameraControl(f), false, put(done), failed);
+        };
+        add(row);
+    }
     {
         Row row = make(R::ConversationSwitch, "Conversation mode switch");
+        row.logs = lines("Set Conversation Mode Success!", "Set Conversation Mode Status info Failure: %s");
         row.overlap = QOVARequestOverlap::Supersedes;
         row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
             io()->setOrbrinConversationMode(t, on, s, d, f);
@@ -353,6 +451,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::LectureSwitch, "Lecture mode switch");
+        row.logs = lines("Set Lecture Mode Success!", "Set Lecture Mode Status info Failure: %s");
         row.overlap = QOVARequestOverlap::Supersedes;
         row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
             io()->setOrbrinLectureMode(t, on, s, d, f);
@@ -364,6 +463,7 @@ std::vector<Row> makeRows()
         // the password is never read back: it goes as typed, in the
         // options (it is no field of the record).
         Row row = make(R::ProvisionSave, "Provisioning Save");
+        row.logs = lines("SetProvision Success", "SetProvision Failure: %s");
         row.doneText = saved;
         row.readsFirst = true;
         row.read = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const Fields &done,
@@ -391,6 +491,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::SetupProvision, "Set-up provisioning");
+        row.logs = lines("SetProvision Success", "SetProvision Failure, the reason is %s");
         // Left, the set-up's writes say their end (shown, its next step does).
         row.doneText = saved;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -403,6 +504,7 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::DhcpOptionSave, R::SetupDhcpOption}) {
         Row row = make(request, request == R::DhcpOptionSave ? "DHCP option Save" : "Set-up DHCP option");
+        row.logs = lines("Set DHCP Option Success!", "Set DHCP Option failure: %s");
         if (request == R::SetupDhcpOption)
             row.doneText = saved;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -416,6 +518,7 @@ std::vector<Row> makeRows()
     // ----------------------------------------------------------- network
     for (R request : {R::WifiSwitch, R::SetupWifiSwitch}) {
         Row row = make(request, request == R::WifiSwitch ? "Wi-Fi switch" : "Set-up Wi-Fi switch");
+        row.logs = lines("Put WiFi Enable Success:%s", "put wifi enable or disable Failure, reason is %s");
         row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
@@ -432,6 +535,8 @@ std::vector<Row> makeRows()
     for (R request : {R::WifiJoin, R::SetupWifiJoin}) {
         // The fields are the join's parameters as the device takes them.
         Row row = make(request, request == R::WifiJoin ? "Wi-Fi join" : "Set-up Wi-Fi join");
+        row.logs = request == R::WifiJoin ? lines("Connect WiFi Success!", "Connect WiFi Failure, reason is %s")
+                                           : lines("Connect WiFi is Succseefu!", "Connect WiFi Failure, reason is %s");
         row.refusedText = "NOTIFICATION_WIFI_JOIN_ERROR";
         row.send = join;
         add(row);
@@ -439,6 +544,11 @@ std::vector<Row> makeRows()
     {
         // The auto-connect switch, sent as a join record of that one field.
         Row row = make(R::WifiAutoConnect, "Wi-Fi auto-connect switch");
+        row.logsFor = [](const QJsonObject &, const QJsonObject &options) {
+            return options.value(QLatin1String("setup")).toBool()
+                       ? lines("Connect WiFi is Succseefu!", "Connect WiFi Failure, reason is %s")
+                       : lines("Connect WiFi Success!", "Connect WiFi Failure, reason is %s");
+        };
         row.overlap = QOVARequestOverlap::Supersedes;
         row.refusedText = "NOTIFICATION_WIFI_JOIN_ERROR";
         row.send = join;
@@ -446,6 +556,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::WifiForget, "Wi-Fi forget");
+        row.logs = lines("DisConnect WiFi Success!", "DisConnect WiFi Failure, reason is %s");
         // Each network's own: one for another network goes out too.
         row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -456,6 +567,7 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::WifiSecurityType, "Wi-Fi security type");
+        row.logs = lines("Set WiFi Security Type Success!", "Set WiFi Security Type Failure, reason is %s");
         // Each network's own, as its forget is.
         row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -466,6 +578,8 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::NetworkSwitch, R::SetupNetworkSwitch}) {
         Row row = make(request, request == R::NetworkSwitch ? "Network mode switch" : "Set-up network mode");
+        row.logs = lines("Enable and Change Network Mode Successful!", "Enable and Change Network Mode Failuer!",
+                         QOVALogLevel::Info, QOVALogLevel::Info);
         if (request == R::SetupNetworkSwitch)
             row.doneText = saved;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -479,6 +593,7 @@ std::vector<Row> makeRows()
     for (R request : {R::NetworkIPv4Save, R::Network8021XSave}) {
         const bool ipv4 = request == R::NetworkIPv4Save;
         Row row = make(request, ipv4 ? "IPv4 Save" : "802.1X Save");
+        row.logs = lines("Connect NetworkStatus Success, %s", "Connect NetworkStatus Failure, reason is %s");
         row.readsFirst = true;
         row.read = networkRecord(ipv4 ? QOVANetworkPageController::RecordIPv4 : QOVANetworkPageController::Record8021X);
         row.send = [ipv4](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -490,24 +605,16 @@ std::vector<Row> makeRows()
         };
         add(row);
     }
-    // The network camera's other connection writes: the fields are the body
-    // the device takes.
-    for (R request : {R::NetworkAutoConnect, R::SetupIPv4}) {
-        Row row = make(request, request == R::NetworkAutoConnect ? "Network auto-connect" : "Set-up IPv4");
-        if (request == R::SetupIPv4)
-            row.doneText = saved;
+    {
+        // The set-up's IPv4 and 802.1X settings: the fields are the body the
+        // device takes.
+        Row row = make(R::SetupIPv4, "Set-up IPv4");
+        row.logs = lines("Connect NetworkStatus Success, %s", "Connect NetworkStatus Failure, reason is %s");
+        row.doneText = saved;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->connetcUSBNetwork(ticket, serial, f, put(done), failed);
         };
-        add(row);
-    }
-
-    {
-        // A join given up by the user: the device drops what it was doing.
-        Row row = make(R::NetworkCancel, "Join cancel");
-        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
-                      const Done &done, const Failed &failed) { io()->cancelOrbrinUSBRequset(ticket, serial, done, failed); };
         add(row);
     }
 
@@ -516,6 +623,8 @@ std::vector<Row> makeRows()
         // A form closed while its request is out does not keep the user
         // from asking again in a new one; each form hears its own end.
         Row row = make(R::CsrCreate, "Signing request Create");
+        row.logs = lines("create Certificate Sign Request Success, %s", "create Cerfificate Sign Request Failure, %s",
+                         QOVALogLevel::Debug, QOVALogLevel::Debug);
         row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
@@ -527,6 +636,8 @@ std::vector<Row> makeRows()
         // The file is written by the asker's end (the saver says it).
         Row row = make(R::CsrDownload, "Signing request Download");
         failsAs(row, "NOTIFICATION_TIP_SAVE_FAILED");
+        row.logs = lines(nullptr, "Download CSR Failured ,The faiulre reason is %s", QOVALogLevel::Info,
+                         QOVALogLevel::Debug);
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->getUSBDeviceCsrProvisionFile(ticket, serial, done, failed);
@@ -537,6 +648,8 @@ std::vector<Row> makeRows()
         // A window closed while its install is out does not keep the user
         // from installing another file.
         Row row = make(R::CertificateInstall, "Certificate install");
+        row.logs = lines("Install Certificate successfully", "Install Certificate Failure!", QOVALogLevel::Info,
+                         QOVALogLevel::Debug);
         row.overlap = QOVARequestOverlap::Supersedes;
         row.doneText = "STRING_CERTIFICATE_INSTALLED";
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
@@ -549,6 +662,8 @@ std::vector<Row> makeRows()
     {
         // (The key's password taken, the certificate is installed.)
         Row row = make(R::CertificatePassword, "Certificate key password");
+        row.logs = lines("Vertify input Password Certitificate Successfully",
+                         "Vertify input Password Certitificate Failure", QOVALogLevel::Info, QOVALogLevel::Info);
         row.overlap = QOVARequestOverlap::Supersedes;
         row.doneText = "STRING_CERTIFICATE_INSTALLED";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -559,6 +674,8 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::CertificateDelete, "Certificate delete");
+        row.logs = lines("Delete Certitificate Successfully", "Delete Certitificate Failure", QOVALogLevel::Info,
+                         QOVALogLevel::Info);
         row.refusedText = "STRING_CERTIFICATES_NOT_DONE";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
@@ -568,6 +685,8 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::ServerValidationSwitch, "Server validation switch");
+        row.logs = lines("Set Valid Server Certitificate Successfully!", "Set Valid Server Certitificate Failure!",
+                         QOVALogLevel::Info, QOVALogLevel::Info);
         row.overlap = QOVARequestOverlap::Supersedes;
         row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
             io()->setUSBDeviceCertificateServerValidate(t, s, on, d, f);
@@ -578,18 +697,21 @@ std::vector<Row> makeRows()
     // -------------------------------------------------------- maintenance
     {
         Row row = make(R::Restart, "Restart");
+        row.logs = lines("send system restart successfully.", "Restart system restart failure, reason is %s.");
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
         row.send = ops("restart");
         add(row);
     }
     {
         Row row = make(R::FactoryReset, "Factory reset");
+        row.logs = lines("send factory reset successfully.", "Factory reset failure, reason is %s.");
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
         row.send = ops("reset");
         add(row);
     }
     {
         Row row = make(R::ConfigImport, "Configuration import");
+        row.logs = lines(nullptr, "Import config file failure, reason is %s");
         row.doneText = "NOTIFICATION_IMPORT_CONFIG_SUCCESSED";
         row.refusedText = "NOTIFICATION_IMPORT_CONFIG_ERROR";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
@@ -600,6 +722,8 @@ std::vector<Row> makeRows()
     }
     {
         Row row = make(R::ConfigExport, "Configuration export");
+        // (The file's write is said by the saver.)
+        row.logs = lines(nullptr, "Export config file failure, reason is %s");
         failsAs(row, "NOTIFICATION_EXPORT_CONFIG_ERROR");
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
                       const Done &done, const Failed &failed) { io()->getDeviceConfigFile(ticket, serial, done, failed); };
@@ -607,6 +731,10 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::LogDownload, R::CrashDownload}) {
         Row row = make(request, request == R::LogDownload ? "System log download" : "Crash files download");
+        // (The file's write is said by the saver.)
+        row.logs = request == R::LogDownload
+                       ? lines("Get log Success!", "Get log Failure, reason is %s")
+                       : lines("Get coredump log Success!", "Get coredump log Failure, reason is %s");
         failsAs(row, "NOTIFICATION_COLLECT_LOG_ERROR");
         if (request == R::LogDownload)
             row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
@@ -620,6 +748,14 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::PasswordChange, R::SetupPassword}) {
         Row row = make(request, request == R::PasswordChange ? "Password change" : "Set-up password change");
+        if (request == R::PasswordChange)
+            row.logs = lines("Modify Password Success!", "Modify Password Failure, reason is %s");
+        else
+            row.logsFor = [](const QJsonObject &, const QJsonObject &options) {
+                return vasko(options)
+                           ? lines("Vasko modify Password Success!", "Vasko Modify Password Failure, reason is %s")
+                           : lines("Modify Password Success!", "Orbrin Modify Password Failure, reason is %s");
+            };
         row.doneText = request == R::PasswordChange ? saved : "NOTIFICATION_PASSWORD_CHANGED";
         row.refusalFor = [](const QString &reason) -> const char * {
             if (reason == QLatin1String("invalid old password"))
@@ -640,6 +776,9 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::SimplePasswordSwitch, R::SetupSimplePassword}) {
         Row row = make(request, request == R::SimplePasswordSwitch ? "Simple password switch" : "Set-up simple password");
+        row.logs = request == R::SimplePasswordSwitch
+                       ? lines("Set Simple Password Success!", "Set Simple Password Failure, reason is %s")
+                       : lines(nullptr, "Set OOB Simple Password failure, reason is %s");
         row.overlap = QOVARequestOverlap::Supersedes;
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
@@ -649,6 +788,14 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::SignIn, R::SetupSignIn}) {
         Row row = make(request, request == R::SignIn ? "Sign-in" : "Set-up sign-in");
+        if (request == R::SignIn)
+            row.logs = lines("Success login the Orbrin", "Login failure, reason is %s");
+        else
+            row.logsFor = [](const QJsonObject &, const QJsonObject &options) {
+                return vasko(options)
+                           ? lines("Vasko OOB Sign in successfully.", "Vasko OOB Sign in failure, reason is %s")
+                           : lines("OOB Sign in successfully.", "OOB Sign in failure, reason is %s");
+            };
         row.refusedText = "NOTIFICATION_TIP_LOGIN_FAILED";
         row.notKnownText = "NOTIFICATION_TIP_LOGIN_NO_ANSWER";
         row.unreadText = "NOTIFICATION_TIP_LOGIN_ANSWER_UNREAD";
@@ -669,6 +816,10 @@ std::vector<Row> makeRows()
         }
         row.request = request;
         row.name = request == R::SetupCountry ? "Set-up country" : "Set-up name";
+        row.logs = request == R::SetupCountry ? lines("Set OOB Device Country Success!",
+                                                      "Set OOB Device Country Failure, reason is %s")
+                                              : lines("Set OOB Device GeneralInfoMation Success!",
+                                                      "Set OOB Device GeneralInfoMation Failure, reason is %s");
         add(row);
     }
     std::sort(rows.begin(), rows.end(),

@@ -34,6 +34,8 @@ enum class QOVAUserRequest {
     CameraExtensionSave,
     PresetSave,
     PresetSelect,
+    PictureReset,
+    PowerLineSave,
     ConversationSwitch,
     LectureSwitch,
     ProvisionSave,
@@ -47,8 +49,6 @@ enum class QOVAUserRequest {
     NetworkSwitch,
     NetworkIPv4Save,
     Network8021XSave,
-    NetworkAutoConnect,
-    NetworkCancel,
     // Certificates
     CsrCreate,
     CsrDownload,
@@ -78,7 +78,12 @@ enum class QOVAUserRequest {
     SetupNetworkSwitch,
     SetupIPv4,
     SetupDhcpOption,
+    // Not a request: how many there are (keep it last).
+    Count,
 };
+
+// The level of a row's log line (the log's own levels).
+enum class QOVALogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
 // Whether a request may be asked again while one of its kind is out for the
 // same device. (Whether the wire may carry a repeat of it is the request
@@ -108,15 +113,28 @@ struct QOVAUserRequestRow {
     const char *deviceFailedText = "NOTIFICATION_TIP_DEVICE_FAILED";
     // Said when nothing went out (the send failed before anything left).
     const char *notSentText = "NOTIFICATION_TIP_NOT_SENT";
-    // The log lines of its ends, as support reads them: doneLog when done,
-    // failedLog (with the failure's text for its one %s, where it has one)
-    // otherwise, at their levels.
-    const char *doneLog = nullptr;
-    const char *failedLog = nullptr;
-    int doneLogLevel = 1;    // LOG_LEVEL_INFO
-    int failedLogLevel = 3;  // LOG_LEVEL_ERROR
-    void logDone() const;
-    void logFailure(const QOVAFailure &failure) const;
+
+    // The log lines of its ends, beside the request's own "asked" and
+    // "ended" lines: doneLog when the device took it, failedLog on every
+    // other end (a refusal, no answer, not sent, the device left). A "%s"
+    // in failedLog is the failure's text; in doneLog the device's success
+    // text. None: that end has no line of its own. A line said when the
+    // file a request fetched is written is the saver's, not the row's.
+    struct Lines {
+        const char *doneLog = nullptr;
+        QOVALogLevel doneLevel = QOVALogLevel::Info;
+        const char *failedLog = nullptr;
+        QOVALogLevel failedLevel = QOVALogLevel::Error;
+    };
+    Lines logs;
+    // The lines where they depend on the change asked (one record written
+    // from several switches, each with its own lines) or on the form the
+    // device takes (options); none: logs.
+    std::function<Lines(const QJsonObject &fields, const QJsonObject &options)> logsFor;
+    Lines linesFor(const QJsonObject &fields, const QJsonObject &options) const
+    {
+        return logsFor ? logsFor(fields, options) : logs;
+    }
 
     // Whether a write of several fields reads them first: what is sent is
     // that read with the asked fields over it, so a value changed elsewhere

@@ -88,7 +88,11 @@ void QOVAWiFiSettingsPageController::wifiEnable(bool enable)
             }
             return false;
         },
-        QOVADeviceRequests::logged("Put WiFi Enable Success", "put wifi enable or disable Failure, reason is "));
+        [enable](const QOVADeviceRequests::Ended &end) {
+            if (end.end == QOVADeviceRequests::End::Done)
+                QOVA_LOG(INFO, UI, "%s", enable ? "Put WiFi Enable!" : "Put WiFi Disable!");
+            return false;
+        });
 }
 
 void QOVAWiFiSettingsPageController::wifiStatus(QOVAWiFISettingsView *page)
@@ -235,7 +239,6 @@ void QOVAWiFiSettingsPageController::connectWifiWithNetWorkName(const QJsonObjec
         },
         [autoConnectFlip, network = params.value(QStringLiteral("ssid")).toString()](
             const QOVADeviceRequests::Ended &end) {
-            QOVADeviceRequests::logged("Connect WiFi Success!", "Connect WiFi Failure, reason is ")(end);
             // A join (not a switch's flip) that ended connected is told, as
             // its failure is, under the device's name.
             if (autoConnectFlip || end.end != QOVADeviceRequests::End::Done)

@@ -1,7 +1,6 @@
 #pragma once
 // What the network page of the network camera asks of its owner (the device
-// page controller). The page sends the first three; the Wi-Fi operations
-// belong to a Wi-Fi part the page does not offer.
+// page controller). The page offers no Wi-Fi part: it asks for no join.
 
 #include <QJsonObject>
 
@@ -14,10 +13,4 @@ public:
     // them over the settings as the camera holds them just before.
     virtual void connectIPV4WithDictionaryParams(const QJsonObject &params) = 0;
     virtual void enableVaskoWiFi(const QJsonObject &params) = 0;
-    virtual void cancelHIDHandle() {}
-    virtual void enableWiFiAutoConnect(const QJsonObject &) {}
-    virtual void getNetWorkWiFiList() {}
-    virtual void connectVaskoWifiWithNetWorkName(const QJsonObject &) {}
-    virtual void requestVaskoWiFiConnectedList() {}
-    virtual void disconnectVaskoWifiWithParam(const QJsonObject &) {}
 };

@@ -78,8 +78,7 @@ void QOVAHalvexOOBViewController::connectOOBWifiWithNetWorkName(const QJsonObjec
     const bool autoConnectFlip = params.size() == 1 && params.value(QStringLiteral("auto_connect")).isBool();
     if (autoConnectFlip)
         m_wifiStatusRead.stop();
-    askOfDevice(autoConnectFlip ? QOVAUserRequest::WifiAutoConnect : QOVAUserRequest::SetupWifiJoin, params, {},
-                QOVADeviceRequests::logged("Connect WiFi is Succseefu!", "Connect WiFi Failure, reason is "));
+    askOfDevice(autoConnectFlip ? QOVAUserRequest::WifiAutoConnect : QOVAUserRequest::SetupWifiJoin, params);
 }
 
 void QOVAHalvexOOBViewController::wifiStatus()
@@ -119,6 +118,5 @@ void QOVAHalvexOOBViewController::wifiEnable(bool enable)
     if (!isActive())
         return;
     m_wifiStatusRead.stop();
-    askOfDevice(QOVAUserRequest::SetupWifiSwitch, {{QStringLiteral("enable"), enable}}, {},
-                QOVADeviceRequests::logged("Put WiFi Enable Success", "put wifi enable or disable Failure, reason is "));
+    askOfDevice(QOVAUserRequest::SetupWifiSwitch, {{QStringLiteral("enable"), enable}});
 }

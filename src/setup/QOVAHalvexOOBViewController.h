@@ -25,9 +25,6 @@ public:
 protected:
     bool isVaskoWizard() const override { return false; }
     QString countryStepDeviceName() const override { return QStringLiteral("Zentaro Halvex"); }
-    const char *signInSuccessLog() const override { return "OOB Sign in successfully."; }
-    const char *passwordSuccessLog() const override { return "Modify Password Success!"; }
-    const char *passwordFailureLog() const override { return "Orbrin Modify Password Failure, reason is "; }
     const char *provisionReadFailureLog() const override { return "Requset Provision failure, reason is %s"; }
     void networkPageShown(bool added) override;
     void stopNetworkPage() override;

@@ -382,7 +382,6 @@ void QOVASetupWizardController::signInWithPassword(const QString &password)
         QOVAUserRequest::SetupSignIn, {{QStringLiteral("password"), password}},
         [self](const QOVADeviceRequests::Ended &end) {
             if (end.end == QOVADeviceRequests::End::Done) {
-                QOVA_LOG(INFO, UI, "%s", self->signInSuccessLog());
                 if (self->m_signInView)
                     self->m_signInView->clearPassword();
                 // The next step says it.
@@ -394,9 +393,7 @@ void QOVASetupWizardController::signInWithPassword(const QString &password)
                 return false;
             self->m_signInView->showNotificationWindow(false, signInFailureText(end.failure));
             return true;
-        },
-        isVaskoWizard() ? QOVADeviceRequests::logged("", "Vasko OOB Sign in failure, reason is ")
-                        : QOVADeviceRequests::logged("", "OOB Sign in failure, reason is "));
+        });
 }
 
 void QOVASetupWizardController::modifyOldPassword(const QString &oldPassword, const QString &newPassword)
@@ -404,8 +401,6 @@ void QOVASetupWizardController::modifyOldPassword(const QString &oldPassword, co
     if (m_left)
         return;
     QPointer<QOVASetupWizardController> self(this);
-    const char *successLog = passwordSuccessLog();
-    const char *failureLog = passwordFailureLog();
     askOfDevice(
         QOVAUserRequest::SetupPassword,
         {{QStringLiteral("old_password"), oldPassword}, {QStringLiteral("new_password"), newPassword}},
@@ -422,8 +417,7 @@ void QOVASetupWizardController::modifyOldPassword(const QString &oldPassword, co
             // said on the step: the user tries again.
             const QOVAUserRequestRow &row = QOVAUserRequestTable::row(end.request);
             return end.end == QOVADeviceRequests::End::Refused && !row.refusalFor(end.failure.text());
-        },
-        QOVADeviceRequests::logged(successLog, failureLog));
+        });
 }
 
 void QOVASetupWizardController::getSimplePasswordStatus()
@@ -463,7 +457,9 @@ bool QOVASetupWizardController::askOfDevice(QOVAUserRequest request, const QJson
     if (m_left)
         return false;
     QPointer<QOVASetupWizardController> self(this);
-    return QOVADeviceRequests::ask({request, subject(), fields}, deviceEnd, this,
+    // The set-up's requests are logged in the words of the family's wizard.
+    const QJsonObject options{{QStringLiteral("setup"), true}, {QStringLiteral("vasko"), isVaskoWizard()}};
+    return QOVADeviceRequests::ask({request, subject(), fields, options}, deviceEnd, this,
                                    [self, onStep](const QOVADeviceRequests::Ended &end) {
                                        // A wizard left says nothing of its own.
                                        return self && !self->m_left && onStep && onStep(end);
@@ -485,8 +481,7 @@ void QOVASetupWizardController::enableSimplePassword(bool enable)
             if (end.end != QOVADeviceRequests::End::Done && self->m_passwordView)
                 self->m_passwordView->updateOOBSimplePasswordStatus(!enable);
             return false;
-        },
-        QOVADeviceRequests::logged("Set OOB Simple Password successfully.", "Set OOB Simple Password failure, reason is "));
+        });
 }
 
 // --- country and name ----------------------------------------------------------------------
@@ -513,8 +508,6 @@ void QOVASetupWizardController::askGeneralStep(QOVAUserRequest request, Step ste
         },
         [country, vasko, change](const QOVADeviceRequests::Ended &end) {
             if (end.end == QOVADeviceRequests::End::Done) {
-                QOVA_LOG(INFO, UI, "%s",
-                         country ? "Set OOB Device Country Success!" : "Set OOB Device GeneralInfoMation Success!");
                 // The name the device took shows everywhere the device is,
                 // as a General Save's does, also when the wizard is gone
                 // (announced after the firmware page was given the device:
@@ -527,10 +520,6 @@ void QOVASetupWizardController::askGeneralStep(QOVAUserRequest request, Step ste
                 QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_READ_FAILED"), end.subject);
                 return true;
             }
-            QOVA_LOG(ERROR, UI,
-                     country ? "Set OOB Device Country Failure, reason is %s"
-                             : "Set OOB Device GeneralInfoMation Failure, reason is %s",
-                     qUtf8Printable(end.failure.text()));
             // A name the device may have taken: the one it holds is read.
             if (!country && end.end == QOVADeviceRequests::End::NotKnown
                 && end.failure.cause() != QOVAFailure::Cause::Departed)
@@ -615,8 +604,7 @@ void QOVASetupWizardController::setProvisionWithUrl(const QString &url, const QS
             // The completion page says it.
             self->finishProvisioning();
             return true;
-        },
-        QOVADeviceRequests::logged("SetProvision Success", "SetProvision Failure, the reason is "));
+        });
 }
 
 void QOVASetupWizardController::finishProvisioning()

@@ -130,11 +130,8 @@ protected:
     virtual bool isVaskoWizard() const = 0;
     // The device name the country step writes with the country.
     virtual QString countryStepDeviceName() const = 0;
-    // The family's log texts.
-    virtual const char *signInSuccessLog() const = 0;
-    virtual const char *passwordSuccessLog() const = 0;
-    // What a refused password change logs before its reason.
-    virtual const char *passwordFailureLog() const = 0;
+    // The family's log text of a failed provisioning read (the requests'
+    // lines are their rows').
     virtual const char *provisionReadFailureLog() const = 0;
     // The network page became the page in front (added: newly put on the
     // stack; else shown again by Back), or stopped being it.
@@ -149,7 +146,8 @@ protected:
     QString serialNumber() const;
     // Asks the device for a step's write. onStep runs while the wizard is
     // shown (true: it said the end itself); deviceEnd on every end.
-    bool askOfDevice(QOVAUserRequest request, const QJsonObject &fields, const QOVADeviceRequests::PageEnd &onStep,
+    bool askOfDevice(QOVAUserRequest request, const QJsonObject &fields,
+                     const QOVADeviceRequests::PageEnd &onStep = {},
                      const QOVADeviceRequests::DeviceEnd &deviceEnd = {});
     // The control takes no press while that request of this device is out.
     void holdWhileUnderWay(QWidget *control, QOVAUserRequest request) const;

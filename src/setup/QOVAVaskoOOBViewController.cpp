@@ -87,18 +87,15 @@ void QOVAVaskoOOBViewController::networkStatus()
 
 void QOVAVaskoOOBViewController::connectIPV4WithDictionaryParams(const QJsonObject &params)
 {
-    askNetworkWrite(QOVAUserRequest::SetupIPv4, params, "Connect NetworkStatus Success",
-                    "Connect NetworkStatus Failure, reason is ");
+    askNetworkWrite(QOVAUserRequest::SetupIPv4, params);
 }
 
 void QOVAVaskoOOBViewController::enableVaskoWiFi(const QJsonObject &params)
 {
-    askNetworkWrite(QOVAUserRequest::SetupNetworkSwitch, params, "Enable and Change Network Mode Successful!",
-                    "Enable and Change Network Mode Failuer, reason is ");
+    askNetworkWrite(QOVAUserRequest::SetupNetworkSwitch, params);
 }
 
-void QOVAVaskoOOBViewController::askNetworkWrite(QOVAUserRequest request, const QJsonObject &params,
-                                                 const char *successLog, const char *failureLog)
+void QOVAVaskoOOBViewController::askNetworkWrite(QOVAUserRequest request, const QJsonObject &params)
 {
     if (!isActive())
         return;
@@ -110,8 +107,7 @@ void QOVAVaskoOOBViewController::askNetworkWrite(QOVAUserRequest request, const 
             self->restartNetworkTimer();
             // The status shown says it.
             return end.end == QOVADeviceRequests::End::Done;
-        },
-        QOVADeviceRequests::logged(successLog, failureLog));
+        });
 }
 
 void QOVAVaskoOOBViewController::clickNextOnNetwork()
@@ -130,6 +126,5 @@ void QOVAVaskoOOBViewController::setDHCPOptionStartup(const QString &option)
                 [](const QOVADeviceRequests::Ended &end) {
                     // Nothing on the set-up's pages shows it.
                     return end.end == QOVADeviceRequests::End::Done;
-                },
-                QOVADeviceRequests::logged("Set DHCP Option Success!", "Set DHCP Option failure: "));
+                });
 }

@@ -30,9 +30,6 @@ protected:
     void viewDidLoad() override;
     bool isVaskoWizard() const override { return true; }
     QString countryStepDeviceName() const override;
-    const char *signInSuccessLog() const override { return "Vasko OOB Sign in successfully."; }
-    const char *passwordSuccessLog() const override { return "Vasko modify Password Success!"; }
-    const char *passwordFailureLog() const override { return "Vasko Modify Password Failure, reason is "; }
     const char *provisionReadFailureLog() const override { return "Requset Provision failure, The Reason is %s"; }
     void networkPageShown(bool added) override;
     void networkPageLeft() override;
@@ -42,8 +39,7 @@ protected:
 private:
     void restartNetworkTimer();
     // The network mode's or the connection's write, asked of the device.
-    void askNetworkWrite(QOVAUserRequest request, const QJsonObject &params, const char *successLog,
-                         const char *failureLog);
+    void askNetworkWrite(QOVAUserRequest request, const QJsonObject &params);
 
     QPointer<QOVAOOBVaskoNetworkView> m_networkView;
 };

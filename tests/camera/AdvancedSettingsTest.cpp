@@ -9,6 +9,8 @@
 #include "camera/QOVACameraSettingWindow.h"
 
 #include "QOVALabel.h"
+#include "QOVAUserRequests.h"
+#include "device/QOVAUserRequestTable.h"
 #include "QOVAPopUpButton.h"
 
 #include <QCheckBox>
@@ -369,6 +371,37 @@ TEST_F(AdvancedSettingsFixture, ResetBringsValuesAndAutomaticModesToTheDefaults)
     EXPECT_FALSE(whiteBalance->slider()->isEnabled());
     EXPECT_EQ(window->powerLinePopupButton()->titleOfSelectedItem(), "50Hz");
     EXPECT_FALSE(gamma->slider()->isEnabled());
+    closeWithSave(window);
+}
+
+// Reset is the user's request of the device: while one is out for the
+// device (asked in a window since closed), the Reset of a window opened
+// again takes no press; the power-line choice is one too, and a refused
+// one is logged in the request's words.
+TEST_F(AdvancedSettingsFixture, ResetAndThePowerLineChoiceAreRequestsOfTheDevice)
+{
+    ASSERT_TRUE(view);
+    {
+        auto out = QOVAUserRequests::begin(
+            QStringLiteral("ORADV"),
+            QString::fromLatin1(QOVAUserRequestTable::row(QOVAUserRequest::PictureReset).name));
+        QOVACameraSettingWindow *window = openWindow();
+        ASSERT_TRUE(window);
+        EXPECT_FALSE(window->resetButton()->isEnabled());
+        out->end();
+        EXPECT_TRUE(waitUntil([&] { return window->resetButton()->isEnabled(); }));
+        closeWithSave(window);
+    }
+    QOVACameraSettingWindow *window = openWindow();
+    ASSERT_TRUE(window);
+    uvc->removeControl(kPU, kPowerLineSel);
+    QOVAPopUpButton *popUp = window->powerLinePopupButton();
+    popUp->setCurrentIndex(popUp->findText("60Hz"));
+    emit popUp->activated(popUp->currentIndex());
+    ASSERT_TRUE(runPostedEvents());
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Power-line frequency Save of ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("setCameraSettingData failure, reason is ")));
     closeWithSave(window);
 }
 

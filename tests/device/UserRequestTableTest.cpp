@@ -23,7 +23,8 @@ TEST(UserRequestTable, EveryRequestHasOneRowThatSends)
         EXPECT_TRUE(bool(row.send)) << "a row that sends nothing";
         EXPECT_EQ(&QOVAUserRequestTable::row(row.request), &row);
     }
-    // The enum has no gap: its last value is SetupDhcpOption.
-    for (int request = 0; request <= int(QOVAUserRequest::SetupDhcpOption); ++request)
+    // Every request of the enum, up to its count, has its row.
+    for (int request = 0; request < int(QOVAUserRequest::Count); ++request)
         EXPECT_TRUE(requests.contains(request)) << "no row for request " << request;
+    EXPECT_EQ(rows.size(), std::size_t(QOVAUserRequest::Count));
 }

@@ -138,6 +138,9 @@ TEST_F(FileSaveTest, FileNotSavedIsToldWithItsNameAndLeavesNoFile)
     const struct {
         const char *name;
         std::function<void()> save;
+        // The log's line for a file fetched and not written (none: the
+        // toast alone says it).
+        const char *notWritten = nullptr;
     } kinds[] = {
         {"configuration export.xml",
          [&] {
@@ -145,7 +148,8 @@ TEST_F(FileSaveTest, FileNotSavedIsToldWithItsNameAndLeavesNoFile)
              auto *view = waitForPage<QOVAConfigurationView>("configurationView");
              ASSERT_TRUE(view);
              click(view->exportLocalFileButton());
-         }},
+         },
+         "Export config file failed, reason is failed to write file to local."},
         {"device log.zip",
          [&] {
              openDiagnosticsEntry("STRING_LOGS");
@@ -159,7 +163,8 @@ TEST_F(FileSaveTest, FileNotSavedIsToldWithItsNameAndLeavesNoFile)
              auto *view = waitForPage<QOVALogView>("logView");
              ASSERT_TRUE(view && view->coreLogDownloadButton());
              click(view->coreLogDownloadButton());
-         }},
+         },
+         "Get coredump log Failure!"},
         {"audio test.tar",
          [&] {
              openDiagnosticsEntry("STRING_AUDIO_TEST");
@@ -223,6 +228,10 @@ TEST_F(FileSaveTest, FileNotSavedIsToldWithItsNameAndLeavesNoFile)
             EXPECT_FALSE(toasts.shown("NOTIFICATION_COLLECT_LOG_SUCCESSED"));
             // No new file, not even an empty one or a temporary one.
             EXPECT_EQ(disk.entries(), before);
+            // Said in the log once per disk.
+            const auto lines = [&] { return int(logText().count(QLatin1String(k.notWritten))); };
+            if (k.notWritten)
+                EXPECT_TRUE(waitUntil([&] { return lines() == int(&d - disks) + 1; })) << lines();
             // The recording, offered again and refused, asks before it goes:
             // the test lets it go, as a user done with it would.
             if (QLatin1String(k.name) == QLatin1String("audio test.tar")) {

@@ -113,6 +113,7 @@ TEST_F(LogDownloadTest, APressDuringADownloadStartsNoOtherAndItsWindowGoesAtItsE
     EXPECT_TRUE(waitUntil([&] { return !window; })) << "the window stays after its download";
     EXPECT_EQ(requestCount(bar, QStringLiteral("system_log")), 1);
     EXPECT_TRUE(QFile::exists(path)) << "the log was not saved";
+    EXPECT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("Write log Success!")) == 1; }));
 
     // Once it has ended, the next press downloads again.
     click(view->sysLogDownloadButton());

@@ -1,7 +1,6 @@
 // A refusal of what the user asked is told under the device it was asked of,
 // once, after the user has left its page for another device's: the Wi-Fi
-// switch and its other writes, the network camera's auto-connect and
-// disconnect, Start Pair, the lab switches, the simple password, the
+// switch and its other writes, Start Pair, the lab switches, the simple password, the
 // certificates' writes, a preset's Save and Select, the DHCP option and the
 // downloads. A request whose control is held takes no second press while
 // it is out.
@@ -110,10 +109,6 @@ TEST_F(RefusedAfterLeaving, TheRefusalIsToldOnceUnderTheDeviceAskedAfterTheUserL
         ASSERT_TRUE(page()->pageForGetter(QStringLiteral("wifiSettignsView")));
         ASSERT_TRUE(page()->wifiPageController());
     };
-    const auto networkPage = [&](const SimHandle &) {
-        ASSERT_TRUE(page()->pageForGetter(QStringLiteral("networkView")));
-        ASSERT_TRUE(page()->networkPageController());
-    };
     const auto certificatesPage = [&](const SimHandle &) { ASSERT_TRUE(certificates()); };
     const auto pairPage = [&](const SimHandle &) {
         openUserEntry("STRING_BLUETOOTH_MODE");
@@ -207,20 +202,6 @@ TEST_F(RefusedAfterLeaving, TheRefusalIsToldOnceUnderTheDeviceAskedAfterTheUserL
          [&] { logs()->downloadCoredumpLogToPath(crashPath); }, [&] { logs()->downloadCoredumpLogToPath(crashPath); },
          "NOTIFICATION_COLLECT_LOG_ERROR", [&](const SimHandle &) { return !QFile::exists(crashPath); }},
         // ------------------------------------------------ the network camera
-        {"network auto-connect", sim::Family::Vasko, "PUT", "network", networkPage,
-         [&] {
-             page()->networkPageController()->enableWiFiAutoConnect(
-                 QJsonObject{{QStringLiteral("network_mode"), QStringLiteral("Wi-Fi")},
-                             {QStringLiteral("WIFI_SETTINGS"),
-                              QJsonObject{{QStringLiteral("wifi_auto_connect"), false}}}});
-         },
-         nullptr, saveFailed, same},
-        {"network Wi-Fi disconnect", sim::Family::Vasko, "PUT", "wifi", networkPage,
-         [&] {
-             page()->networkPageController()->disconnectVaskoWifiWithParam(
-                 QJsonObject{{QStringLiteral("ssid"), QStringLiteral("Meeting Room")}});
-         },
-         nullptr, saveFailed, same},
         {"preset Save", sim::Family::Vasko, "PUT", "preset_1", presetPage,
          [&] { click(camera->presetsView()->saveButton()); }, [&] { click(camera->presetsView()->saveButton()); },
          saveFailed, same},

@@ -8,6 +8,8 @@
 #include "SetupWizardTestSupport.h"
 
 #include "QOVANavigationView.h"
+#include "QOVAUserRequests.h"
+#include "device/QOVAUserRequestTable.h"
 #include "network/QOVAIPV4Window.h"
 #include "network/QOVAWiFiSimpleWindow.h"
 #include "sim/SimCommands.h"
@@ -236,4 +238,40 @@ TEST_F(WizardWrites, AreToldUnderTheDeviceWhereverTheUserIs)
             delegate()->showDeviceController(delegate()->deviceListController());
         unplug(serial);
     }
+}
+
+// A wizard opened again while a write asked in an earlier one is still out
+// holds the control that asks for it, as the earlier one did: a press there
+// would send nothing. (The device answers one request at a time, so the
+// wizard cannot open again behind a held answer: the write is kept under
+// way as the request would keep it.)
+TEST_F(WizardWrites, AWizardOpenedAgainHoldsTheControlOfAWriteStillOut)
+{
+    const QString serial = QStringLiteral("WWA1");
+    SimHandle bar = plugPending(sim::Family::Orbrin, serial, QStringLiteral("1.3.0.5"));
+    ASSERT_TRUE(bar);
+    QOVASetupWizardController *w = openWizard(serial);
+    ASSERT_TRUE(w);
+    QPointer<QOVASetupWizardController> left(w);
+    clickAndSettle(delegate()->navigationView()->backButton());
+    ASSERT_TRUE(waitUntil([&] { return !left; }));
+
+    auto out = QOVAUserRequests::begin(
+        serial, QString::fromLatin1(QOVAUserRequestTable::row(QOVAUserRequest::SetupSignIn).name));
+    w = openWizard(serial);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->topStep(), Step::SignIn);
+    // Everything the button asks of the user is there: only the sign-in
+    // still out holds it.
+    QOVAHalvexSignInView *page = w->signInView();
+    typeInto(page->passwordTextField()->securePwdTextField(), QStringLiteral("admin"));
+    if (!page->agreementButton()->isChecked())
+        click(page->agreementButton());
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_FALSE(page->signInButton()->isEnabled());
+
+    out->end();
+    EXPECT_TRUE(waitUntil([&] { return page->signInButton()->isEnabled(); }));
+    delegate()->showDeviceController(delegate()->deviceListController());
+    unplug(serial);
 }
