@@ -3,6 +3,7 @@
 #include "QOVADevicePageController.h"
 #include "SavedSSIDInfoModel.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "log/log.h"
@@ -124,14 +125,19 @@ void QOVANetworkPageController::restartPoll()
         m_networkPage->restartNetworkTimer();
 }
 
-QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks(const char *savedLog)
+QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks(const char *savedLog, bool said)
 {
     QPointer<QOVANetworkPageController> self(this);
     WriteHooks hooks;
-    hooks.saved = [self, savedLog](const QJsonObject &) {
+    hooks.saved = [self, savedLog, said](const QJsonObject &) {
         QOVA_LOG(INFO, UI, "%s", savedLog);
-        if (self)
-            self->restartPoll();
+        if (!self)
+            return;
+        self->restartPoll();
+        if (said)
+            QOVAAccessibility::announce(self->m_networkPage ? static_cast<QWidget *>(self->m_networkPage)
+                                                            : QOVANotificationWindow::hostWindow(),
+                                        qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
     };
     hooks.notSaved = [self] {
         if (self)
@@ -153,7 +159,8 @@ void QOVANetworkPageController::writeMode(const QString &mode)
 void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 {
     m_statusRead.stop();
-    const bool sent = write(RecordIPv4, QOVAUserRequest::NetworkIPv4Save, change, hooks("Connect NetworkStatus Success"));
+    const bool sent =
+        write(RecordIPv4, QOVAUserRequest::NetworkIPv4Save, change, hooks("Connect NetworkStatus Success", true));
     if (!sent)
         restartPoll();
 }
@@ -161,7 +168,8 @@ void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 void QOVANetworkPageController::write8021X(const QJsonObject &change)
 {
     m_statusRead.stop();
-    const bool sent = write(Record8021X, QOVAUserRequest::Network8021XSave, change, hooks("Connect NetworkStatus Success"));
+    const bool sent =
+        write(Record8021X, QOVAUserRequest::Network8021XSave, change, hooks("Connect NetworkStatus Success", true));
     if (!sent)
         restartPoll();
 }

@@ -75,7 +75,9 @@ private:
     using ModelBlock = std::function<void(const NetworkInfoModel &model)>;
     void requestStatus(const QOVAActionTicket &ticket, const ModelBlock &done, const QOVAFailureBlock &failed);
     void restartPoll();
-    WriteHooks hooks(const char *savedLog);
+    // said: a save of a window (IPv4, 802.1X), which shows no toast, is
+    // said to a screen reader once done.
+    WriteHooks hooks(const char *savedLog, bool said = false);
 
     QPointer<QOVANetworkView> m_networkPage;
     QOVAActionLine m_statusRead;
