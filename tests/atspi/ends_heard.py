@@ -54,7 +54,7 @@ def rows(home):
          "key:Return", "Close", "The operation failed"),
         # Opened by F4, the list says the item chosen, where its keys start.
         ("An opened drop-down says its current item",
-         ["key:Escape", "focus:Install", "key:Return", "tabto:Type"], "key:F4", None, "Wi-Fi CA certificate"),
+         ["key:Escape", "focus:Install", "key:Return", "focus:Type"], "key:F4", None, "Wi-Fi CA certificate"),
         ("An installed certificate is said",
          ["key:Escape", "focus:Type", "key:Escape", "focus:Install"] + install("ca.pem"), "key:Return", "Install",
          "Certificate installed"),

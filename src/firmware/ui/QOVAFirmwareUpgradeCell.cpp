@@ -418,8 +418,9 @@ void QOVAFirmwareUpgradeCell::keepFocusOffTheRow(bool updating, bool hadFocus)
 // A screen reader meets the row at its buttons: each is named with the
 // device ("Update Room42") and carries the row's versions and state
 // ("Installed", its date, or why it failed) as its description; the row
-// itself is named by the device and described so too. An Update that asks
-// for the device's password (its lock) says so first.
+// itself and its progress bar are named by the device, the row described
+// so too. An Update that asks for the device's password (its lock) says so
+// first.
 //
 // Only the row's states are told, each once: not its progress (the
 // progress bar holds it), nor a text set again unchanged. A row is shown
@@ -445,9 +446,11 @@ void QOVAFirmwareUpgradeCell::describeForReaders()
             asksPassword ? QStringLiteral("%1, %2").arg(qtTrId("STRING_UPDATE_NEEDS_PASSWORD"), description)
                          : description);
     }
+    // The progress bar is the device's too.
+    QOVAAccessibility::setName(m_progress, device);
     // The failure's reason, which rows of several devices may share.
-    QOVAAccessibility::setName(m_failedView->tipButton(), qtTrId("STRING_ACTION_FOR_DEVICE")
-                                                              .arg(m_failedView->textLabel()->stringValue().trimmed(), device));
+    const QString failure = m_failedView->textLabel()->stringValue().trimmed();
+    QOVAAccessibility::setName(m_failedView->tipButton(), qtTrId("STRING_ACTION_FOR_DEVICE").arg(failure, device));
 }
 
 void QOVAFirmwareUpgradeCell::updateProgress(double progress)
