@@ -6,8 +6,8 @@ for Orca to say the end, in what it said after the row's last key.
 One application start serves the whole table; a row starts where the row
 before it left the focus. Its first row updates two small cameras at once
 (Update All, with the loopback update server): each row's end is said once,
-under its device, while the focus stays on Update All and both rows change
-at the same moments.
+under its device, wherever the focus is, while both rows change at the
+same moments.
 
 Run under a session bus and an X server of its own:
     xvfb-run -a dbus-run-session -- /usr/bin/python3 ends_heard.py APP SIMFW
