@@ -139,6 +139,10 @@
         <source>Update</source>
         <translation>Update</translation>
     </message>
+    <message id="STRING_UPDATE_NEEDS_PASSWORD">
+        <source>Needs the device's password</source>
+        <translation>Needs the device's password</translation>
+    </message>
     <message id="STRING_UPDATE_ALL">
         <source>Update All</source>
         <translation>Update All</translation>

@@ -7,6 +7,7 @@
 #include "QOVAFont.h"
 #include "QOVAGeometry.h"
 #include "QOVALabel.h"
+#include "QOVANotificationWindow.h"
 #include "QOVAPopUpButton.h"
 #include "QOVAWindow.h"
 #include "log/log.h"
@@ -311,7 +312,13 @@ void QOVACameraSettingWindow::cancelSettings()
 void QOVACameraSettingWindow::saveSettings()
 {
     QOVA_LOG(INFO, UI, "camera settings saved");
+    // Each change was written as it was made: Save keeps them, and says so
+    // to a screen reader in the window the keys go back to (the window
+    // shows no toast of its own).
+    const bool open = m_open;
     closeWindow();
+    if (open)
+        QOVAAccessibility::announce(QOVANotificationWindow::hostWindow(), qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
 }
 
 void QOVACameraSettingWindow::show()

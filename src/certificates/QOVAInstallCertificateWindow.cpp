@@ -141,6 +141,8 @@ void QOVAInstallCertificateWindow::layoutInstallCertificateView()
     m_fileLabel = installLabel(this, qtTrId("STRING_NO_FILE_CHOSEN"), colorWithString(QLatin1String(QOVATextColor::secondary), 1.0), false);
     m_fileLabel->setLineBreakMode(QOVALabel::ByTruncatingMiddle);
     m_fileLabel->setMaximumNumberOfLines(1);
+    // Choose File is read with the file chosen (or that none is).
+    QOVAAccessibility::setDescriptionLabel(m_chooseButton, m_fileLabel);
 
     m_installButton = dialogButton("STRING_INSTALL", false);
     m_installButton->setObjectName(QStringLiteral("installButton"));

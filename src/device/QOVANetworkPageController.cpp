@@ -2,6 +2,7 @@
 
 #include "QOVADevicePageController.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "log/log.h"
@@ -123,13 +124,18 @@ void QOVANetworkPageController::restartPoll()
         m_networkPage->restartNetworkTimer();
 }
 
-QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks()
+QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks(bool said)
 {
     QPointer<QOVANetworkPageController> self(this);
     WriteHooks hooks;
-    hooks.saved = [self](const QJsonObject &) {
-        if (self)
-            self->restartPoll();
+    hooks.saved = [self, said](const QJsonObject &) {
+        if (!self)
+            return;
+        self->restartPoll();
+        if (said)
+            QOVAAccessibility::announce(self->m_networkPage ? static_cast<QWidget *>(self->m_networkPage)
+                                                            : QOVANotificationWindow::hostWindow(),
+                                        qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
     };
     hooks.notSaved = [self] {
         if (self)
@@ -150,7 +156,7 @@ void QOVANetworkPageController::writeMode(const QString &mode)
 void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 {
     m_statusRead.stop();
-    const bool sent = write(RecordIPv4, QOVAUserRequest::NetworkIPv4Save, change, hooks());
+    const bool sent = write(RecordIPv4, QOVAUserRequest::NetworkIPv4Save, change, hooks(true));
     if (!sent)
         restartPoll();
 }
@@ -158,7 +164,7 @@ void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 void QOVANetworkPageController::write8021X(const QJsonObject &change)
 {
     m_statusRead.stop();
-    const bool sent = write(Record8021X, QOVAUserRequest::Network8021XSave, change, hooks());
+    const bool sent = write(Record8021X, QOVAUserRequest::Network8021XSave, change, hooks(true));
     if (!sent)
         restartPoll();
 }

@@ -69,7 +69,9 @@ private:
     using ModelBlock = std::function<void(const NetworkInfoModel &model)>;
     void requestStatus(const QOVAActionTicket &ticket, const ModelBlock &done, const QOVAFailureBlock &failed);
     void restartPoll();
-    WriteHooks hooks();
+    // said: a save of a window (IPv4, 802.1X), which shows no toast, is
+    // said to a screen reader once done.
+    WriteHooks hooks(bool said = false);
 
     QPointer<QOVANetworkView> m_networkPage;
     QOVAActionLine m_statusRead;

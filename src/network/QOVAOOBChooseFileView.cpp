@@ -3,6 +3,7 @@
 #include "QOVANetworkStyle.h"
 #include "QOVAOpenPanel.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -23,6 +24,8 @@ QOVAOOBChooseFileView::QOVAOOBChooseFileView(const QString &title, QWidget *pare
     connect(m_chooseButton, &QOVAButton::clicked, this, [this] { openFileSelector(); });
 
     m_fileLabel = qovanet::fileNameLabel(this);
+    // Choose File is read with the file chosen (or that none is).
+    QOVAAccessibility::setDescriptionLabel(m_chooseButton, m_fileLabel);
 
     setTitle(title);
     resize(400, kRowHeight);

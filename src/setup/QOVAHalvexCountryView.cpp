@@ -1,5 +1,7 @@
 #include "QOVAHalvexCountryView.h"
 
+#include "QOVAAccessibility.h"
+
 #include "QOVAHalvexPageIndicatorView.h"
 
 #include "QOVAButton.h"
@@ -150,6 +152,8 @@ void QOVAHalvexCountryView::setUpCountryView()
     // The arrows choose a country; Tab goes on to Next.
     m_countryTableView->setTabKeyNavigation(false);
     m_countryTableView->setAccessibleName(qtTrId("OOB_SELECT_COUNTRY"));
+    // Come back to by Tab, the list says the country chosen.
+    QOVAAccessibility::readCurrentItemOnFocus(m_countryTableView);
     m_countryTableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_countryTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_countryTableView->setFrameShape(QFrame::NoFrame);

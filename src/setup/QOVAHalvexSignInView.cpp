@@ -12,7 +12,9 @@
 
 #include "log/log.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QFontMetricsF>
 #include <QTextBlock>
@@ -186,6 +188,24 @@ void QOVAHalvexSignInView::sayWhatSignInNeeds()
                                                                           : nullptr;
     if (needed)
         showNotificationWindow(false, qtTrId(needed));
+}
+
+void QOVAHalvexSignInView::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    // The password's own Return (returnPressed) comes on here too.
+    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) || !plain
+        || qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+        QOVAHalvexOOBBaseView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    if (!m_signInButton->disabled())
+        signIn();
+    else
+        sayWhatSignInNeeds();
 }
 
 void QOVAHalvexSignInView::clickAgreementButton()

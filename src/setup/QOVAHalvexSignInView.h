@@ -45,6 +45,12 @@ public:
     void clickAgreementButton();
     void secureTextViewTextChange(QOVASecureTextView *view, QLineEdit *field) override;
 
+protected:
+    // A Return no control of the page takes (on the licence terms' box) is
+    // Sign In once Sign In may be pressed; before that it says what is
+    // still needed, as Return in the password does.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void setupSignInView();
     void updateSignInButton();

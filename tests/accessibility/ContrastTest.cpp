@@ -666,8 +666,9 @@ int ringOverTitle(QOVAButton *button)
 // their titles), the set-up's empty password fields (3:1 for their edges)
 // and its chosen country, with the list in use and once Tab has left it
 // (4.5:1); the date under "Installed" on the firmware page (4.5:1); a
-// dialog's Cancel and Choose File outlines and an off switch's track on
-// white (3:1); and a focused Choose File's ring, never over its title.
+// dialog's Cancel and Choose File outlines, a drop-down's outline and an
+// off switch's track on white (3:1); and a focused Choose File's ring,
+// never over its title.
 TEST_F(ContrastFixture, SelectionsAndEmptyFieldEdgesAsDrawnReachTheirRatios)
 {
     struct Measured {
@@ -800,6 +801,15 @@ TEST_F(ContrastFixture, SelectionsAndEmptyFieldEdgesAsDrawnReachTheirRatios)
     ASSERT_TRUE(networkChoose) << "no Choose File shows in the 802.1X window";
     measured << Measured{QStringLiteral("802.1X Choose File title pixels under its focus ring"),
                          double(ringOverTitle(networkChoose)), 0.0};
+    // A drop-down's outline on the window's white, without the focus.
+    QOVAPopUpButton *dropDown = nullptr;
+    for (auto *popUp : ethernet->findChildren<QOVAPopUpButton *>()) {
+        if (!dropDown && drawnNow(popUp) && popUp->isEnabled() && !popUp->hasFocus())
+            dropDown = popUp;
+    }
+    ASSERT_TRUE(dropDown) << "no drop-down shows in the 802.1X window";
+    measured << Measured{QStringLiteral("drop-down \"%1\"'s outline").arg(QOVAAccessibility::nameOf(dropDown)),
+                         drawnEdgeContrast(dropDown), 3.0};
     ethernet->hide();
     delete ethernet;
 

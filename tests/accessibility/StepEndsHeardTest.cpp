@@ -1,7 +1,9 @@
 // Every end of a user's step is heard and seen, on the real application with
 // simulated devices, as a screen reader user takes the steps by keys: a
-// form checked by Return, the camera's presets, a page that arrives with
-// news of its own, the set-up's sign-in; and devices that come and go.
+// form checked by Return, the camera's presets, the saves of the windows
+// that show no toast of their own (the camera's IPv4 and 802.1X, the
+// advanced camera settings), a page that arrives with news of its own, the
+// set-up's sign-in; and devices that come and go.
 
 #include "accessibility/KeyboardSupport.h"
 #include "accessibility/ReaderSupport.h"
@@ -18,7 +20,12 @@
 #include "camera/QOVAPresetView.h"
 #include "certificates/QOVACertificatesView.h"
 #include "certificates/QOVACreateCertificateWindow.h"
+#include "camera/QOVACameraSettingWindow.h"
+#include "network/QOVA8021xEthernetWindow.h"
+#include "network/QOVAIPV4Window.h"
+#include "network/QOVANetworkView.h"
 #include "menu/QOVASubTabCell.h"
+#include "setup/QOVAHalvexPasswordView.h"
 #include "setup/QOVAHalvexSignInView.h"
 #include "setup/QOVASetupWizardController.h"
 
@@ -67,9 +74,9 @@ protected:
 };
 
 // One step by keys: where it starts (arrange opens what it needs and gives
-// the control the keys go to), the key, where the focus is after it, and
-// what is heard then: one spoken line that holds each part, in order.
-// Seen, when given: what shows it on screen.
+// the control the keys go to), the key, where the focus is after it (when
+// given), and what is heard then: one spoken line that holds each part, in
+// order. Seen, when given: what shows it on screen.
 struct KeyStep {
     const char *name;
     std::function<QWidget *()> arrange;
@@ -106,7 +113,15 @@ TEST_F(StepEndsFixture, EachStepByKeysEndsHeardAndSeen)
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORSTEP", "1.3.0.5");
     SimHandle pending = plugDevice(sim::Family::Orbrin, "ORSTEPOOB", "1.0.2.7", QString(),
                                    [](sim::SimCatalogueRequestHandler &state) { state.setNeedsOob(true); });
-    ASSERT_TRUE(bar && pending);
+    SimHandle cam = plugDevice(sim::Family::Vasko, "VSSTEP", "V1.3.0.2");
+    ASSERT_TRUE(bar && pending && cam);
+    // The wired port reports 802.1X: its window shows its fields filled.
+    const std::pair<const char *, const char *> port8021x[] = {
+        {"securityType", "802.1 x EAP"}, {"eapMethod", "PEAP"}, {"identity", "dana"}, {"anonymousIdentity", ""},
+        {"password", "secret"}, {"phase2", "MSCHAPV2"}, {"caCert", ""}, {"clientCert", ""}, {"privateKey", ""},
+        {"privateKeyPass", ""}};
+    for (const auto &[key, value] : port8021x)
+        ASSERT_TRUE(cam.state->setSetting(QStringLiteral("ethernet-802.1x"), QLatin1String(key), QLatin1String(value)));
 
     QPointer<QOVACameraSettingsView> camera;
     QPointer<QOVACreateCertificateWindow> request;
@@ -122,6 +137,37 @@ TEST_F(StepEndsFixture, EachStepByKeysEndsHeardAndSeen)
         auto *wizard = qobject_cast<QOVASetupWizardController *>(delegate()->currentController());
         return wizard ? wizard->signInView() : nullptr;
     };
+    // The network camera's page, and a window its link opens by keys (the
+    // window's first control, which leaves Return to Join).
+    QPointer<QOVANetworkView> network;
+    QPointer<QWidget> networkWindow;
+    const auto openFromNetworkPage = [&](QOVAButton *(QOVANetworkView::*link)() const,
+                                         const char *windowClass) -> QWidget * {
+        if (!network) {
+            delegate()->showDeviceController(delegate()->deviceListController());
+            if (!openDevicePage(QStringLiteral("VSSTEP")))
+                return nullptr;
+            network = qobject_cast<QOVANetworkView *>(
+                openPage("STRING_ADMIN_SETTINGS", "STRING_NETWORK_SETTINGS", "networkView"));
+            if (!network || !waitUntil([&] { return network->eth802_1_xModel() && network->ipv4SettingModel(); }))
+                return nullptr;
+        }
+        QOVAButton *opener = (network->*link)();
+        if (!waitUntil([&] { return opener->isVisible() && opener->isEnabled(); }))
+            return nullptr;
+        activate(mainWindow());
+        if (!keyboard::tabTo(opener))
+            return nullptr;
+        press(Qt::Key_Return);
+        waitUntil([&] {
+            QWidget *active = QApplication::activeWindow();
+            return active && active->inherits(windowClass) && active->isAncestorOf(QApplication::focusWidget());
+        });
+        networkWindow = QApplication::activeWindow();
+        return networkWindow && networkWindow->inherits(windowClass) ? QApplication::focusWidget() : nullptr;
+    };
+    const auto savedSaid = [] { return QStringList{qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")}; };
+    const auto networkWindowGone = [&] { return !networkWindow || !networkWindow->isVisible(); };
 
     const KeyStep steps[] = {
         {"Return in the empty first field of a fresh signing request",
@@ -222,6 +268,26 @@ TEST_F(StepEndsFixture, EachStepByKeysEndsHeardAndSeen)
          Qt::Key_Return, [&] { return presets->saveButton(); },
          [&] { return QStringList{qtTrId("STRING_PRESET_SAVED").arg(qtTrId("STRING_PRESET_NUMBER").arg(1))}; },
          [&] { return toastHolds(qtTrId("STRING_PRESET_SAVED").arg(qtTrId("STRING_PRESET_NUMBER").arg(1))); }},
+        // The advanced settings are written as they change: Save closes
+        // the window, and says so.
+        {"Return in the advanced camera settings",
+         [&]() -> QWidget * {
+             if (!waitUntil([&] { return camera->advanceButton()->isEnabled(); }) || !keyboard::tabTo(camera->advanceButton()))
+                 return nullptr;
+             press(Qt::Key_Return);
+             waitUntil([&] {
+                 QOVACameraSettingWindow *window = camera->settingWindow();
+                 return window && QApplication::activeWindow() == window && window->isAncestorOf(QApplication::focusWidget());
+             });
+             return camera->settingWindow() ? QApplication::focusWidget() : nullptr;
+         },
+         Qt::Key_Return, nullptr, savedSaid, [&] { return !camera->settingWindow(); }},
+        {"Return in the camera's IPv4 window",
+         [&] { return openFromNetworkPage(&QOVANetworkView::ethernetIPV4SettingButton, "QOVAIPV4Window"); },
+         Qt::Key_Return, nullptr, savedSaid, networkWindowGone},
+        {"Return in the camera's 802.1X window",
+         [&] { return openFromNetworkPage(&QOVANetworkView::ethernetSecuritySettingButton, "QOVA8021xEthernetWindow"); },
+         Qt::Key_Return, nullptr, savedSaid, networkWindowGone},
         {"Return in the set-up's password, the licence terms not accepted",
          [&]() -> QWidget * {
              delegate()->showDeviceController(delegate()->deviceListController());
@@ -241,6 +307,20 @@ TEST_F(StepEndsFixture, EachStepByKeysEndsHeardAndSeen)
          Qt::Key_Return, [&] { return signInPage()->passwordTextField()->securePwdTextField(); },
          [&] { return QStringList{qtTrId("OOB_SIGN_IN_NEEDS_EULA")}; },
          [&] { return toastHolds(qtTrId("OOB_SIGN_IN_NEEDS_EULA")); }},
+        // A Return no control claims is Sign In, once Sign In may be pressed.
+        {"Return on the checked licence terms box",
+         [&]() -> QWidget * {
+             QCheckBox *terms = signInPage()->agreementButton();
+             if (!keyboard::tabTo(terms))
+                 return nullptr;
+             press(Qt::Key_Space);
+             return terms->isChecked() && signInPage()->signInButton()->isEnabled() ? terms : nullptr;
+         },
+         Qt::Key_Return, nullptr, nullptr,
+         [&] {
+             auto *wizard = qobject_cast<QOVASetupWizardController *>(delegate()->currentController());
+             return wizard && wizard->passwordView() && wizard->passwordView()->isVisible();
+         }},
     };
 
     ASSERT_TRUE(openDevicePage(QStringLiteral("ORSTEP")));
@@ -260,8 +340,9 @@ TEST_F(StepEndsFixture, EachStepByKeysEndsHeardAndSeen)
         }
         if (step.seen)
             EXPECT_TRUE(waitUntil(step.seen)) << "nothing shows it";
-        EXPECT_EQ(QApplication::focusWidget(), step.focusAfter())
-            << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        if (step.focusAfter)
+            EXPECT_EQ(QApplication::focusWidget(), step.focusAfter())
+                << qPrintable(keyboard::describe(QApplication::focusWidget()));
         shot(QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow(),
              QStringLiteral("step_end_%1").arg(++shown));
     }

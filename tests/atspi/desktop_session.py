@@ -11,6 +11,10 @@ Orca screen reader, and the application on simulated devices.
         session.orca     # the running screen reader (None without orca=True)
         session.home     # the application's home folder (its file choosers start here)
 
+With simfw (the orvalinde-simfw tool) the application checks for updates
+with the loopback update server (scripts/update-server.sh), which offers
+each simulated family a newer firmware; without it, it is offered nothing.
+
 Keys judged after a window closes need both: without a window manager no
 window is ever active but the one the application activates itself, and
 without Orca the application's windows are not raced by the screen reader's
@@ -259,6 +263,27 @@ class SessionError(Exception):
     pass
 
 
+class UpdateServer:
+    """The loopback update server of scripts/update-server.sh in a folder of
+    the session's; config is the update configuration it wrote."""
+
+    SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "update-server.sh")
+
+    def __init__(self, work, simfw):
+        self.dir = os.path.join(work, "update-server")
+        # nginx serves as an unprivileged user, who must pass through the
+        # session's folder (it lists nothing there).
+        os.chmod(work, 0o711)
+        found = subprocess.run([self.SCRIPT, "start", self.dir, simfw], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+        if found.returncode != 0:
+            raise SessionError("the update server did not start: %s" % found.stderr.strip())
+        self.config = found.stdout.strip().splitlines()[-1]
+
+    def stop(self):
+        subprocess.run([self.SCRIPT, "stop", self.dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 class Session:
     """The application on simulated devices, under openbox (unless
     window_manager is False) and Orca (when orca is True), on the display
@@ -266,13 +291,14 @@ class Session:
     it does not come up; stop() (or the end of a with block) ends all it
     started."""
 
-    def __init__(self, app_path, devices, window_manager=True, orca=False, orca_log=None):
+    def __init__(self, app_path, devices, window_manager=True, orca=False, orca_log=None, simfw=None):
         self.work = tempfile.mkdtemp(prefix="orvalinde-desktop-")
         self.home = os.path.join(self.work, "home")
         os.makedirs(self.home)
         self.orca_log = orca_log or os.path.join(self.work, "orca-debug.log")
         self.window_manager = None
         self.orca = None
+        self.update_server = None
         self.process = None
         self.app = None
         self.failed = False
@@ -283,13 +309,13 @@ class Session:
         self.sim_socket = "orvalinde-desktop-%d" % os.getpid()
         pyatspi.setTimeout(CALL_LIMIT_MS, START_LIMIT_S * 1000)
         try:
-            self._start(app_path, devices, window_manager, orca)
+            self._start(app_path, devices, window_manager, orca, simfw)
         except BaseException:
             self.failed = True
             self.stop()
             raise
 
-    def _start(self, app_path, devices, window_manager, orca):
+    def _start(self, app_path, devices, window_manager, orca, simfw):
         # The accessibility bus and its registry are up before anything
         # joins it, as in a desktop session.
         pyatspi.Registry.getDesktop(0).childCount
@@ -303,9 +329,13 @@ class Session:
             self.orca = Orca(self.work, self.orca_log)
             if not wait_for(self.orca.ready, START_LIMIT_S):
                 raise SessionError("Orca did not start (log: %s)" % self.orca_log)
-        config = os.path.join(self.work, "update.config")
-        with open(config, "w") as f:
-            f.write("{}\n")
+        if simfw:
+            self.update_server = UpdateServer(self.work, simfw)
+            config = self.update_server.config
+        else:
+            config = os.path.join(self.work, "update.config")
+            with open(config, "w") as f:
+                f.write("{}\n")
         env = dict(os.environ)
         env.update({
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
@@ -364,6 +394,8 @@ class Session:
             self.orca.stop()
         if self.window_manager:
             self.window_manager.stop()
+        if self.update_server:
+            self.update_server.stop()
 
     def __enter__(self):
         return self

@@ -27,7 +27,8 @@ Steps:
     said:TEXT     waits until Orca has said something containing TEXT after
                   the last key played (what it said before that key, of a
                   control tabbed to on the way, says nothing of what the key
-                  did)
+                  did); TEXT may be parts joined by " … ", which one line
+                  must hold in that order
     first:TEXT    waits until Orca has said something containing TEXT in the
                   section, and fails unless that is the first thing Orca has
                   said in it (nothing heard before it)
@@ -97,6 +98,18 @@ def press(names):
     finally:
         if mask:
             registry.generateKeyboardEvent(mask, None, pyatspi.KEY_UNLOCKMODIFIERS)
+
+
+def line_holds(line, text):
+    """Whether a spoken line holds the text, or each of its parts joined by
+    " … ", in that order."""
+    at = 0
+    for part in text.split(" … "):
+        at = line.find(part, at)
+        if at < 0:
+            return False
+        at += len(part)
+    return True
 
 
 def focused(app):
@@ -257,10 +270,10 @@ class Player:
                     return "%s never reached %r" % (key, value)
             elif kind in ("said", "first"):
                 since = self.acted if kind == "said" else self.offset
-                if not wait_for(lambda: any(value in line for line in self.orca.spoken(since)[0]), STEP_LIMIT_S):
+                if not wait_for(lambda: any(line_holds(line, value) for line in self.orca.spoken(since)[0]), STEP_LIMIT_S):
                     return "Orca never said %r" % value + (" after the last key" if kind == "said" else "")
                 lines = self.orca.spoken(since)[0]
-                at = next(i for i, line in enumerate(lines) if value in line)
+                at = next(i for i, line in enumerate(lines) if line_holds(line, value))
                 if kind == "first" and at > 0:
                     return "Orca said %r before %r" % (lines[:at], value)
             else:

@@ -36,6 +36,18 @@ public:
     QPointer<QOVALabel> label;
 };
 
+// The tie from a label to the control it describes, a child of the label.
+class DescriptionTie : public QObject {
+public:
+    DescriptionTie(QOVALabel *label, QWidget *control)
+        : QObject(label)
+        , control(control)
+    {
+        setObjectName(QStringLiteral("qova_description_tie"));
+    }
+    QPointer<QWidget> control;
+};
+
 class AccessibleItem : public QAccessibleWidget {
 public:
     AccessibleItem(QWidget *w, QOVAAccessibleItem *item)
@@ -459,6 +471,44 @@ Arrival &lastArrival()
     return arrival;
 }
 
+// Tells the current item of a view that took the focus, once the view's
+// own focus event has gone out.
+class CurrentItemTeller : public QObject {
+public:
+    explicit CurrentItemTeller(QAbstractItemView *view)
+        : QObject(view)
+    {
+        setObjectName(QStringLiteral("qova_current_item_teller"));
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            QMetaObject::invokeMethod(this, [view = QPointer<QObject>(watched)] { tell(view); },
+                                      Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static void tell(const QPointer<QObject> &object)
+    {
+        auto *view = qobject_cast<QAbstractItemView *>(object.data());
+        if (!view || !view->hasFocus() || !QAccessible::isActive())
+            return;
+        const QModelIndex current = view->currentIndex();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+        QAccessibleTableInterface *table = iface ? iface->tableInterface() : nullptr;
+        if (!current.isValid() || !table)
+            return;
+        QAccessibleInterface *item = table->cellAt(current.row(), current.column());
+        const int child = item ? iface->indexOfChild(item) : -1;
+        if (child < 0)
+            return;
+        QAccessibleEvent focus(view, QAccessible::Focus);
+        focus.setChild(child);
+        QAccessible::updateAccessibility(&focus);
+    }
+};
+
 class ArrivalEnder : public QObject {
 public:
     bool eventFilter(QObject *, QEvent *event) override
@@ -522,8 +572,45 @@ QString nameOf(const QWidget *widget)
     return QString();
 }
 
+void setName(QWidget *widget, const QString &name)
+{
+    if (widget && widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+}
+
+void setNameAndDescription(QWidget *widget, const QString &name, const QString &description)
+{
+    if (!widget)
+        return;
+    setName(widget, name);
+    if (widget->accessibleDescription() != description)
+        widget->setAccessibleDescription(description);
+}
+
+void readCurrentItemOnFocus(QAbstractItemView *view)
+{
+    if (!view || view->findChild<QObject *>(QStringLiteral("qova_current_item_teller"), Qt::FindDirectChildrenOnly))
+        return;
+    view->installEventFilter(new CurrentItemTeller(view));
+}
+
+void setDescriptionLabel(QWidget *control, QOVALabel *label)
+{
+    if (!control || !label)
+        return;
+    install();
+    auto *tie = label->findChild<DescriptionTie *>(QStringLiteral("qova_description_tie"), Qt::FindDirectChildrenOnly);
+    if (!tie)
+        tie = new DescriptionTie(label, control);
+    tie->control = control;
+    setNameAndDescription(control, control->accessibleName(), label->stringValue().trimmed());
+}
+
 void labelTextChanged(QOVALabel *label)
 {
+    if (auto *tie = label->findChild<DescriptionTie *>(QStringLiteral("qova_description_tie"), Qt::FindDirectChildrenOnly))
+        setNameAndDescription(tie->control, tie->control ? tie->control->accessibleName() : QString(),
+                              label->stringValue().trimmed());
     QWidget *field = label->labelledField();
     if (field && labelOf(field) == label)
         nameFields(field, label->stringValue().trimmed());

@@ -26,6 +26,7 @@
 #include <QAccessible>
 #include <QString>
 
+class QAbstractItemView;
 class QObject;
 class QOVALabel;
 class QWidget;
@@ -56,11 +57,28 @@ void install();
 // the label's text, and the label says which field it labels.
 void setLabel(QWidget *field, QOVALabel *label);
 QOVALabel *labelOf(const QWidget *field);
+// Ties a label to the control it tells of (the chosen file beside Choose
+// File): the control's accessible description follows the label's text.
+void setDescriptionLabel(QWidget *control, QOVALabel *label);
 // Called by a label whose text changed, to rename the field it labels.
 void labelTextChanged(QOVALabel *label);
 
 // The name a field is read with: its accessible name, else its label's text.
 QString nameOf(const QWidget *widget);
+
+// Sets a widget's accessible name and description, each only where it
+// changes: Qt tells assistive technology of every one set, the same text
+// again too, and a view set anew many times a second (a firmware row as
+// its update goes on) floods a screen reader, which then drops what it is
+// told at the same moment (the update's end).
+void setNameAndDescription(QWidget *widget, const QString &name, const QString &description);
+void setName(QWidget *widget, const QString &name);
+
+// A list or a table that takes the focus (an opened drop-down's list, the
+// set-up's country list) says which of its items is current: a focus event
+// for that item follows the view's own, which a screen reader reads as
+// "list with N items" alone. Its later moves are Qt's to tell.
+void readCurrentItemOnFocus(QAbstractItemView *view);
 
 // Tells assistive technology that the widget's description changed (a state
 // shown only in colour or by a mark, such as the update dot).

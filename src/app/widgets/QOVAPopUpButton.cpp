@@ -26,6 +26,8 @@ QOVAPopUpButton::QOVAPopUpButton(QWidget *parent)
     setFont(fontWithSFProDisplay(13, QOVAFontRegular));
     setFocusPolicy(Qt::TabFocus);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The opened list says the item chosen, where the keys start in it.
+    QOVAAccessibility::readCurrentItemOnFocus(view());
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_steppingClosed)
             return;
@@ -153,9 +155,10 @@ void QOVAPopUpButton::paintFace()
     p.setBrush(faceColor());
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 2, 2);
 
-    // The bezel's edge and arrow show over the fill.
+    // The bezel's edge and arrow show over the fill: the edge as a control's
+    // edge on white (3:1 and more), fainter while disabled.
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0, 0, 0, isEnabled() ? 64 : 40), 1));
+    p.setPen(QPen(isEnabled() ? colorWithString(QLatin1String(QOVAEdgeColor::control), 1.0) : QColor(0, 0, 0, 40), 1));
     p.drawRoundedRect(outer, 2.5, 2.5);
 
     const QColor arrowColor = isEnabled() ? QColor(0x4a, 0x4a, 0x4a) : QColor(0xa0, 0xa0, 0xa0);

@@ -1,5 +1,6 @@
 #include "QOVAFirmwareListHeader.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -54,9 +55,12 @@ void QOVAFirmwareListHeader::setDeviceCount(qint64 count, const QString &product
         m_titleLabel->setStringValue(QStringLiteral("%1(%2)").arg(productName).arg(count));
         m_updateButton->setHidden(false);
     }
-    // Each group has these two: a screen reader hears whose they are.
-    m_refreshButton->setAccessibleName(qtTrId("STRING_ACTION_FOR_DEVICE").arg(qtTrId("STRING_CHECK_AGAIN"), productName));
-    m_updateButton->setAccessibleName(qtTrId("STRING_ACTION_FOR_DEVICE").arg(qtTrId("STRING_UPDATE_ALL"), productName));
+    // Each group has these two: a screen reader hears whose they are (told
+    // only when it changes: the list is shown anew many times an update).
+    QOVAAccessibility::setName(m_refreshButton,
+                               qtTrId("STRING_ACTION_FOR_DEVICE").arg(qtTrId("STRING_CHECK_AGAIN"), productName));
+    QOVAAccessibility::setName(m_updateButton,
+                               qtTrId("STRING_ACTION_FOR_DEVICE").arg(qtTrId("STRING_UPDATE_ALL"), productName));
     layoutViews();
 }
 

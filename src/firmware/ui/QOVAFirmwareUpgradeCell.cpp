@@ -1,5 +1,6 @@
 #include "QOVAFirmwareUpgradeCell.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVABoundedText.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
@@ -418,29 +419,40 @@ void QOVAFirmwareUpgradeCell::keepFocusOffTheRow(bool updating, bool hadFocus)
 
 // A screen reader meets the row at its buttons: each is named with the
 // device ("Update Room42") and carries the row's versions and state
-// ("Installed", its date, the progress or why it failed) as its
-// description; the row itself is named by the device and described so too.
+// ("Installed", its date, or why it failed) as its description; the row
+// itself and its progress bar are named by the device, the row described
+// so too. An Update that asks for the device's password (its lock) says so
+// first.
+//
+// Only the row's states are told, each once: not its progress (the
+// progress bar holds it), nor a text set again unchanged. A row is shown
+// anew many times a second while it updates; told each time, the rows of
+// an Update All flood a screen reader, which then drops their ends, said
+// at the same moments (in a toast, under the device).
 void QOVAFirmwareUpgradeCell::describeForReaders()
 {
     const QString device = m_deviceNameLabel->stringValue().trimmed();
     QStringList state{m_versionLabel->stringValue().trimmed()};
     if (!m_statusView->isHidden())
         state << m_statusView->statusLabel()->stringValue().trimmed() << m_statusView->timeLabel()->stringValue().trimmed();
-    if (!m_remainingSizeLabel->isHidden())
-        state << m_remainingSizeLabel->stringValue().trimmed();
     if (!m_failedView->isHidden())
         state << m_failedView->textLabel()->stringValue().trimmed();
     state.removeAll(QString());
     const QString description = state.join(QStringLiteral(", "));
-    setAccessibleName(device);
-    setAccessibleDescription(description);
+    QOVAAccessibility::setNameAndDescription(this, device, description);
+    const bool locked = m_lockShown.value_or(false) && !m_updateButton->imageView()->isHidden();
     for (QOVAButton *button : {m_updateButton, m_localUpdateButton, m_cancelButton}) {
-        button->setAccessibleName(qtTrId("STRING_ACTION_FOR_DEVICE").arg(button->accessibleText(), device));
-        button->setAccessibleDescription(description);
+        const bool asksPassword = button == m_updateButton && locked;
+        QOVAAccessibility::setNameAndDescription(
+            button, qtTrId("STRING_ACTION_FOR_DEVICE").arg(button->accessibleText(), device),
+            asksPassword ? QStringLiteral("%1, %2").arg(qtTrId("STRING_UPDATE_NEEDS_PASSWORD"), description)
+                         : description);
     }
+    // The progress bar is the device's too.
+    QOVAAccessibility::setName(m_progress, device);
     // The failure's reason, which rows of several devices may share.
-    m_failedView->tipButton()->setAccessibleName(
-        qtTrId("STRING_ACTION_FOR_DEVICE").arg(m_failedView->textLabel()->stringValue().trimmed(), device));
+    const QString failure = m_failedView->textLabel()->stringValue().trimmed();
+    QOVAAccessibility::setName(m_failedView->tipButton(), qtTrId("STRING_ACTION_FOR_DEVICE").arg(failure, device));
 }
 
 void QOVAFirmwareUpgradeCell::updateProgress(double progress)

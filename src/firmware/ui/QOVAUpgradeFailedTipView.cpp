@@ -1,5 +1,6 @@
 #include "QOVAUpgradeFailedTipView.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAImageView.h"
@@ -37,7 +38,7 @@ void QOVAUpgradeFailedTipView::showFailedTip(const QOVAError &error)
 void QOVAUpgradeFailedTipView::showFailedString(const QString &text)
 {
     m_textLabel->setStringValue(text);
-    m_tipButton->setAccessibleName(text);
+    QOVAAccessibility::setName(m_tipButton, text);
 }
 
 void QOVAUpgradeFailedTipView::resizeEvent(QResizeEvent *event)
