@@ -256,7 +256,7 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
         {"stereo refused", "VALW3", 2, "audio", {}, "NOTIFICATION_TIP_SAVE_FAILED"},
         {"compatible mode unanswered", "VALW4", 0, "Miscellaneous", {"no-reply"}, "NOTIFICATION_TIP_NOT_ANSWERED"},
         {"compatible mode, answer unreadable", "VALW6", 0, "Miscellaneous", {"read-fail", "0"},
-         "NOTIFICATION_TIP_SAVE_FAILED"},
+         "NOTIFICATION_TIP_ANSWER_UNREAD"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -132,9 +132,12 @@ TEST_F(SettingsAppFixture, OnlyARefusalPutsTheValueBackAnotherStatusIsReadAgain)
         const char *serial;
         QStringList fault;
         bool deviceTakes;
+        const char *told;
     } cases[] = {
-        {"refused (400)", "ORSTAT1", {"request", "PUT", "audio", "400", "refused"}, false},
-        {"failed (500)", "ORSTAT2", {"status", "500", "internal error"}, true},
+        {"refused (400)", "ORSTAT1", {"request", "PUT", "audio", "400", "refused"}, false,
+         "NOTIFICATION_TIP_SAVE_FAILED"},
+        // The device's own error: said as such.
+        {"failed (500)", "ORSTAT2", {"status", "500", "internal error"}, true, "NOTIFICATION_TIP_DEVICE_FAILED"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +154,7 @@ TEST_F(SettingsAppFixture, OnlyARefusalPutsTheValueBackAnotherStatusIsReadAgain)
         ASSERT_TRUE(fault(serial, c.fault));
         toasts.clear();
         click(audio->stereoSwitch());
-        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_SAVE_FAILED"); }));
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown(c.told); })) << qPrintable(toasts.describe());
         // The read just before the write, and for a status that is no
         // refusal the read again after it.
         const int readsAfter = reads + (c.deviceTakes ? 2 : 1);

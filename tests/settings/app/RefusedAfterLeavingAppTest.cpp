@@ -248,7 +248,11 @@ TEST_F(RefusedAfterLeaving, TheRefusalIsToldOnceUnderTheDeviceAskedAfterTheUserL
         // has answered all it was sent), and is told so rather than dropped.
         if (row.again) {
             row.again();
-            EXPECT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_REQUEST_UNDER_WAY"); }))
+            EXPECT_TRUE(runPostedEvents());
+            // Start Pair's button is held while its request is out; any
+            // other second press comes through, and is told.
+            const bool heldByItsControl = QLatin1String(row.request).startsWith(QLatin1String("Start Pair"));
+            EXPECT_EQ(toasts.shown("NOTIFICATION_TIP_REQUEST_UNDER_WAY"), !heldByItsControl)
                 << qPrintable(toasts.describe());
             toasts.clear();
         }

@@ -1,8 +1,7 @@
 // A change in flight when its device is unplugged, on the pages whose writes
 // go without a record of their own: the user is told, by the device's name,
-// that it may not have been saved, and that the device was disconnected:
-// the two toasts of that moment are both on screen, neither drawn over the
-// other, and both announced to assistive technology.
+// that it left before answering and the change may not have been saved, in
+// one message announced to assistive technology.
 
 #include "SettingsAppTestSupport.h"
 
@@ -119,16 +118,16 @@ TEST_F(SettingsAppFixture, UnplugInMidWriteIsToldOnEveryPage)
         ToastsOfAMoment moment;
         unplug(serial);
         const QString told = qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(name);
-        const QString disconnected = qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
-        EXPECT_TRUE(waitUntil([&] { return toasts.texts().contains(told) && toasts.texts().contains(disconnected); }))
-            << qPrintable(toasts.texts().join(" | "));
+        EXPECT_TRUE(waitUntil([&] { return toasts.texts().contains(told); })) << qPrintable(toasts.texts().join(" | "));
+        EXPECT_TRUE(runPostedEvents());
+        // The device's leaving and what it left unanswered are one message
+        // (the page the user was on went with it).
+        EXPECT_EQ(toasts.texts(), QStringList{told});
         EXPECT_EQ(moment.overlaps, QStringList());
-        // Each read, as it showed, with its message last.
-        for (const QString &text : {told, disconnected}) {
-            const QStringList names = toasts.namesOf(text);
-            EXPECT_TRUE(std::any_of(names.cbegin(), names.cend(), [&](const QString &n) { return n.endsWith(text); }))
-                << qPrintable(text) << ": " << qPrintable(names.join(" | "));
-        }
+        // Read as it showed, with its message last.
+        const QStringList names = toasts.namesOf(told);
+        EXPECT_TRUE(std::any_of(names.cbegin(), names.cend(), [&](const QString &n) { return n.endsWith(told); }))
+            << qPrintable(names.join(" | "));
     }
 }
 

@@ -365,7 +365,9 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
     const PasswordCase passwordCases[] = {
         {"wrong current password", 0, "", "nope", "NOTIFICATION_TIP_OLD_PWD_ERROR"},
         {"refused new password", 400, "invalid new password", "admin", "NOTIFICATION_TIP_NEW_PWD_ERROR"},
-        {"any other reason", 500, "busy", "admin", nullptr},
+        {"any other refusal", 400, "busy", "admin", nullptr},
+        // An error of the device's own leaves open which password is in force.
+        {"an error of the device's own", 500, "busy", "admin", "NOTIFICATION_TIP_PASSWORD_DEVICE_FAILED"},
     };
     for (const PasswordCase &c : passwordCases) {
         SCOPED_TRACE(c.what);
@@ -404,7 +406,8 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
     };
     const NameCase nameCases[] = {
         {"the camera rejects the name", 400, "STRING_DEVICE_INVALID"},
-        {"any other failure", 500, "NOTIFICATION_TIP_SAVE_FAILED"},
+        {"any other refusal", 403, "NOTIFICATION_TIP_SAVE_FAILED"},
+        {"an error of the device's own", 500, "NOTIFICATION_TIP_DEVICE_FAILED"},
     };
     for (const NameCase &c : nameCases) {
         SCOPED_TRACE(c.what);
@@ -424,7 +427,7 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
     // The page's read is answered before the device refuses the write.
     ASSERT_TRUE(answeredSoFar("VST1"));
 
-    cam.state->failRequest("provision_server", false, 500, "full");
+    cam.state->failRequest("provision_server", false, 400, "full");
     next(w);
     ASSERT_TRUE(waitUntil([&] { return sent(cam, 34, "provision_server") == 1; }));
     EXPECT_TRUE(waitUntil([] { return toastShown("NOTIFICATION_TIP_SAVE_FAILED"); }));

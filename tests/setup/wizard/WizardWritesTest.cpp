@@ -147,7 +147,7 @@ TEST_F(WizardWrites, AreToldUnderTheDeviceWhereverTheUserIs)
              skip(w);
          },
          {"hold-reply", "PUT", "network"},
-         [](sim::SimCatalogueRequestHandler &state) { state.failRequest(QStringLiteral("network"), false, 500, "busy"); },
+         [](sim::SimCatalogueRequestHandler &state) { state.failRequest(QStringLiteral("network"), false, 400, "busy"); },
          [&](QOVASetupWizardController *w) -> QWidget * {
              auto *network = qobject_cast<QOVAOOBVaskoNetworkView *>(w->topPage());
              if (!network || !waitUntil([&] { return !network->pageControlView()->nextButton()->disabled(); }))
