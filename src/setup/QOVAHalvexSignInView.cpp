@@ -133,6 +133,7 @@ void QOVAHalvexSignInView::setupSignInView()
     // page lets it be pressed; before that it says what is still needed.
     for (QLineEdit *field : std::initializer_list<QLineEdit *>{m_passwordTextField->securePwdTextField(),
                                                                m_passwordTextField->pwdTextField()}) {
+        field->installEventFilter(this);
         connect(field, &QLineEdit::returnPressed, this, [this] {
             if (!m_signInButton->disabled())
                 signIn();
@@ -194,8 +195,8 @@ void QOVAHalvexSignInView::keyPressEvent(QKeyEvent *event)
 {
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     // The password's own Return (returnPressed) comes on here too.
-    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) || !plain
-        || qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+    const bool fieldsOwn = event == std::exchange(m_fieldReturn, nullptr);
+    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) || !plain || fieldsOwn) {
         QOVAHalvexOOBBaseView::keyPressEvent(event);
         return;
     }
@@ -206,6 +207,16 @@ void QOVAHalvexSignInView::keyPressEvent(QKeyEvent *event)
         signIn();
     else
         sayWhatSignInNeeds();
+}
+
+bool QOVAHalvexSignInView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_fieldReturn = event;
+    }
+    return QOVAHalvexOOBBaseView::eventFilter(watched, event);
 }
 
 void QOVAHalvexSignInView::clickAgreementButton()

@@ -50,6 +50,7 @@ protected:
     // Sign In once Sign In may be pressed; before that it says what is
     // still needed, as Return in the password does.
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupSignInView();
@@ -64,4 +65,7 @@ private:
     QOVALabel *m_agreementLabel = nullptr;
     QCheckBox *m_agreementButton = nullptr;
     QOVAButton *m_signInButton = nullptr;
+    // The last Return a password field took (its own returnPressed says
+    // it): the same event, passed on to the page, is not a second one.
+    const QEvent *m_fieldReturn = nullptr;
 };

@@ -69,12 +69,8 @@ TEST_F(RefusedAfterLeaving, TheRefusalIsToldOnceUnderTheDeviceAskedAfterTheUserL
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString ca = dir.filePath(QStringLiteral("ca.pem"));
-    {
-        QFile file(ca);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIUQ2E=\n-----END CERTIFICATE-----\n");
-    }
+    const QString ca = caFile(dir);
+    ASSERT_FALSE(ca.isEmpty());
     SimHandle barBeta = plugDevice(sim::Family::Orbrin, "ORBETA", "1.3.0.5", kBeta);
     SimHandle cameraBeta = plugDevice(sim::Family::Vasko, "VSBETA", "V1.3.2", kBeta);
     ASSERT_TRUE(barBeta && cameraBeta);

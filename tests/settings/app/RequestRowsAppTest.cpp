@@ -155,12 +155,8 @@ TEST_F(RequestRows, EverySupersedingRowSendsASecondPressWhileTheFirstIsOut)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString ca = dir.filePath(QStringLiteral("ca.pem"));
-    {
-        QFile file(ca);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIUQ2E=\n-----END CERTIFICATE-----\n");
-    }
+    const QString ca = caFile(dir);
+    ASSERT_FALSE(ca.isEmpty());
     const QJsonObject subject{{"csr_info_provision_country", "NO"},      {"csr_info_provision_state", "Viken"},
                               {"csr_info_provision_locality", "Oslo"},   {"csr_info_provision_organization", "Lab"},
                               {"csr_info_provision_unit", "QA"},         {"csr_info_provision_common_name", "bar-01"}};

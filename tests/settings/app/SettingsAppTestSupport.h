@@ -15,8 +15,10 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QPointer>
+#include <QTemporaryDir>
 
 namespace settingsapptest {
 
@@ -132,6 +134,18 @@ protected:
     static int count(const SimHandle &handle, const QString &url, const char *method)
     {
         return int(bodies(handle, url, method).size());
+    }
+
+    // A certificate authority file in the folder, for the certificate
+    // pages' installs (empty when it could not be written).
+    static QString caFile(const QTemporaryDir &dir)
+    {
+        const QString path = dir.filePath(QStringLiteral("ca.pem"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write("-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIUQ2E=\n-----END CERTIFICATE-----\n") < 0)
+            return QString();
+        return path;
     }
 
     // A command of the simulator's control tool (as orvalinde-simctl takes
