@@ -40,22 +40,29 @@ std::function<void()> displayShutDown;
 QtMessageHandler handlerBeforeDisplay = nullptr;
 std::atomic<bool> displayGone{false};
 
-[[noreturn]] void endForTheDisplay(const char *message)
+std::atomic<bool> displayShutDownRun{false};
+
+void runDisplayShutDown()
 {
-    QOVA_LOG(INFO, UI, "the display went away (%s), quitting", message);
+    if (!displayShutDownRun.exchange(true) && displayShutDown)
+        displayShutDown();
+}
+
+// On the main thread the shut-down runs here; from another thread the main
+// thread is asked to run it (should it meet the broken connection itself
+// meanwhile, it runs it there, see onQtMessage), and the bound ends a wait
+// that never ends.
+[[noreturn]] void endForTheDisplay()
+{
     if (QCoreApplication *app = QCoreApplication::instance(); app && QThread::currentThread() == app->thread()) {
-        if (displayShutDown)
-            displayShutDown();
+        runDisplayShutDown();
     } else if (app) {
-        // The main thread runs it; should it never get to it, the bound
-        // ends the process.
         auto done = std::make_shared<std::promise<void>>();
         std::future<void> ran = done->get_future();
         QMetaObject::invokeMethod(
             app,
             [done] {
-                if (displayShutDown)
-                    displayShutDown();
+                runDisplayShutDown();
                 done->set_value();
             },
             Qt::QueuedConnection);
@@ -74,12 +81,21 @@ void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 {
     if (handlerBeforeDisplay)
         handlerBeforeDisplay(type, context, message);
-    if (saysTheDisplayWentAway(message) && !displayGone.exchange(true)) {
+    if (!saysTheDisplayWentAway(message))
+        return;
+    const bool first = !displayGone.exchange(true);
+    if (first) {
         platform::markApplicationQuitting();
         startQuitBound();
-        endForTheDisplay(message.contains(QLatin1String("Wayland")) ? "the Wayland connection broke"
-                                                                    : "the X11 connection broke");
+        QOVA_LOG(INFO, UI, "the display went away (%s), quitting",
+                 message.contains(QLatin1String("Wayland")) ? "the Wayland connection broke"
+                                                             : "the X11 connection broke");
     }
+    // A later one on the main thread (the plugin's own end follows it)
+    // ends the process here too.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (first || (app && QThread::currentThread() == app->thread()))
+        endForTheDisplay();
 }
 
 // Safe in a signal handler.
