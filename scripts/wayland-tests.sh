@@ -101,6 +101,10 @@ run "shell" "$build/tests/app/shell/test_shell" --gtest_filter='-WindowsTest.Dia
 # the keys asked for a window before the compositor shows it.
 run "dialogs by keys" "$build/tests/accessibility/accessibility_test" \
   --gtest_filter='KeyboardFixture.EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn:KeyboardFixture.AFailedInstallClosesCleanlyEveryTime:KeyboardFixture.AWindowAskedForBeforeItIsShownTakesTheKeysOnceShown:KeyboardFixture.Quit*'
+# The compositor (one of the test's own, beside this one) ending under a
+# running application: it quits as on SIGTERM, its quit lines logged.
+run "the display going away" "$build/tests/app/startup/test_app_startup" \
+  --gtest_filter='StartupTest.TheDisplayGoingAwayQuitsAsSigtermDoes'
 # The compositor must still be there: tests that ran without it proved
 # nothing.
 kill -0 "$compositor" 2>/dev/null || { echo "mutter ended during the tests:" >&2; cat "$log" >&2; exit 1; }

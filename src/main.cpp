@@ -119,6 +119,14 @@ int main(int argc, char *argv[])
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &delegate,
                      [&delegate](int number) { delegate.terminateOnSignal(number); });
+    // The display gone, the process ends without returning here: what
+    // follows the main event loop runs there.
+    quitWhenTheDisplayGoes([&delegate, &instance] {
+        delegate.terminate();
+        delegate.applicationWillTerminate();
+        QOVAIOManager::usbManagerShared()->stopDiscovery();
+        instance.release();
+    });
     delegate.showMainWindowAndFinishLaunching();
 
     const QString screenshot = qEnvironmentVariable("ORVALINDE_SCREENSHOT");

@@ -63,5 +63,9 @@
         <source>The device is gathering its logs. This can take up to a minute.</source>
         <translation>The device is gathering its logs. This can take up to a minute.</translation>
     </message>
+    <message id="STRING_COLLECT_LOGS_CANNOT_STOP">
+        <source>Collecting the logs cannot be stopped. This window closes once they are saved.</source>
+        <translation>Collecting the logs cannot be stopped. This window closes once they are saved.</translation>
+    </message>
 </context>
 </TS>

@@ -839,7 +839,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
     if (hasVisibleWindows)
         return true;
     m_mainWindow->show();
-    QOVADialog::askKeysFor(m_mainWindow);
+    QOVADialog::askKeysFor(m_mainWindow, QOVADialog::KeysAsk::ForTheUser);
     return true;
 }
 
@@ -861,7 +861,7 @@ void AppDelegate::bringToFront()
     if (m_mainWindow->isMinimized())
         m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
     m_mainWindow->show();
-    QOVADialog::askKeysFor(m_mainWindow);
+    QOVADialog::askKeysFor(m_mainWindow, QOVADialog::KeysAsk::ForTheUser);
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QShortcut>
 #include <QWindow>
@@ -268,7 +270,9 @@ private:
         if (*keys == m_window->internalWinId() && *keys != 0)
             QApplication::setActiveWindow(m_window);
         else if (*keys == 0)
-            QOVADialog::askKeysFor(m_window);
+            // No program has them: the window the application gave them
+            // back to takes them.
+            QOVADialog::askKeysFor(m_window, QOVADialog::KeysAsk::ForTheUser);
     }
 
     QPointer<QWidget> m_window;
@@ -290,6 +294,38 @@ void giveKeysBackLater(QPointer<QWidget> control, std::function<bool()> still = 
         },
         Qt::QueuedConnection);
 }
+
+// The control that had the keys before the menus took them (F10, Alt, a
+// menu opened): what a menu's item opens gives them back there, not to the
+// menu bar.
+class BeforeMenus : public QObject {
+public:
+    static QWidget *control()
+    {
+        follow();
+        QWidget *control = instance ? instance->m_control.data() : nullptr;
+        return control && control->isVisible() && control->window()->isVisible() ? control : nullptr;
+    }
+    static void follow()
+    {
+        if (!instance && qApp)
+            instance = new BeforeMenus;
+    }
+
+private:
+    BeforeMenus()
+        : QObject(qApp)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (isMenu(now) && old && !isMenu(old))
+                m_control = old;
+        });
+    }
+    static bool isMenu(const QWidget *widget) { return qobject_cast<const QMenuBar *>(widget) || qobject_cast<const QMenu *>(widget); }
+
+    static inline QPointer<BeforeMenus> instance;
+    QPointer<QWidget> m_control;
+};
 
 bool isReturn(const QKeyEvent *key)
 {
@@ -381,6 +417,7 @@ QOVADialog::QOVADialog(QWidget *parent, Frame frame)
     : QDialog(parent ? parent : AppDelegate::mainWindowWidget())
 {
     takeDialogFlags(this, frame);
+    BeforeMenus::follow();
     // Modal for the main window only: another dialog opened meanwhile (a
     // file chooser from a dialog) still takes the keys.
     setWindowModality(Qt::WindowModal);
@@ -440,27 +477,46 @@ void QOVADialog::openModal(QDialog *dialog, Frame frame)
     // then, and a window they opened keeps the keys.
     connect(dialog, &QDialog::finished, qApp, [opener] { giveKeysBackLater(opener); });
     takeShownDevice(dialog);
+    showWithoutKeysUnlessOurs(dialog);
     dialog->open();
 }
 
 QWidget *QOVADialog::keyHolder(const QWidget *opening)
 {
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible() && focus->window() != opening)
-        return focus;
-    QWidget *modal = QApplication::activeModalWidget();
-    QWidget *window = modal && modal != opening && modal->isVisible() ? modal : AppDelegate::mainWindowWidget();
-    QWidget *focus = window ? window->focusWidget() : nullptr;
-    return focus && focus->isVisible() ? focus : nullptr;
+    QWidget *holder = nullptr;
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible() && focus->window() != opening) {
+        holder = focus;
+    } else {
+        QWidget *modal = QApplication::activeModalWidget();
+        QWidget *window = modal && modal != opening && modal->isVisible() ? modal : AppDelegate::mainWindowWidget();
+        QWidget *kept = window ? window->focusWidget() : nullptr;
+        holder = kept && kept->isVisible() ? kept : nullptr;
+    }
+    // A window opened from a menu: the keys were on a control before the
+    // menus took them.
+    if (qobject_cast<QMenuBar *>(holder) || qobject_cast<QMenu *>(holder)) {
+        if (QWidget *control = BeforeMenus::control(); control && control->window() != opening)
+            return control;
+    }
+    return holder;
 }
 
 bool QOVADialog::applicationHasKeys()
 {
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow();
 }
 
-void QOVADialog::askKeysFor(QWidget *window)
+void QOVADialog::showWithoutKeysUnlessOurs(QWidget *window)
+{
+    if (window && !window->isVisible())
+        window->setAttribute(Qt::WA_ShowWithoutActivating, !applicationHasKeys());
+}
+
+void QOVADialog::askKeysFor(QWidget *window, KeysAsk ask)
 {
     if (!window || !window->isVisible())
+        return;
+    if (ask == KeysAsk::IfTheApplicationHasThem && !applicationHasKeys())
         return;
     if (compositorPlacesWindows()) {
         AskWhenShown::watch(window);
@@ -513,7 +569,7 @@ void QOVADialog::giveKeysBack(QWidget *control, bool applicationHadKeys)
     // application, one that gives them to the main window below a dialog,
     // or one that gave them to nothing while the application was busy):
     // asked even where the toolkit takes it for active already.
-    askKeysFor(window);
+    askKeysFor(window, KeysAsk::ForTheUser);
     // As by Tab: the focus ring shows where the keys are.
     if (target)
         target->setFocus(Qt::TabFocusReason);
@@ -620,7 +676,7 @@ void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoi
     const bool keys = m_takesKeys;
     if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == keys)
         setWindowFlag(Qt::WindowDoesNotAcceptFocus, !keys);
-    setAttribute(Qt::WA_ShowWithoutActivating, !keys);
+    setAttribute(Qt::WA_ShowWithoutActivating, !keys || !applicationHasKeys());
     setWindowModality(keys ? Qt::WindowModal : Qt::NonModal);
     const bool wasShown = isVisible();
     show();
@@ -712,6 +768,10 @@ void QOVADialog::hideEvent(QHideEvent *event)
         // it hides still gives the keys back.
         giveKeysBackLater(std::exchange(m_focusBefore, nullptr),
                           [self = QPointer<QOVADialog>(this)] { return !self || !self->isVisible(); });
+        // A window of one opening goes with its close (out of the
+        // accessibility tree too); its owners hold it by QPointer.
+        if (testAttribute(Qt::WA_DeleteOnClose))
+            deleteLater();
     }
 }
 
@@ -784,7 +844,10 @@ bool QOVADialog::eventFilter(QObject *watched, QEvent *event)
         && watched->isWidgetType() && isVisible() && parentWidget()) {
         // The window below waits with this one: its controls take no key
         // (the application's shortcuts, Quit among them, still work).
-        return static_cast<QWidget *>(watched)->window() == parentWidget()->window();
+        const bool below = static_cast<QWidget *>(watched)->window() == parentWidget()->window();
+        if (below && event->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            keyWhileWaiting(static_cast<QKeyEvent *>(event));
+        return below;
     }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);

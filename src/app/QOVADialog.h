@@ -45,6 +45,7 @@
 #include <QPointer>
 
 class QAction;
+class QKeyEvent;
 class QOVAButton;
 
 class QOVADialog : public QDialog {
@@ -116,13 +117,23 @@ public:
     static void giveKeysBack(QWidget *control, bool applicationHadKeys);
     // Whether a window of the application has the keys now.
     static bool applicationHasKeys();
+    // Why the keys are asked for: the application has them (what the
+    // user does in it moves them between its windows; with another program
+    // holding them nothing is asked), or the user asked for the window
+    // itself (a second start from the launcher) or had the keys in the
+    // application as the window in front of it went.
+    enum class KeysAsk { IfTheApplicationHasThem, ForTheUser };
     // The one way the application asks the desktop for the keys: raises
     // window and activates it. Under a compositor that places windows
     // (Wayland), once the compositor has shown a frame of it (also where it
     // was on screen already: a paint and a frame later), unless it hides
-    // first or has them by then. Whether the keys may be taken
-    // from another program is the caller's to know.
-    static void askKeysFor(QWidget *window);
+    // first or has them by then. A device's arrival, departure or answer,
+    // a page switch, a window opened or closed by the application itself
+    // ask IfTheApplicationHasThem, and take nothing from another program.
+    static void askKeysFor(QWidget *window, KeysAsk ask = KeysAsk::IfTheApplicationHasThem);
+    // A window the application shows of itself is shown without taking
+    // the keys unless the application has them (the user is in it).
+    static void showWithoutKeysUnlessOurs(QWidget *window);
 
     // Whether the dialog takes the keys when it is shown: false for a
     // window the user cannot act in (leaveKeysWithOwner).
@@ -146,11 +157,16 @@ protected:
     // For a window the user cannot act in, before it is first shown: it
     // takes no keys and leaves them with the control that started it.
     void leaveKeysWithOwner();
+    // A key pressed (not repeated) in the window below while a window that
+    // takes no keys is up: the window below does nothing with it.
+    virtual void keyWhileWaiting(const QKeyEvent *key) { Q_UNUSED(key); }
     // Sized, placed over the main window's content (X11: centred, or at
     // origin when one is given), shown modal above the main window with the
     // keys, and the page masked.
     void presentOverContent(const QSize &size, PageMask mask, const QPoint *origin = nullptr);
-    // Hidden, and the page's mask (of that kind) taken away.
+    // Hidden, and the page's mask (of that kind) taken away; deleted
+    // later when it has Qt::WA_DeleteOnClose (set by an owner that makes a
+    // window for each opening), as on any hide that is not the desktop's.
     void dismiss(PageMask mask);
     // New size, centred over view (X11; the compositor keeps it placed
     // under Wayland).

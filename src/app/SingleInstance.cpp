@@ -102,8 +102,15 @@ void SingleInstance::useTokens(const Tokens &tokens, QWindow *window)
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     if (m_server)
         m_server->close();
+    if (m_lock.isLocked())
+        m_lock.unlock();
 }
 
 SingleInstance::Claim SingleInstance::claim()

@@ -39,6 +39,9 @@ public:
                             const QString &name = QStringLiteral("orvalinde"),
                             QObject *parent = nullptr);
     ~SingleInstance() override;
+    // Lets go of the socket and the lock, as the end of the instance does
+    // (for an end that skips the destructors).
+    void release();
 
     // The tokens a later start passes on (by default the ones in its
     // environment, taken out of it as the desktop expects).

@@ -1,9 +1,11 @@
 #include "TerminationSignals.h"
 
+#include "log/log.h"
 #include "platform/ApplicationQuit.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include <future>
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -29,6 +33,70 @@ sem_t quitAsked;
 std::atomic<bool> boundInstalled{false};
 // Set once main() has returned and the process runs its exit handlers.
 std::atomic<bool> exiting{false};
+
+void startQuitBound() noexcept;
+
+std::function<void()> displayShutDown;
+QtMessageHandler handlerBeforeDisplay = nullptr;
+std::atomic<bool> displayGone{false};
+
+std::atomic<bool> displayShutDownRun{false};
+
+void runDisplayShutDown()
+{
+    if (!displayShutDownRun.exchange(true) && displayShutDown)
+        displayShutDown();
+}
+
+// On the main thread the shut-down runs here; from another thread the main
+// thread is asked to run it (should it meet the broken connection itself
+// meanwhile, it runs it there, see onQtMessage), and the bound ends a wait
+// that never ends.
+[[noreturn]] void endForTheDisplay()
+{
+    if (QCoreApplication *app = QCoreApplication::instance(); app && QThread::currentThread() == app->thread()) {
+        runDisplayShutDown();
+    } else if (app) {
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> ran = done->get_future();
+        QMetaObject::invokeMethod(
+            app,
+            [done] {
+                runDisplayShutDown();
+                done->set_value();
+            },
+            Qt::QueuedConnection);
+        ran.wait_for(std::chrono::milliseconds(kQuitBoundMs));
+    }
+    // The log's writer may still be running where the shut-down did not.
+    log_stop();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Not exit(): the threads still run, and the static destructors must
+    // not run under them.
+    std::_Exit(0);
+}
+
+void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (handlerBeforeDisplay)
+        handlerBeforeDisplay(type, context, message);
+    if (!saysTheDisplayWentAway(message))
+        return;
+    const bool first = !displayGone.exchange(true);
+    if (first) {
+        platform::markApplicationQuitting();
+        startQuitBound();
+        QOVA_LOG(INFO, UI, "the display went away (%s), quitting",
+                 message.contains(QLatin1String("Wayland")) ? "the Wayland connection broke"
+                                                             : "the X11 connection broke");
+    }
+    // A later one on the main thread (the plugin's own end follows it)
+    // ends the process here too.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (first || (app && QThread::currentThread() == app->thread()))
+        endForTheDisplay();
+}
 
 // Safe in a signal handler.
 void startQuitBound() noexcept
@@ -100,6 +168,23 @@ void quitApplication()
     // takes effect when it starts (exit() before it would be lost).
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+bool saysTheDisplayWentAway(const QString &message)
+{
+    return message.startsWith(QLatin1String("The X11 connection broke"))
+           || message.startsWith(QLatin1String("The Wayland connection broke"))
+           || message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+}
+
+void quitWhenTheDisplayGoes(std::function<void()> shutDown)
+{
+    displayShutDown = std::move(shutDown);
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        handlerBeforeDisplay = qInstallMessageHandler(onQtMessage);
+    }
 }
 
 void installQuitBound()

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QSocketNotifier;
 
 // How long the process may take to end once Quit was asked for (the menu,
@@ -43,6 +45,24 @@ void quitApplication();
 // and a process still running then ends there, without the rest of its
 // shut-down, with status 70 and a line on standard error.
 void installQuitBound();
+
+// The display going away (the X server or the Wayland compositor ending, as
+// at the end of a session) quits as SIGTERM does. Qt's platform plugins end
+// the process themselves once their connection broke: the X11 one with
+// exit(), which runs the exit handlers and static destructors while the
+// application's threads still run (a joinable thread among them aborts the
+// process), the Wayland one with _exit(). Both say so first through Qt's
+// message handler: the one installed here (after the log's, which it
+// passes every message on to) takes that line for the end of the display,
+// logs that the application quits, runs shutDown on the main thread (the
+// shut-down run after the main event loop otherwise: it must not need the
+// display) and ends the process with status 0, without the exit handlers,
+// before the plugin gets to its own end. From another thread the main
+// thread is asked to run shutDown, and waited for within the quit bound.
+// Called once, after the log's message handler is installed.
+void quitWhenTheDisplayGoes(std::function<void()> shutDown);
+// Whether a message of Qt's says that the connection to the display broke.
+bool saysTheDisplayWentAway(const QString &message);
 
 class TerminationSignals : public QObject {
     Q_OBJECT

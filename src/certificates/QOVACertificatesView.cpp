@@ -466,6 +466,7 @@ void QOVACertificatesView::createNewCertificate()
     if (m_creatCAWindow)
         m_creatCAWindow->deleteLater();
     m_creatCAWindow = new QOVACreateCertificateWindow(420, 360);
+    m_creatCAWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_creatCAWindow->setCreateWindowDelegate(this);
     if (QOVACertificatesViewDelegate *delegate = certificatesViewDelegate())
         delegate->signingRequestDownloadControlMade(m_creatCAWindow->downloadButton());
@@ -542,6 +543,7 @@ void QOVACertificatesView::installExistedCertificate()
     if (m_installCAWindow)
         m_installCAWindow->deleteLater();
     m_installCAWindow = new QOVAInstallCertificateWindow(420, 240);
+    m_installCAWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_installCAWindow->setInstallWindowDelegate(this);
     m_installCAWindow->show();
 }

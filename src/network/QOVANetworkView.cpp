@@ -330,6 +330,7 @@ void QOVANetworkView::clickIPV4Button()
     cancelNetworkTimer();
     m_ipv4Opened = m_ipv4SettingModel ? m_ipv4SettingModel->toJSONObject() : QJsonObject();
     auto *window = new QOVAIPV4Window(420, 408, m_ipv4SettingModel);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     window->setIpv4Connectdelegate(this);
     window->show();
 }
@@ -339,6 +340,7 @@ void QOVANetworkView::clickEthernetSecuritySetting()
     cancelNetworkTimer();
     m_8021xOpened = m_eth802_1_xModel ? m_eth802_1_xModel->toJSONObject() : QJsonObject();
     auto *window = new QOVA8021xEthernetWindow(420, 442, m_eth802_1_xModel);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     window->setEthernetDelegate(this);
     window->show();
 }

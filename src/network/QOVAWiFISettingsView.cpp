@@ -411,7 +411,7 @@ void QOVAWiFISettingsView::handlePopBtn(int index)
             continue;
         if (qovanet::isEnterpriseNetwork(entry->encryptionType)) {
             auto *window = new QOVAWiFiEAPWindow(420, 490, title);
-            window->setAttribute(Qt::WA_DeleteOnClose, false);
+            window->setAttribute(Qt::WA_DeleteOnClose);
             m_wifiWindow = window;
             window->setEapDelegate(this);
             window->getCertificateInfo();
@@ -419,6 +419,7 @@ void QOVAWiFISettingsView::handlePopBtn(int index)
         } else {
             auto *window = new QOVAWiFiSimpleWindow(QOVAWiFiSimpleWindow::kWidth, QOVAWiFiSimpleWindow::kHeight, title,
                                                     qovanet::normalisedSecurityType(entry->encryptionType));
+            window->setAttribute(Qt::WA_DeleteOnClose);
             m_simpleWindow = window;
             window->setSimpleDelegate(this);
             window->show();
@@ -441,6 +442,7 @@ void QOVAWiFISettingsView::joinOtherNetWork()
     QOVA_LOG(INFO, UI, "Join Other NetWork!");
     auto *window = new QOVAWifiAdvancedConnectWindow(QOVAWifiAdvancedConnectWindow::kWidth,
                                                      QOVAWifiAdvancedConnectWindow::kPskHeight);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     m_advanceWindow = window;
     window->setWindowDelegate(this);
     window->getWiFiCertificate();
@@ -452,6 +454,7 @@ void QOVAWiFISettingsView::clickManageWiFiButton()
     if (!m_wifiEnableSwitch->checked() || windowShown())
         return;
     auto *window = new QOVAWifiManageWindow(420, 300);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     m_manageWindow = window;
     window->setWifiManageDelegate(this);
     window->requestWiFiConnectedList();

@@ -2,9 +2,12 @@
 
 #include "QOVASettingsStyle.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 #include "QOVAProgressIndicator.h"
+
+#include <QKeyEvent>
 
 using namespace settingsstyle;
 
@@ -31,6 +34,32 @@ void QOVALogWindow::setupLogWindowUI()
     m_informationLable = views.information;
     m_sendingLabel = views.sending;
     m_indicator = views.indicator;
+    setAccessibleName(qtTrId("STRING_COLLECT_LOGS"));
+    setAccessibleDescription(qtTrId("STRING_COLLECT_LOGS_TIPS"));
+}
+
+QString QOVALogWindow::spokenText() const
+{
+    return qtTrId("STRING_COLLECT_LOGS") + QStringLiteral(". ") + qtTrId("STRING_COLLECT_LOGS_TIPS");
+}
+
+void QOVALogWindow::showEvent(QShowEvent *event)
+{
+    QOVAPlainWindow::showEvent(event);
+    // The keys stay below it, so its text is said rather than focused.
+    if (QWidget *below = parentWidget())
+        QOVAAccessibility::announce(below, spokenText(), this);
+}
+
+void QOVALogWindow::keyWhileWaiting(const QKeyEvent *key)
+{
+    QWidget *below = parentWidget();
+    if (!below)
+        return;
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        QOVAAccessibility::announce(below, spokenText(), this);
+    else if (key->key() == Qt::Key_Escape)
+        QOVAAccessibility::announce(below, qtTrId("STRING_COLLECT_LOGS_CANNOT_STOP"), this);
 }
 
 void QOVALogWindow::orderOut()

@@ -2,8 +2,11 @@
 // The collecting window shown while the device's log or crash files are
 // fetched: a heading, an explanation and "receiving" with a spinner. It has
 // no control of its own, takes no keys (they stay with the Download that
-// started it, and the page hears none while it is up) and dims the page
-// while it is up; the log page closes it when the fetch is over.
+// started it, and the page hears none while it is up: the fetch holds both
+// downloads) and dims the page while it is up; the log page closes it when
+// the fetch is over. A screen reader reads its heading and explanation as
+// it shows, and again on Tab or Shift+Tab; Escape is told that the fetch
+// cannot be stopped.
 
 #include "QOVAPlainWindow.h"
 
@@ -23,8 +26,15 @@ public:
 
     void orderOut() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Tab and Shift+Tab say the window again; Escape says that the
+    // collection cannot be stopped (the device finishes it on its own).
+    void keyWhileWaiting(const QKeyEvent *key) override;
+
 private:
     void setupLogWindowUI();
+    QString spokenText() const;
 
     QOVALabel *m_titleLabel = nullptr;
     QOVALabel *m_informationLable = nullptr;

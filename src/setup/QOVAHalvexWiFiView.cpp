@@ -400,12 +400,14 @@ void QOVAHalvexWiFiView::selectWiFi(int index)
             continue;
         if (qovanet::isEnterpriseNetwork(entry->encryptionType)) {
             auto *window = new QOVAWiFiEAPWindow(420, 490, title);
+            window->setAttribute(Qt::WA_DeleteOnClose);
             m_eapWindow = window;
             window->setEapDelegate(this);
             window->show();
         } else {
             auto *window = new QOVAWiFiSimpleWindow(440, 280, title,
                                                     qovanet::normalisedSecurityType(entry->encryptionType));
+            window->setAttribute(Qt::WA_DeleteOnClose);
             m_simpleWindow = window;
             window->setSimpleDelegate(this);
             window->show();
@@ -425,6 +427,7 @@ void QOVAHalvexWiFiView::joinOtherNetWork()
         return;
     QOVA_LOG(INFO, UI, "Join Other NetWork!");
     auto *window = new QOVAWifiAdvancedConnectWindow(420, 310);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     m_advanceWindow = window;
     window->setWindowDelegate(this);
     window->show();

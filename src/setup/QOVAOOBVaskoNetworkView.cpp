@@ -248,6 +248,7 @@ void QOVAOOBVaskoNetworkView::clickIPV4Settings()
 {
     cancelNetworkTimer();
     auto *window = new QOVAIPV4Window(420, 408, m_ipv4SettingModel);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     m_ipv4Window = window;
     window->setIpv4Connectdelegate(this);
     window->show();
@@ -257,6 +258,7 @@ void QOVAOOBVaskoNetworkView::clickSecuritySettings()
 {
     cancelNetworkTimer();
     auto *window = new QOVA8021xEthernetWindow(420, 442, m_eth802_1_xModel);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     m_securityWindow = window;
     window->setEthernetDelegate(this);
     window->show();

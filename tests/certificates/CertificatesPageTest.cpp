@@ -19,6 +19,7 @@
 #include "ToastRecorder.h"
 #include "support/TextFit.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -122,7 +123,7 @@ protected:
     QOVAInstallCertificateWindow *installFile(QOVACertificatesView *view, const char *typeKey, const QString &path)
     {
         click(view->installButton());
-        QOVAInstallCertificateWindow *window = nullptr;
+        QPointer<QOVAInstallCertificateWindow> window = nullptr;
         if (!waitUntil([&] { return (window = view->installCAWindow()) && window->isVisible(); }))
             return nullptr;
         window->typeButton()->selectItemWithTitle(qtTrId(typeKey));
@@ -300,7 +301,7 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     QOVACertificatesView *view = openCertificates("ORCERT3");
     ASSERT_TRUE(view);
     click(view->createButton());
-    QOVACreateCertificateWindow *window = nullptr;
+    QPointer<QOVACreateCertificateWindow> window = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (window = view->creatCAWindow()) && window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->size(), QSize(420, 360));
@@ -345,7 +346,7 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     panels->nextSave = path;
     clickButton(window->downloadButton());
     // Once the place is chosen the window is done.
-    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("Signing request file saved")); }));
     EXPECT_EQ(panels->lastProposedName, QStringLiteral("client.csr"));
     QFile saved(path);
@@ -361,7 +362,7 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     // the user.
     const int fetches = requestCount(bar, "csr_file_provision");
     click(view->createButton());
-    QOVACreateCertificateWindow *second = nullptr;
+    QPointer<QOVACreateCertificateWindow> second = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (second = view->creatCAWindow()) && second != window && second->isVisible(); }));
     for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
         QTest::keyClicks(second->field(i), texts[i]);
@@ -381,7 +382,7 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
     EXPECT_EQ(panels->saveCount, 2);
 
     click(view->createButton());
-    QOVACreateCertificateWindow *third = nullptr;
+    QPointer<QOVACreateCertificateWindow> third = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (third = view->creatCAWindow()) && third != second && third->isVisible(); }));
     for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
         QTest::keyClicks(third->field(i), texts[i]);
@@ -398,7 +399,7 @@ TEST_F(CertificatesPageTest, SigningRequestIsCreatedOnceAndSavedWhole)
 
     // The device refuses to hand the request over: told, and no file.
     click(view->createButton());
-    QOVACreateCertificateWindow *fourth = nullptr;
+    QPointer<QOVACreateCertificateWindow> fourth = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (fourth = view->creatCAWindow()) && fourth != third && fourth->isVisible(); }));
     for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
         QTest::keyClicks(fourth->field(i), texts[i]);
@@ -422,7 +423,7 @@ TEST_F(CertificatesPageTest, SigningRequestRefusedKeepsTheForm)
     QOVACertificatesView *view = openCertificates("ORCERT4");
     ASSERT_TRUE(view);
     click(view->createButton());
-    QOVACreateCertificateWindow *window = nullptr;
+    QPointer<QOVACreateCertificateWindow> window = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (window = view->creatCAWindow()) && window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
@@ -486,10 +487,10 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
-        QOVAInstallCertificateWindow *window = installFile(view, c.typeKey, dataFile(c.file));
+        QPointer<QOVAInstallCertificateWindow> window = installFile(view, c.typeKey, dataFile(c.file));
         ASSERT_TRUE(window);
         EXPECT_EQ(panels->lastSuffixes, (QStringList{"crt", "pem"}));
-        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
         EXPECT_EQ(requestCount(bar, c.url), 1);
         ASSERT_TRUE(waitUntil([&] { return rowOfType(view, QLatin1String(c.shown)) != nullptr; }));
         EXPECT_EQ(rowOfType(view, QLatin1String(c.shown))->issuedToLabel()->stringValue(),
@@ -498,7 +499,7 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
     }
 
     // The protected client certificate: a wrong password first, then the right one.
-    QOVAInstallCertificateWindow *window = installFile(view, "STRING_CERTIFICATE_TYPE2", dataFile("client.p12"));
+    QPointer<QOVAInstallCertificateWindow> window = installFile(view, "STRING_CERTIFICATE_TYPE2", dataFile("client.p12"));
     ASSERT_TRUE(window);
     EXPECT_EQ(panels->lastSuffixes, QStringList{"p12"});
     ASSERT_TRUE(waitUntil([&] { return window->isPasswordViewShown() && !window->maskView()->isVisible(); }));
@@ -518,7 +519,7 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
     QTest::keyClicks(field, QStringLiteral("p12-secret"));
     EXPECT_FALSE(window->nextButton()->disabled());
     clickButton(window->nextButton());
-    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     EXPECT_TRUE(window->passwordTextfield()->passwordString().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return rowOfType(view, QStringLiteral("Wi-Fi, User")) != nullptr; }));
     EXPECT_EQ(rowOfType(view, QStringLiteral("Wi-Fi, User"))->issuedToLabel()->stringValue(),
@@ -553,7 +554,7 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     int sent = 0;
     for (const auto &[typeKey, path] : refused) {
         SCOPED_TRACE(qPrintable(path));
-        QOVAInstallCertificateWindow *window = installFile(view, typeKey, path);
+        QPointer<QOVAInstallCertificateWindow> window = installFile(view, typeKey, path);
         ASSERT_TRUE(window);
         ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
         EXPECT_FALSE(window->maskView()->isVisible());
@@ -563,7 +564,7 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
             ++sent;
         EXPECT_EQ(requestCount(bar, "wifi_ca_cert") + requestCount(bar, "wifi_client_cert"), sent);
         clickButton(window->closeButton());
-        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     }
     EXPECT_TRUE(installedTypes(bar).isEmpty());
 
@@ -573,7 +574,7 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     {
         const int sentBefore = requestCount(bar, "wifi_ca_cert");
         bar.state->failRequest("wifi_ca_cert", false, 500, "internal");
-        QOVAInstallCertificateWindow *window =
+        QPointer<QOVAInstallCertificateWindow> window =
             installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("ca.pem"));
         ASSERT_TRUE(window);
         ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
@@ -582,12 +583,12 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
         EXPECT_EQ(requestCount(bar, "wifi_ca_cert"), sentBefore + 1);
         bar.state->clearRequestFailures();
         clickButton(window->closeButton());
-        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     }
 
     // Changing the type drops the chosen file.
     click(view->installButton());
-    QOVAInstallCertificateWindow *window = nullptr;
+    QPointer<QOVAInstallCertificateWindow> window = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (window = view->installCAWindow()) && window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->size(), QSize(420, 240));
@@ -619,7 +620,7 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     EXPECT_FALSE(window->maskView()->isVisible());
     bar.device->clearFaults();
     clickButton(window->closeButton());
-    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
 
 }
 
@@ -632,7 +633,7 @@ TEST_F(CertificatesPageTest, InstallWindowShowsTheChosenNameWholeWhereItFits)
     QOVACertificatesView *view = openCertificates("ORCERT7");
     ASSERT_TRUE(view);
     click(view->installButton());
-    QOVAInstallCertificateWindow *window = nullptr;
+    QPointer<QOVAInstallCertificateWindow> window = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (window = view->installCAWindow()) && window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
@@ -685,7 +686,7 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
     QOVACertificatesView *view = openCertificates("ORCERT8");
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return view->infoModel() != nullptr; }));
-    QOVAInstallCertificateWindow *first = installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("ca.pem"));
+    QPointer<QOVAInstallCertificateWindow> first = installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("ca.pem"));
     ASSERT_TRUE(first);
     ASSERT_TRUE(waitUntil([&] { return !first->isVisible() && installedTypes(bar).size() == 1; }));
 
@@ -718,20 +719,20 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
     const auto before = bar.state->certificates();
     for (const auto &c : refused) {
         SCOPED_TRACE(c.what);
-        QOVAInstallCertificateWindow *window = installFile(view, c.typeKey, c.path);
+        QPointer<QOVAInstallCertificateWindow> window = installFile(view, c.typeKey, c.path);
         ASSERT_TRUE(window);
         ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
         EXPECT_TRUE(window->failedLabel()->isVisible());
         EXPECT_EQ(installedTypes(bar), QStringList{QStringLiteral("wifiCaCert")});
         EXPECT_EQ(bar.state->certificates().first().data, before.first().data);
         clickButton(window->closeButton());
-        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     }
 
     // A subject no certificate can carry: never sent, the form kept.
     const auto requestFor = [&](const QStringList &texts) {
         click(view->createButton());
-        QOVACreateCertificateWindow *window = nullptr;
+        QPointer<QOVACreateCertificateWindow> window = nullptr;
         waitUntil([&] { return (window = view->creatCAWindow()) && window->isVisible(); });
         for (int i = 0; window && i < QOVACreateCertificateWindow::FieldCount; ++i)
             QTest::keyClicks(window->field(i), texts[i]);
@@ -739,7 +740,7 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
             click(window->createButton());
         return window;
     };
-    QOVACreateCertificateWindow *made = requestFor({"NO", "Oslo", "Oslo", "Lab", "QA", "bar-01"});
+    QPointer<QOVACreateCertificateWindow> made = requestFor({"NO", "Oslo", "Oslo", "Lab", "QA", "bar-01"});
     ASSERT_TRUE(made);
     ASSERT_TRUE(waitUntil([&] { return made->isCreateSuccess(); }));
     panels->nextSave.reset();
@@ -747,8 +748,8 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
     ASSERT_TRUE(waitUntil([&] { return panels->saveCount > 0; }));
     ASSERT_TRUE(runPostedEvents());
     made->closeWindow();
-    ASSERT_TRUE(waitUntil([&] { return !made->isVisible(); }));
-    QOVACreateCertificateWindow *refusedRequest = requestFor({"Norway", "Oslo", "Oslo", "Lab", "QA", "bar-02"});
+    ASSERT_TRUE(waitUntil([&] { return !made || !made->isVisible(); }));
+    QPointer<QOVACreateCertificateWindow> refusedRequest = requestFor({"Norway", "Oslo", "Oslo", "Lab", "QA", "bar-02"});
     ASSERT_TRUE(refusedRequest);
     ASSERT_TRUE(waitUntil([&] { return refusedRequest->errorLabel()->isVisible(); }));
     EXPECT_EQ(refusedRequest->errorLabel()->stringValue(), qtTrId("STRING_CSR_COUNTRY_CODE"));
@@ -767,7 +768,7 @@ TEST_F(CertificatesPageTest, AClientBundleWithoutAPasswordIsInstalledWithoutAski
     ASSERT_TRUE(waitUntil([&] { return view->infoModel() != nullptr; }));
     for (const char *file : {"client-empty-password.p12", "client-unencrypted.p12"}) {
         SCOPED_TRACE(file);
-        QOVAInstallCertificateWindow *window = installFile(view, "STRING_CERTIFICATE_TYPE2", dataFile(file));
+        QPointer<QOVAInstallCertificateWindow> window = installFile(view, "STRING_CERTIFICATE_TYPE2", dataFile(file));
         ASSERT_TRUE(window);
         ASSERT_TRUE(waitUntil([&] { return !window->isVisible() || window->isPasswordViewShown(); }));
         EXPECT_FALSE(window->isPasswordViewShown());
@@ -860,7 +861,7 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
         // The first install is sent; the user closes its busy window.
         if (!c.password)
             bar.device->setFaults(faults);
-        QOVAInstallCertificateWindow *first = installFile(view, c.first.typeKey, dataFile(c.first.file));
+        QPointer<QOVAInstallCertificateWindow> first = installFile(view, c.first.typeKey, dataFile(c.first.file));
         ASSERT_TRUE(first);
         if (c.password) {
             ASSERT_TRUE(waitUntil([&] { return first->isPasswordViewShown() && !first->isBusy(); }));
@@ -871,10 +872,10 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
         ASSERT_TRUE(waitUntil([&] { return requestCount(bar, url) == sentBefore + 1; }));
         EXPECT_TRUE(first->isBusy());
         QTest::keyClick(first, Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !first->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !first || !first->isVisible(); }));
 
         // The next window: opened only, or with an install of its own.
-        QOVAInstallCertificateWindow *second = nullptr;
+        QPointer<QOVAInstallCertificateWindow> second = nullptr;
         if (c.second == Second::Opened) {
             click(view->installButton());
             ASSERT_TRUE(waitUntil([&] { return (second = view->installCAWindow()) && second->isVisible(); }));
@@ -905,8 +906,8 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
             EXPECT_TRUE(second->isVisible()) << "closed by the first install's success";
             break;
         case Second::Installed:
-            EXPECT_TRUE(waitUntil([&] { return !second->isVisible(); }));
-            EXPECT_FALSE(second->isFailedViewShown()) << "shown the first install's refusal";
+            EXPECT_TRUE(waitUntil([&] { return !second || !second->isVisible(); }));
+            EXPECT_TRUE(!second || !second->isFailedViewShown()) << "shown the first install's refusal";
             break;
         }
         if (*c.rowShown) {
@@ -939,9 +940,9 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
             shot(mainWindow(), QStringLiteral("install_closed_") + QString::number(&c - cases));
         }
         bar.device->clearFaults();
-        if (second->isVisible()) {
+        if (second && second->isVisible()) {
             QTest::keyClick(second, Qt::Key_Escape);
-            ASSERT_TRUE(waitUntil([&] { return !second->isVisible(); }));
+            ASSERT_TRUE(waitUntil([&] { return !second || !second->isVisible(); }));
         }
     }
 }

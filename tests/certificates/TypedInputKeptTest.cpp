@@ -41,7 +41,7 @@ TEST_F(TypedInputKeptTest, SigningRequestFormKeepsWhatWasTypedAndSaysWhy)
     QOVACertificatesView *view = openCertificates("ORKEEP1");
     ASSERT_TRUE(view);
     click(view->createButton());
-    QOVACreateCertificateWindow *window = nullptr;
+    QPointer<QOVACreateCertificateWindow> window = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (window = view->creatCAWindow()) && window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QString longName(65, QLatin1Char('n'));
@@ -103,7 +103,7 @@ TEST_F(TypedInputKeptTest, SigningRequestWithoutAnAnswerSaysSo)
     QOVACertificatesView *view = openCertificates("ORKEEP2");
     ASSERT_TRUE(view);
     click(view->createButton());
-    QOVACreateCertificateWindow *window = nullptr;
+    QPointer<QOVACreateCertificateWindow> window = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (window = view->creatCAWindow()) && window->isVisible(); }));
     const QStringList typed = {"NO", "Viken", "Oslo", "Lab", "QA", "bar-02"};
     for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
@@ -129,7 +129,7 @@ TEST_F(TypedInputKeptTest, WrongPrivateKeyPasswordCanBeCorrected)
     QOVACertificatesView *view = openCertificates("ORKEEP3");
     ASSERT_TRUE(view);
     click(view->installButton());
-    QOVAInstallCertificateWindow *window = nullptr;
+    QPointer<QOVAInstallCertificateWindow> window = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (window = view->installCAWindow()) && window->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->typeButton()->selectItemWithTitle(qtTrId("STRING_CERTIFICATE_TYPE2"));
@@ -157,7 +157,7 @@ TEST_F(TypedInputKeptTest, WrongPrivateKeyPasswordCanBeCorrected)
     QTest::keyClicks(field, QStringLiteral("p12-secret"));
     EXPECT_EQ(window->passwordTextfield()->passwordString(), QStringLiteral("p12-secret"));
     click(window->nextButton());
-    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     bool installed = false;
     for (const auto &c : bar.state->certificates())
         installed = installed || c.type == QLatin1String("wifiClientCert");
@@ -174,13 +174,13 @@ TEST_F(TypedInputKeptTest, ALateOutcomeReachesOnlyTheWindowThatSentIt)
     ASSERT_TRUE(view);
     const auto openForm = [&](QOVACreateCertificateWindow *before, const QStringList &typed) {
         click(view->createButton());
-        QOVACreateCertificateWindow *window = nullptr;
+        QPointer<QOVACreateCertificateWindow> window = nullptr;
         waitUntil([&] { return (window = view->creatCAWindow()) && window != before && window->isVisible(); });
         for (int i = 0; window && i < QOVACreateCertificateWindow::FieldCount; ++i)
             QTest::keyClicks(window->field(i), typed[i]);
         return window;
     };
-    QOVACreateCertificateWindow *first = openForm(nullptr, {"NO", "Viken", "Oslo", "Lab", "QA", "first"});
+    QPointer<QOVACreateCertificateWindow> first = openForm(nullptr, {"NO", "Viken", "Oslo", "Lab", "QA", "first"});
     ASSERT_TRUE(first);
     sim::SimFaults hold;
     hold.holdMethod = QStringLiteral("PUT");
@@ -189,9 +189,9 @@ TEST_F(TypedInputKeptTest, ALateOutcomeReachesOnlyTheWindowThatSentIt)
     click(first->createButton());
     ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "csr_info_provision") == 1; }));
     click(first->cancelButton());
-    ASSERT_TRUE(waitUntil([&] { return !first->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !first || !first->isVisible(); }));
 
-    QOVACreateCertificateWindow *second = openForm(first, {"SE", "Skane", "Malmo", "Lab", "QA", "second"});
+    QPointer<QOVACreateCertificateWindow> second = openForm(first, {"SE", "Skane", "Malmo", "Lab", "QA", "second"});
     ASSERT_TRUE(second);
     bar.device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("create Certificate Sign Request Success")); }));

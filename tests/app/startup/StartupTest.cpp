@@ -5,6 +5,7 @@
 // refused command line answer without a display and leave a running instance
 // alone; the capture module is found from the executable's own folder.
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QDir>
@@ -311,6 +312,66 @@ TEST_F(StartupTest, AHungShutDownEndsWithStatus70AtTheQuitBound)
         << err.toStdString();
     // Not before the bound: the bound's clock started after the request.
     EXPECT_GE(took, quitBoundMs);
+}
+
+// The display going away under the running application (the X server, or
+// the Wayland compositor where the run has one, ending as a session ends)
+// quits it as SIGTERM does: its log says so and that it quit, and it ends
+// with status 0, neither aborted nor left running.
+TEST_F(StartupTest, TheDisplayGoingAwayQuitsAsSigtermDoes)
+{
+    const QProcessEnvironment plain = env;
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                         && !QStandardPaths::findExecutable(QStringLiteral("mutter")).isEmpty();
+    for (const bool onWayland : {false, true}) {
+        if (onWayland && !wayland)
+            continue;   // the Wayland stage (scripts/wayland-tests.sh) runs it
+        SCOPED_TRACE(onWayland ? "Wayland" : "X11");
+        env = plain;
+        if (!onWayland) {
+            if (!onXServer(env, startXServer()))
+                continue;
+        } else {
+            // A compositor of the test's own, beside the stage's.
+            const QString name = QStringLiteral("orvalinde-gone-%1").arg(QCoreApplication::applicationPid());
+            QProcessEnvironment compositorEnv = QProcessEnvironment::systemEnvironment();
+            compositorEnv.insert("XDG_RUNTIME_DIR", home.path());
+            xserver.setProcessEnvironment(compositorEnv);
+            xserver.setProcessChannelMode(QProcess::ForwardedChannels);
+            xserver.start(QStringLiteral("mutter"), {"--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                                                     "640x480", "--wayland-display", name});
+            ASSERT_TRUE(xserver.waitForStarted(10000));
+            QDeadlineTimer up(60000);
+            while (!QFileInfo::exists(home.filePath(name)) && !up.hasExpired())
+                QThread::msleep(20);
+            ASSERT_TRUE(QFileInfo::exists(home.filePath(name))) << "mutter opened no socket";
+            env.insert("QT_QPA_PLATFORM", "wayland");
+            env.insert("WAYLAND_DISPLAY", name);
+            env.remove("DISPLAY");
+        }
+        const int before = log().count(QStringLiteral("did finish launching"));
+        start(first);
+        QDeadlineTimer launched(60000);
+        while (log().count(QStringLiteral("did finish launching")) == before && !launched.hasExpired())
+            QThread::msleep(20);
+        ASSERT_GT(log().count(QStringLiteral("did finish launching")), before) << log().toStdString();
+
+        stopXServer();
+        ASSERT_TRUE(first.waitForFinished(60000));
+        const QString err = QString::fromUtf8(first.readAllStandardError());
+        EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(first.exitCode(), 0) << err.toStdString();
+        EXPECT_FALSE(err.contains("terminate called")) << err.toStdString();
+        EXPECT_FALSE(err.contains("Sanitizer")) << err.toStdString();
+        const QString text = log();
+        EXPECT_TRUE(text.contains(QStringLiteral("the display went away"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\[UI\\] +quitting$"),
+                                                     QRegularExpression::MultilineOption)))
+            << text.toStdString();
+        // Gone as after Quit, down to its instance socket.
+        EXPECT_FALSE(QFile::exists(home.filePath("orvalinde.socket")));
+    }
+    env = plain;
 }
 
 TEST_F(StartupTest, AnUnknownBackendEndsWithAMessage)

@@ -1,0 +1,271 @@
+#!/usr/bin/python3
+"""The keys stay where the user is: played by keys under a window manager
+and Orca, as a screen-reader user has it on X11 (desktop_session.py), with
+two video bars plugged.
+
+A window opened from the menus gives the keys back to the control the user
+was on (not to the menu bar). While another X client has the keys (the user
+went to another program), nothing the devices do takes them: a device
+plugged while the application shows its empty page, the shown device
+unplugged while another stays, the device of an open chooser or of an open
+window unplugged. The collecting window of a log download is read, and takes Tab
+and Escape. A window closed leaves the accessibility tree.
+
+One application start serves the whole table; a row starts where the row
+before it left the focus.
+
+Run under a session bus and an X server of its own:
+    xvfb-run -a dbus-run-session -- /usr/bin/python3 keys_stay_with_the_user.py APP SIMCTL
+"""
+
+import ctypes
+import os
+import re
+import subprocess
+import sys
+
+import pyatspi
+
+from desktop_session import STEP_LIMIT_S, Session, SessionError, wait_for
+from keys_come_back import OtherProgram
+from orca_speech import Player, press
+from screen_reader_tree import walk
+
+SHOWN = re.compile(r"\((ORKS\d)\)")
+
+# From a device page's side menu (on its first row, Status) to the logs'
+# Save As chooser, and to the Install Certificate window.
+TO_SAVE_AS = ["downto:Diagnostics", "key:Return", "said:expanded", "downto:Logs", "key:Return",
+              "name:Download System Log", "tabto:Download System Log", "key:Return", "window:Save",
+              "focus:File name"]
+TO_INSTALL = ["downto:Admin Settings", "key:Return", "focus:Password", "type:Orvalinde1", "key:Return",
+              "focus:General Settings", "downto:Certificates", "key:Return", "name:Install", "tabto:Install",
+              "key:Return", "tabto:Choose File"]
+# Back from another program: it ends, and the window manager gives the keys
+# to the application's window below it.
+BACK = ["other:leave", "focus:Halvex"]
+
+
+def rows():
+    # (what, steps)
+    return [
+        ("About gives the keys back to the control the user was on",
+         ["tabto:Halvex", "menu:alt+o", "said:About", "key:Return", "window:About", "key:Escape", "focus:Halvex", "said:Halvex"]),
+        ("Send Logs gives the keys back to the control the user was on",
+         ["menu:alt+h", "said:Send Logs", "key:Return", "log:Log Collector Clicked!", "focus:Halvex", "said:Halvex"]),
+        ("The shown device unplugged, another of its family plugged: the other program keeps the keys",
+         ["key:Return", "focus:Status", "other:take", "unplug:shown", "shows:Zentaro Halvex", "other:keeps"] + BACK),
+        ("The collecting window is read, and takes Tab and Escape",
+         ["key:Return", "focus:Status"] + TO_SAVE_AS
+         + ["hold:GET system_log", "key:Return", "said:Collecting Logs", "key:Tab", "said:Collecting Logs",
+            "key:Escape", "said:cannot be stopped", "release:", "said:Logs saved"]),
+        ("A device plugged, then the device of an open chooser unplugged: the other program keeps the keys",
+         ["note:shown", "key:Return", "window:Save", "focus:File name", "other:take", "plug:orbrin:ORKS3",
+          "log:ORKS3", "other:keeps", "unplug:noted", "gone:Save", "other:keeps"] + BACK),
+        ("A window closed leaves the accessibility tree",
+         ["count:windows", "key:Return", "focus:Status"] + TO_INSTALL
+         + ["key:Escape", "focus:Install", "key:Return", "tabto:Choose File", "key:Escape", "focus:Install",
+            "windows:as counted"]),
+        ("The device of an open window unplugged: the other program keeps the keys",
+         ["key:Return", "tabto:Choose File", "other:take", "unplug:ORKS3", "gone:Install",
+          "other:keeps"]),
+        ("A device plugged while the empty page shows: the other program keeps the keys",
+         ["plug:orbrin:ORKS4", "shows:Zentaro Halvex", "other:keeps", "other:leave", "tabto:Halvex"]),
+    ]
+
+
+class Row:
+    """Plays a row's steps: the recorder's (orca_speech.py), and those of
+    the other program, the simulated bus and the application's log."""
+
+    def __init__(self, session, player, simctl):
+        self.session = session
+        self.player = player
+        self.simctl = simctl
+        self.other = None
+        self.counted = None
+        self.noted = None
+        self.log_from = 0
+        self.plugged = {"ORKS1", "ORKS2"}
+
+    def sim(self, *args):
+        env = dict(os.environ, ORVALINDE_SIM_SOCKET=self.session.sim_socket)
+        return subprocess.run([self.simctl] + list(args), env=env).returncode == 0
+
+    def log_text(self):
+        try:
+            with open(self.session.app_log, errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def shown_serial(self):
+        """The serial of the device whose page shows: its title names it
+        where two of one family are plugged; else the only one plugged."""
+        for node in walk(self.session.app):
+            try:
+                found = SHOWN.search(node.name or "")
+                if found and node.getRole() == pyatspi.ROLE_PANEL and node.getState().contains(pyatspi.STATE_SHOWING):
+                    return found.group(1)
+            except Exception:
+                continue
+        return next(iter(self.plugged)) if len(self.plugged) == 1 else None
+
+    def windows(self):
+        app = self.session.app
+        return [(app.getChildAtIndex(i).name or "") for i in range(app.childCount)]
+
+    def caught_up(self):
+        """Waits until what the application asked of the window manager
+        has been handled."""
+        return self.other.window_manager_caught_up() if self.other else True
+
+    def step(self, step):
+        kind, _, value = step.partition(":")
+        if kind == "menu":
+            # A key that opens the menus: the menu's grab keeps its press
+            # from Orca, which hears only its release (what Orca says of
+            # the menu is waited for instead).
+            wait_for(self.session.orca.caught_up, STEP_LIMIT_S)
+            self.player.acted = len(self.session.orca.text())
+            press(value)
+            return None
+        if kind == "other" and value == "take":
+            self.other = OtherProgram(self.session.work)
+            if not wait_for(self.other.started, STEP_LIMIT_S):
+                return "the other program's window never came"
+            if not wait_for(self.other.has_keys, STEP_LIMIT_S):
+                return "the other program never had the keys"
+            if not wait_for(lambda: self.session.active_window() is None, STEP_LIMIT_S):
+                return "a window of the application stays active beside the other program"
+            # The pointer goes with the user, over the other program's
+            # window: a window the application maps under where it was
+            # is not entered by it.
+            x11 = self.other.x11
+            x11.XDefaultRootWindow.restype = ctypes.c_ulong
+            x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            x11.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+                [ctypes.c_uint] * 2 + [ctypes.c_int] * 2
+            x11.XFlush.argtypes = [ctypes.c_void_p]
+            x11.XWarpPointer(self.other.display, 0, x11.XDefaultRootWindow(self.other.display), 0, 0, 0, 0,
+                             1050, 800)
+            x11.XFlush(self.other.display)
+            return None
+        if kind == "other" and value == "keeps":
+            if not self.caught_up():
+                return "the window manager never caught up"
+            if not self.other.has_keys():
+                return "the application took the keys from the other program (the X server sends them to %#x)" % (
+                    self.other.keys_window())
+            active = self.session.active_window()
+            if active is not None:
+                return "the application's window %r is active while the other program has the keys" % active.name
+            return None
+        if kind == "other" and value == "leave":
+            self.other.stop()
+            self.other = None
+            if not wait_for(self.session.active_window, STEP_LIMIT_S):
+                return "no window of the application took the keys back after the other program ended"
+            return None
+        if kind == "unplug":
+            serial = {"shown": self.shown_serial(), "noted": self.noted}.get(value, value)
+            if not serial:
+                return "no device page names its device"
+            self.log_from = len(self.log_text())
+            if not self.sim("unplug", serial):
+                return "orvalinde-simctl could not unplug %s" % serial
+            self.plugged.discard(serial)
+            if not wait_for(lambda: "RemoveNotification" in self.log_text()[self.log_from:], STEP_LIMIT_S):
+                return "the application never heard %s leave" % serial
+            return None
+        if kind == "plug":
+            self.log_from = len(self.log_text())
+            self.plugged.add(value.split(":")[1])
+            return None if self.sim("plug", value) else "orvalinde-simctl could not plug %s" % value
+        if kind == "log":
+            if not wait_for(lambda: value in self.log_text()[self.log_from:], STEP_LIMIT_S):
+                return "the application never logged %r" % value
+            return None
+        if kind == "shows":
+            # A device's tile on the device list, say.
+            def shown():
+                for node in walk(self.session.app):
+                    try:
+                        if value in (node.name or "") and node.getState().contains(pyatspi.STATE_SHOWING):
+                            return True
+                    except Exception:
+                        continue
+                return False
+            if not wait_for(shown, STEP_LIMIT_S):
+                return "nothing named %r showed" % value
+            return None
+        if kind == "gone":
+            if not wait_for(lambda: not any(value in name for name in self.windows()), STEP_LIMIT_S):
+                return "the window %r stayed after its device left" % value
+            return None
+        if kind == "note":
+            # The device shown, before another's arrival leaves its page's
+            # title without the serial.
+            self.noted = self.shown_serial()
+            return None if self.noted else "no device page names its device"
+        if kind == "count":
+            self.counted = len(self.windows())
+            return None
+        if kind == "windows":
+            # Deleted windows go from the tree at once; a hidden one stays.
+            if not wait_for(lambda: len(self.windows()) == self.counted, STEP_LIMIT_S):
+                return "%d windows in the tree after the closed ones went, %d before they opened: %r" % (
+                    len(self.windows()), self.counted, self.windows())
+            return None
+        if kind == "hold":
+            method, _, url = value.partition(" ")
+            return None if self.sim("fault", self.shown_serial() or "?", "hold-reply", method, url) \
+                else "orvalinde-simctl could not hold the reply"
+        if kind == "release":
+            return None if self.sim("fault", self.shown_serial() or "?", "release") \
+                else "orvalinde-simctl could not release the reply"
+        return self.player.run([step])
+
+    def run(self, steps):
+        for step in steps:
+            failed = self.step(step)
+            if failed:
+                return failed
+        return None
+
+    def stop(self):
+        if self.other:
+            self.other.stop()
+
+
+def main():
+    if len(sys.argv) != 3:
+        print("usage: keys_stay_with_the_user.py APPLICATION SIMCTL", file=sys.stderr)
+        return 2
+    try:
+        session = Session(sys.argv[1], "orbrin:ORKS1,orbrin:ORKS2", orca=True)
+    except SessionError as e:
+        print("FAIL: %s" % e)
+        return 1
+    results = []
+    failed = None
+    with session:
+        player = Player(session)
+        row = Row(session, player, sys.argv[2])
+        failed = player.begin()
+        try:
+            for what, steps in ([] if failed else rows()):
+                player.mark(what)
+                failed = row.run(steps)
+                results.append((what, failed))
+                if failed:
+                    break
+        finally:
+            row.stop()
+        player.end()
+        session.failed = bool(failed)
+    return player.report(results, failed)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
