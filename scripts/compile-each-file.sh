@@ -248,8 +248,8 @@ for (directory, command, source), header in zip(checks, chosen):
 
 
 def precompile(item):
-    (command, header), directory = item
-    name = os.path.join(work, '%x' % (hash((command, header)) & 0xffffffffffff))
+    number, ((command, header), directory) = item
+    name = os.path.join(work, 'begins%d' % number)
     with open(name + '.h', 'w') as text:
         text.write('#include "%s"\n' % header)
     made = subprocess.run(list(command) + ['-x', 'c++-header', name + '.h', '-o', name + '.pch'], cwd=directory,
@@ -272,7 +272,7 @@ def run(item):
 
 failed = []
 with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-    made = dict(pool.map(precompile, wanted.items()))
+    made = dict(pool.map(precompile, enumerate(wanted.items())))
     pchs = [made.get((tuple(command), header)) if header else None
             for (directory, command, source), header in zip(checks, chosen)]
     for source, status, output in pool.map(run, zip(checks, pchs)):
