@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with clang, warnings as errors
 # and with AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks
-# included), parses each file of the application of that build on its own,
+# included), parses each file of the application on its own,
 # runs every test on that build (the end-to-end suites under seeded timing
 # noise, each benchmark once, briefly), the shell's tests once more on
 # Wayland, then builds the core and its tests without the UI under
@@ -41,15 +41,16 @@ configure_and_build() {
 
 stage "build: sanitizers (ci)" configure_and_build ci
 
-# The builds here are unity builds; a distribution's or an IDE's is not. Each
-# file of the application, the simulator, the tools and the benchmarks (what
-# a distribution builds, and more) is parsed once more on its own, without
-# making code, so that a file that uses what only another file of its unit
-# includes fails here too. The tests' files are left to the script run
-# without --under: parsing them too would add about four minutes on two
-# processors.
+# The builds here are unity builds with precompiled headers; a
+# distribution's or an IDE's is neither. Each file of what a distribution
+# builds (the application, the simulator, the tools, the benchmarks and the
+# fuzz targets) is parsed once more on its own, without making code and
+# with nothing before its own first line, so that a file that uses what
+# only another file of its unit, or a precompiled header, gives it fails
+# here too. The tests' files are left to the script run without --under
+# (about ten more minutes on two processors).
 stage "each file on its own (ci)" scripts/compile-each-file.sh -j "$jobs" \
-  --under src --under sim --under tools --under bench build/ci
+  --under src --under sim --under tools --under bench --under fuzz build/ci
 
 # Every test runs once, under AddressSanitizer and UndefinedBehaviorSanitizer:
 # a failure is a failure. Twice as many run at once as there are

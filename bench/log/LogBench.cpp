@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,8 +31,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Lines of the throughput runs: about 16 MB, so the 3 MiB files rotate and
-// the oldest are deleted several times.
-constexpr int kMessages = 150000;
+// the oldest are deleted several times. --lines=N runs N instead (CI's
+// brief run, whose figures mean nothing, takes a few hundred).
+int linesPerRun = 150000;
 // The pause between two timed calls: long enough that both writers keep up,
 // so every call finds a short queue.
 constexpr auto kPace = std::chrono::microseconds(10);
@@ -166,7 +168,7 @@ static void BM_LogMacroWhileStopped(benchmark::State &state)
 }
 BENCHMARK(BM_LogMacroWhileStopped);
 
-// kMessages lines as fast as the caller can give them, from the first call
+// linesPerRun lines as fast as the caller can give them, from the first call
 // until the last line is in the newest file (polled every 200 µs, the same
 // way for both). Neither caller ever waits for its writer.
 static void BM_LogThroughput(benchmark::State &state)
@@ -178,17 +180,17 @@ static void BM_LogThroughput(benchmark::State &state)
         log_set_folder(folder.c_str());
         log_start();
         const auto start = Clock::now();
-        for (int i = 1; i <= kMessages; ++i)
+        for (int i = 1; i <= linesPerRun; ++i)
             log_message(LOG_LEVEL_INFO, LOG_MODULE_HID, "The msg_id is %06d, the msg_url is %s",
                         i, "device_info");
-        while (!lineWritten(dir.path(), false, kMessages))
+        while (!lineWritten(dir.path(), false, linesPerRun))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         log_stop();
         log_set_folder(nullptr);
         files = fileCount(dir.path());
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kMessages);
+    state.SetItemsProcessed(int64_t(state.iterations()) * linesPerRun);
     state.counters["files"] = files;
 }
 BENCHMARK(BM_LogThroughput)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -199,18 +201,18 @@ static void BM_SpdlogThroughput(benchmark::State &state)
     for (auto _ : state) {
         QTemporaryDir dir;
         // A queue as long as the run, so the caller never waits, as ours.
-        auto logger = makeSpdlog(dir.path(), kMessages + 1, spdlog::async_overflow_policy::block);
+        auto logger = makeSpdlog(dir.path(), linesPerRun + 1, spdlog::async_overflow_policy::block);
         const auto start = Clock::now();
-        for (int i = 1; i <= kMessages; ++i)
+        for (int i = 1; i <= linesPerRun; ++i)
             logger->info("The msg_id is {:06d}, the msg_url is {}", i, "device_info");
-        while (!lineWritten(dir.path(), true, kMessages))
+        while (!lineWritten(dir.path(), true, linesPerRun))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         logger.reset();
         spdlog::shutdown();
         files = fileCount(dir.path());
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kMessages);
+    state.SetItemsProcessed(int64_t(state.iterations()) * linesPerRun);
     state.counters["files"] = files;
 }
 BENCHMARK(BM_SpdlogThroughput)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -242,6 +244,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     BenchReport report;
+    const QStringList arguments = app.arguments();
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QLatin1String("--lines=")))
+            linesPerRun = std::max(1, argument.mid(8).toInt());
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -52,13 +52,16 @@ SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)?(?:\{.*\})?$", re.M)
 KEY_TAKEN = re.compile(r"^\^\^\^\^\^ PROCESS \S*KEY_PRESSED\S*: ", re.M)
 
 
-def wait_for(predicate, limit):
+def wait_for(predicate, limit, poll=0.1):
+    """What predicate gives once true, looked at every poll seconds; None
+    when limit seconds passed first. A cheap look (Orca's log) may be made
+    more often than one that walks the application's objects."""
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
         found = predicate()
         if found:
             return found
-        time.sleep(0.1)
+        time.sleep(poll)
     return None
 
 
@@ -131,6 +134,13 @@ class Orca:
 
     def __init__(self, work, log):
         self.log = log
+        # What read() has taken in of the log (its bytes, and its text in
+        # pieces, each with its offset), and what follow_queue() counted.
+        self.read_to = 0
+        self.pieces = []
+        self.length_read = 0
+        self.events_begun = self.events_ended = self.waiting = 0
+        self.pruning = False
         # A log left by an earlier run would say Orca is ready before it is.
         if os.path.exists(log):
             os.remove(log)
@@ -190,20 +200,74 @@ class Orca:
                                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                         start_new_session=True)
 
-    def text(self):
+    def read(self):
+        """Takes in what Orca added to its log since the last read (its whole
+        lines). The log only grows, and the steps look at it after every
+        key: each look reads only what is new, and keeps it in pieces, so
+        that neither reading nor keeping costs more as the log grows."""
         try:
-            with open(self.log, encoding="utf-8", errors="replace") as f:
-                return f.read()
+            with open(self.log, "rb") as f:
+                f.seek(self.read_to)
+                added = f.read()
         except FileNotFoundError:
-            return ""
+            return
+        whole = added.rfind(b"\n") + 1
+        if whole:
+            self.read_to += whole
+            new = added[:whole].decode("utf-8", errors="replace")
+            self.pieces.append((self.length_read, new))
+            self.length_read += len(new)
+            self.follow_queue(new)
+
+    def length(self):
+        """Where the log ends now (an offset for since() and the others)."""
+        self.read()
+        return self.length_read
+
+    def since(self, offset):
+        """The log from that offset on."""
+        self.read()
+        tail = []
+        for start, piece in reversed(self.pieces):
+            tail.append(piece[max(0, offset - start):])
+            if start <= offset:
+                break
+        return "".join(reversed(tail))
+
+    def text(self):
+        return self.since(0)
 
     def ready(self):
         return "SPEECH OUTPUT: 'Screen reader on.'" in self.text()
 
     def spoken(self, since=0):
         """The lines said since that point of the log, and where it ends."""
-        text = self.text()
-        return [m.group(1) for m in SPOKEN.finditer(text[since:])], len(text)
+        text = self.since(since)
+        return [m.group(1) for m in SPOKEN.finditer(text)], since + len(text)
+
+    def follow_queue(self, lines):
+        """Counts, in lines newly logged, the object events Orca began and
+        ended handling and the events waiting in its queue. Flooded (a file
+        chooser fills its lists), Orca prunes the queue: it keeps the events
+        it names as not pruned and drops the others without dequeuing them."""
+        self.events_begun += lines.count("vvvvv PROCESS OBJECT EVENT")
+        self.events_ended += lines.count("^^^^^ PROCESS OBJECT EVENT")
+        for line in lines.splitlines():
+            at = line.find("EVENT MANAGER: ")
+            if at < 0:
+                continue
+            said = line[at + len("EVENT MANAGER: "):]
+            if said.startswith("Pruning event queue"):
+                self.waiting, self.pruning = 0, True
+                continue
+            if self.pruning and said.startswith("Not pruning "):
+                self.waiting += 1
+                continue
+            self.pruning = False
+            if said.startswith("Queueing "):
+                self.waiting += 1
+            elif said.startswith("Dequeued "):
+                self.waiting -= 1
 
     def caught_up(self):
         """Whether Orca has handled every event of the application it has
@@ -211,35 +275,12 @@ class Orca:
         pressed meanwhile lands among old events: a focus event of the row
         already focused, handled after the key, kept Orca from saying that
         the row opened."""
-        text = self.text()
-        if text.count("vvvvv PROCESS OBJECT EVENT") != text.count("^^^^^ PROCESS OBJECT EVENT"):
-            return False
-        # The events waiting in its queue. Flooded (a file chooser fills
-        # its lists), Orca prunes the queue: it keeps the events it names
-        # as not pruned and drops the others without dequeuing them.
-        waiting = 0
-        pruning = False
-        for line in text.splitlines():
-            at = line.find("EVENT MANAGER: ")
-            if at < 0:
-                continue
-            said = line[at + len("EVENT MANAGER: "):]
-            if said.startswith("Pruning event queue"):
-                waiting, pruning = 0, True
-                continue
-            if pruning and said.startswith("Not pruning "):
-                waiting += 1
-                continue
-            pruning = False
-            if said.startswith("Queueing "):
-                waiting += 1
-            elif said.startswith("Dequeued "):
-                waiting -= 1
-        return waiting <= 0
+        self.read()
+        return self.events_begun == self.events_ended and self.waiting <= 0
 
     def keys_taken(self, since):
         """How many keys Orca has taken since that point of its log."""
-        return len(KEY_TAKEN.findall(self.text()[since:]))
+        return len(KEY_TAKEN.findall(self.since(since)))
 
     def said_one_of(self, names, since):
         """Whether Orca has said, since that point of its log, a line that
@@ -356,7 +397,7 @@ class Session:
         })
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         if self.orca:
-            self.orca_offset = len(self.orca.text())
+            self.orca_offset = self.orca.length()
         self.app_log = os.path.join(self.work, "application.log")
         with open(self.app_log, "w") as out:
             self.process = subprocess.Popen([app_path], env=env, stdout=out, stderr=subprocess.STDOUT)

@@ -112,58 +112,77 @@ def line_holds(line, text):
     return True
 
 
-def focused(app):
-    """The objects that say they have the focus (a table may say so of its
-    current cell as well), each as its name, role and place in its parent."""
+def active_windows(app):
+    """The application's windows that have the keys (one, or none while
+    another program has them)."""
     found = []
-    for node in walk(app):
+    for i in range(app.childCount):
         try:
-            if node.getState().contains(pyatspi.STATE_FOCUSED):
-                found.append((node.name or "", node.getRole(), node.getIndexInParent()))
+            window = app.getChildAtIndex(i)
+            if window is not None and window.getState().contains(pyatspi.STATE_ACTIVE):
+                found.append(window)
         except Exception:
             continue
     return found
 
 
+def focused_nodes(app):
+    """The shown objects that say they have the focus (a table may say so of
+    its current cell as well). Only a window that has the keys holds the
+    focus, so only those are read, each object's state once: every call is
+    a round trip to the application, and the steps ask this after each key."""
+    found = []
+
+    def visit(node, depth):
+        if node is None or depth > 60:
+            return
+        try:
+            states = node.getState()
+            if depth > 0 and not states.contains(pyatspi.STATE_SHOWING):
+                return
+            if states.contains(pyatspi.STATE_FOCUSED):
+                found.append(node)
+            for i in range(min(node.childCount, 2000)):
+                visit(node.getChildAtIndex(i), depth + 1)
+        except Exception:
+            return
+
+    for window in active_windows(app):
+        visit(window, 0)
+    return found
+
+
+def focused(app):
+    """The objects that say they have the focus, each as its name, role and
+    place in its parent."""
+    found = []
+    for node in focused_nodes(app):
+        try:
+            found.append((node.name or "", node.getRole(), node.getIndexInParent()))
+        except Exception:
+            continue
+    return found
+
+
+def names_of(found):
+    """The names of focused objects (focused()'s), joined; None for none."""
+    names = [name for name, _, _ in found]
+    return " | ".join(names) if names else None
+
+
 def focused_name(app):
     """The names of the objects that say they have the focus, joined."""
-    names = [name for name, _, _ in focused(app)]
-    return " | ".join(names) if names else None
+    return names_of(focused(app))
 
 
 def focused_text(app):
     """The text of the focused object that has text, or None."""
-    for node in walk(app):
+    for node in focused_nodes(app):
         try:
-            if node.getState().contains(pyatspi.STATE_FOCUSED):
-                return node.queryText().getText(0, -1)
+            return node.queryText().getText(0, -1)
         except Exception:
             continue
     return None
-
-
-def window_of(node):
-    """The top-level window an object is in (the child of the application)."""
-    window = None
-    try:
-        while node is not None and node.getRole() != pyatspi.ROLE_APPLICATION:
-            window, node = node, node.parent
-    except Exception:
-        return None
-    return window
-
-
-def focus_in_active_window(app):
-    """Whether an object has the focus in a window that has the keys."""
-    for node in walk(app):
-        try:
-            if node.getState().contains(pyatspi.STATE_FOCUSED):
-                window = window_of(node)
-                if window is not None and window.getState().contains(pyatspi.STATE_ACTIVE):
-                    return True
-        except Exception:
-            continue
-    return False
 
 
 class Player:
@@ -187,26 +206,30 @@ class Player:
         self.offset = self.session.orca_offset
         if wait_for(lambda: focused(self.app), START_LIMIT_S) and not self.focus_named(self.offset):
             return "Orca never named the first focus %r" % focused_name(self.app)
-        self.acted = len(self.orca.text())
+        self.acted = self.orca.length()
         return None
 
     def press_taken(self, names):
         """Presses the key once Orca has caught up with what came before it
         (else when the bound ends: the key still goes, and what Orca says
         of it decides); false when Orca never took it."""
-        wait_for(self.orca.caught_up, STEP_LIMIT_S)
-        before = len(self.orca.text())
+        wait_for(self.orca.caught_up, STEP_LIMIT_S, poll=0.02)
+        before = self.orca.length()
         press(names)
-        return wait_for(lambda: self.orca.keys_taken(before) >= 1, STEP_LIMIT_S)
+        return wait_for(lambda: self.orca.keys_taken(before) >= 1, STEP_LIMIT_S, poll=0.02)
 
     def focus_named(self, since):
         """Waits until Orca has named, since that point of its log, the
-        control that has the focus; false when it never did."""
-        return wait_for(lambda: self.orca.said_one_of([n for n, _, _ in focused(self.app)], since), STEP_LIMIT_S)
+        control that has the focus; false when it never did. The focus is
+        read only once Orca has said something since."""
+        def named():
+            return self.orca.spoken(since)[0] and self.orca.said_one_of(
+                [n for n, _, _ in focused(self.app)], since)
+        return wait_for(named, STEP_LIMIT_S)
 
     def mark(self, label):
         self.sections.append((self.label, self.orca.spoken(self.offset)[0]))
-        self.offset = len(self.orca.text())
+        self.offset = self.orca.length()
         self.label = label
 
     def end(self):
@@ -220,7 +243,7 @@ class Player:
             if kind == "mark":
                 self.mark(value)
             elif kind in ("key", "type"):
-                self.acted = len(self.orca.text())
+                self.acted = self.orca.length()
                 for key in [value] if kind == "key" else list(value):
                     if not self.press_taken(key):
                         return "Orca never took the key %r" % key
@@ -232,8 +255,7 @@ class Player:
             elif kind == "focus":
                 # On that control, in a window that has the keys (a focus
                 # left in a window the keys do not reach is no focus).
-                if not wait_for(lambda: value in (focused_name(app) or "") and focus_in_active_window(app),
-                                STEP_LIMIT_S):
+                if not wait_for(lambda: value in (focused_name(app) or ""), STEP_LIMIT_S):
                     active = self.session.active_window()
                     return "the focus never came to %r (it is on %r; the window with the keys: %r)" % (
                         value, focused_name(app), active.name if active is not None else None)
@@ -257,12 +279,12 @@ class Player:
                 key = MOVES[kind]
                 for _ in range(40):
                     was = focused(app)
-                    if value in (focused_name(app) or ""):
+                    if value in (names_of(was) or ""):
                         break
-                    self.acted = len(self.orca.text())
+                    self.acted = self.orca.length()
                     if not self.press_taken(key):
                         return "Orca never took the key %r" % key
-                    if not wait_for(lambda: focused(app) and focused(app) != was, STEP_LIMIT_S):
+                    if not wait_for(lambda: (lambda now: now and now != was)(focused(app)), STEP_LIMIT_S):
                         return "%s did not move the focus from %r" % (key, focused_name(app))
                     if not self.focus_named(self.acted):
                         return "Orca never named the focus %r" % focused_name(app)

@@ -32,8 +32,11 @@ class LoggedOrca(Orca):
     def __init__(self, text):
         self.log_text = text
 
-    def text(self):
-        return self.log_text
+    def length(self):
+        return len(self.log_text)
+
+    def since(self, offset):
+        return self.log_text[offset:]
 
 
 class Session:

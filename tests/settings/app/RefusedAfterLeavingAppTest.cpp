@@ -8,12 +8,15 @@
 // Two devices of one family, "Alpha" and "Beta", for each family: the
 // request is asked on Alpha, the device holds its answer (`hold-reply`)
 // and refuses it, the user opens Beta's page, and the answer is let
-// through (`release`).
+// through (`release`). The devices' channels keep a clock of the test's
+// that stands still: no request ends by its bound however long the user's
+// way to Beta takes on a busy machine, only by what the device answers.
 
 #include "SettingsAppTestSupport.h"
 
 #include "QOVAButton.h"
 #include "QOVAIOManager.h"
+#include "QOVAPendingRequests.h"
 #include "QOVAScrollView.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVAPresetView.h"
@@ -30,6 +33,22 @@
 #include <functional>
 
 using namespace settingsapptest;
+
+namespace {
+
+// The channels' time, standing still where it was set: no deadline comes.
+class StoppedClock : public QOVAExchangeTestTime {
+public:
+    StoppedClock() { set(this); }
+    ~StoppedClock() override { set(nullptr); }
+    QOVACoarseClock::time_point now() override { return m_at; }
+    void at(QOVACoarseClock::time_point, std::function<void()>) override {}
+
+private:
+    const QOVACoarseClock::time_point m_at = QOVACoarseClock::now();
+};
+
+} // namespace
 
 class RefusedAfterLeaving : public SettingsAppFixture {
 protected:
@@ -67,6 +86,7 @@ protected:
 
 TEST_F(RefusedAfterLeaving, TheRefusalIsToldOnceUnderTheDeviceAskedAfterTheUserLeftForAnother)
 {
+    const StoppedClock clock;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ca = caFile(dir);
