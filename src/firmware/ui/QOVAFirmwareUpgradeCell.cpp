@@ -161,7 +161,9 @@ QOVAFirmwareUpgradeCell::QOVAFirmwareUpgradeCell(QWidget *parent)
     connect(m_updateButton, &QOVAButton::clicked, this, [this] { clickUpdateButton(); });
 
     m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 1000);
+    // Whole percents: each step is a value change a screen reader is sent,
+    // and two rows updating at once must not flood it.
+    m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_progress->setStyleSheet(QStringLiteral(
@@ -199,7 +201,7 @@ QString QOVAFirmwareUpgradeCell::downloadText(double progress, double totalSize)
 
 void QOVAFirmwareUpgradeCell::setProgressValue(double value)
 {
-    m_progress->setValue(int(std::lround(std::clamp(value, 0.0, 1.0) * 1000)));
+    m_progress->setValue(int(std::lround(std::clamp(value, 0.0, 1.0) * 100)));
 }
 
 QString QOVAFirmwareUpgradeCell::shownName(const QOVAFirmwareModel &row)
