@@ -952,11 +952,13 @@ void QOVAUSBDeviceHIDInterface::Impl::answer(const CacheModel &entry, const Repl
         // answer to a password change: its own status text.
         fail(refusal ? QOVAFailure::refused(status_code, status.status_string)
                      : QOVAFailure::deviceFailed(status_code, status.status_string));
-    } else if (code == 400 && (key == QLatin1String("10") || key == QLatin1String("44"))
+    } else if (code == 400
+               && (key == QLatin1String("10") || key == QLatin1String("44") || key == QLatin1String("46"))
                && !status.status_string.trimmed().isEmpty()) {
-        // A configuration import or a signing request the device refuses:
-        // its reason (a file of another family, no setting it knows, a
-        // subject it cannot put in a request) is what the user is told.
+        // A configuration import, a signing request or a certificate the
+        // device refuses: its reason (a file of another family, no setting
+        // it knows, a subject it cannot put in a request, a file that is no
+        // certificate) is what the user is told.
         fail(QOVAFailure::refused(status_code, status.status_string));
     } else if (code == 400) {
         fail(QOVAFailure::refused(status_code, QOVAError::errorSetReportRejected().localizedDescription()));

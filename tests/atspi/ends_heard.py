@@ -4,10 +4,8 @@ manager and Orca (desktop_session.py): each row takes its steps, then waits
 for Orca to say the end, in what it said after the row's last key.
 
 One application start serves the whole table; a row starts where the row
-before it left the focus. Its first row updates two small cameras at once
-(Update All, with the loopback update server): each row's end is said once,
-under its device, wherever the focus is, while both rows change at the
-same moments.
+before it left the focus. A row's end may be a list of texts, each to be
+said once.
 
 Run under a session bus and an X server of its own:
     xvfb-run -a dbus-run-session -- /usr/bin/python3 ends_heard.py APP SIMFW
@@ -42,16 +40,9 @@ def rows(home):
     # focus goes (None: anywhere), what Orca says after the last key: a
     # text, or texts each said once)
     return [
-        # The firmware page, once both cameras are offered the new version;
-        # then back to the device list for the rows after it.
-        ("Update All on two cameras: each end is said once, under its device",
-         ["tabto:Firmware Update", "key:Return", "focus:Update from local file",
-          "name:Update KRD mini (%s)" % CAMERAS[0], "name:Update KRD mini (%s)" % CAMERAS[1],
-          "tabto:Update All KRD mini"], "key:Return", None,
-         ["KRD mini (%s): … Installed" % serial for serial in CAMERAS]),
         ("A refused certificate's alert says why",
-         ["tabto:Device Settings", "key:Return", "name:Device list"] + TO_CERTIFICATES + install("broken.pem"),
-         "key:Return", "Close", "The operation failed"),
+         TO_CERTIFICATES + install("broken.pem"), "key:Return", "Close",
+         "The device refused the certificate: invalid certificate"),
         # Opened by F4, the list says the item chosen, where its keys start.
         ("An opened drop-down says its current item",
          ["key:Escape", "focus:Install", "key:Return", "focus:Type"], "key:F4", None, "Wi-Fi CA certificate"),

@@ -25,7 +25,9 @@ TEST_F(CertificatesFixture, TheEndOfACertificateInstallIsHeard)
         QString heard;
         bool windowStays;
     } const cases[] = {
-        {"refused", "broken.pem", qtTrId("STRING_MANUAL_UPDATE_FAILED"), true},
+        // In the device's own words.
+        {"refused", "broken.pem", qtTrId("STRING_CERTIFICATE_REFUSED_SAYING").arg(QStringLiteral("invalid certificate")),
+         true},
         {"installed", "ca.pem", qtTrId("STRING_CERTIFICATE_INSTALLED"), false},
     };
     for (const Case &c : cases) {

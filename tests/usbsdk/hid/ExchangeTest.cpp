@@ -207,7 +207,7 @@ TEST_F(ExchangeTest, DispatchByStatusAndMessageID)
         {"17", "login", 503, "Unavailable", errorText(QOVAError::errorResponseNotCorrect()), C::DeviceFailed},
         {"17", "admin", 401, "invalid old password", QString("invalid old password"), C::Refused},
         {"17", "admin", 500, "Busy", QString("Busy"), C::DeviceFailed},
-        {"46", "some_url", 400, "bad", QString("Reject"), C::Refused},
+        {"46", "some_url", 400, "bad", QString("bad"), C::Refused},
         {"46", "some_url", 201, "x", QString("needPassword"), C::Refused},
         {"46", "some_url", 408, "x", QString("fail"), C::DeviceFailed},
         {"46", "some_url", 500, "x", errorText(QOVAError::errorResponseNotCorrect()), C::DeviceFailed},
