@@ -245,8 +245,10 @@ TEST_F(ExchangeSimTest, DeviceFaults)
         {"status 400 to a login", "17",
          [](sim::SimFaults &f) { f.statusCode = 400; f.statusString = "Locked out"; },
          "Locked out"},
-        {"status 400 to a certificate", "46", [](sim::SimFaults &f) { f.statusCode = 400; },
-         "Reject"},
+        // A certificate the device refuses: in its own words.
+        {"status 400 to a certificate", "46",
+         [](sim::SimFaults &f) { f.statusCode = 400; f.statusString = "invalid certificate"; },
+         "invalid certificate"},
         // Nobody's reply: it fails nothing, and the request waits its time.
         {"another message id", "5",
          [](sim::SimFaults &f) { f.headOverrides["msg_id"] = 64; },
