@@ -151,7 +151,7 @@ TEST(FirmwareCell, VersionTextsNamesAndProgress)
     cell.updateProgress(0.5);
     EXPECT_EQ(cell.remainingSizeLabel()->stringValue(),
               QStringLiteral("%1 2.00 MB, %2 4.00 MB").arg(qtTrId("STRING_DOWNLOAD"), qtTrId("STRING_TOTAL")));
-    EXPECT_EQ(cell.updateProgressIndicator()->value(), 500);
+    EXPECT_EQ(cell.updateProgressIndicator()->value(), cell.updateProgressIndicator()->maximum() / 2);
 }
 
 TEST(FirmwareCell, FailureTipsAndRemoteControlRows)
