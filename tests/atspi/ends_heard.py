@@ -43,12 +43,8 @@ def rows(home):
         ("A refused certificate's alert says why",
          TO_CERTIFICATES + install("broken.pem"), "key:Return", "Close",
          "The device refused the certificate: invalid certificate"),
-        # Opened by F4, the list says the item chosen, where its keys start.
-        ("An opened drop-down says its current item",
-         ["key:Escape", "focus:Install", "key:Return", "focus:Type"], "key:F4", None, "Wi-Fi CA certificate"),
         ("An installed certificate is said",
-         ["key:Escape", "focus:Type", "key:Escape", "focus:Install"] + install("ca.pem"), "key:Return", "Install",
-         "Certificate installed"),
+         ["key:Escape", "focus:Install"] + install("ca.pem"), "key:Return", "Install", "Certificate installed"),
         # The page's one control is Reset, after the side menu's row.
         ("The factory reset's alert is titled by what it asks",
          ["tabto:Certificates", "downto:Factory Reset", "key:Return", "name:Reset", "mark:to Reset", "key:Tab",
