@@ -1088,7 +1088,8 @@ TEST_F(KeyboardFixture, AFailedInstallClosesCleanlyEveryTime)
         ASSERT_TRUE(waitUntil([&] { return view->installButton()->isVisible() && view->installButton()->isEnabled(); }));
         ASSERT_TRUE(tabTo(view->installButton())) << "Tab never reaches Install";
         userPress(Qt::Key_Return);
-        auto *window = openedWindow<QOVAInstallCertificateWindow>();
+        // Deleted once closed.
+        QPointer<QOVAInstallCertificateWindow> window = openedWindow<QOVAInstallCertificateWindow>();
         ASSERT_TRUE(window);
         ASSERT_TRUE(tabTo(window->chooseButton(), 12)) << "Tab never reaches Choose File";
         userPress(Qt::Key_Return);
@@ -1105,7 +1106,7 @@ TEST_F(KeyboardFixture, AFailedInstallClosesCleanlyEveryTime)
         click(window->installButton());
         ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown() && window->failedLabel()->isVisible(); }));
         userPress(Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Escape left the install window open";
+        ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); })) << "Escape left the install window open";
         EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == view->installButton(); }))
             << "the focus is on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
         if (compositor) {

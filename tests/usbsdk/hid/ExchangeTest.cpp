@@ -230,9 +230,9 @@ TEST_F(ExchangeTest, DispatchByStatusAndMessageID)
         get(c.msgID, c.url, "NSData", out);
         ASSERT_TRUE(waitUntil([&] { return out.calls > 0; }));
         EXPECT_EQ(out.failure, c.failure);
-        if (c.failure)
+        if (c.failure) {
             EXPECT_EQ(out.cause, c.cause);
-        if (!c.failure) {
+        } else {
             ASSERT_TRUE(out.completion.has_value());
             EXPECT_TRUE(std::holds_alternative<std::monostate>(*out.completion));
         }
