@@ -4,6 +4,7 @@
 // on the real application with simulated devices.
 
 #include "accessibility/KeyboardSupport.h"
+#include "OpenList.h"
 #include "setup/wizard/SetupWizardTestSupport.h"
 
 #include "QOVAAboutWindow.h"
@@ -15,6 +16,7 @@
 #include "network/QOVAWiFISettingsView.h"
 #include "network/QOVAWifiBaseWindow.h"
 #include "network/QOVAWifiManageWindow.h"
+#include "network/QOVAWiFiSimpleWindow.h"
 #include "menu/QOVATabCell.h"
 #include "settings/QOVAFactoryResetView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
@@ -464,14 +466,16 @@ public:
     // The compositor's log: its size now, and the criticals it logged
     // since a size it had.
     static qint64 logSize() { return QFile(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG")).size(); }
-    static QStringList criticalsSince(qint64 offset)
+    // (With warnings too: the failed assertions it logs at that level.)
+    static QStringList criticalsSince(qint64 offset, bool assertionWarnings = false)
     {
         QFile log(qEnvironmentVariable("ORVALINDE_COMPOSITOR_LOG"));
         QStringList found;
         if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
             return found;
         for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
-            if (line.contains(QLatin1String("-CRITICAL **")))
+            if (line.contains(QLatin1String("-CRITICAL **"))
+                || (assertionWarnings && line.contains(QLatin1String("-WARNING **")) && line.contains(QLatin1String("assertion"))))
                 found << line;
         }
         return found;
@@ -522,9 +526,10 @@ public:
     }
 
     // A key typed on the compositor's keyboard, once the session is up
-    // (typeUntilHeard): it reaches the window the compositor gives the keys
-    // to, as a user's does. False when the application never heard it.
-    bool press(uint keysym, Qt::Key key)
+    // (typeUntilHeard), with a modifier held when one is given (its keysym):
+    // it reaches the window the compositor gives the keys to, as a user's
+    // does. False when the application never heard it.
+    bool press(uint keysym, Qt::Key key, uint modifier = 0)
     {
         struct Heard : QObject {
             Qt::Key key;
@@ -540,8 +545,12 @@ public:
         } heard;
         heard.key = key;
         qApp->installEventFilter(&heard);
+        if (modifier)
+            m_session->call(QStringLiteral("NotifyKeyboardKeysym"), modifier, true);
         m_session->call(QStringLiteral("NotifyKeyboardKeysym"), keysym, true);
         m_session->call(QStringLiteral("NotifyKeyboardKeysym"), keysym, false);
+        if (modifier)
+            m_session->call(QStringLiteral("NotifyKeyboardKeysym"), modifier, false);
         (void)QTest::qWaitFor([&] { return heard.heard; }, testsupport::hungTestBoundMs());
         qApp->removeEventFilter(&heard);
         return heard.heard;
@@ -1153,6 +1162,165 @@ TEST_F(KeyboardFixture, AWindowAskedForBeforeItIsShownTakesTheKeysOnceShown)
             EXPECT_TRUE(criticals.isEmpty()) << qPrintable(criticals.join(QLatin1Char('\n')));
         }
     }
+}
+
+// Every drop-down of the dialogs, and of the network page that opens two of
+// them, has its list opened by keys twenty times (F4, Alt+Down and Space in
+// turn, the first right after its window took the keys), and Escape closes
+// it again. Under the Wayland stage the keys are typed on the compositor's
+// keyboard, and the compositor logged no critical (nor an assertion as a
+// warning) on the way: no request of ours about a list, or about the window
+// under it, that it could not carry out.
+TEST_F(KeyboardFixture, EveryDropDownOfTheDialogsOpensByKeysCleanly)
+{
+    CompositorKeyboard compositorKeys;
+    const bool compositor = CompositorKeyboard::wanted();
+    const QString keyboardFault = compositorKeys.startWhereWanted([this] { activateMain(); });
+    ASSERT_TRUE(keyboardFault.isEmpty()) << qPrintable(keyboardFault);
+    QOVACertificateFilePanels::setShared(nullptr);
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORP1", "1.3.0.5");
+    SimHandle cam = plugDevice(sim::Family::Vasko, "VSP1", "V1.3.0.2");
+    // The wired port reports 802.1X: its window shows all its drop-downs.
+    const std::pair<const char *, const char *> port8021x[] = {
+        {"securityType", "802.1 x EAP"}, {"eapMethod", "PEAP"}, {"identity", "dana"}, {"anonymousIdentity", ""},
+        {"password", ""}, {"phase2", "MSCHAPV2"}, {"caCert", ""}, {"clientCert", ""}, {"privateKey", ""},
+        {"privateKeyPass", ""}};
+    for (const auto &[key, value] : port8021x)
+        ASSERT_TRUE(cam.state->setSetting(QStringLiteral("ethernet-802.1x"), QLatin1String(key), QLatin1String(value)));
+
+    struct Key {
+        uint keysym;       // on the compositor's keyboard
+        uint modifier;     // held with it (its keysym), or none
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *name;
+    };
+    const Key opening[] = {{0xffc1, 0, Qt::Key_F4, Qt::NoModifier, "F4"},                    // XK_F4
+                           {0xff54, 0xffe9, Qt::Key_Down, Qt::AltModifier, "Alt+Down"},     // XK_Down, XK_Alt_L
+                           {0x20, 0, Qt::Key_Space, Qt::NoModifier, "Space"}};              // XK_space
+    const Key escape = {0xff1b, 0, Qt::Key_Escape, Qt::NoModifier, "Escape"};               // XK_Escape
+    // As the user types it: on the compositor's keyboard under the Wayland
+    // stage, once the compositor gives the keys to the window they are for
+    // (else the key goes where the keys were).
+    const auto userPress = [&](const Key &key, QWindow *to) {
+        if (!compositor) {
+            press(key.key, key.modifiers);
+            return;
+        }
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == to; }))
+            << "the compositor never gave the keys to " << (to ? qPrintable(to->objectName()) : "a window") << " for "
+            << key.name;
+        ASSERT_TRUE(compositorKeys.press(key.keysym, key.key, key.modifier)) << "the application never heard " << key.name;
+    };
+
+    const auto networkPage = [&] {
+        return qobject_cast<QOVANetworkView *>(showPage("VSP1", "STRING_ADMIN_SETTINGS", "STRING_NETWORK_SETTINGS", "networkView"));
+    };
+    const auto wifiPage = [&] {
+        return qobject_cast<QOVAWiFISettingsView *>(showPage("ORP1", "STRING_ADMIN_SETTINGS", "STRING_WIFI_SETTINGS", "wifiSettignsView"));
+    };
+    // Tab to the control and Return on it: the window it opens, once it has
+    // the keys.
+    const auto opened = [&](QWidget *control) -> QWidget * {
+        activateMain();
+        EXPECT_TRUE(waitUntil([&] { return control->isVisible() && control->isEnabled(); }));
+        EXPECT_TRUE(tabTo(control)) << "Tab never reaches " << qPrintable(keyboard::describe(control));
+        press(Qt::Key_Return);
+        return openedWindow<QOVADialog>();
+    };
+    // The network the Wi-Fi page's list chooses: the join window it opens.
+    const auto joined = [&](const char *network) -> QWidget * {
+        QOVAWiFISettingsView *wifi = wifiPage();
+        EXPECT_TRUE(waitUntil([&] { return wifi->wifiSelectButton()->findText(QLatin1String(network)) >= 0; }));
+        activateMain();
+        EXPECT_TRUE(testsupport::walkOpenListTo(wifi->wifiSelectButton(), QString::fromUtf8(network)))
+            << network << " is not in the list";
+        press(Qt::Key_Return);
+        return openedWindow<QOVADialog>();
+    };
+    struct Place {
+        const char *name;
+        std::function<QWidget *()> open;
+    };
+    const Place places[] = {
+        {"network page",
+         [&]() -> QWidget * {
+             QOVANetworkView *net = networkPage();
+             EXPECT_TRUE(waitUntil([&] { return net->networkModeSelectedButton()->isEnabled(); }));
+             activateMain();
+             return mainWindow();
+         }},
+        {"IPv4 window", [&] { return opened(networkPage()->ethernetIPV4SettingButton()); }},
+        {"Ethernet 802.1X window",
+         [&] {
+             QOVANetworkView *net = networkPage();
+             EXPECT_TRUE(waitUntil([&] { return net->eth802_1_xModel() != nullptr; }));
+             return opened(net->ethernetSecuritySettingButton());
+         }},
+        {"Wi-Fi join, enterprise", [&] { return joined("Corporate"); }},
+        {"Wi-Fi join, password",
+         [&]() -> QWidget * {
+             // Its drop-down shows with the advanced settings.
+             auto *window = qobject_cast<QOVAWiFiSimpleWindow *>(joined("Studio"));
+             if (window) {
+                 EXPECT_TRUE(tabTo(window->advancedButton(), 12)) << "Tab never reaches the advanced settings";
+                 press(Qt::Key_Space);
+             }
+             return window;
+         }},
+        {"Wi-Fi join of another network", [&] { return opened(wifiPage()->joinOtherNetWorkButton()); }},
+        {"certificate installation",
+         [&] {
+             return opened(qobject_cast<QOVACertificatesView *>(
+                               showPage("ORP1", "STRING_ADMIN_SETTINGS", "STRING_CERTIFICATES", "certificatesView"))
+                               ->installButton());
+         }},
+    };
+    constexpr int kOpenings = 20;
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.name);
+        const qint64 before = compositor ? CompositorKeyboard::logSize() : 0;
+        QPointer<QWidget> window = place.open();
+        ASSERT_TRUE(window) << place.name << " did not open and take the keys";
+        QList<QPointer<QComboBox>> dropDowns;
+        for (QComboBox *dropDown : window->findChildren<QComboBox *>())
+            if (dropDown->window() == window && dropDown->isVisible() && dropDown->isEnabled())
+                dropDowns << dropDown;
+        EXPECT_FALSE(dropDowns.isEmpty()) << place.name << " shows no drop-down";
+        for (const QPointer<QComboBox> &dropDown : dropDowns) {
+            SCOPED_TRACE(qPrintable(keyboard::describe(dropDown)));
+            for (int i = 0; i < kOpenings && dropDown; ++i) {
+                const Key &key = opening[i % std::size(opening)];
+                SCOPED_TRACE(key.name);
+                // (Once its window has the keys: the focus put there
+                // before would ask the compositor for them.)
+                if (compositor)
+                    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+                if (QApplication::focusWidget() != dropDown)
+                    dropDown->setFocus(Qt::TabFocusReason);
+                userPress(key, window->windowHandle());
+                QWidget *list = dropDown->view()->window();
+                ASSERT_TRUE(waitUntil([&] { return list->isVisible(); })) << key.name << " did not open the list";
+                userPress(escape, list->windowHandle());
+                ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); })) << "Escape did not close the list";
+                EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == dropDown; }))
+                    << "the keys are on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+            }
+        }
+        if (window != mainWindow()) {
+            if (auto *dialog = qobject_cast<QOVADialog *>(window.data()))
+                dialog->closeWindow();
+            ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); })) << place.name << " stays open";
+        }
+        if (compositor) {
+            // Back on the main window: the compositor has handled what was
+            // asked of it.
+            EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == mainWindow()->windowHandle(); }));
+            const QStringList criticals = CompositorKeyboard::criticalsSince(before, true);
+            EXPECT_TRUE(criticals.isEmpty()) << qPrintable(criticals.join(QLatin1Char('\n')));
+        }
+    }
+    expectNoFaults();
 }
 
 // Ctrl+Q quits while a dialog has the keys: the join window of the Wi-Fi
