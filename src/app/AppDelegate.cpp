@@ -73,6 +73,25 @@ QString describe(const QVariantMap &userInfo)
 
 } // namespace
 
+namespace {
+
+// Qt 6.4's Wayland plugin asks the compositor to activate the focus window
+// whenever the focus moves to another widget (it follows the application's
+// focusObjectChanged): a request per key that moves the focus, and one for
+// a drop-down's list each time its rows take the focus, which GNOME's
+// compositor, asked about a list it has not put in its stack yet, answers
+// with a critical. Where the keys go is the compositor's to say: the
+// application asks for them itself when a window of its own should have
+// them (QOVADialog::askKeysFor). The plugin's connection is its only one on
+// that signal with the application as receiver.
+void stopActivatingOnEveryFocusChange()
+{
+    if (qGuiApp && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        QObject::disconnect(qGuiApp, &QGuiApplication::focusObjectChanged, qGuiApp, nullptr);
+}
+
+} // namespace
+
 // The images live in the UI library; a static library's resources are
 // registered by hand.
 static void initImageResources()
@@ -87,6 +106,7 @@ AppDelegate::AppDelegate(QObject *parent)
     // Before the first window: on Wayland, a window's hiding and Qt's frame
     // thread take turns.
     waylandframeguard::installOnApplication();
+    stopActivatingOnEveryFocusChange();
     // Every scroll bar of the application, from here on.
     QOVAScrollBarStyle::installOnApplication();
     // Tab follows the screen in every page and dialog.
