@@ -97,10 +97,11 @@ run "shell" "$build/tests/app/shell/test_shell" --gtest_filter='-WindowsTest.Dia
 # the keys as it does for a user's, and a request about a dialog the
 # compositor has not shown yet makes it log a critical.
 # A failed certificate install walked several times in one start, its keys
-# typed on the compositor's keyboard, each pass checked for criticals; and
-# the keys asked for a window before the compositor shows it.
+# typed on the compositor's keyboard, each pass checked for criticals; the
+# keys asked for a window before the compositor shows it; and every
+# drop-down of the dialogs opened and closed by keys many times.
 run "dialogs by keys" "$build/tests/accessibility/accessibility_test" \
-  --gtest_filter='KeyboardFixture.EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn:KeyboardFixture.AFailedInstallClosesCleanlyEveryTime:KeyboardFixture.AWindowAskedForBeforeItIsShownTakesTheKeysOnceShown:KeyboardFixture.Quit*'
+  --gtest_filter='KeyboardFixture.EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn:KeyboardFixture.AFailedInstallClosesCleanlyEveryTime:KeyboardFixture.AWindowAskedForBeforeItIsShownTakesTheKeysOnceShown:KeyboardFixture.EveryDropDownOfTheDialogsOpensByKeysCleanly:KeyboardFixture.Quit*'
 # The compositor (one of the test's own, beside this one) ending under a
 # running application: it quits as on SIGTERM, its quit lines logged.
 run "the display going away" "$build/tests/app/startup/test_app_startup" \
