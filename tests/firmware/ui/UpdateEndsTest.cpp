@@ -489,6 +489,7 @@ TEST_F(UpdateEnds, EachWayAnUpdateEndsIsOneRequestEndUnderItsDevice)
         EXPECT_TRUE(waitUntil([&] { return logText().contains(line); })) << qPrintable(line);
         if (c.way == Way::WrongPassword)
             EXPECT_TRUE(logText().contains(QStringLiteral("Failed to sign in, reason is")));
+        shot(delegate()->mainWindow(), QStringLiteral("firmware_end_%1").arg(serial));
         bus()->unplug(serial);
         ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
     }
