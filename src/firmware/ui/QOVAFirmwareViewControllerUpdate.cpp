@@ -542,7 +542,8 @@ void QOVAFirmwareViewController::flashFailed(const QOVAFirmwareModelRef &row, co
     if (error.code() == 2 || gone) {
         // The device left during the flash: its departure is the end told
         // (not a failure besides it).
-        tellUpdateDidNotFinish(row, row->updateFailure->cause() != QOVAFailure::Cause::LeftUnsent);
+        // (Some of it reached the device unless the failure says nothing did.)
+        tellUpdateDidNotFinish(row, row->updateFailure->leavesOpen());
         row->updateError = QOVAError::errorCode(2, {{QOVAError::kLocalizedDescriptionKey, error.localizedDescription()}});
     }
     reloadTableView();
