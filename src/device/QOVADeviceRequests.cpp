@@ -60,6 +60,21 @@ void logRowLine(const QOVAUserRequestRow &row, const QOVADeviceRequests::Asked &
                 qUtf8Printable(line));
 }
 
+// The request's line of its end, and the row's own.
+void logEnd(const QOVAUserRequestRow &row, const QOVADeviceRequests::Asked &asked, QOVADeviceRequests::End end,
+            const QOVAFailure &failure, const QOVAReplyObject &reply = {})
+{
+    if (end == QOVADeviceRequests::End::Done) {
+        QOVA_LOG(INFO, UI, "%s of %s (%s): done", row.name, qUtf8Printable(asked.subject.deviceName),
+                 qUtf8Printable(asked.subject.serialNumber));
+    } else {
+        QOVA_LOG(ERROR, UI, "%s of %s (%s): %s (%s), %s", row.name, qUtf8Printable(asked.subject.deviceName),
+                 qUtf8Printable(asked.subject.serialNumber), endName(end), QOVAFailure::causeName(failure.cause()),
+                 qUtf8Printable(failure.text()));
+    }
+    logRowLine(row, asked, end == QOVADeviceRequests::End::Done, failure.text(), reply);
+}
+
 // Runs on the main thread: now when called there, else queued to it.
 void onMainThread(std::function<void()> work)
 {
@@ -134,9 +149,10 @@ bool departureShown(const QString &serial)
 // page's: the page goes with its device and is not asked, and the device's
 // departure is said once, however many requests it left.
 void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::DeviceEnd &deviceEnd,
-          const QPointer<QObject> &listener, const QOVADeviceRequests::PageEnd &pageEnd)
+          const QPointer<QObject> &listener, const QOVADeviceRequests::PageEnd &pageEnd,
+          const QString &words = QString())
 {
-    const bool departed = ended.failure.cause() == QOVAFailure::Cause::Departed;
+    const bool departed = ended.end != QOVADeviceRequests::End::Done && ended.failure.isDeparture();
     bool said = false;
     if (listener && pageEnd && !departed)
         said = pageEnd(ended);
@@ -147,7 +163,9 @@ void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::Devi
     const QString serial = ended.subject.serialNumber;
     if (departed && departureShown(serial))
         return;
-    const QString text = QOVADeviceRequests::endText(ended);
+    // (An end at the application's quit says nothing, whatever the asker's words.)
+    const bool quit = ended.end != QOVADeviceRequests::End::Done && ended.failure.cause() == QOVAFailure::Cause::Quit;
+    const QString text = departed || quit || words.isEmpty() ? QOVADeviceRequests::endText(ended) : words;
     if (text.isEmpty())
         return;
     QOVANotificationWindow *toast
@@ -172,7 +190,7 @@ Request::~Request()
     if (mark)
         mark->end();
     QOVADeviceRequests::Ended end{asked.request, QOVADeviceRequests::End::NotKnown, sent, read, {},
-                                  QOVAFailure(QOVAFailure::Cause::Departed, QString::fromLatin1(kDeviceLeft)),
+                                  QOVAFailure::departed(QString::fromLatin1(kDeviceLeft)),
                                   subject};
     onMainThread([end, deviceEnd = deviceEnd, listener = listener, pageEnd = pageEnd, line = line] {
         line->stop();
@@ -197,15 +215,7 @@ void Request::finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, 
     if (mark)
         mark->end();
     line->stop();
-    if (end == QOVADeviceRequests::End::Done) {
-        QOVA_LOG(INFO, UI, "%s of %s (%s): done", row->name, qUtf8Printable(asked.subject.deviceName),
-                 qUtf8Printable(asked.subject.serialNumber));
-    } else {
-        QOVA_LOG(ERROR, UI, "%s of %s (%s): %s (%s), %s", row->name, qUtf8Printable(asked.subject.deviceName),
-                 qUtf8Printable(asked.subject.serialNumber), endName(end), QOVAFailure::causeName(failure.cause()),
-                 qUtf8Printable(failure.text()));
-    }
-    logRowLine(*row, asked, end == QOVADeviceRequests::End::Done, failure.text(), reply);
+    logEnd(*row, asked, end, failure, reply);
     const QOVADeviceRequests::Ended ended{asked.request, end, sent, read, reply, failure, asked.subject};
     tell(ended, deviceEnd, listener, pageEnd);
 }
@@ -276,6 +286,24 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
             request->finish(End::NotSent, {}, failure);
         });
     return true;
+}
+
+void QOVADeviceRequests::carriedAsked(const Asked &asked)
+{
+    QOVA_LOG(INFO, UI, "%s of %s (%s) asked", QOVAUserRequestTable::row(asked.request).name,
+             qUtf8Printable(asked.subject.deviceName), qUtf8Printable(asked.subject.serialNumber));
+}
+
+QOVADeviceRequests::End QOVADeviceRequests::endCarried(const Asked &asked, const std::optional<QOVAFailure> &failure,
+                                                       const QString &text)
+{
+    const QOVAUserRequestRow &row = QOVAUserRequestTable::row(asked.request);
+    const End end = failure ? endOf(*failure) : End::Done;
+    const QOVAFailure why = failure.value_or(QOVAFailure());
+    logEnd(row, asked, end, why);
+    const Ended ended{asked.request, end, asked.fields, {}, {}, why, asked.subject};
+    onMainThread([ended, text] { tell(ended, {}, {}, {}, text); });
+    return end;
 }
 
 void QOVADeviceRequests::endAtQuit()
@@ -349,6 +377,7 @@ QOVADeviceRequests::End QOVADeviceRequests::endOf(const QOVAFailure &failure)
         return End::Refused;
     case QOVAFailure::Cause::NotSent:
     case QOVAFailure::Cause::HeldBehind:
+    case QOVAFailure::Cause::LeftUnsent:
         return End::NotSent;
     case QOVAFailure::Cause::DeviceFailed:
     case QOVAFailure::Cause::NoAnswer:
@@ -366,6 +395,16 @@ QString QOVADeviceRequests::departedText(const QString &deviceName)
     return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(deviceName);
 }
 
+namespace {
+// The end told when the device left with the request, in the row's words.
+QString departureText(const QOVAUserRequestRow &row, const QOVANotificationWindow::Subject &subject)
+{
+    if (!row.departedText)
+        return QOVADeviceRequests::departedText(subject.deviceName);
+    return qtTrId(row.departedText).arg(QOVANotificationWindow::subjectLine(subject));
+}
+} // namespace
+
 QString QOVADeviceRequests::endText(const Ended &end)
 {
     const QOVAUserRequestRow &row = QOVAUserRequestTable::row(end.request);
@@ -379,7 +418,7 @@ QString QOVADeviceRequests::endText(const Ended &end)
     case End::NotKnown:
         switch (end.failure.cause()) {
         case QOVAFailure::Cause::Departed:
-            return departedText(end.subject.deviceName);
+            return departureText(row, end.subject);
         case QOVAFailure::Cause::Quit:
             return QString();
         case QOVAFailure::Cause::DeviceFailed:
@@ -395,6 +434,8 @@ QString QOVADeviceRequests::endText(const Ended &end)
     case End::NotSent:
         if (end.failure.cause() == QOVAFailure::Cause::HeldBehind)
             return qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED");
+        if (end.failure.cause() == QOVAFailure::Cause::LeftUnsent)
+            return departureText(row, end.subject);
         if (readFirstFailed(end))
             return row.refusedText ? qtTrId(row.refusedText) : QString();
         return row.notSentText ? qtTrId(row.notSentText) : QString();

@@ -43,6 +43,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -89,6 +90,17 @@ public:
     // under way), or there is no device to ask.
     static bool ask(const Asked &asked, const DeviceEnd &deviceEnd = {}, QObject *listener = nullptr,
                     const PageEnd &pageEnd = {});
+    // A request carried by machinery of its own (a row marked carried: the
+    // firmware update, whose download and flash are its page's). carriedAsked
+    // logs it as asked; endCarried ends it as every request ends: its end
+    // decided from the failure's cause (none: done), logged with the row's
+    // lines, and told once under the device as asked (a departure once for
+    // the device, whoever tells it first). text: the end's words where the
+    // asker has them (what its row says now); none: the row's. Returns the
+    // end.
+    static void carriedAsked(const Asked &asked);
+    static End endCarried(const Asked &asked, const std::optional<QOVAFailure> &failure,
+                          const QString &text = QString());
     // The application quits: every request still out is logged as ended
     // by the quit (nothing is told), while the log still runs.
     static void endAtQuit();

@@ -822,6 +822,32 @@ std::vector<Row> makeRows()
                                                       "Set OOB Device GeneralInfoMation Failure, reason is %s");
         add(row);
     }
+    // ---------------------------------------------------------- firmware
+    {
+        Row row = make(R::FirmwareSignIn, "Firmware sign-in");
+        row.logs = lines("Sign in successfully.", "Failed to sign in, reason is %s");
+        row.refusedText = "NOTIFICATION_TIP_LOGIN_FAILED";
+        row.notKnownText = "NOTIFICATION_TIP_LOGIN_NO_ANSWER";
+        row.unreadText = "NOTIFICATION_TIP_LOGIN_ANSWER_UNREAD";
+        row.deviceFailedText = "NOTIFICATION_TIP_LOGIN_DEVICE_ERROR";
+        row.notSentText = "NOTIFICATION_TIP_LOGIN_NO_ANSWER";
+        row.departedText = "NOTIFICATION_UPDATE_DID_NOT_FINISH";
+        row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
+                      const Done &done, const Failed &failed) {
+            io()->loginDeviceUsingPassword(ticket, text(f, "password"), serial, put(done), failed);
+        };
+        add(row);
+    }
+    {
+        // Its texts are the page's (what the row says of its end), but on
+        // the device's departure.
+        Row row = make(R::FirmwareUpdate, "Firmware update");
+        row.doneText = "STRING_INSTALLED";
+        failsAs(row, "STRING_UPDATE_FAILED");
+        row.departedText = "NOTIFICATION_UPDATE_DID_NOT_FINISH";
+        row.carried = true;
+        add(row);
+    }
     std::sort(rows.begin(), rows.end(),
               [](const Row &a, const Row &b) { return static_cast<int>(a.request) < static_cast<int>(b.request); });
     return rows;

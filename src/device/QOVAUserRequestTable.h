@@ -78,6 +78,12 @@ enum class QOVAUserRequest {
     SetupNetworkSwitch,
     SetupIPv4,
     SetupDhcpOption,
+    // The firmware page
+    FirmwareSignIn,
+    // The firmware update (its download and its flash are the firmware
+    // page's: it is not asked through ask(), its end is told through
+    // QOVADeviceRequests::endCarried).
+    FirmwareUpdate,
     // Not a request: how many there are (keep it last).
     Count,
 };
@@ -113,6 +119,10 @@ struct QOVAUserRequestRow {
     const char *deviceFailedText = "NOTIFICATION_TIP_DEVICE_FAILED";
     // Said when nothing went out (the send failed before anything left).
     const char *notSentText = "NOTIFICATION_TIP_NOT_SENT";
+    // Said when the device left with it, "%1" the device as the toast names
+    // it (none: the device left before answering, the change may not have
+    // been saved).
+    const char *departedText = nullptr;
 
     // The log lines of its ends, beside the request's own "asked" and
     // "ended" lines: doneLog when the device took it, failedLog on every
@@ -153,6 +163,9 @@ struct QOVAUserRequestRow {
                                     const QJsonObject &fields, const QJsonObject &options,
                                     const QOVACompletionBlock &done, const QOVAFailureBlock &failed)>;
     Send send;
+    // The request is carried by machinery of its own (no send): only its
+    // end is told here.
+    bool carried = false;
 };
 
 namespace QOVAUserRequestTable {

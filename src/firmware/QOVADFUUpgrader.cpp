@@ -733,7 +733,7 @@ void QOVADFUUpgrader::waitDfuReset()
         if (_leftAfterImage) {
             // It took the whole image and restarted, and was not seen again.
             QOVA_LOG(ERROR, DFU, "Upgrade failed, Can't find the device.");
-            failWith(12, 2, qtTrId("STRING_UPDATE_NOT_BACK"));
+            failWith(12, 2, qtTrId("STRING_UPDATE_NOT_BACK"), QOVAFailure::Cause::Departed);
         } else {
             reportError(false, kDfuIoNoDevice);
         }
@@ -897,13 +897,13 @@ bool QOVADFUUpgrader::confirmNewFirmware()
         return true;
     case upgrader::FirmwareVerdict::NotInstalled:
         QOVA_LOG(ERROR, DFU, "Upgrade failed, the device came back with the firmware it ran before.");
-        failWith(13, 0, qtTrId("STRING_UPDATE_NOT_INSTALLED"));
+        failWith(13, 0, qtTrId("STRING_UPDATE_NOT_INSTALLED"), QOVAFailure::Cause::Refused);
         return false;
     case upgrader::FirmwareVerdict::NotConfirmed:
         break;
     }
     QOVA_LOG(ERROR, DFU, "Upgrade failed, the firmware the device came back with could not be confirmed.");
-    failWith(13, 0, qtTrId("STRING_UPDATE_NOT_CONFIRMED"));
+    failWith(13, 0, qtTrId("STRING_UPDATE_NOT_CONFIRMED"), QOVAFailure::Cause::Unreadable);
     return false;
 }
 
@@ -915,11 +915,19 @@ void QOVADFUUpgrader::reportError(bool dfuError, dfu_io_result ret)
     QString description;
     int code = 0;
     int status = 13;
+    // What became of the update: a device gone with part of the image is
+    // not known to run anything; one gone before any of it holds what it
+    // held. An error the device reported before it took any of the image,
+    // or that names the image as unfit, or its refusal to detach, is its
+    // refusal; one it reported after some of the image is its own failure.
+    // A transfer that failed is part-sent, or not sent at all.
+    QOVAFailure::Cause cause = QOVAFailure::Cause::DeviceFailed;
     if (!dfuError && isGone(ret)) {
         QOVA_LOG(ERROR, DFU, "Upgrade failed, Can't find the device.");
         description = qtTrId("STRING_UPDATE_FAILED");
         code = 2;
         status = 12;
+        cause = _sentSize > 0 ? QOVAFailure::Cause::Departed : QOVAFailure::Cause::LeftUnsent;
     } else {
         QOVA_LOG(ERROR, DFU, "Upgrade failed, Device Enter DFU Error state, status string is %s",
                  dfu_status_name(dfuStatus.bStatus));
@@ -927,11 +935,15 @@ void QOVADFUUpgrader::reportError(bool dfuError, dfu_io_result ret)
             ret == kDfuIoPipeStalled && _dfuEvent == QLatin1String("PrepareDetach");
         description = qtTrId(refusedDetach ? "STRING_UPDATE_FAILED_INCALL" : "STRING_UPDATE_FAILED");
         code = dfuStatus.bStatus == DFU_STATUS_ERR_FIRMWARE ? 1 : 0;
+        if (refusedDetach || (dfuError && (code == 1 || _sentSize == 0)))
+            cause = QOVAFailure::Cause::Refused;
+        else if (!dfuError)
+            cause = _sentSize > 0 ? QOVAFailure::Cause::PartSent : QOVAFailure::Cause::NotSent;
     }
-    failWith(status, code, description);
+    failWith(status, code, description, cause);
 }
 
-void QOVADFUUpgrader::failWith(int status, int code, const QString &description)
+void QOVADFUUpgrader::failWith(int status, int code, const QString &description, QOVAFailure::Cause cause)
 {
     if (!live())
         return;
@@ -939,7 +951,8 @@ void QOVADFUUpgrader::failWith(int status, int code, const QString &description)
     reportStatus(status);
     stopUpgradeTimer();
     const QOVAError error =
-        QOVAError::errorCode(code, {{QOVAError::kLocalizedDescriptionKey, description}});
+        QOVAError::errorCode(code, {{QOVAError::kLocalizedDescriptionKey, description},
+                                    {QOVAError::kFailureCauseKey, int(cause)}});
     if (failedBlock)
         failedBlock(error);
     tearDownStateMachine();

@@ -157,7 +157,8 @@ private:
     // Judges the device back in run mode by the version it reports; false
     // when the job has failed on it.
     bool confirmNewFirmware();
-    void failWith(int status, int code, const QString &description);
+    // Ends the job with the error; cause: what became of the update.
+    void failWith(int status, int code, const QString &description, QOVAFailure::Cause cause);
     void succeed();
     void reportStatus(int code);
 

@@ -79,8 +79,8 @@ void QOVAUpgradeManager::setSharedUpgradeManager(std::shared_ptr<QOVAUpgradeMana
 
 QOVAError QOVAUpgradeManager::getUpgradeError()
 {
-    return QOVAError::errorCode(
-        0, {{QOVAError::kLocalizedDescriptionKey, qtTrId("STRING_UPDATE_FAILED")}});
+    return QOVAError::errorCode(0, {{QOVAError::kLocalizedDescriptionKey, qtTrId("STRING_UPDATE_FAILED")},
+                                    {QOVAError::kFailureCauseKey, int(QOVAFailure::Cause::NotSent)}});
 }
 
 QOVAError QOVAUpgradeManager::fileRefusedError(FileRefusal refusal)
@@ -88,7 +88,18 @@ QOVAError QOVAUpgradeManager::fileRefusedError(FileRefusal refusal)
     return QOVAError::errorCode(
         0, {{QOVAError::kLocalizedDescriptionKey,
              qtTrId(refusal == FileRefusal::AnotherDevice ? "STRING_UPDATE_FILE_OTHER_DEVICE"
-                                                          : "STRING_UPDATE_FILE_FAILED_CHECK")}});
+                                                          : "STRING_UPDATE_FILE_FAILED_CHECK")},
+            {QOVAError::kFailureCauseKey, int(QOVAFailure::Cause::NotSent)}});
+}
+
+QOVAFailure QOVAUpgradeManager::failureOf(const QOVAError &error)
+{
+    const QVariant cause = error.userInfo().value(QOVAError::kFailureCauseKey);
+    bool known = false;
+    const int value = cause.toInt(&known);
+    if (!cause.isValid() || !known || value < 0 || value > int(QOVAFailure::Cause::LeftUnsent))
+        return QOVAFailure::unreadable(error.localizedDescription());
+    return QOVAFailure(QOVAFailure::Cause(value), error.localizedDescription());
 }
 
 int QOVAUpgradeManager::fileChecks() const

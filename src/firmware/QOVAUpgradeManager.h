@@ -14,6 +14,7 @@
 #include "QOVACallbacks.h"
 #include "QOVADeviceModel.h"
 #include "QOVAError.h"
+#include "QOVAFailure.h"
 
 #include <QString>
 
@@ -71,6 +72,10 @@ public:
     // another device, or it failed its check; the description says which.
     enum class FileRefusal { AnotherDevice, FailedCheck };
     static QOVAError fileRefusedError(FileRefusal refusal);
+    // What became of an update that failed: the cause its error carries
+    // (one that carries none ended unread: it may have been installed),
+    // with the error's description.
+    static QOVAFailure failureOf(const QOVAError &error);
 
     // What the manager holds now.
     int fileChecks() const;      // suffix checks begun since the manager was made

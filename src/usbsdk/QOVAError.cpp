@@ -3,6 +3,7 @@
 const QString QOVAError::kHIDErrorDomain = QStringLiteral("QOVAUSBHIDErrorDomain");
 const QString QOVAError::kGenericErrorDomain = QStringLiteral("org.orvalinde.ErrorDomain");
 const QString QOVAError::kLocalizedDescriptionKey = QStringLiteral("NSLocalizedDescription");
+const QString QOVAError::kFailureCauseKey = QStringLiteral("QOVAFailureCause");
 
 namespace {
 QOVAError hidError(int code, const char *text)

@@ -12,6 +12,9 @@ public:
     static const QString kGenericErrorDomain;
     // userInfo key whose text is the description.
     static const QString kLocalizedDescriptionKey;  // "NSLocalizedDescription"
+    // userInfo key of a firmware update's error: what became of the update
+    // (a QOVAFailure::Cause, as an int).
+    static const QString kFailureCauseKey;  // "QOVAFailureCause"
 
     enum Code {
         SetReportFailure = 1,

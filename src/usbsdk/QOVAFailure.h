@@ -30,6 +30,9 @@ public:
         HeldBehind,
         // The device left before answering.
         Departed,
+        // The device left before any of it reached the device (a firmware
+        // package still being fetched): it holds what it held.
+        LeftUnsent,
         // The application quit before the answer.
         Quit,
     };
@@ -47,6 +50,10 @@ public:
     static QOVAFailure notSent(const QString &text) { return {Cause::NotSent, text}; }
     static QOVAFailure partSent(const QString &text) { return {Cause::PartSent, text}; }
     static QOVAFailure heldBehind(const QString &text) { return {Cause::HeldBehind, text}; }
+    static QOVAFailure departed(const QString &text) { return {Cause::Departed, text}; }
+    static QOVAFailure leftUnsent(const QString &text) { return {Cause::LeftUnsent, text}; }
+    // A departure of the device, whether or not anything had reached it.
+    bool isDeparture() const { return m_cause == Cause::Departed || m_cause == Cause::LeftUnsent; }
 
     Cause cause() const { return m_cause; }
     // The status the device sent with its answer (0: none was read).
@@ -72,6 +79,7 @@ public:
         case Cause::Refused:
         case Cause::NotSent:
         case Cause::HeldBehind:
+        case Cause::LeftUnsent:
             return false;
         }
         return true;
@@ -96,6 +104,8 @@ public:
             return "held behind an unanswered request";
         case Cause::Departed:
             return "device left";
+        case Cause::LeftUnsent:
+            return "device left before it was sent";
         case Cause::Quit:
             return "application quit";
         }

@@ -48,6 +48,8 @@ QOVAError deviceGoneError()
     QVariantMap userInfo;
     userInfo.insert(QOVAError::kLocalizedDescriptionKey,
                     QOVAUpgradeManager::getUpgradeError().localizedDescription());
+    // Nothing of the update reached it: it was gone when the flash began.
+    userInfo.insert(QOVAError::kFailureCauseKey, int(QOVAFailure::Cause::LeftUnsent));
     return QOVAError::errorCode(2, userInfo);
 }
 

@@ -20,7 +20,8 @@ TEST(UserRequestTable, EveryRequestHasOneRowThatSends)
         // The name is the kind a request is held under: one each.
         EXPECT_FALSE(names.contains(QString::fromLatin1(row.name))) << "two rows share a name";
         names.insert(QString::fromLatin1(row.name));
-        EXPECT_TRUE(bool(row.send)) << "a row that sends nothing";
+        // (A row carried by machinery of its own sends nothing here.)
+        EXPECT_NE(bool(row.send), row.carried) << "a row that sends nothing, or one carried that sends";
         EXPECT_EQ(&QOVAUserRequestTable::row(row.request), &row);
     }
     // Every request of the enum, up to its count, has its row.

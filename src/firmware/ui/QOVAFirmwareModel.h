@@ -12,6 +12,7 @@
 
 #include "util/QOVAActionTicket.h"
 #include "QOVAError.h"
+#include "QOVAFailure.h"
 
 #include <QDateTime>
 #include <QString>
@@ -68,6 +69,11 @@ public:
     // that comes later is dropped.
     QOVAActionLine updateAction;
     QOVAFirmwarePackage updatePackage;
+    // The device as the user knew it when the update was asked (its end is
+    // told under that name), and what became of an update that failed
+    // (state 8), told at its end.
+    QString updateAskedName;
+    std::optional<QOVAFailure> updateFailure;
     // The newest update check of the row, and whether it has not answered
     // yet (a new row is checking from the start). Each check supersedes the
     // one before it, whose answer is dropped, so only the newest ends the

@@ -372,9 +372,11 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
     if (row.type == 3) {
         m_localUpdateButton->setHidden(true);
         const QOVAFirmwareModelRef bar = row.relativeDeviceModel;
-        // Asking the server needs neither the video bar nor the remote.
+        // Asking the server needs neither the video bar nor the remote. A
+        // bar in DFU mode (back from its own flash, not yet in run mode)
+        // cannot hand its remote control a file: Update would do nothing.
         if (row.upgradeState != 3
-            && ((bar && (bar->upgradeState == 6 || bar->upgradeState == 4)) || !row.active))
+            && ((bar && (bar->upgradeState == 6 || bar->upgradeState == 4 || bar->isDFU())) || !row.active))
             m_updateButton->setDisabled(true);
         if (!row.active && row.upgradeState == 1) {
             m_failedView->showFailedString(qtTrId("STRING_PRESS_TO_WAKEUP_REMOTE"));

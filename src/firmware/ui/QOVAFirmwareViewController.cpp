@@ -14,6 +14,7 @@
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
 #include "QOVARequestFailureText.h"
+#include "device/QOVADeviceRequests.h"
 #include "QOVAUpgradeFailedTipView.h"
 #include "log/log.h"
 #include "models/DeviceInfoModel.h"
@@ -430,7 +431,7 @@ void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QStrin
                 gone->passwordCheck.stop();
                 gone->signIn.stop();
                 if (cut)
-                    tellUpdateDidNotFinish(gone);
+                    tellUpdateDidNotFinish(gone, gone->upgradeState == 6);
                 // An update that has ended was told at its end.
                 if (cut || gone->remoteVersionRead.isRunning())
                     endUpdate(gone);
@@ -805,14 +806,24 @@ void QOVAFirmwareViewController::showFailureToast(const QString &text, const QOV
     QOVANotificationWindow::showNew(false, text, subjectOf(row));
 }
 
-void QOVAFirmwareViewController::tellUpdateDidNotFinish(const QOVAFirmwareModelRef &row)
+void QOVAFirmwareViewController::tellUpdateDidNotFinish(const QOVAFirmwareModelRef &row, bool reached)
 {
     const QOVANotificationWindow::Subject subject = subjectOf(*row);
     QOVA_LOG(ERROR, UI, "The update of %s (%s) did not finish: the device left", qUtf8Printable(subject.deviceName),
              qUtf8Printable(subject.serialNumber));
-    QOVANotificationWindow::showNew(
-        false, qtTrId("NOTIFICATION_UPDATE_DID_NOT_FINISH").arg(QOVANotificationWindow::subjectLine(subject)),
-        subject);
+    const QString why = QStringLiteral("the device left");
+    endUpdateAs(row, reached ? QOVAFailure::departed(why) : QOVAFailure::leftUnsent(why));
+}
+
+void QOVAFirmwareViewController::endUpdateAs(const QOVAFirmwareModelRef &row,
+                                             const std::optional<QOVAFailure> &failure, const QString &text)
+{
+    QOVANotificationWindow::Subject subject = subjectOf(*row);
+    if (!row->updateAskedName.isEmpty())
+        subject.deviceName = row->updateAskedName;
+    const QString version = row->localUpdate ? QString() : row->updatePackage.version;
+    QOVADeviceRequests::endCarried({QOVAUserRequest::FirmwareUpdate, subject, {{QStringLiteral("version"), version}}},
+                                   failure, text);
 }
 
 void QOVAFirmwareViewController::endAtQuit()
@@ -835,6 +846,7 @@ void QOVAFirmwareViewController::endAtQuit()
             row->updateAction.stop();
             row->passwordCheck.stop();
             row->signIn.stop();
+            endUpdateAs(row, QOVAFailure(QOVAFailure::Cause::Quit, QStringLiteral("the application quit")));
         }
     }
 }
@@ -1178,6 +1190,7 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
         // on the page and has not asked again; a sign-in window it opens
         // only while no later Update has asked for one.
         QPointer<QOVAFirmwareViewController> self(this);
+        row->updateAskedName = subjectOf(*row).deviceName;
         const QOVAActionTicket ticket = row->passwordCheck.start();
         const QOVAActionTicket window = m_signInGate.start();
         QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(
@@ -1211,7 +1224,7 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
                 row->passwordCheck.stop();
                 // Nothing started: the user is told what happened, and Update
                 // stays to try again.
-                self->showFailureToast(requestFailureText(reason), *row);
+                self->endUpdateAs(row, QOVAFailure::notSent(reason.text()), requestFailureText(reason));
             });
         return;
     }
@@ -1229,6 +1242,9 @@ void QOVAFirmwareViewController::openSignInWindow(const QOVAFirmwareModelRef &ro
     // It signs in to that row's device: that device's departure closes it,
     // another's leaves it open.
     QOVADialog::setDevice(m_signInWindow, row->serialNumber);
+    // One sign-in of the device at a time: its button waits for the one out.
+    QOVADeviceRequests::holdWhileUnderWay(m_signInWindow->signInButton(), row->serialNumber,
+                                          QOVAUserRequest::FirmwareSignIn);
     m_signInWindow->setSignInDelegate(this);
     m_signInWindow->showWindow();
 }
@@ -1252,29 +1268,31 @@ void QOVAFirmwareViewController::signInUsingPassword(QOVAUpgradeSignInWindow *wi
     QPointer<QOVAFirmwareViewController> self(this);
     QPointer<QOVAUpgradeSignInWindow> asked(window);
     const QOVAActionTicket ticket = window->startSignIn();
-    const QOVANotificationWindow::Subject subject = subjectOf(*model);
-    QOVAIOManager::usbManagerShared()->loginDeviceUsingPassword(
-        ticket, password, model->serialNumber,
-        [self, asked, model, ticket](const QString &) {
-            QOVA_LOG(INFO, DFU, "Sign in successfully.");
-            if (!ticket.isCurrentOrLog("a firmware sign-in") || !self)
-                return;
-            model->signIn.stop();
-            if (asked)
-                asked->orderOut();
-            if (self->indexOfRow(model) >= 0)
-                self->startUpdateModel(model);
-        },
-        [self, asked, model, ticket, subject](const QOVAFailure &reason) {
-            QOVA_LOG(INFO, DFU, "Failed to sign in, reason is %s", qUtf8Printable(reason.text()));
+    QOVANotificationWindow::Subject subject = subjectOf(*model);
+    if (!model->updateAskedName.isEmpty())
+        subject.deviceName = model->updateAskedName;
+    // Its end is told under the device when the page no longer says it
+    // (the window has gone); a sign-in the user gave up says nothing.
+    const bool sent = QOVADeviceRequests::ask(
+        {QOVAUserRequest::FirmwareSignIn, subject, {{QStringLiteral("password"), password}}}, {}, this,
+        [self, asked, model, ticket](const QOVADeviceRequests::Ended &end) {
             if (!ticket.isCurrentOrLog("a firmware sign-in"))
-                return;
+                return true;
             model->signIn.stop();
-            if (asked && asked->isVisible())
-                asked->showNotification(signInFailureText(reason));
-            else
-                QOVANotificationWindow::showNew(false, signInFailureText(reason), subject);
+            if (end.end == QOVADeviceRequests::End::Done) {
+                if (asked)
+                    asked->orderOut();
+                if (self->indexOfRow(model) >= 0)
+                    self->startUpdateModel(model);
+                return true;
+            }
+            if (!asked || !asked->isVisible())
+                return false;
+            asked->showNotification(signInFailureText(end.failure));
+            return true;
         });
+    if (!sent)
+        model->signIn.stop();
 }
 
 void QOVAFirmwareViewController::didLeaveMainWindow()

@@ -100,8 +100,14 @@ public:
     // A failure toast with the text, under the row's device.
     void showFailureToast(const QString &text, const QOVAFirmwareModel &row);
     // The row's update (its sign-in, download or flash) was cut by its
-    // device's departure: said once, under the device.
-    void tellUpdateDidNotFinish(const QOVAFirmwareModelRef &row);
+    // device's departure: said once, under the device. reached: some of the
+    // firmware had reached the device (its flash had begun).
+    void tellUpdateDidNotFinish(const QOVAFirmwareModelRef &row, bool reached);
+    // The row's update ends as every request of a device ends (failure
+    // none: installed), told under the device as asked; text: what the row
+    // says of it (none: the request's own words).
+    void endUpdateAs(const QOVAFirmwareModelRef &row, const std::optional<QOVAFailure> &failure,
+                     const QString &text = QString());
     // The application quits: every update it cuts (a download, a flash, a
     // sign-in under way) is logged, while the log still runs. Nothing is
     // told.

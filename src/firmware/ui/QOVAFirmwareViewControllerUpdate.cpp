@@ -8,6 +8,8 @@
 #include "QOVAFirmwareUpgradeCell.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
+#include "QOVAUpgradeManager.h"
+#include "device/QOVADeviceRequests.h"
 #include "log/log.h"
 #include "platform/ThreadHop.h"
 #include "platform/TimeScale.h"
@@ -225,6 +227,10 @@ void QOVAFirmwareViewController::startUpdateModel(const QOVAFirmwareModelRef &mo
     // change what this update downloads and flashes.
     model->updatePackage = QOVAFirmwarePackage{model->sourcePath, model->targetVersion, model->checksum};
     model->localFilePath.clear();  // set when its package is in
+    model->updateAskedName = subjectOf(*model).deviceName;
+    model->updateFailure.reset();
+    QOVADeviceRequests::carriedAsked({QOVAUserRequest::FirmwareUpdate, subjectOf(*model),
+                                      {{QStringLiteral("version"), model->updatePackage.version}}});
     model->updateAction.start();
     // A reading of the version that an earlier upgrade left under way
     // decides nothing of this one.
@@ -276,9 +282,11 @@ void QOVAFirmwareViewController::sayUpdateEnd(const QOVAFirmwareModelRef &model)
     if (auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(viewAtRow(indexOfRow(model)));
         cell && !cell->accessibleDescription().isEmpty())
         state = cell->accessibleDescription();
-    // Named as its row names it (a device that reads no name of its own,
-    // back in run mode, by its product's).
-    QOVANotificationWindow::showNew(installed, state, subjectOf(*model));
+    // A failure whose cause was not kept ended unread.
+    endUpdateAs(model,
+                installed ? std::optional<QOVAFailure>()
+                          : std::optional<QOVAFailure>(model->updateFailure.value_or(QOVAFailure::unreadable(state))),
+                state);
 }
 
 bool QOVAFirmwareViewController::fileInUse(const QOVAFirmwarePackage &package) const
@@ -410,6 +418,9 @@ void QOVAFirmwareViewController::transferEnded(const std::shared_ptr<Transfer> &
                 if (error->code == QOVANetworkError::Md5Mismatch)
                     r->offerIsStale = true;
                 r->updateError.reset();
+                // Nothing of it reached the device (a refusal of the
+                // server's too: the device holds what it held).
+                r->updateFailure = QOVAFailure::notSent(error->localizedDescription);
                 r->failureText = qtTrId("STRING_DOWNLOAD_FAILED");
                 r->failureDetail = error->localizedDescription;
             }
@@ -500,6 +511,7 @@ void QOVAFirmwareViewController::flashInstalled(const QOVAFirmwareModelRef &row,
     row->updateDate = QDateTime::currentDateTime();
     row->hasNewVersion = false;
     row->updateError.reset();
+    row->updateFailure.reset();
     row->clearFailure();
     reloadTableView();
     upgrade_checkUpdateGroup(row);
@@ -526,10 +538,12 @@ void QOVAFirmwareViewController::flashFailed(const QOVAFirmwareModelRef &row, co
     endUpdate(row);
     row->upgradeState = 8;
     row->updateError = error;
+    row->updateFailure = QOVAUpgradeManager::failureOf(error);
     if (error.code() == 2 || gone) {
         // The device left during the flash: its departure is the end told
         // (not a failure besides it).
-        tellUpdateDidNotFinish(row);
+        // (Some of it reached the device unless the failure says nothing did.)
+        tellUpdateDidNotFinish(row, row->updateFailure->leavesOpen());
         row->updateError = QOVAError::errorCode(2, {{QOVAError::kLocalizedDescriptionKey, error.localizedDescription()}});
     }
     reloadTableView();
@@ -554,7 +568,7 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
         self->setDeviceListStatus(0, model->serialNumber);
         self->reloadTableView();
         self->upgrade_checkUpdateGroup(model);
-        self->showFailureToast(qtTrId("NOTIFICATION_TIP_READ_FAILED"), *model);
+        self->endUpdateAs(model, QOVAFailure::notSent(reason), qtTrId("NOTIFICATION_TIP_READ_FAILED"));
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
         ticket, model->serialNumber,
@@ -605,11 +619,12 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
             if (self && model->upgradeState == 6 && ticket.isCurrentOrLog("a remote control's upgrade"))
                 self->confirmRemoteUpgrade(model);
         },
-        [self, model, ticket](const QString &) {
+        [self, model, ticket](const QString &reason) {
             if (!self || model->upgradeState != 6 || !ticket.isCurrentOrLog("a remote control's upgrade"))
                 return;
             self->endUpdate(model);
             model->upgradeState = 8;
+            model->updateFailure = QOVAFailure::deviceFailed(0, reason);
             self->reloadTableView();
             self->upgrade_checkUpdateGroup(model);
             self->setDeviceListStatus(0, model->serialNumber);
@@ -687,6 +702,7 @@ void QOVAFirmwareViewController::remoteUpgradeSucceeded(const QOVAFirmwareModelR
         model->version = boundedShownText(reportedVersion.trimmed());
         model->updateDate = QDateTime::currentDateTime();
         model->hasNewVersion = false;
+        model->updateFailure.reset();
         QOVA_LOG(INFO, UI, "Upgrade remote control successfully.");
     } else {
         // The device answered success, but the remote control reports the
@@ -698,6 +714,9 @@ void QOVAFirmwareViewController::remoteUpgradeSucceeded(const QOVAFirmwareModelR
                  notInstalled ? "not installed" : "not confirmed");
         model->upgradeState = 8;
         model->updateError.reset();
+        // Back with what it ran before: it did not take the firmware.
+        model->updateFailure = notInstalled ? QOVAFailure::refused(0, qtTrId("STRING_UPDATE_NOT_INSTALLED"))
+                                            : QOVAFailure::unreadable(qtTrId("STRING_UPDATE_NOT_CONFIRMED"));
         model->failureText = qtTrId(notInstalled ? "STRING_UPDATE_NOT_INSTALLED" : "STRING_UPDATE_NOT_CONFIRMED");
         model->failureDetail = QString();
         if (!reportedVersion.trimmed().isEmpty())

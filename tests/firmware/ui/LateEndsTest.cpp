@@ -242,7 +242,9 @@ TEST_F(LateEnds, AnAnswerAfterCancelOrNavigationChangesNothingTheUserHas)
         return held;
     };
     const Case cases[] = {
-        {"a firmware sign-in cancelled", {"VS70"}, "loginDeviceUsingPassword",
+        // The firmware sign-in is the device's request and always ends; the
+        // page drops the end of one the user gave up.
+        {"a firmware sign-in cancelled", {"VS70"}, "a firmware sign-in",
          [&] {
              const Seen before{"firmware", {}, firmwareOf({"VS70"})};
              const QOVAFirmwareModelRef r = row(QStringLiteral("VS70"));
@@ -250,7 +252,7 @@ TEST_F(LateEnds, AnAnswerAfterCancelOrNavigationChangesNothingTheUserHas)
              userClick(page()->signInWindow()->cancelButton());
              return before;
          }},
-        {"a cancelled sign-in answering while another row's window is open", {"VS71", "OR71"}, "loginDeviceUsingPassword",
+        {"a cancelled sign-in answering while another row's window is open", {"VS71", "OR71"}, "a firmware sign-in",
          [&] {
              const QOVAFirmwareModelRef camera = row(QStringLiteral("VS71"));
              const QOVAFirmwareModelRef bar = row(QStringLiteral("OR71"));

@@ -5,6 +5,7 @@
 #include "FirmwarePageSupport.h"
 
 #include "QOVABaseUSBDevice.h"
+#include "QOVADownloader.h"
 #include "QOVAButton.h"
 #include "QOVAIOManager.h"
 #include "QOVALabel.h"
@@ -18,9 +19,13 @@
 #include "firmware/ui/QOVAUpgradeFailedTipView.h"
 #include "sim/SimDevice.h"
 #include "support/SilentHttpsServer.h"
+#include "util/QOVAUserDefaults.h"
 
 #include "QOVANavigationView.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTest>
@@ -347,6 +352,144 @@ TEST_F(UpdateEnds, AFirmwareSignInEndsUnderItsDeviceAfterThePageMoved)
         EXPECT_EQ(shown.subjects(), QStringList{name});
         EXPECT_EQ(r->upgradeState, c.success ? 7 : 1);
         EXPECT_EQ(device->firmwareVersion() == QStringLiteral("1.3.2-7"), c.success);
+        bus()->unplug(serial);
+        ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    }
+}
+
+// Each way an update ends comes to one of the request ends, from what
+// became of it: nothing reached the device (the package could not be
+// fetched or written, the device left during its download), it may have
+// (it left during its flash and did not come back), the device refused (a
+// wrong password), or it was installed (back with the new version). The end
+// is logged as every request's end is, and told once under the device.
+TEST_F(UpdateEnds, EachWayAnUpdateEndsIsOneRequestEndUnderItsDevice)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer stalled;
+    ASSERT_TRUE(stalled.start(m_server.certificatePath(), m_server.keyPath()));
+    enum class Way { LeftMidDownload, LeftMidFlash, LeftBackInstalled, WrongPassword, DiskFull };
+    const struct {
+        const char *name;
+        Way way;
+        sim::Family family;
+        int kind;
+        const char *serial;
+        const char *request;   // the request's name in its log lines
+        const char *ended;     // the end and its cause, as logged
+        const char *toast;     // the text told (%1: the device), none: the row's own words
+        bool success;
+    } cases[] = {
+        {"server stalls, device unplugged mid-download", Way::LeftMidDownload, sim::Family::Pirok, 1, "PKT1",
+         "Firmware update", "not sent (device left before it was sent)", "NOTIFICATION_UPDATE_DID_NOT_FINISH",
+         false},
+        {"device unplugged mid-flash, not back", Way::LeftMidFlash, sim::Family::Pirok, 1, "PKT2", "Firmware update",
+         "not known (device left)", "NOTIFICATION_UPDATE_DID_NOT_FINISH", false},
+        {"unplugged after its flash, back with the new version", Way::LeftBackInstalled, sim::Family::Pirok, 1,
+         "PKT3", "Firmware update", "done", "STRING_INSTALLED", true},
+        {"wrong password, told after the page moved", Way::WrongPassword, sim::Family::Vasko, 4, "VST4",
+         "Firmware sign-in", "refused (refused)", "NOTIFICATION_TIP_LOGIN_FAILED", false},
+        {"no space for the package", Way::DiskFull, sim::Family::Pirok, 1, "PKT5", "Firmware update",
+         "not sent (not sent), Cannot write", nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        const QString version = c.kind == 1 ? QStringLiteral("12.0.4") : QStringLiteral("1.3.2-7");
+        if (c.way == Way::LeftMidDownload)
+            answerCheck(c.kind, {{"version", version}, {"URL", stalled.url(QStringLiteral("/held.dfu"))}});
+        const QString packagePath = c.way == Way::LeftMidDownload ? QString() : offer(c.kind, version);
+        const auto device = plugNamed(c.family, serial, QStringLiteral("Desk"));
+        sim::SimDfuConfig config = dfuOf(serial)->config();
+        if (c.way == Way::LeftMidFlash) {
+            config.busyTimeMs = 1;
+            config.holdBusy = std::make_shared<std::atomic<bool>>(true);
+        } else if (c.way == Way::LeftBackInstalled) {
+            // Back in run mode while the flash still waits to poll it.
+            config.manifestPollTimeoutMs = 400000;
+        }
+        dfuOf(serial)->setConfig(config);
+        if (c.way == Way::WrongPassword)
+            catalogueOf(serial)->setAdminPassword(QStringLiteral("s3cret"));
+        if (c.way == Way::DiskFull) {
+            // The package's file is written into a full disk.
+            const QString address = m_server.url(packagePath);
+            ASSERT_TRUE(QDir().mkpath(QOVADownloader::downloadFolder()));
+            const QString file = QOVADownloader::downloadFolder() + QLatin1Char('/') + QFileInfo(packagePath).fileName();
+            QFile::remove(file);  // an earlier case's package
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), file));
+            const auto settings = qova_user_defaults();
+            settings->setValue(QOVADownloader::sizeKey(address), 4096);
+            settings->setValue(QOVADownloader::versionKey(address), version);
+            settings->sync();
+        }
+        openPage();
+        const QOVAFirmwareModelRef r = row(serial);
+        ASSERT_TRUE(waitState(r, 1));
+        const QString name = QOVAFirmwareUpgradeCell::shownName(*r);
+        testsupport::ToastRecorder shown;
+        click(cell(r)->updateButton());
+        switch (c.way) {
+        case Way::LeftMidDownload:
+            ASSERT_TRUE(waitState(r, 4));
+            ASSERT_TRUE(waitUntil([&] { return !stalled.requestedPaths().isEmpty(); }));
+            bus()->unplug(serial);
+            break;
+        case Way::LeftMidFlash:
+            ASSERT_TRUE(waitState(r, 6));
+            ASSERT_TRUE(waitUntil([&] { return !dfuOf(serial)->blocks().empty(); }));
+            bus()->unplug(serial);
+            break;
+        case Way::LeftBackInstalled:
+            ASSERT_TRUE(waitState(r, 6));
+            ASSERT_TRUE(waitUntil([&] { return r->version == version && !r->isDFU(); }));
+            bus()->unplug(serial);
+            break;
+        case Way::WrongPassword: {
+            sim::SimFaults faults;
+            faults.holdMethod = QStringLiteral("PUT");
+            faults.holdUrl = QStringLiteral("login");
+            device->setFaults(faults);
+            ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("wrong")));
+            ASSERT_TRUE(waitUntil([&] {
+                for (const sim::SimReceivedRequest &request : device->receivedRequests()) {
+                    if (QJsonDocument::fromJson(request.head).object().value(QStringLiteral("url")).toString()
+                        == QLatin1String("login"))
+                        return true;
+                }
+                return false;
+            }));
+            click(delegate()->navigationView()->settingItem());
+            ASSERT_TRUE(waitUntil([&] { return !page()->signInWindow() || !page()->signInWindow()->isVisible(); }));
+            device->clearFaults();
+            device->releaseDelayedReplies();
+            break;
+        }
+        case Way::DiskFull:
+            ASSERT_TRUE(waitState(r, 8));
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); })) << qPrintable(shown.describe());
+        ASSERT_TRUE(runPostedEvents());
+        ASSERT_EQ(shown.all().size(), 1) << qPrintable(shown.describe());
+        EXPECT_EQ(shown.all().first().success, c.success);
+        if (c.toast) {
+            const QString text = QString::fromLatin1(c.toast).startsWith(QLatin1String("NOTIFICATION_UPDATE"))
+                                     ? qtTrId(c.toast).arg(name)
+                                     : qtTrId(c.toast);
+            EXPECT_EQ(shown.all().first().text, text);
+        } else {
+            EXPECT_TRUE(shown.all().first().text.contains(qtTrId("STRING_DOWNLOAD_FAILED")))
+                << qPrintable(shown.describe());
+        }
+        EXPECT_EQ(shown.subjects(), QStringList{name});
+        const QString line = QStringLiteral("%1 of %2 (%3): %4").arg(QLatin1String(c.request), name, serial,
+                                                                    QLatin1String(c.ended));
+        EXPECT_TRUE(waitUntil([&] { return logText().contains(line); })) << qPrintable(line);
+        if (c.way == Way::WrongPassword)
+            EXPECT_TRUE(logText().contains(QStringLiteral("Failed to sign in, reason is")));
+        shot(delegate()->mainWindow(), QStringLiteral("firmware_end_%1").arg(serial));
         bus()->unplug(serial);
         ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
     }

@@ -472,26 +472,29 @@ TEST_F(DfuUpgraderTest, FaultsEndTheJobOnceWithTheirCodeAndStatuses)
         std::vector<int> statuses;
         int code;
         const char *description;
+        // What became of the update: nothing reached the device, some did,
+        // or the device refused it.
+        QOVAFailure::Cause cause;
     } cases[] = {
         {"never back in DFU mode", [](sim::SimDfuConfig &c) { c.neverReenumerate = true; }, false,
-         {0, 1, 3, 12}, 2, "STRING_UPDATE_FAILED"},
+         {0, 1, 3, 12}, 2, "STRING_UPDATE_FAILED", QOVAFailure::Cause::LeftUnsent},
         {"never back in run mode", [](sim::SimDfuConfig &) {}, true, {0, 1, 4, 8, 10, 12}, 2,
-         "STRING_UPDATE_FAILED"},
+         "STRING_UPDATE_FAILED", QOVAFailure::Cause::Departed},
         {"DETACH refused", [](sim::SimDfuConfig &c) { c.stallDetach = true; }, false, {0, 1, 2, 13}, 0,
-         "STRING_UPDATE_FAILED_INCALL"},
+         "STRING_UPDATE_FAILED_INCALL", QOVAFailure::Cause::Refused},
         {"corrupt firmware", [](sim::SimDfuConfig &c) { c.errFirmware = true; }, false, {0, 1, 4, 13}, 1,
-         "STRING_UPDATE_FAILED"},
+         "STRING_UPDATE_FAILED", QOVAFailure::Cause::Refused},
         {"unplugged mid-download", [](sim::SimDfuConfig &c) { c.unplugAfterBlocks = 3; }, false,
-         {0, 1, 4, 12}, 2, "STRING_UPDATE_FAILED"},
+         {0, 1, 4, 12}, 2, "STRING_UPDATE_FAILED", QOVAFailure::Cause::Departed},
         {"short status reply", [](sim::SimDfuConfig &c) { c.statusReplyLength = 4; }, false,
-         {0, 1, 4, 13}, 0, "STRING_UPDATE_FAILED"},
+         {0, 1, 4, 13}, 0, "STRING_UPDATE_FAILED", QOVAFailure::Cause::PartSent},
         // A device that does not detach by itself, whose port reset fails.
         {"reset after DETACH fails",
          [](sim::SimDfuConfig &c) { c.bmAttributes = 0x01; c.failReset = 1; }, false,
-         {0, 1, 9, 13}, 0, "STRING_UPDATE_FAILED"},
+         {0, 1, 9, 13}, 0, "STRING_UPDATE_FAILED", QOVAFailure::Cause::NotSent},
         {"reset after manifestation fails",
          [](sim::SimDfuConfig &c) { c.bmAttributes = 0x01; c.failReset = 2; }, false,
-         {0, 1, 4, 9, 13}, 0, "STRING_UPDATE_FAILED"},
+         {0, 1, 4, 9, 13}, 0, "STRING_UPDATE_FAILED", QOVAFailure::Cause::PartSent},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -512,6 +515,8 @@ TEST_F(DfuUpgraderTest, FaultsEndTheJobOnceWithTheirCodeAndStatuses)
         ASSERT_EQ(job.failures().size(), 1u);
         EXPECT_EQ(job.failures().front().code(), c.code);
         EXPECT_EQ(job.failures().front().localizedDescription(), QLatin1String(c.description));
+        EXPECT_EQ(QOVAFailure::causeName(QOVAUpgradeManager::failureOf(job.failures().front()).cause()),
+                  QOVAFailure::causeName(c.cause));
         EXPECT_EQ(p.handler->requests().size(), requestsAtOutcome);
         EXPECT_EQ(job.progress().size(), job.progressAtOutcome());
         upgrader.reset();
@@ -559,6 +564,7 @@ TEST_F(DfuUpgraderTest, DeviceThatRestartsAfterTheLastBlockIsJudgedByTheVersionI
         std::vector<int> statuses;
         std::optional<int> failureCode;  // none: success
         const char *description;
+        QOVAFailure::Cause cause = QOVAFailure::Cause::Unreadable;  // of a failure
     } cases[] = {
         {"back with the package's version", 0x09, QStringLiteral("12.0.9"), false, false, false,
          {0, 1, 4, 8, 11}, std::nullopt, ""},
@@ -569,11 +575,11 @@ TEST_F(DfuUpgraderTest, DeviceThatRestartsAfterTheLastBlockIsJudgedByTheVersionI
         {"no package version, back with another one", 0x09, QString(), false, false, false,
          {0, 1, 4, 8, 11}, std::nullopt, ""},
         {"back with its old firmware", 0x09, QStringLiteral("12.0.9"), true, false, false,
-         {0, 1, 4, 8, 11, 13}, 0, "STRING_UPDATE_NOT_INSTALLED"},
+         {0, 1, 4, 8, 11, 13}, 0, "STRING_UPDATE_NOT_INSTALLED", QOVAFailure::Cause::Refused},
         {"no package version, back with the version it had", 0x09, QString(), true, false, false,
-         {0, 1, 4, 8, 11, 13}, 0, "STRING_UPDATE_NOT_CONFIRMED"},
+         {0, 1, 4, 8, 11, 13}, 0, "STRING_UPDATE_NOT_CONFIRMED", QOVAFailure::Cause::Unreadable},
         {"never back", 0x09, QStringLiteral("12.0.9"), false, true, false, {0, 1, 4, 8, 10, 12}, 2,
-         "STRING_UPDATE_NOT_BACK"},
+         "STRING_UPDATE_NOT_BACK", QOVAFailure::Cause::Departed},
     };
     const QByteArray image = testsupport::randomBytes(7000, 5);
     int n = 0;
@@ -611,6 +617,8 @@ TEST_F(DfuUpgraderTest, DeviceThatRestartsAfterTheLastBlockIsJudgedByTheVersionI
             ASSERT_EQ(job.failures().size(), 1u);
             EXPECT_EQ(job.failures().front().code(), *c.failureCode);
             EXPECT_EQ(job.failures().front().localizedDescription(), QLatin1String(c.description));
+            EXPECT_EQ(QOVAFailure::causeName(QOVAUpgradeManager::failureOf(job.failures().front()).cause()),
+                      QOVAFailure::causeName(c.cause));
             if (c.keepOldFirmware) {
                 EXPECT_EQ(p.device->firmwareVersion(), versionBefore);
             }
