@@ -126,8 +126,7 @@ class Row:
             # A key that opens the menus: the menu's grab keeps its press
             # from Orca, which hears only its release (what Orca says of
             # the menu is waited for instead).
-            wait_for(self.session.orca.caught_up, STEP_LIMIT_S)
-            self.player.acted = len(self.session.orca.text())
+            self.player.catch_up()
             press(value)
             return None
         if kind == "other" and value == "take":
