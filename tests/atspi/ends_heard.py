@@ -5,9 +5,9 @@ for Orca to say the end, in what it said after the row's last key.
 
 One application start serves the whole table; a row starts where the row
 before it left the focus. Its first row updates two small cameras at once
-(Update All, with the loopback update server): each row's end is said once,
-under its device, wherever the focus is, while both rows change at the
-same moments. A row's end may so be a list of texts, each said once.
+(Update All, with the loopback update server): each camera's end is said
+once, under its device, wherever the focus is, while both rows change at
+the same moments; such a row's end is a list of texts, each said once.
 
 Run under a session bus and an X server of its own:
     xvfb-run -a dbus-run-session -- /usr/bin/python3 ends_heard.py APP SIMFW
