@@ -45,6 +45,17 @@ QList<QOVANotificationWindow *> &liveToasts()
     return toasts;
 }
 
+// Toasts gone from the screen and kept for a screen reader that has yet to
+// read them (see leaveForReaders), oldest first.
+QList<QOVANotificationWindow *> &toastsKeptForReaders()
+{
+    static QList<QOVANotificationWindow *> toasts;
+    return toasts;
+}
+// How long an ended toast is kept for a screen reader, and how many at most.
+constexpr int kKeptForReadersMs = 60000;
+constexpr qsizetype kMostKeptForReaders = 16;
+
 QStringList &droppedWhenLeft()
 {
     static QStringList texts;
@@ -79,6 +90,7 @@ QOVANotificationWindow::QOVANotificationWindow(QWidget *host)
 QOVANotificationWindow::~QOVANotificationWindow()
 {
     liveToasts().removeAll(this);
+    toastsKeptForReaders().removeAll(this);
 }
 
 QList<QOVANotificationWindow *> QOVANotificationWindow::toasts()
@@ -309,8 +321,25 @@ void QOVANotificationWindow::fadeOut(bool finalRemoval)
     connect(fade, &QPropertyAnimation::finished, this, [this, finalRemoval] {
         hide();
         if (finalRemoval)
-            deleteLater();
+            leaveForReaders();
     });
     m_fade = fade;
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void QOVANotificationWindow::leaveForReaders()
+{
+    liveToasts().removeAll(this);
+    // A screen reader reads a notification's name when it comes to the
+    // event of its showing: on a busy machine, or after a burst of other
+    // events, that is seconds later, when the toast may have left the
+    // screen. Deleted by then, it would be read as a notification without
+    // a name, and its news lost. So it stays, hidden and out of toasts(),
+    // for a minute more (the last few toasts at most).
+    if (toastsKeptForReaders().contains(this))
+        return;
+    toastsKeptForReaders().append(this);
+    while (toastsKeptForReaders().size() > kMostKeptForReaders)
+        toastsKeptForReaders().takeFirst()->deleteLater();
+    QTimer::singleShot(platform::scaledMs(kKeptForReadersMs), this, [this] { deleteLater(); });
 }

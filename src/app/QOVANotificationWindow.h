@@ -6,8 +6,9 @@
 // and goes where the main window goes, on X11 and Wayland alike. It slides
 // 30 points to the left while fading in over one second (an opacity
 // effect); four seconds after it was shown it fades out over one second and
-// hides. Each toast deletes itself after that. A toast shown while others
-// are on screen goes below them, and each is announced as it shows.
+// hides, and a minute later (a screen reader that lags behind reads it
+// still) deletes itself. A toast shown while others are on screen goes
+// below them, and each is announced as it shows.
 //
 //   QOVANotificationWindow::showNew(true, text);
 //
@@ -49,7 +50,8 @@ public:
     ~QOVANotificationWindow() override;
 
     // Every toast that exists now, oldest first (they are children of the
-    // window they are drawn in, not windows of their own).
+    // window they are drawn in, not windows of their own), but those gone
+    // from the screen and kept only for a screen reader.
     static QList<QOVANotificationWindow *> toasts();
 
     // The window a toast is drawn in: the main window, else the active
@@ -141,6 +143,9 @@ private:
                                            QWidget *host);
     void initNotificationWindowUI();
     void fadeOut(bool finalRemoval);
+    // Off the screen for good: kept a while for a screen reader that has
+    // yet to read it, then deleted.
+    void leaveForReaders();
 
     int m_notificationType = 0;
     QString m_contentString;

@@ -4,10 +4,13 @@ manager and Orca (desktop_session.py): each row takes its steps, then waits
 for Orca to say the end, in what it said after the row's last key.
 
 One application start serves the whole table; a row starts where the row
-before it left the focus.
+before it left the focus. Its first row updates two small cameras at once
+(Update All, with the loopback update server): each camera's end is said
+once, under its device, wherever the focus is, while both rows change at
+the same moments; such a row's end is a list of texts, each said once.
 
 Run under a session bus and an X server of its own:
-    xvfb-run -a dbus-run-session -- /usr/bin/python3 ends_heard.py APP
+    xvfb-run -a dbus-run-session -- /usr/bin/python3 ends_heard.py APP SIMFW
 """
 
 import os
@@ -16,9 +19,13 @@ import sys
 
 from desktop_session import Session, SessionError
 from keys_come_back import TO_CERTIFICATES
-from orca_speech import Player
+from orca_speech import Player, line_holds
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "certificates", "data")
+
+
+# Two small cameras of one name, told apart by their serial numbers.
+CAMERAS = ("PRK1", "PRK2")
 
 
 def install(name):
@@ -32,13 +39,25 @@ def rows(home):
     for name in ("broken.pem", "ca.pem"):
         shutil.copy(os.path.join(DATA, name), os.path.join(home, name))
     # (what ends, the steps up to its last key, the last key, where the
-    # focus goes (None: anywhere), what Orca says after the last key)
+    # focus goes (None: anywhere), what Orca says after the last key: a
+    # text, or texts each said once)
     return [
+        # The firmware page, once both cameras are offered the new version;
+        # then back to the device list for the rows after it.
+        ("Update All on two cameras: both ends in Orca's speech lines",
+         ["tabto:Firmware Update", "key:Return", "focus:Update from local file",
+          "name:Update KRD mini (%s)" % CAMERAS[0], "name:Update KRD mini (%s)" % CAMERAS[1],
+          "tabto:Update All KRD mini"], "key:Return", None,
+         ["KRD mini (%s): … Installed" % serial for serial in CAMERAS]),
         ("A refused certificate's alert says why",
-         TO_CERTIFICATES + install("broken.pem"), "key:Return", "Close",
-         "The device refused the certificate: invalid certificate"),
+         ["tabto:Device Settings", "key:Return", "name:Device list"] + TO_CERTIFICATES + install("broken.pem"),
+         "key:Return", "Close", "The device refused the certificate: invalid certificate"),
+        # Opened by F4, the list says the item chosen, where its keys start.
+        ("An opened drop-down says its current item",
+         ["key:Escape", "focus:Install", "key:Return", "focus:Type"], "key:F4", None, "Wi-Fi CA certificate"),
         ("An installed certificate is said",
-         ["key:Escape", "focus:Install"] + install("ca.pem"), "key:Return", "Install", "Certificate installed"),
+         ["key:Escape", "focus:Type", "key:Escape", "focus:Install"] + install("ca.pem"), "key:Return", "Install",
+         "Certificate installed"),
         # The page's one control is Reset, after the side menu's row.
         ("The factory reset's alert is titled by what it asks",
          ["tabto:Certificates", "downto:Factory Reset", "key:Return", "name:Reset", "mark:to Reset", "key:Tab",
@@ -49,11 +68,12 @@ def rows(home):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: ends_heard.py APPLICATION", file=sys.stderr)
+    if len(sys.argv) != 3:
+        print("usage: ends_heard.py APPLICATION SIMFW", file=sys.stderr)
         return 2
+    devices = ",".join(["orbrin:ORKB1"] + ["pirok:" + serial for serial in CAMERAS])
     try:
-        session = Session(sys.argv[1], "orbrin:ORKB1", orca=True)
+        session = Session(sys.argv[1], devices, orca=True, simfw=sys.argv[2])
     except SessionError as e:
         print("FAIL: %s" % e)
         return 1
@@ -62,17 +82,31 @@ def main():
     with session:
         player = Player(session)
         failed = player.begin()
+        # The ends said once: (what, the text, where Orca's log stood
+        # before the row's last key).
+        once = []
         for what, steps, last, focus, said in ([] if failed else rows(session.home)):
             player.mark(what)
             # A row whose end went unsaid leaves the focus where the next
             # row starts: the table goes on. One whose keys failed does not.
             stuck = player.run(steps + ["mark:" + what + " (the end)", last]
                                + (["focus:" + focus] if focus else []))
-            fault = stuck or player.run(["said:" + said])
+            texts = said if isinstance(said, list) else [said]
+            fault = stuck or player.run(["said:" + text for text in texts])
+            if isinstance(said, list):
+                once += [(what, text, player.acted) for text in said]
             results.append((what, fault))
             failed = failed or fault
             if stuck:
                 break
+        # Said once: counted over all that Orca said from the row's last key
+        # to the end of the table (the rows after it took their time).
+        for what, text, since in once:
+            times = sum(1 for line in session.orca.spoken(since)[0] if line_holds(line, text))
+            if times != 1:
+                fault = "Orca said %r %d times" % (text, times)
+                results.append((what + " (once)", fault))
+                failed = failed or fault
         player.end()
         session.failed = bool(failed)
     return player.report(results, failed)

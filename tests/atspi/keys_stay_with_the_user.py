@@ -112,8 +112,18 @@ class Row:
         return next(iter(self.plugged)) if len(self.plugged) == 1 else None
 
     def windows(self):
+        """The names of the application's windows; one that closes while
+        they are read is none of them."""
         app = self.session.app
-        return [(app.getChildAtIndex(i).name or "") for i in range(app.childCount)]
+        names = []
+        for i in range(app.childCount):
+            try:
+                window = app.getChildAtIndex(i)
+                if window is not None:
+                    names.append(window.name or "")
+            except Exception:
+                continue
+        return names
 
     def caught_up(self):
         """Waits until what the application asked of the window manager
@@ -126,8 +136,7 @@ class Row:
             # A key that opens the menus: the menu's grab keeps its press
             # from Orca, which hears only its release (what Orca says of
             # the menu is waited for instead).
-            wait_for(self.session.orca.caught_up, STEP_LIMIT_S)
-            self.player.acted = len(self.session.orca.text())
+            self.player.catch_up()
             press(value)
             return None
         if kind == "other" and value == "take":

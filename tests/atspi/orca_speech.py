@@ -209,11 +209,19 @@ class Player:
         self.acted = self.orca.length()
         return None
 
-    def press_taken(self, names):
-        """Presses the key once Orca has caught up with what came before it
-        (else when the bound ends: the key still goes, and what Orca says
-        of it decides); false when Orca never took it."""
+    def catch_up(self, acts=True):
+        """Waits until Orca has caught up with what came before a key (else
+        until the bound ends: the key still goes, and what Orca says of it
+        decides). A key that acts (the first of a text typed) marks where
+        what it does is heard from: only here, once Orca is done with what
+        it was saying, whose lines come a moment apart (a control's name,
+        then its value), so that none of them passes for the key's."""
         wait_for(self.orca.caught_up, STEP_LIMIT_S, poll=0.02)
+        if acts:
+            self.acted = self.orca.length()
+
+    def press_taken(self, names):
+        """Presses the key (after catch_up); false when Orca never took it."""
         before = self.orca.length()
         press(names)
         return wait_for(lambda: self.orca.keys_taken(before) >= 1, STEP_LIMIT_S, poll=0.02)
@@ -243,8 +251,8 @@ class Player:
             if kind == "mark":
                 self.mark(value)
             elif kind in ("key", "type"):
-                self.acted = self.orca.length()
-                for key in [value] if kind == "key" else list(value):
+                for i, key in enumerate([value] if kind == "key" else list(value)):
+                    self.catch_up(acts=i == 0)
                     if not self.press_taken(key):
                         return "Orca never took the key %r" % key
             elif kind == "name":
@@ -281,7 +289,7 @@ class Player:
                     was = focused(app)
                     if value in (names_of(was) or ""):
                         break
-                    self.acted = self.orca.length()
+                    self.catch_up()
                     if not self.press_taken(key):
                         return "Orca never took the key %r" % key
                     if not wait_for(lambda: (lambda now: now and now != was)(focused(app)), STEP_LIMIT_S):

@@ -451,7 +451,20 @@ TEST_F(WindowsTest, ToastSlidesInUnderTheBarAndGoesAwayByItself)
     EXPECT_LE(toast->contentLabel()->height(), 30);
     shot(delegate()->mainWindow(), QStringLiteral("toast_page"));
     shot(toast, QStringLiteral("toast_success"));
-    // Four seconds (scaled) after showing it fades and is gone.
+    // (Its end at the tests' pace.)
+    platform::setTimeScale(0.01);
+    // Four seconds (scaled) after showing it fades and leaves the screen.
+    const QAccessible::Id id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(toast));
+    ASSERT_TRUE(waitUntil([&] { return !alive || !QOVANotificationWindow::toasts().contains(alive.data()); }));
+    // A screen reader that comes to its showing only now (seconds behind,
+    // on a busy machine) still reads it as a notification of its message.
+    ASSERT_TRUE(alive) << "deleted before a screen reader that lags behind could read it";
+    EXPECT_FALSE(toast->isVisible());
+    QAccessibleInterface *iface = QAccessible::accessibleInterface(id);
+    ASSERT_TRUE(iface && iface->isValid());
+    EXPECT_EQ(iface->role(), QAccessible::Notification);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Saved."));
+    // A minute (scaled) later it is deleted.
     EXPECT_TRUE(waitUntil([&] { return alive.isNull(); }));
 }
 
@@ -483,7 +496,12 @@ TEST_F(WindowsTest, ToastCloseButtonFadesAtOnceAndASecondToastGoesBelowTheFirst)
     if (sinceSecond.elapsed() < platform::scaledMs(4000)) {
         EXPECT_TRUE(b && b->isVisible());
     }
-    EXPECT_TRUE(waitUntil([&] { return a.isNull() && b.isNull(); }));
+    const auto left = [](const QPointer<QOVANotificationWindow> &toast) {
+        return !toast || (!toast->isVisible() && !QOVANotificationWindow::toasts().contains(toast.data()));
+    };
+    EXPECT_TRUE(waitUntil([&] { return left(a) && left(b); }));
+    delete a.data();
+    delete b.data();
 
     QOVANotificationWindow odd;
     odd.setNotificationType(2);
