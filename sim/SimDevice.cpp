@@ -261,6 +261,27 @@ bool SimDevice::isPresent() const
     return m_connection != 0;
 }
 
+int SimDevice::departuresHandedOn() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_departuresHandedOn;
+}
+
+bool SimDevice::waitForDeparturesHandedOn(int count, std::chrono::milliseconds bound) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_departureHandedOn.wait_for(lock, bound, [&] { return m_departuresHandedOn >= count; });
+}
+
+void SimDevice::departureHandedOn()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_departuresHandedOn;
+    }
+    m_departureHandedOn.notify_all();
+}
+
 uint64_t SimDevice::connection() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -129,6 +130,13 @@ public:
     void setUvcLayout(const SimUvcLayout &uvc);
 
     bool isPresent() const;
+    // The departures of the device that HID managers have handed to their
+    // host (one a HID interface they reported), and a wait until there are
+    // that many: for a test that holds the main thread until the host has
+    // let the device go. False when the bound passed first.
+    int departuresHandedOn() const;
+    bool waitForDeparturesHandedOn(int count, std::chrono::milliseconds bound) const;
+    void departureHandedOn();
     // Comes back now when a re-enumeration's time has come and the bus's
     // worker has not brought the device back yet (it may not have run on a
     // loaded machine).
@@ -232,6 +240,8 @@ private:
     uint8_t m_idleReadOwed = 0;         // report id of the idle read the host still makes
     std::vector<SimReceivedRequest> m_received;
     int m_malformed = 0;
+    int m_departuresHandedOn = 0;
+    mutable std::condition_variable m_departureHandedOn;
 };
 
 // Answers every request with status 200 and the request's message id.

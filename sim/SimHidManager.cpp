@@ -2,6 +2,7 @@
 
 #include "sim/SimBus.h"
 #include "sim/SimDelivery.h"
+#include "sim/SimDevice.h"
 #include "sim/SimHidDevice.h"
 
 #include <map>
@@ -47,6 +48,8 @@ struct SimHidManager::State {
             }
             if (callback)
                 callback(device);
+            if (!arrival)
+                device->device()->departureHandedOn();
         });
     }
 

@@ -94,6 +94,13 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     std::atomic<bool> cancel{false};
     // Replies read (or being read) and not yet handed on on the main thread.
     std::atomic<int> repliesInFlight{0};
+    // Under the lock: the same count, down only once a reply has been
+    // dispatched; and whether the interface was let go (its device left).
+    // A reply read before its device left still ends its request: the
+    // requests it may answer stay until it has been dispatched, and only
+    // what it did not answer ends with the device.
+    int repliesUndispatched = 0;
+    bool gone = false;
     std::atomic<bool> remoteControl{false};
     // Whether requests are held (set under the lock where they are held or
     // taken), so that a reply need not take the lock to see that none is.
@@ -150,6 +157,9 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     void handleTimeoutEvent();
     void startProgressTimer();
 
+    // The device has gone: what still waits ends without any callback
+    // (main thread, or the thread that lets the interface go).
+    void dropAll(std::vector<CacheModel> dropped);
     // Input reports and reply reading (HID discovery thread).
     void inputReport(const uint8_t *data, size_t length);
     void notificationFromDeviceWithData();
@@ -357,6 +367,9 @@ void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
         std::optional<QOVADeadlineTimer::Arming> arm;
         {
             std::lock_guard<std::mutex> guard(lock);
+            // Nothing more goes to a device that has left.
+            if (gone)
+                return;
             const Clock::time_point now = Clock::now();
             // A held request that starts a long wait of its own holds the
             // reads after it back again.
@@ -414,6 +427,9 @@ void QOVAUSBDeviceHIDInterface::Impl::handleDueRequests()
     std::optional<QOVADeadlineTimer::Arming> arm;
     {
         std::lock_guard<std::mutex> guard(lock);
+        // The device has left: what waits ends with it, not by its time.
+        if (gone)
+            return;
         due = pending.takeDue(Clock::now());
         arm = deadlines.armFor(pending.nextDue());
     }
@@ -592,26 +608,56 @@ void QOVAUSBDeviceHIDInterface::Impl::inputReport(const uint8_t *data, size_t le
 void QOVAUSBDeviceHIDInterface::Impl::notificationFromDeviceWithData()
 {
     ++repliesInFlight;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ++repliesUndispatched;
+    }
     // What the over-timer held back goes once this reply has been
     // dispatched: released before, a held request would find its id still
     // busy with the request this reply answers.
     stopOverTimer(false);
     Reply reply = getResponseFromDeivceGetHeadandBodyJsonString();
     decodeReply(reply);
-    std::weak_ptr<Impl> weak = weak_from_this();
-    platform::postToMain([weak, reply = std::move(reply)] {
-        auto self = weak.lock();
-        if (!self)
-            return;
+    // The reply keeps the interface until it has been handed on: its device
+    // may leave meanwhile (a restart answers, then leaves the bus), and the
+    // request it answers ends by it all the same.
+    platform::postToMain([self = shared_from_this(), reply = std::move(reply)] {
         // Counted out before it is handed on: a callback that runs an event
         // loop of its own does not keep the deadlines waiting.
         --self->repliesInFlight;
-        self->dispatch(reply);
+        bool left;
+        {
+            std::lock_guard<std::mutex> guard(self->lock);
+            left = self->gone;
+        }
+        // Once the device has left, only a reply that was read ends a
+        // request; a read the departure cut short ends nothing (its request
+        // ends with the device).
+        if (!left || reply.status)
+            self->dispatch(reply);
+        std::vector<CacheModel> dropped;
+        {
+            std::lock_guard<std::mutex> guard(self->lock);
+            --self->repliesUndispatched;
+            left = self->gone;
+            if (left && self->repliesUndispatched == 0)
+                dropped = self->pending.takeAll();
+        }
+        if (left) {
+            self->dropAll(std::move(dropped));
+            return;
+        }
         if (self->deadlinesDeferred)
             self->handleDueRequests();
         // The reply may have freed its id for a request held under it.
         self->releaseHeld();
     });
+}
+
+void QOVAUSBDeviceHIDInterface::Impl::dropAll(std::vector<CacheModel> dropped)
+{
+    if (!dropped.empty())
+        QOVA_LOG(INFO, HID, "The device has gone: %d requests end without reply", int(dropped.size()));
 }
 
 Reply QOVAUSBDeviceHIDInterface::Impl::getResponseFromDeivceGetHeadandBodyJsonString()
@@ -1002,12 +1048,15 @@ QOVAUSBDeviceHIDInterface::~QOVAUSBDeviceHIDInterface()
     {
         std::lock_guard<std::mutex> guard(d->lock);
         over = std::exchange(d->overTimer, nullptr);
-        dropped = d->pending.takeAll();
+        d->gone = true;
+        // A reply read before the departure and not yet handed on ends its
+        // request first; the last such reply drops the rest.
+        if (d->repliesUndispatched == 0)
+            dropped = d->pending.takeAll();
     }
     if (over)
         over->invalidate();
-    if (!dropped.empty())
-        QOVA_LOG(INFO, HID, "The device has gone: %d requests end without reply", int(dropped.size()));
+    d->dropAll(std::move(dropped));
 }
 
 void QOVAUSBDeviceHIDInterface::getInformationFromUSBDevice(const QString &className,

@@ -33,8 +33,9 @@ public:
                               platform::HidDeviceRef deviceRef);
     // Stops input-report delivery and the timers. The device has gone:
     // requests still waiting for a reply, or held back, end without any
-    // callback (their callers' pages go with the device), and replies still
-    // in flight are dropped.
+    // callback (their callers' pages go with the device). A reply read
+    // before the device left still ends the request it answers, on the main
+    // thread; what it does not answer ends then, without callback.
     ~QOVAUSBDeviceHIDInterface();
 
     QOVAUSBDeviceHIDInterface(const QOVAUSBDeviceHIDInterface &) = delete;

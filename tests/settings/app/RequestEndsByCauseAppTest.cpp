@@ -12,6 +12,7 @@
 #include "QOVATextField.h"
 #include "device/QOVADeviceRequests.h"
 #include "settings/QOVAAdminSignIn.h"
+#include "settings/QOVAFactoryResetView.h"
 #include "settings/QOVAOrbrinGeneralView.h"
 #include "settings/QOVAPasswordSettingsView.h"
 #include "settings/QOVASystemRestartView.h"
@@ -283,4 +284,71 @@ TEST_F(RequestEndsByCause, ADepartureDuringASignInIsOneMessage)
     EXPECT_TRUE(runPostedEvents());
     EXPECT_EQ(toasts.texts(), QStringList{told}) << qPrintable(toasts.describe());
     EXPECT_EQ(toasts.subjectsOf(told), QStringList{kCauseAlpha});
+}
+
+// A device that answers and leaves the bus at once (a restart, a factory
+// reset) may leave before the application has handed its answer on: the
+// answer read ends the request, as done, and its success is logged; the
+// departure ends nothing more. The main thread handles nothing until the
+// application has let the device go.
+TEST_F(RequestEndsByCause, AnAnswerReadBeforeTheDeviceLeftEndsTheRequest)
+{
+    struct Row {
+        const char *request;
+        const char *entry;
+        const char *doneLog;
+        std::function<std::function<void()>()> open;  // opens the page; returns the press
+    };
+    const Row rows[] = {
+        {"system restart", "STRING_SYSTEM_RESTART", "send system restart successfully.",
+         [this]() -> std::function<void()> {
+             auto *view = waitForPage<QOVASystemRestartView>("systemRestartView");
+             if (!view)
+                 return {};
+             return [this, view] { click(view->restartButton()); };
+         }},
+        {"factory reset", "STRING_FACTORY_RESET", "send factory reset successfully.",
+         [this]() -> std::function<void()> {
+             auto *view = waitForPage<QOVAFactoryResetView>("factoryResetView");
+             if (!view || !view->delegate())
+                 return {};
+             // As the confirmation's Reset does.
+             return [view] { view->delegate()->sendFactoryReset(); };
+         }},
+    };
+    const QString leftLine = QStringLiteral("was not answered before the device left");
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.request);
+        const QString serial = QStringLiteral("ORLEAVES%1").arg(++n);
+        SimHandle alpha = plugDevice(sim::Family::Orbrin, serial, "1.3.0.5", kCauseAlpha);
+        ASSERT_TRUE(alpha);
+        ASSERT_TRUE(openDevicePage(serial));
+        openAdminEntry(row.entry);
+        const std::function<void()> press = row.open();
+        ASSERT_TRUE(press);
+        ASSERT_TRUE(fault(serial, {"hold-reply", "PUT", "ops"}));
+        toasts.clear();
+        const QString doneLog = QLatin1String(row.doneLog);
+        const qsizetype done = logText().count(doneLog);
+        const qsizetype left = logText().count(leftLine);
+        press();
+        ASSERT_TRUE(waitUntil([&] { return alpha.device->repliesOnTheirWay() > 0; }));
+        // The answer goes, and the device leaves once it has been read.
+        const int departures = alpha.device->departuresHandedOn();
+        ASSERT_TRUE(fault(serial, {"release"}));
+        ASSERT_TRUE(alpha.device->waitForDeparturesHandedOn(departures + 1,
+                                                            std::chrono::milliseconds(testsupport::hungTestBoundMs())));
+        ASSERT_TRUE(waitUntil([&] {
+            const QString log = logText();
+            return log.count(doneLog) > done || log.count(leftLine) > left;
+        }));
+        EXPECT_TRUE(runPostedEvents());
+        const QString log = logText();
+        EXPECT_EQ(log.count(doneLog), done + 1);
+        EXPECT_EQ(log.count(leftLine), left);
+        EXPECT_FALSE(toasts.has(false, QOVADeviceRequests::departedText(kCauseAlpha))) << qPrintable(toasts.describe());
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        testsupport::closeToasts();
+    }
 }
