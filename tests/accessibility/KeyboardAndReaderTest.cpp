@@ -664,9 +664,12 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
          [&] {
              auto *wifi = wifiPage();
              EXPECT_TRUE(waitUntil([&] { return wifi->wifiSelectButton()->count() > 1; }));
-             // Return opens the list, Down goes to the network, Return picks it.
-             byKeys(wifi->wifiSelectButton());
+             // Down opens the list on the network chosen (Return on the
+             // closed list is the window's), Down goes on to the network,
+             // Return picks it.
+             byKeys(wifi->wifiSelectButton(), Qt::Key_Down);
              QAbstractItemView *list = wifi->wifiSelectButton()->view();
+             EXPECT_TRUE(list->isVisible()) << "Down did not open the list";
              for (int i = 0; i < 12 && list->currentIndex().data().toString() != QLatin1String("Corporate"); ++i)
                  press(Qt::Key_Down);
              press(Qt::Key_Return);

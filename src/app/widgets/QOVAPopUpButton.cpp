@@ -41,7 +41,29 @@ QOVAPopUpButton::QOVAPopUpButton(QWidget *parent)
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_steppingClosed)
             m_pendingFrom = -1;
+        keepRowsOnChoice();
     });
+}
+
+void QOVAPopUpButton::hidePopup()
+{
+    QComboBox::hidePopup();
+    // The list's pick (Return, a click) is read from its row once it has
+    // closed: the row goes back to the choice after that.
+    QMetaObject::invokeMethod(this, [this] { keepRowsOnChoice(); }, Qt::QueuedConnection);
+}
+
+void QOVAPopUpButton::keepRowsOnChoice()
+{
+    // Qt puts the list's row on the choice only as the list opens; closed,
+    // it stays where the last walk ended (Escape, or a choice the page made
+    // since), and whatever reads the closed list would find that row.
+    QAbstractItemView *rows = view();
+    if (!rows || rows->isVisible() || !rows->selectionModel())
+        return;
+    const QModelIndex choice = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+    if (rows->currentIndex() != choice)
+        rows->selectionModel()->setCurrentIndex(choice, QItemSelectionModel::ClearAndSelect);
 }
 
 void QOVAPopUpButton::setFontWithString(const QString &color, double alpha, double size, int type)

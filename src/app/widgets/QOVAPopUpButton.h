@@ -8,7 +8,8 @@
 // Tab reaches it; it draws the kit's focus ring; Space, F4, an arrow (Alt+Down
 // too) or a letter opens the list, where the arrows move and Return (or a
 // click) picks: nothing is picked, and activated() not sent, on the way
-// through. Return on the closed list goes on to the window's default action
+// through; closed, the list stands on the choice, wherever the keys left
+// it. Return on the closed list goes on to the window's default action
 // (unless it chooses an item stepped to). Assistive technology reads it as a
 // combo box named by its label (QOVAAccessibility::setLabel), its value the
 // chosen item.
@@ -54,6 +55,8 @@ public:
     // chosen yet.
     bool hasPendingChoice() const { return m_pendingFrom >= 0; }
 
+    void hidePopup() override;
+
 signals:
     // The user chose the item at index: from the open list (Return or a
     // click, also on the item already shown), or a change made with the list
@@ -73,6 +76,8 @@ private:
     void paintFocus();
     void stepClosed(QKeyEvent *event);
     void commitPending();
+    // Closed, the list's row (its current and selected item) is the choice.
+    void keepRowsOnChoice();
 
     // While QComboBox handles a key with the list closed: its activated()
     // is then a step, not a choice.

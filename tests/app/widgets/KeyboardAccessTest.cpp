@@ -6,6 +6,7 @@
 // Quit shortcut.
 
 #include "WidgetTestSupport.h"
+#include "PostedEvents.h"
 
 #include "CloseTipButton.h"
 #include "ITSwitch.h"
@@ -524,6 +525,50 @@ TEST(KeyboardAccess, DropDownSaysTheChoiceOnceWhenItIsMade)
     popUp->setFocus(Qt::TabFocusReason);
     next->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(chosen.isEmpty());
+}
+
+
+// Closed, a drop-down's list stands on its choice, however the last walk
+// through it ended: whatever reads the closed list (a screen reader, the
+// next walk by keys) finds what the drop-down shows, not the row the keys
+// left it on.
+TEST(KeyboardAccess, ClosedDropDownListStandsOnTheChoice)
+{
+    TestWindow window(300, 100);
+    auto *popUp = new QOVAPopUpButton(&window.window);
+    popUp->addItemsWithTitles({QStringLiteral("None"), QStringLiteral("Lobby"), QStringLiteral("Corporate")});
+    popUp->setGeometry(10, 10, 120, 24);
+    window.show();
+    QAbstractItemView *rows = popUp->view();
+    const struct {
+        const char *how;
+        std::function<void()> close;
+    } endings[] = {
+        {"Escape in the list", [&] { QTest::keyClick(rows, Qt::Key_Escape); }},
+        // Picked, then the page shows its own value again (a join window
+        // cancelled puts the connected network back).
+        {"a pick the page takes back",
+         [&] {
+             QTest::keyClick(rows, Qt::Key_Return);
+             ASSERT_EQ(popUp->currentIndex(), 2);
+             popUp->selectItemAtIndex(0);
+         }},
+    };
+    for (const auto &ending : endings) {
+        SCOPED_TRACE(ending.how);
+        popUp->selectItemAtIndex(0);
+        popUp->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(popUp, Qt::Key_Down);
+        ASSERT_TRUE(rows->isVisible());
+        QTest::keyClick(rows, Qt::Key_Down);
+        QTest::keyClick(rows, Qt::Key_Down);
+        ASSERT_EQ(rows->currentIndex().data().toString(), QLatin1String("Corporate"));
+        ending.close();
+        ASSERT_TRUE(testsupport::runPostedEvents());
+        ASSERT_FALSE(rows->isVisible());
+        EXPECT_EQ(rows->currentIndex().data().toString().toStdString(), "None");
+        EXPECT_EQ(rows->selectionModel()->selectedIndexes().value(0).data().toString().toStdString(), "None");
+    }
 }
 
 

@@ -369,6 +369,40 @@ TEST_F(NetworkPagesTest, AListRefreshKeepsTheRowTheUserIsOn)
     clickButton(shownWindows<QOVAWiFiEAPWindow>(mainWindow()).first()->cancelButton());
 }
 
+// A network picked by keys, its join window cancelled, is picked again by
+// the same keys with no refresh of the list between: the keys start from
+// what the drop-down shows again ("None"), not from the row the first walk
+// left the list on, and the join window opens again.
+TEST_F(NetworkPagesTest, ANetworkPickedAgainByKeysOpensItsWindowAgain)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "WIFI10");
+    QOVAWiFISettingsView *wifi = openWifiPage("WIFI10");
+    ASSERT_TRUE(wifi);
+    QOVAPopUpButton *list = wifi->wifiSelectButton();
+    ASSERT_TRUE(waitUntil([&] { return list->count() > 1 && !wifi->isListRefreshRunning(); }));
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("WIFI10")));
+    QAbstractItemView *rows = list->view();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Down until the row is Corporate (the first Down opens the list),
+        // then Return.
+        mainWindow()->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == mainWindow(); }));
+        list->setFocus(Qt::TabFocusReason);
+        const auto key = [&](Qt::Key k) { QTest::keyClick(rows->isVisible() ? rows : static_cast<QWidget *>(list), k); };
+        for (int i = 0; i < 12 && rows->currentIndex().data().toString() != QLatin1String("Corporate"); ++i)
+            key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !shownWindows<QOVAWiFiEAPWindow>(mainWindow()).isEmpty(); }))
+            << "the keys left the list on " << qPrintable(rows->currentIndex().data().toString()) << ", open: "
+            << rows->isVisible();
+        clickButton(shownWindows<QOVAWiFiEAPWindow>(mainWindow()).first()->cancelButton());
+        ASSERT_TRUE(waitUntil([&] { return shownWindows<QOVAWiFiEAPWindow>(mainWindow()).isEmpty(); }));
+        EXPECT_EQ(list->titleOfSelectedItem(), qtTrId("STRING_NONE"));
+    }
+    EXPECT_FALSE(wifi->isListRefreshRunning());
+}
+
 // A refresh run asks for the list exactly four times and stops; leaving
 // stops it and the event handlers, and coming back starts a fresh run.
 TEST_F(NetworkPagesTest, ListRefreshMakesFourRequestsPerRunAndStopsOnLeaving)
