@@ -134,6 +134,7 @@ QOVAFirmwareUpgradeCell::QOVAFirmwareUpgradeCell(QWidget *parent)
     : QWidget(parent)
 {
     setAutoFillBackground(true);
+    QOVAAccessibility::setListRow(this);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
