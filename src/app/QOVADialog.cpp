@@ -424,6 +424,10 @@ QOVADialog::QOVADialog(QWidget *parent, Frame frame)
     // Never larger than its owner makes it: nothing to maximize or drag.
     setSizeGripEnabled(false);
     addQuitShortcut();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_modalOnceOurs)
+            QMetaObject::invokeMethod(this, &QOVADialog::becomeModal, Qt::QueuedConnection);
+    });
 }
 
 bool QOVADialog::compositorPlacesWindows()
@@ -674,10 +678,20 @@ void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoi
     // it was hidden again and its owner took them back: the keys then went
     // nowhere). The window below hears no key while it is up (eventFilter).
     const bool keys = m_takesKeys;
+    const bool ours = applicationHasKeys();
     if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == keys)
         setWindowFlag(Qt::WindowDoesNotAcceptFocus, !keys);
-    setAttribute(Qt::WA_ShowWithoutActivating, !keys || !applicationHasKeys());
-    setWindowModality(keys ? Qt::WindowModal : Qt::NonModal);
+    setAttribute(Qt::WA_ShowWithoutActivating, !keys || !ours);
+    // Under X11 the toolkit asks the window manager to activate a modal
+    // window once it is mapped, whatever WA_ShowWithoutActivating says (the
+    // request also replaces the zero user time that attribute gave it), and
+    // a window manager takes that request for the user's: it gives the
+    // window the keys, taking them from the program the user is in. Shown
+    // while another program has the keys (opened by a device's answer), the
+    // window waits unmodal, behind the page's mask, until the user comes
+    // back to the application; it is then shown anew, modal (becomeModal).
+    m_modalOnceOurs = keys && !ours && QGuiApplication::platformName() == QLatin1String("xcb");
+    setWindowModality(keys && !m_modalOnceOurs ? Qt::WindowModal : Qt::NonModal);
     const bool wasShown = isVisible();
     show();
     if (keys) {
@@ -726,9 +740,31 @@ QWidget *QOVADialog::initialControl() const
     return nullptr;
 }
 
+void QOVADialog::becomeModal()
+{
+    if (!m_modalOnceOurs || !applicationHasKeys())
+        return;
+    m_modalOnceOurs = false;
+    if (!isVisible())
+        return;
+    // A window's modality changes with its next show: hidden and shown again
+    // at once, as the same opening (nothing it ended gives the keys back,
+    // nothing deleted on close goes).
+    const bool deleteOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    m_showingAnew = true;
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QDialog::setVisible(false);
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    QDialog::setVisible(true);
+    setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    m_showingAnew = false;
+    askKeysFor(this, KeysAsk::ForTheUser);
+}
+
 void QOVADialog::takeInitialFocus()
 {
-    if (QWidget *before = keyHolder(this))
+    if (QWidget *before = keyHolder(this); before && !m_showingAnew)
         m_focusBefore = before;
     QWidget *focus = focusWidget();
     if (focus && focus != this && isAncestorOf(focus) && focus->isVisibleTo(this) && !destructive(focus))
@@ -761,7 +797,7 @@ void QOVADialog::hideEvent(QHideEvent *event)
         m_filtering = false;
     }
     QDialog::hideEvent(event);
-    if (!event->spontaneous()) {
+    if (!event->spontaneous() && !m_showingAnew) {
         // Once the page below takes clicks again (its mask goes after the
         // dialog hides).
         // Asked of the application, not of the dialog: a dialog deleted as

@@ -162,7 +162,9 @@ protected:
     virtual void keyWhileWaiting(const QKeyEvent *key) { Q_UNUSED(key); }
     // Sized, placed over the main window's content (X11: centred, or at
     // origin when one is given), shown modal above the main window with the
-    // keys, and the page masked.
+    // keys, and the page masked. Shown under X11 while another program has
+    // the keys, it takes none and waits unmodal until the user is back in
+    // the application; then it is shown anew, modal, with the keys.
     void presentOverContent(const QSize &size, PageMask mask, const QPoint *origin = nullptr);
     // Hidden, and the page's mask (of that kind) taken away; deleted
     // later when it has Qt::WA_DeleteOnClose (set by an owner that makes a
@@ -191,12 +193,18 @@ private:
     void repairFocus();
     // Clicks the default button for a Return; false when there is none.
     bool returnChoosesDefault(const QKeyEvent *key);
+    // A window shown while another program has the keys waits unmodal
+    // (see presentOverContent); once the application has the keys again it
+    // is shown anew, modal, and takes them.
+    void becomeModal();
 
     QPointer<QWidget> m_parentView;
     QPointer<QOVAButton> m_default;
     bool m_filtering = false;
     bool m_repairQueued = false;
     bool m_takesKeys = true;
+    bool m_modalOnceOurs = false;
+    bool m_showingAnew = false;
     QPointer<QWidget> m_focusBefore;
     QList<QPointer<QAction>> m_quitActions;
 };

@@ -99,8 +99,8 @@ TEST_F(FocusShownFixture, FocusAtStartShowsItsRing)
 }
 
 // The focus never rests where no key does anything: a password entry or
-// row takes it in its field, a firmware row that installs hands it on to
-// the next control, and Tab goes on from there.
+// row takes it in its field, a firmware row that installs keeps it on the
+// row itself (read as the device's row), and Tab goes on from there.
 TEST_F(FocusShownFixture, FocusNeverRestsOnAFiller)
 {
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORF2", "1.3.0.5");

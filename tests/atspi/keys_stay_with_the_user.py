@@ -8,7 +8,9 @@ was on (not to the menu bar). While another X client has the keys (the user
 went to another program), nothing the devices do takes them: a device
 plugged while the application shows its empty page, the shown device
 unplugged while another stays, the device of an open chooser or of an open
-window unplugged. The collecting window of a log download is read, and takes Tab
+window unplugged, a window opened by a device's answer (a certificate's
+details asked for, the answer held back until the user is in the other
+program); that window has the keys once the user comes back. The collecting window of a log download is read, and takes Tab
 and Escape. A window closed leaves the accessibility tree.
 
 One application start serves the whole table; a row starts where the row
@@ -21,6 +23,7 @@ Run under a session bus and an X server of its own:
 import ctypes
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -32,6 +35,7 @@ from orca_speech import Player, press
 from screen_reader_tree import walk
 
 SHOWN = re.compile(r"\((ORKS\d)\)")
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "certificates", "data")
 
 # From a device page's side menu (on its first row, Status) to the logs'
 # Save As chooser, and to the Install Certificate window.
@@ -46,7 +50,9 @@ TO_INSTALL = ["downto:Admin Settings", "key:Return", "focus:Password", "type:Orv
 BACK = ["other:leave", "focus:Halvex"]
 
 
-def rows():
+def rows(home):
+    # A certificate authority's file the file chooser finds where it opens.
+    shutil.copy(os.path.join(DATA, "ca.pem"), os.path.join(home, "ca.pem"))
     # (what, steps)
     return [
         ("About gives the keys back to the control the user was on",
@@ -66,6 +72,12 @@ def rows():
          ["count:windows", "key:Return", "focus:Status"] + TO_INSTALL
          + ["key:Escape", "focus:Install", "key:Return", "tabto:Choose File", "key:Escape", "focus:Install",
             "windows:as counted"]),
+        ("A device's answer opens a window: the other program keeps the keys, and the window has them after",
+         ["key:Return", "tabto:Choose File", "key:Return", "window:Open", "focus:File name", "type:ca.pem",
+          "key:Return", "focus:Choose File", "tabto:Install", "key:Return", "focus:Install", "tabto:Lab Root CA",
+          "hold:GET wifi_server_detail", "key:Return", "other:take", "release:", "shows:Certificate Details",
+          "other:keeps", "other:leave", "window:Certificate Details", "focus:Close", "key:Escape", "focus:Lab Root CA",
+          "tabto:Install"]),
         ("The device of an open window unplugged: the other program keeps the keys",
          ["key:Return", "tabto:Choose File", "other:take", "unplug:ORKS3", "gone:Install",
           "other:keeps"]),
@@ -263,7 +275,7 @@ def main():
         row = Row(session, player, sys.argv[2])
         failed = player.begin()
         try:
-            for what, steps in ([] if failed else rows()):
+            for what, steps in ([] if failed else rows(session.home)):
                 player.mark(what)
                 failed = row.run(steps)
                 results.append((what, failed))

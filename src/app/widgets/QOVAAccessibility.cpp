@@ -344,6 +344,7 @@ public:
 
 // The unseen notification of an announcement (QOVAAccessibility::announce).
 constexpr const char *kAnnouncementName = "qova_announcement";
+constexpr const char *kListRowProperty = "qova_list_row";
 
 class AccessibleAnnouncement : public QAccessibleWidget {
 public:
@@ -387,6 +388,8 @@ QAccessibleInterface *kitFactory(const QString &className, QObject *object)
         return nullptr;
     if (auto *item = dynamic_cast<QOVAAccessibleItem *>(object))
         return new AccessibleItem(widget, item);
+    if (widget->property(kListRowProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::ListItem);
     if (object->objectName() == QLatin1String(kAnnouncementName))
         return new AccessibleAnnouncement(widget);
     if (auto *label = qobject_cast<QOVALabel *>(object))
@@ -538,6 +541,12 @@ void install()
             app->installEventFilter(ender);
         }
     });
+}
+
+void setListRow(QWidget *row)
+{
+    if (row)
+        row->setProperty(kListRowProperty, true);
 }
 
 void setLabel(QWidget *field, QOVALabel *label)

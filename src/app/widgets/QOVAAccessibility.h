@@ -56,6 +56,10 @@ void install();
 // Ties a label to the field it names: the field's accessible name follows
 // the label's text, and the label says which field it labels.
 void setLabel(QWidget *field, QOVALabel *label);
+// Marks a row of a list whose controls are inside it and which may hold
+// the focus itself (a firmware row while it updates): read as a list
+// item. Before the row is first shown.
+void setListRow(QWidget *row);
 QOVALabel *labelOf(const QWidget *field);
 // Ties a label to the control it tells of (the chosen file beside Choose
 // File): the control's accessible description follows the label's text.

@@ -6,6 +6,7 @@
 #include "QOVAColor.h"
 #include "QOVADate.h"
 #include "QOVAFirmwareStatusView.h"
+#include "QOVAFocus.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -133,6 +134,7 @@ QOVAFirmwareUpgradeCell::QOVAFirmwareUpgradeCell(QWidget *parent)
     : QWidget(parent)
 {
     setAutoFillBackground(true);
+    QOVAAccessibility::setListRow(this);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
@@ -218,8 +220,6 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         return;
     QOVAFirmwareModel &row = *model;
     m_updateModel = model;
-    const QWidget *focusBefore = window()->focusWidget();
-    const bool hadFocus = focusBefore && (focusBefore == this || isAncestorOf(focusBefore));
     if (row.deviceImage != m_shownImage) {
         m_shownImage = row.deviceImage;
         m_deviceImageView->setImage(devicePicture(row.deviceImage, devicePixelRatioF()));
@@ -393,32 +393,59 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
     m_versionLabel->setToolTip(boundedToolTip(m_versionLabel->stringValue()));
     describeForReaders();
     layoutViews();
-    keepFocusOffTheRow(row.upgradeState == 4 || row.upgradeState == 6, hadFocus);
+    keepFocusInTheRow(row.upgradeState == 4 || row.upgradeState == 6);
 }
 
-// A download or an installation holds Update for minutes: a focus held on
-// the row goes on to the next control (Cancel, while there is one), never
-// resting on the row itself, which takes no keys. Once the update ends, a
-// focus still on the control it went to comes back to the row.
-void QOVAFirmwareUpgradeCell::keepFocusOffTheRow(bool updating, bool hadFocus)
+// A download or an installation holds Update for minutes. A focus the row
+// had stays with it, where the user left it: on the row's Cancel while
+// there is one, else on the row itself, which takes Tab while it updates
+// (named by its device, its state as its description, ringed). It never
+// goes on to another row's control, and never rests on a hidden one. Once
+// the update ends, a focus still on the row comes back to its control.
+void QOVAFirmwareUpgradeCell::keepFocusInTheRow(bool updating)
 {
+    setFocusPolicy(updating ? Qt::TabFocus : Qt::NoFocus);
+    QWidget *focus = window()->focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        return;
     if (updating) {
-        QOVAPageFocus::passHold(m_updateButton);
-        QWidget *focus = window()->focusWidget();
-        if (hadFocus && focus && focus != this && !isAncestorOf(focus))
-            m_focusLent = focus;
+        if (focus != this && QOVAPageFocus::takesFocus(focus))
+            return;
+        if (QOVAPageFocus::takesFocus(m_cancelButton))
+            m_cancelButton->setFocus(Qt::OtherFocusReason);
+        else if (focus != this)
+            setFocus(Qt::OtherFocusReason);
         return;
     }
-    QWidget *lent = m_focusLent;
-    m_focusLent = nullptr;
-    if (!lent || window()->focusWidget() != lent)
+    if (focus != this && focus != m_cancelButton && QOVAPageFocus::takesFocus(focus))
         return;
-    for (QWidget *control : {static_cast<QWidget *>(m_localUpdateButton), static_cast<QWidget *>(m_updateButton)}) {
+    for (QWidget *control : {static_cast<QWidget *>(m_updateButton), static_cast<QWidget *>(m_localUpdateButton)}) {
         if (QOVAPageFocus::takesFocus(control)) {
             control->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
+}
+
+bool QOVAFirmwareUpgradeCell::focusNextPrevChild(bool next)
+{
+    // A control of the row hidden with the focus (Cancel as the installation
+    // starts) leaves it on the row, not on the next row's control.
+    if (QWidget *focus = window()->focusWidget(); focus && isAncestorOf(focus) && !focus->isVisible()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void QOVAFirmwareUpgradeCell::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!QOVAFocus::showsFocus(this))
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QOVAFocus::drawRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 4, {palette().color(QPalette::Window)});
 }
 
 // A screen reader meets the row at its buttons: each is named with the

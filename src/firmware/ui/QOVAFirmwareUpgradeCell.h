@@ -69,12 +69,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void layoutViews();
     void setProgressValue(double value);
     void describeForReaders();
-    void keepFocusOffTheRow(bool updating, bool hadFocus);
+    void keepFocusInTheRow(bool updating);
 
     QOVAFirmwareUpgradeCellDelegate *m_delegate = nullptr;
     QOVAFirmwareModelRef m_updateModel;
@@ -91,7 +93,4 @@ private:
     // The pictures set now: each is read again only when it changes.
     QString m_shownImage;
     std::optional<bool> m_lockShown;
-    // The control the row's focus went to while the row updated, which
-    // hands it back to the row when the update ends.
-    QPointer<QWidget> m_focusLent;
 };

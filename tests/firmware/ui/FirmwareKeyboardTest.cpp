@@ -188,6 +188,72 @@ TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
     ASSERT_TRUE(waitState(r, 7));
 }
 
+// A held Update keeps the user's place: while its row downloads and
+// installs, the focus stays in that row (on its Cancel while there is one,
+// else on the row itself, which is named), never going on to another row,
+// the tabs or a hidden control; once the update ends it is on the row's
+// control again. A server update and a local file's, each started by keys.
+TEST_F(FirmwarePageFixture, AHeldUpdateKeepsTheFocusInItsRow)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"), QStringLiteral("/slow"),
+          package(sim::Family::Pirok, QStringLiteral("12.0.4"), 1024 * 1024));
+    plugRow(sim::Family::Pirok, QStringLiteral("PKH1"));
+    plugRow(sim::Family::Pirok, QStringLiteral("PKH2"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("camera.dfu"));
+    testsupport::writeFile(file, package(sim::Family::Pirok, QStringLiteral("12.0.5")));
+    QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) { done(1, {file}); });
+    openPage();
+    QWidget *main = delegate()->mainWindow();
+    for (const char *serial : {"PKH1", "PKH2"})
+        ASSERT_TRUE(waitState(row(QLatin1String(serial)), 1));
+    // The row a widget belongs to (its cells may be made anew meanwhile).
+    const auto rowOf = [](const QWidget *w) -> QOVAFirmwareModelRef {
+        for (; w; w = w->parentWidget()) {
+            if (const auto *c = qobject_cast<const QOVAFirmwareUpgradeCell *>(w))
+                return c->updateModel();
+        }
+        return {};
+    };
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local ? "local file" : "server");
+        const QOVAFirmwareModelRef r = row(local ? QStringLiteral("PKH2") : QStringLiteral("PKH1"));
+        main->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
+        QOVAButton *start = local ? cell(r)->localUpdateButton() : cell(r)->updateButton();
+        ASSERT_TRUE(keyboard::tabTo(start)) << "Tab never reaches the row's button";
+        QStringList strays;
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QApplication::focusChanged, qApp, [&](QWidget *, QWidget *now) {
+                if (now && now->window() == main && (rowOf(now) != r || !now->isVisible()))
+                    strays << keyboard::describe(now);
+            });
+        keyboard::press(Qt::Key_Return);
+        if (local) {
+            ASSERT_TRUE(waitUntil([&] {
+                return manualUpdateWindow() && QApplication::activeWindow() == manualUpdateWindow();
+            })) << "the local-file window did not open and take the keys";
+            keyboard::press(Qt::Key_Return);
+        }
+        ASSERT_TRUE(waitState(r, 6));
+        QWidget *held = main->focusWidget();
+        EXPECT_TRUE(held && rowOf(held) == r && held->isVisible()
+                    && !QAccessible::queryAccessibleInterface(held)->text(QAccessible::Name).isEmpty())
+            << "while installing the focus is on " << qPrintable(keyboard::describe(held));
+        if (!local)
+            shot(main, QStringLiteral("focus_firmware_row_installing"));
+        ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 6; })) << "the installation never ended";
+        EXPECT_TRUE(waitUntil([&] {
+            return cell(r) && (main->focusWidget() == cell(r)->localUpdateButton() || main->focusWidget() == cell(r)->updateButton());
+        })) << "the update ended in state " << r->upgradeState
+            << "after the update the focus is on " << qPrintable(keyboard::describe(main->focusWidget()));
+        QObject::disconnect(watch);
+        EXPECT_TRUE(strays.isEmpty()) << "the focus went to " << qPrintable(strays.join(QStringLiteral(", ")));
+    }
+}
+
 // The focus on the firmware page: arrived at by Return on its tab or by a
 // click, it is on the first row's control that only chooses ("Update from
 // local file"), never on an Update nor on a header's small refresh button,
