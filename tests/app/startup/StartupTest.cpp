@@ -242,6 +242,16 @@ TEST_F(StartupTest, TerminationSignalsQuitThroughTheShutDown)
             if (!onXServer(env, startXServer()))
                 continue;
             env.remove("DBUS_SESSION_BUS_ADDRESS");
+            // Without a session bus the D-Bus library, asked for one by Qt's
+            // X11 platform, loses a buffer (suppressed as its own); matching
+            // it against the suppressions at exit reads the process's
+            // mappings, which on a loaded machine outlasts the real-time quit
+            // bound, and the run ends with status 70 after a shut-down that
+            // had ended. What this case asks is the quit on a real X
+            // connection; the offscreen cases look for leaks at exit.
+            QString asan = env.value("ASAN_OPTIONS");
+            asan.replace(QLatin1String("detect_leaks=1"), QLatin1String("detect_leaks=0"));
+            env.insert("ASAN_OPTIONS", asan);
         }
         QProcess app;
         app.setProcessEnvironment(env);
