@@ -23,8 +23,8 @@ import re
 import subprocess
 import sys
 
-from desktop_session import STEP_LIMIT_S, Session, SessionError, stop_process, wait_for
-from orca_speech import Player
+from desktop_session import STEP_LIMIT_S, stop_process, wait_for
+from orca_speech import TableRow, play_table
 
 SERIAL = "ORKB1"
 
@@ -135,15 +135,27 @@ class OtherProgram:
         stop_process(self.process)
 
 
-class Row:
+def take_keys(session):
+    """The user goes to another program: another X client takes the keys
+    and no window of the application stays active. (The program, None), or
+    (the program, what went wrong)."""
+    other = OtherProgram(session.work)
+    if not wait_for(other.started, STEP_LIMIT_S):
+        return other, "the other program's window never came"
+    if not wait_for(other.has_keys, STEP_LIMIT_S):
+        return other, "the other program never had the keys"
+    if not wait_for(lambda: session.active_window() is None, STEP_LIMIT_S):
+        return other, "a window of the application stays active beside the other program"
+    return other, None
+
+
+class Row(TableRow):
     """Plays a row's steps: the recorder's (orca_speech.py), and those of
     the other program and the simulated bus."""
 
     def __init__(self, session, player, simctl):
-        self.session = session
-        self.player = player
+        super().__init__(session, player)
         self.simctl = simctl
-        self.other = None
 
     def windows_named(self, text):
         app = self.session.app
@@ -160,14 +172,8 @@ class Row:
     def step(self, step):
         kind, _, value = step.partition(":")
         if kind == "other" and value == "take":
-            self.other = OtherProgram(self.session.work)
-            if not wait_for(self.other.started, STEP_LIMIT_S):
-                return "the other program's window never came"
-            if not wait_for(self.other.has_keys, STEP_LIMIT_S):
-                return "the other program never had the keys"
-            if not wait_for(lambda: self.session.active_window() is None, STEP_LIMIT_S):
-                return "a window of the application stays active beside the other program"
-            return None
+            self.other, failed = take_keys(self.session)
+            return failed
         if kind == "unplug":
             env = dict(os.environ, ORVALINDE_SIM_SOCKET=self.session.sim_socket)
             if subprocess.run([self.simctl, "unplug", value], env=env).returncode != 0:
@@ -188,47 +194,18 @@ class Row:
             if active is not None:
                 return "the application's window %r is active while the other program has the keys" % active.name
             return None
-        return self.player.run([step])
+        return super().step(step)
 
-    def run(self, steps):
-        for step in steps:
-            failed = self.step(step)
-            if failed:
-                return failed
-        return None
 
-    def stop(self):
-        if self.other:
-            self.other.stop()
+
+def table(home):
+    """rows(home), each row's steps ending with its focus and speech."""
+    return [(what, steps + (["focus:" + focus, "said:" + said] if focus else []))
+            for what, steps, focus, said in rows(home)]
 
 
 def main():
-    if len(sys.argv) != 3:
-        print("usage: keys_come_back.py APPLICATION SIMCTL", file=sys.stderr)
-        return 2
-    try:
-        session = Session(sys.argv[1], "orbrin:" + SERIAL, orca=True)
-    except SessionError as e:
-        print("FAIL: %s" % e)
-        return 1
-    results = []
-    failed = None
-    with session:
-        player = Player(session)
-        row = Row(session, player, sys.argv[2])
-        failed = player.begin()
-        try:
-            for what, steps, focus, said in ([] if failed else rows(session.home)):
-                player.mark(what)
-                failed = row.run(steps + (["focus:" + focus, "said:" + said] if focus else []))
-                results.append((what, failed))
-                if failed:
-                    break
-        finally:
-            row.stop()
-        player.end()
-        session.failed = bool(failed)
-    return player.report(results, failed)
+    return play_table(sys.argv, "keys_come_back.py APPLICATION SIMCTL", "orbrin:" + SERIAL, Row, table)
 
 
 if __name__ == "__main__":

@@ -29,9 +29,9 @@ import sys
 
 import pyatspi
 
-from desktop_session import STEP_LIMIT_S, Session, SessionError, wait_for
-from keys_come_back import OtherProgram
-from orca_speech import Player, press
+from desktop_session import STEP_LIMIT_S, wait_for
+from keys_come_back import take_keys
+from orca_speech import TableRow, play_table, press
 from screen_reader_tree import walk
 
 SHOWN = re.compile(r"\((ORKS\d)\)")
@@ -86,15 +86,13 @@ def rows(home):
     ]
 
 
-class Row:
+class Row(TableRow):
     """Plays a row's steps: the recorder's (orca_speech.py), and those of
     the other program, the simulated bus and the application's log."""
 
     def __init__(self, session, player, simctl):
-        self.session = session
-        self.player = player
+        super().__init__(session, player)
         self.simctl = simctl
-        self.other = None
         self.counted = None
         self.noted = None
         self.log_from = 0
@@ -152,13 +150,9 @@ class Row:
             press(value)
             return None
         if kind == "other" and value == "take":
-            self.other = OtherProgram(self.session.work)
-            if not wait_for(self.other.started, STEP_LIMIT_S):
-                return "the other program's window never came"
-            if not wait_for(self.other.has_keys, STEP_LIMIT_S):
-                return "the other program never had the keys"
-            if not wait_for(lambda: self.session.active_window() is None, STEP_LIMIT_S):
-                return "a window of the application stays active beside the other program"
+            self.other, failed = take_keys(self.session)
+            if failed:
+                return failed
             # The pointer goes with the user, over the other program's
             # window: a window the application maps under where it was
             # is not entered by it.
@@ -245,47 +239,13 @@ class Row:
         if kind == "release":
             return None if self.sim("fault", self.shown_serial() or "?", "release") \
                 else "orvalinde-simctl could not release the reply"
-        return self.player.run([step])
+        return super().step(step)
 
-    def run(self, steps):
-        for step in steps:
-            failed = self.step(step)
-            if failed:
-                return failed
-        return None
-
-    def stop(self):
-        if self.other:
-            self.other.stop()
 
 
 def main():
-    if len(sys.argv) != 3:
-        print("usage: keys_stay_with_the_user.py APPLICATION SIMCTL", file=sys.stderr)
-        return 2
-    try:
-        session = Session(sys.argv[1], "orbrin:ORKS1,orbrin:ORKS2", orca=True)
-    except SessionError as e:
-        print("FAIL: %s" % e)
-        return 1
-    results = []
-    failed = None
-    with session:
-        player = Player(session)
-        row = Row(session, player, sys.argv[2])
-        failed = player.begin()
-        try:
-            for what, steps in ([] if failed else rows(session.home)):
-                player.mark(what)
-                failed = row.run(steps)
-                results.append((what, failed))
-                if failed:
-                    break
-        finally:
-            row.stop()
-        player.end()
-        session.failed = bool(failed)
-    return player.report(results, failed)
+    return play_table(sys.argv, "keys_stay_with_the_user.py APPLICATION SIMCTL", "orbrin:ORKS1,orbrin:ORKS2",
+                      Row, rows)
 
 
 if __name__ == "__main__":

@@ -331,6 +331,63 @@ class Player:
         return 0
 
 
+class TableRow:
+    """Plays one row of a table's steps: a kind of step of its own in a
+    subclass's step(), every other through the recorder. The other X client
+    a row may start (self.other) is stopped with the table."""
+
+    def __init__(self, session, player):
+        self.session = session
+        self.player = player
+        self.other = None
+
+    def step(self, step):
+        return self.player.run([step])
+
+    def run(self, steps):
+        for step in steps:
+            failed = self.step(step)
+            if failed:
+                return failed
+        return None
+
+    def stop(self):
+        if self.other:
+            self.other.stop()
+
+
+def play_table(argv, usage, devices, make_row, rows):
+    """Plays rows(home), a table of (what, steps), in one application start
+    on devices, each row by make_row(session, player, argv[2]), up to the
+    first that fails: the exit status of the run."""
+    if len(argv) != 3:
+        print("usage: " + usage, file=sys.stderr)
+        return 2
+    try:
+        session = Session(argv[1], devices, orca=True)
+    except SessionError as e:
+        print("FAIL: %s" % e)
+        return 1
+    results = []
+    failed = None
+    with session:
+        player = Player(session)
+        row = make_row(session, player, argv[2])
+        failed = player.begin()
+        try:
+            for what, steps in ([] if failed else rows(session.home)):
+                player.mark(what)
+                failed = row.run(steps)
+                results.append((what, failed))
+                if failed:
+                    break
+        finally:
+            row.stop()
+        player.end()
+        session.failed = bool(failed)
+    return player.report(results, failed)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("app")
