@@ -1007,3 +1007,30 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
         }
     }
 }
+
+// Escape leaves a busy install window even when the device's refusal comes
+// before the key is acted on and Close takes Cancel's place.
+TEST_F(CertificatesPageTest, EscapeLeavesABusyWindowWhoseAnswerCameFirst)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORCERT11", "1.3.0.5");
+    QOVACertificatesView *view = openCertificates("ORCERT11");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->infoModel() != nullptr; }));
+    sim::SimFaults faults;
+    faults.holdMethod = QStringLiteral("PUT");
+    faults.holdUrl = QStringLiteral("wifi_ca_cert");
+    bar.device->setFaults(faults);
+    QPointer<QOVAInstallCertificateWindow> window;
+    ASSERT_TRUE(installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("broken.pem"), window));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "wifi_ca_cert") == 1; }));
+    ASSERT_TRUE(window && window->isBusy());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    // The refusal, as the page hands it on, ahead of the key's click.
+    view->popupFailureInstallWindow(view->installUnderWay(),
+                                    QOVAFailure::refused(400, QStringLiteral("invalid certificate")));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(!window || !window->isVisible()) << "Escape lost";
+    bar.device->clearFaults();
+    bar.device->releaseDelayedReplies();
+}
