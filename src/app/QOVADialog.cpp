@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -639,8 +640,28 @@ QOVAButton *QOVADialog::defaultButton() const
 
 void QOVADialog::reject()
 {
-    if (QOVAButton *button = rejectButton())
-        button->performClick();
+    QOVAButton *button = rejectButton();
+    if (!button)
+        return;
+    // The button acts on the next turn of the loop, and stays silent if its
+    // view changed by then (a device's answer came first and put Close where
+    // Cancel was). Leaving belongs to no view: the way out the dialog has
+    // then takes it, so the key is not lost.
+    auto acted = std::make_shared<bool>(false);
+    const QMetaObject::Connection heard =
+        connect(button, &QOVAButton::clicked, this, [acted] { *acted = true; });
+    button->performClick();
+    QMetaObject::invokeMethod(
+        this,
+        [this, acted, heard, pressed = QPointer<QOVAButton>(button)] {
+            disconnect(heard);
+            // Acted, or acts yet (still there to act).
+            if (*acted || !isVisible() || (pressed && pressed->isVisible() && pressed->isEnabled()))
+                return;
+            if (QOVAButton *now = rejectButton(); now && now != pressed)
+                now->performClick();
+        },
+        Qt::QueuedConnection);
 }
 
 void QOVADialog::placeAt(const QPoint &origin)

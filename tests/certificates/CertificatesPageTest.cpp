@@ -12,6 +12,7 @@
 #include "QOVALabel.h"
 #include "QOVAMaskView.h"
 #include "QOVANotificationWindow.h"
+#include "QOVAPendingRequests.h"
 #include "QOVAPopUpButton.h"
 #include "QOVASecureTextView.h"
 #include "QOVATextField.h"
@@ -27,8 +28,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace devicetest;
 
@@ -119,19 +125,23 @@ protected:
         click(button);
     }
 
-    // Opens the install window, picks the type and file and presses Install.
-    QOVAInstallCertificateWindow *installFile(QOVACertificatesView *view, const char *typeKey, const QString &path)
+    // Opens the install window, picks the type and file and presses Install;
+    // false when the window or the file never came. The window is held
+    // weakly: an install that goes through closes it, and it is deleted with
+    // its close, which may come before this returns.
+    bool installFile(QOVACertificatesView *view, const char *typeKey, const QString &path,
+                     QPointer<QOVAInstallCertificateWindow> &window)
     {
         click(view->installButton());
-        QPointer<QOVAInstallCertificateWindow> window = nullptr;
         if (!waitUntil([&] { return (window = view->installCAWindow()) && window->isVisible(); }))
-            return nullptr;
+            return false;
         window->typeButton()->selectItemWithTitle(qtTrId(typeKey));
         panels->nextChoice = path;
         clickButton(window->chooseButton());
-        waitUntil([&] { return window->filePath() == path; });
+        if (!waitUntil([&] { return window && window->filePath() == path; }))
+            return false;
         clickButton(window->installButton());
-        return window;
+        return !HasFatalFailure();
     }
 
     // Both clicks land before either is acted on (a button acts on the
@@ -487,8 +497,8 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
-        QPointer<QOVAInstallCertificateWindow> window = installFile(view, c.typeKey, dataFile(c.file));
-        ASSERT_TRUE(window);
+        QPointer<QOVAInstallCertificateWindow> window;
+        ASSERT_TRUE(installFile(view, c.typeKey, dataFile(c.file), window));
         EXPECT_EQ(panels->lastSuffixes, (QStringList{"crt", "pem"}));
         ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
         EXPECT_EQ(requestCount(bar, c.url), 1);
@@ -499,10 +509,10 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
     }
 
     // The protected client certificate: a wrong password first, then the right one.
-    QPointer<QOVAInstallCertificateWindow> window = installFile(view, "STRING_CERTIFICATE_TYPE2", dataFile("client.p12"));
-    ASSERT_TRUE(window);
+    QPointer<QOVAInstallCertificateWindow> window;
+    ASSERT_TRUE(installFile(view, "STRING_CERTIFICATE_TYPE2", dataFile("client.p12"), window));
     EXPECT_EQ(panels->lastSuffixes, QStringList{"p12"});
-    ASSERT_TRUE(waitUntil([&] { return window->isPasswordViewShown() && !window->maskView()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return window && window->isPasswordViewShown() && !window->maskView()->isVisible(); }));
     EXPECT_EQ(window->size(), QSize(420, 160));
     EXPECT_TRUE(window->nextButton()->disabled());
     shot(window, "install_password");
@@ -510,7 +520,7 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
     QTest::keyClicks(field, QStringLiteral("wrong-one"));
     EXPECT_FALSE(window->nextButton()->disabled());
     clickButton(window->nextButton());
-    ASSERT_TRUE(waitUntil([&] { return window->errorLabel()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return window && window->errorLabel()->isVisible(); }));
     EXPECT_EQ(window->size(), QSize(420, 180));
     EXPECT_FALSE(window->nextButton()->disabled());
     EXPECT_FALSE(installedTypes(bar).contains(QStringLiteral("wifiClientCert")));
@@ -520,7 +530,7 @@ TEST_F(CertificatesPageTest, InstallsEachTypeAndTheProtectedClientCertificate)
     EXPECT_FALSE(window->nextButton()->disabled());
     clickButton(window->nextButton());
     ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
-    EXPECT_TRUE(window->passwordTextfield()->passwordString().isEmpty());
+    EXPECT_TRUE(!window || window->passwordTextfield()->passwordString().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return rowOfType(view, QStringLiteral("Wi-Fi, User")) != nullptr; }));
     EXPECT_EQ(rowOfType(view, QStringLiteral("Wi-Fi, User"))->issuedToLabel()->stringValue(),
               QStringLiteral("Bar Client"));
@@ -554,9 +564,9 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     int sent = 0;
     for (const auto &[typeKey, path] : refused) {
         SCOPED_TRACE(qPrintable(path));
-        QPointer<QOVAInstallCertificateWindow> window = installFile(view, typeKey, path);
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
+        QPointer<QOVAInstallCertificateWindow> window;
+        ASSERT_TRUE(installFile(view, typeKey, path, window));
+        ASSERT_TRUE(waitUntil([&] { return window && window->isFailedViewShown(); }));
         EXPECT_FALSE(window->maskView()->isVisible());
         EXPECT_TRUE(window->closeButton()->isVisible());
         EXPECT_EQ(window->size(), QSize(420, 160));
@@ -574,10 +584,9 @@ TEST_F(CertificatesPageTest, InstallRefusesUnfitFilesAndEndsAStuckBusyState)
     {
         const int sentBefore = requestCount(bar, "wifi_ca_cert");
         bar.state->failRequest("wifi_ca_cert", false, 500, "internal");
-        QPointer<QOVAInstallCertificateWindow> window =
-            installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("ca.pem"));
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
+        QPointer<QOVAInstallCertificateWindow> window;
+        ASSERT_TRUE(installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("ca.pem"), window));
+        ASSERT_TRUE(waitUntil([&] { return window && window->isFailedViewShown(); }));
         EXPECT_FALSE(window->maskView()->isVisible());
         EXPECT_TRUE(installedTypes(bar).isEmpty());
         EXPECT_EQ(requestCount(bar, "wifi_ca_cert"), sentBefore + 1);
@@ -686,9 +695,9 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
     QOVACertificatesView *view = openCertificates("ORCERT8");
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return view->infoModel() != nullptr; }));
-    QPointer<QOVAInstallCertificateWindow> first = installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("ca.pem"));
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(waitUntil([&] { return !first->isVisible() && installedTypes(bar).size() == 1; }));
+    QPointer<QOVAInstallCertificateWindow> first;
+    ASSERT_TRUE(installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("ca.pem"), first));
+    ASSERT_TRUE(waitUntil([&] { return (!first || !first->isVisible()) && installedTypes(bar).size() == 1; }));
 
     QTemporaryDir dir;
     const auto write = [&](const char *name, const QByteArray &bytes) {
@@ -719,9 +728,9 @@ TEST_F(CertificatesPageTest, DeviceRefusesFilesAndSubjectsItCannotUse)
     const auto before = bar.state->certificates();
     for (const auto &c : refused) {
         SCOPED_TRACE(c.what);
-        QPointer<QOVAInstallCertificateWindow> window = installFile(view, c.typeKey, c.path);
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(waitUntil([&] { return window->isFailedViewShown(); }));
+        QPointer<QOVAInstallCertificateWindow> window;
+        ASSERT_TRUE(installFile(view, c.typeKey, c.path, window));
+        ASSERT_TRUE(waitUntil([&] { return window && window->isFailedViewShown(); }));
         EXPECT_TRUE(window->failedLabel()->isVisible());
         EXPECT_EQ(installedTypes(bar), QStringList{QStringLiteral("wifiCaCert")});
         EXPECT_EQ(bar.state->certificates().first().data, before.first().data);
@@ -768,10 +777,11 @@ TEST_F(CertificatesPageTest, AClientBundleWithoutAPasswordIsInstalledWithoutAski
     ASSERT_TRUE(waitUntil([&] { return view->infoModel() != nullptr; }));
     for (const char *file : {"client-empty-password.p12", "client-unencrypted.p12"}) {
         SCOPED_TRACE(file);
-        QPointer<QOVAInstallCertificateWindow> window = installFile(view, "STRING_CERTIFICATE_TYPE2", dataFile(file));
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(waitUntil([&] { return !window->isVisible() || window->isPasswordViewShown(); }));
-        EXPECT_FALSE(window->isPasswordViewShown());
+        QPointer<QOVAInstallCertificateWindow> window;
+        ASSERT_TRUE(installFile(view, "STRING_CERTIFICATE_TYPE2", dataFile(file), window));
+        // The install closes its window (which then goes) once it went through.
+        ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible() || window->isPasswordViewShown(); }));
+        EXPECT_TRUE(!window || !window->isPasswordViewShown());
         ASSERT_TRUE(waitUntil([&] { return rowOfType(view, QStringLiteral("Wi-Fi, User")) != nullptr; }));
         EXPECT_EQ(rowOfType(view, QStringLiteral("Wi-Fi, User"))->issuedToLabel()->stringValue(),
                   QStringLiteral("Provisioning Client"));
@@ -782,6 +792,48 @@ TEST_F(CertificatesPageTest, AClientBundleWithoutAPasswordIsInstalledWithoutAski
 
 namespace {
 
+// The channels' time, moved on by the test alone: a reply the device never
+// gives is given up when the test says, not when a loaded machine happens to
+// reach its deadline.
+class HeldClock : public QOVAExchangeTestTime {
+public:
+    HeldClock() { set(this); }
+    ~HeldClock() override { set(nullptr); }
+    HeldClock(const HeldClock &) = delete;
+    HeldClock &operator=(const HeldClock &) = delete;
+
+    QOVACoarseClock::time_point now() override
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_now;
+    }
+    void at(QOVACoarseClock::time_point at, std::function<void()> fire) override
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_due.emplace_back(at, std::move(fire));
+    }
+    // Moves the time on and runs, here on the main thread, what falls due.
+    void advance(std::chrono::milliseconds by)
+    {
+        std::vector<std::function<void()>> due;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_now += by;
+            const auto later = std::stable_partition(m_due.begin(), m_due.end(),
+                                                     [&](const auto &d) { return d.first > m_now; });
+            for (auto it = later; it != m_due.end(); ++it)
+                due.push_back(std::move(it->second));
+            m_due.erase(later, m_due.end());
+        }
+        for (const auto &fire : due)
+            fire();
+    }
+
+private:
+    std::mutex m_lock;
+    QOVACoarseClock::time_point m_now = QOVACoarseClock::now();
+    std::vector<std::pair<QOVACoarseClock::time_point, std::function<void()>>> m_due;
+};
 
 } // namespace
 
@@ -791,9 +843,11 @@ namespace {
 // once how that install ended; the second install gets its own answer.
 TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
 {
-    // The busy window waits its full time, and a held reply is not given up
-    // while the test looks: only the device's answers end an install here.
+    // The busy window waits its full time, and a reply is given up only when
+    // the test moves the channels' time on: only the device's answers, and
+    // the test, end an install here.
     ScopedTimeScale realTime(1.0);
+    HeldClock clock;
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORCERT10", "1.3.0.5");
     QOVACertificatesView *view = openCertificates("ORCERT10");
     ASSERT_TRUE(view);
@@ -854,6 +908,8 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
             faults.holdMethod = QStringLiteral("PUT");
             faults.holdUrl = url;
         }
+        // The unanswered install waits a second of the channels' time; what
+        // is asked after it waits its own second from a moment later.
         std::optional<ScopedReplyWait> brief;
         if (c.noReply)
             brief.emplace(1);
@@ -861,15 +917,17 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
         // The first install is sent; the user closes its busy window.
         if (!c.password)
             bar.device->setFaults(faults);
-        QPointer<QOVAInstallCertificateWindow> first = installFile(view, c.first.typeKey, dataFile(c.first.file));
+        QPointer<QOVAInstallCertificateWindow> first;
+        ASSERT_TRUE(installFile(view, c.first.typeKey, dataFile(c.first.file), first));
         ASSERT_TRUE(first);
         if (c.password) {
-            ASSERT_TRUE(waitUntil([&] { return first->isPasswordViewShown() && !first->isBusy(); }));
+            ASSERT_TRUE(waitUntil([&] { return first && first->isPasswordViewShown() && !first->isBusy(); }));
             bar.device->setFaults(faults);
             QTest::keyClicks(first->passwordTextfield()->securePwdTextField(), QLatin1String(c.password));
             clickButton(first->nextButton());
         }
         ASSERT_TRUE(waitUntil([&] { return requestCount(bar, url) == sentBefore + 1; }));
+        clock.advance(std::chrono::milliseconds(1));
         EXPECT_TRUE(first->isBusy());
         QTest::keyClick(first, Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return !first || !first->isVisible(); }));
@@ -880,20 +938,23 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
             click(view->installButton());
             ASSERT_TRUE(waitUntil([&] { return (second = view->installCAWindow()) && second->isVisible(); }));
         } else {
-            second = installFile(view, c.next.typeKey, dataFile(c.next.file));
+            ASSERT_TRUE(installFile(view, c.next.typeKey, dataFile(c.next.file), second));
             ASSERT_TRUE(second);
             EXPECT_TRUE(second->isBusy());
         }
         ASSERT_NE(second, first);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
 
-        if (!c.noReply)
+        if (c.noReply)
+            clock.advance(std::chrono::milliseconds(999));
+        else
             bar.device->releaseDelayedReplies();
         EXPECT_TRUE(waitUntil([&] { return toasts.texts().contains(qtTrId(c.toastKey)); }))
             << "toasts: " << qPrintable(toasts.texts().join(QStringLiteral(" | ")));
         switch (c.second) {
         case Second::Opened:
             // Its first view, as opened.
+            ASSERT_TRUE(second) << "closed by the first install's end";
             EXPECT_TRUE(second->isVisible());
             EXPECT_FALSE(second->isFailedViewShown());
             EXPECT_FALSE(second->isPasswordViewShown());
@@ -902,8 +963,8 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
             EXPECT_TRUE(second->filePath().isEmpty());
             break;
         case Second::Refused:
-            EXPECT_TRUE(waitUntil([&] { return second->isFailedViewShown() && !second->isBusy(); }));
-            EXPECT_TRUE(second->isVisible()) << "closed by the first install's success";
+            EXPECT_TRUE(waitUntil([&] { return !second || (second->isFailedViewShown() && !second->isBusy()); }));
+            ASSERT_TRUE(second && second->isVisible()) << "closed by the first install's success";
             break;
         case Second::Installed:
             EXPECT_TRUE(waitUntil([&] { return !second || !second->isVisible(); }));
@@ -945,4 +1006,31 @@ TEST_F(CertificatesPageTest, AnInstallsAnswerReachesOnlyItsOwnWindow)
             ASSERT_TRUE(waitUntil([&] { return !second || !second->isVisible(); }));
         }
     }
+}
+
+// Escape leaves a busy install window even when the device's refusal comes
+// before the key is acted on and Close takes Cancel's place.
+TEST_F(CertificatesPageTest, EscapeLeavesABusyWindowWhoseAnswerCameFirst)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORCERT11", "1.3.0.5");
+    QOVACertificatesView *view = openCertificates("ORCERT11");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->infoModel() != nullptr; }));
+    sim::SimFaults faults;
+    faults.holdMethod = QStringLiteral("PUT");
+    faults.holdUrl = QStringLiteral("wifi_ca_cert");
+    bar.device->setFaults(faults);
+    QPointer<QOVAInstallCertificateWindow> window;
+    ASSERT_TRUE(installFile(view, "STRING_CERTIFICATE_TYPE1", dataFile("broken.pem"), window));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "wifi_ca_cert") == 1; }));
+    ASSERT_TRUE(window && window->isBusy());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    // The refusal, as the page hands it on, ahead of the key's click.
+    view->popupFailureInstallWindow(view->installUnderWay(),
+                                    QOVAFailure::refused(400, QStringLiteral("invalid certificate")));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(!window || !window->isVisible()) << "Escape lost";
+    bar.device->clearFaults();
+    bar.device->releaseDelayedReplies();
 }

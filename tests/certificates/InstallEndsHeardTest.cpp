@@ -11,6 +11,8 @@
 #include "accessibility/ReaderSupport.h"
 #include "certificates/QOVAInstallCertificateWindow.h"
 
+#include <QPointer>
+
 using namespace devicetest;
 using certificatestest::CertificatesFixture;
 
@@ -33,7 +35,9 @@ TEST_F(CertificatesFixture, TheEndOfACertificateInstallIsHeard)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         click(view->installButton());
-        QOVAInstallCertificateWindow *window = nullptr;
+        // Held weakly: the install that goes through closes it, and it is
+        // deleted with its close.
+        QPointer<QOVAInstallCertificateWindow> window;
         ASSERT_TRUE(waitUntil([&] { return (window = view->installCAWindow()) && window->isVisible(); }));
         window->typeButton()->selectItemWithTitle(qtTrId("STRING_CERTIFICATE_TYPE1"));
         const QString path = QStringLiteral(CERTIFICATES_TEST_DATA "/") + QLatin1String(c.file);
@@ -49,7 +53,7 @@ TEST_F(CertificatesFixture, TheEndOfACertificateInstallIsHeard)
             window->closeWindow();
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
         ASSERT_TRUE(runPostedEvents());
         EXPECT_EQ(toasts.count(c.heard), 1) << qPrintable(toasts.describe());
         EXPECT_FALSE(toasts.subjectsOf(c.heard).value(0).isEmpty()) << "said without its device";
