@@ -88,6 +88,11 @@ bool held(QWidget *control) { return !QOVAReadGate::isUsable(control); }
 
 class ConfirmedRecord : public SettingsAppFixture {
 public:
+    // A request ends by what its device does, or by its bound run out on
+    // purpose once the device has fallen silent: never by a bound that the
+    // answers the device does give must beat on a busy machine.
+    HeldExchangeClock clock;
+
     using DevicePageFixture::click;
     using SettingsAppFixture::choose;
     using DevicePageFixture::mainWindow;
@@ -475,21 +480,28 @@ TEST_F(ConfirmedRecord, UnansweredWriteWhoseReadAgainFailsIsSaid)
         ASSERT_TRUE(usable(w, view));
         const QJsonObject before = settingsOf(device, w);
         toasts.clear();
-        {
-            ScopedReplyWait wait(kLostReplySeconds);
-            // The read before the write is answered; the write is taken and
-            // left unanswered, and so is every request after it.
-            ASSERT_TRUE(fault(serial, {"writes-only"}));
-            ASSERT_TRUE(fault(serial, {"no-reply"}));
-            const int writes = count(device, QLatin1String(w.url), "PUT");
-            w.change(*this, view);
-            ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(w.url), "PUT") > writes; }));
-            ASSERT_TRUE(fault(serial, {"clear"}));
-            ASSERT_TRUE(fault(serial, {"no-reply"}));
-            ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_NOT_ANSWERED"); }));
-            ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
-            EXPECT_TRUE(held(w.control(view)));
-        }
+        // The read before the write is answered; the write is taken and
+        // left unanswered, and so is every request after it: their bounds
+        // run out only then.
+        ASSERT_TRUE(fault(serial, {"writes-only"}));
+        ASSERT_TRUE(fault(serial, {"no-reply"}));
+        const int writes = count(device, QLatin1String(w.url), "PUT");
+        w.change(*this, view);
+        ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(w.url), "PUT") > writes; }));
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        ASSERT_TRUE(fault(serial, {"no-reply"}));
+        // What the device answered before has reached the application.
+        ASSERT_TRUE(waitUntil(
+            [&] { return device.device->repliesOnTheirWay() == 0 && device.device->pendingReplyFrames() == 0; }));
+        ASSERT_TRUE(runPostedEvents());
+        const int reads = count(device, QLatin1String(w.url), "GET");
+        clock.runOutBounds();
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_NOT_ANSWERED"); }));
+        // The read again is out, and lost as well.
+        ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(w.url), "GET") > reads; }));
+        clock.runOutBounds();
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_READ_FAILED"); }));
+        EXPECT_TRUE(held(w.control(view)));
         ASSERT_TRUE(fault(serial, {"clear"}));
         const QJsonValue taken = deviceValue(*this, device, w);
         leave();
@@ -636,6 +648,7 @@ TEST_F(ConfirmedRecord, LateGeneralSaveIsReadAgain)
         QTest::keyClicks(general->deviceNameEditor(), QStringLiteral("Harbour Room"));
         click(general->saveButton());
         ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("general"), "PUT") > sent; }));
+        clock.runOutBounds();
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_NOT_ANSWERED"); }));
         ASSERT_TRUE(fault("CRG1", {"release"}));
         ASSERT_TRUE(waitUntil(
@@ -880,11 +893,9 @@ TEST_F(ConfirmedRecord, AWriteIsTheDevicesWhereverTheUserGoes)
         }
 
         // The write is taken and never answered; the page is left and made
-        // again, read: its control is held while the write is out. Its wait
-        // outlasts the row however loaded the machine (the device leaves
-        // with it), so that it is still out when the page is made again.
+        // again, read: its control is held while the write is out (the
+        // device leaves with it).
         {
-            ScopedReplyWait wait(100 * kLostReplySeconds);
             ASSERT_TRUE(fault(serial, {"writes-only"}));
             ASSERT_TRUE(fault(serial, {"no-reply"}));
             const int sent = writes(device, w);

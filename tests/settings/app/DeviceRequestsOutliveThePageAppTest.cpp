@@ -136,6 +136,9 @@ protected:
 // the device holds and what file exists.
 TEST_F(DeviceRequestsOutliveThePage, TheirEndIsToldAndWrittenWhereverTheUserIs)
 {
+    // Each end is the device's (its answer let go, or its leaving), never
+    // its bound's, however long the user's way elsewhere takes.
+    const HeldExchangeClock clock;
     SimHandle asked = plugDevice(sim::Family::Orbrin, kAsked, "1.3.0.5", kBarName);
     SimHandle pending = plugDevice(sim::Family::Orbrin, kPending, "1.3.0.5", kBarName, [](auto &state) {
         state.setNeedsOob(true);

@@ -16,7 +16,6 @@
 
 #include "QOVAButton.h"
 #include "QOVAIOManager.h"
-#include "QOVAPendingRequests.h"
 #include "QOVAScrollView.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVAPresetView.h"
@@ -33,22 +32,6 @@
 #include <functional>
 
 using namespace settingsapptest;
-
-namespace {
-
-// The channels' time, standing still where it was set: no deadline comes.
-class StoppedClock : public QOVAExchangeTestTime {
-public:
-    StoppedClock() { set(this); }
-    ~StoppedClock() override { set(nullptr); }
-    QOVACoarseClock::time_point now() override { return m_at; }
-    void at(QOVACoarseClock::time_point, std::function<void()>) override {}
-
-private:
-    const QOVACoarseClock::time_point m_at = QOVACoarseClock::now();
-};
-
-} // namespace
 
 class RefusedAfterLeaving : public SettingsAppFixture {
 protected:
@@ -86,7 +69,7 @@ protected:
 
 TEST_F(RefusedAfterLeaving, TheRefusalIsToldOnceUnderTheDeviceAskedAfterTheUserLeftForAnother)
 {
-    const StoppedClock clock;
+    const HeldExchangeClock clock;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ca = caFile(dir);

@@ -56,6 +56,10 @@ const char *causeName(Cause cause)
 using namespace requestends;
 
 class RequestEndsByCause : public SettingsAppFixture {
+protected:
+    // Each request ends by its cause, never by its bound, however long the
+    // user's way to the other bar takes on a busy machine.
+    HeldExchangeClock clock;
 };
 
 TEST_F(RequestEndsByCause, EachCauseIsToldAsWhatBecameOfTheRequest)

@@ -92,6 +92,10 @@ private:
 
 class RequestsOfTheDevice : public SettingsAppFixture {
 protected:
+    // Each request ends by what its device does, never by its bound, however
+    // long the user's way elsewhere takes on a busy machine.
+    HeldExchangeClock clock;
+
     void typeName(QOVAOrbrinGeneralView *general, const QString &name)
     {
         QOVATextField *field = general->deviceNameEditor();
@@ -346,8 +350,6 @@ TEST_F(RequestsOfTheDevice, ARequestUnderWayHoldsTheControlThatAskedIt)
 // the device has answered the first. The other bar's Save is free all along.
 TEST_F(RequestsOfTheDevice, ASaveUnderWayHoldsItsControlOnAPageMadeAgain)
 {
-    // The held answer comes when the test lets it go, not at the wait's end.
-    ScopedReplyWait patient(6000);
     SimHandle alpha = plugDevice(sim::Family::Orbrin, "ORAGAIN", "1.3.0.5", kAlpha);
     SimHandle beta = plugDevice(sim::Family::Orbrin, "ORBETA", "1.3.0.5", kBeta);
     auto late = std::make_shared<AnswersOneLate>(alpha.state, QStringLiteral("PUT"), QStringLiteral("general"));
@@ -441,7 +443,6 @@ TEST_F(RequestsOfTheDevice, EachDevicesEndIsToldWhateverAnotherDeviceSaid)
 // longer work.
 TEST_F(RequestsOfTheDevice, APasswordChangeAnsweredTooLateMayAlreadyBeInForce)
 {
-    ScopedReplyWait wait(kLostReplySeconds);
     SimHandle alpha = plugDevice(sim::Family::Orbrin, "ORLATEPW", "1.3.0.5", kAlpha);
     ASSERT_TRUE(openDevicePage(QStringLiteral("ORLATEPW")));
     openAdminEntry("STRING_PASSWORD_SETTINGS");
@@ -452,6 +453,8 @@ TEST_F(RequestsOfTheDevice, APasswordChangeAnsweredTooLateMayAlreadyBeInForce)
     ASSERT_TRUE(fault(QStringLiteral("ORLATEPW"), {"no-reply"}));
     toasts.clear();
     page()->passwordPageController()->modify(alpha.state->adminPassword(), QStringLiteral("New-pass2"));
+    ASSERT_TRUE(waitUntil([&] { return count(alpha, QStringLiteral("admin"), "PUT") == 1; }));
+    clock.runOutBounds();
     const QString mayBe = qtTrId("NOTIFICATION_TIP_PASSWORD_NOT_ANSWERED");
     EXPECT_TRUE(waitUntil([&] { return toasts.has(false, mayBe); })) << qPrintable(toasts.describe());
     EXPECT_EQ(toasts.subjectsOf(mayBe), QStringList{kAlpha});

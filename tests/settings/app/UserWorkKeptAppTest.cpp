@@ -91,6 +91,7 @@ using namespace userworkkept;
 // opens again, and the place chosen then gets the whole archive.
 TEST_F(UserWorkKeptTest, AudioRecordingWhoseSaveFailedIsSavedAgain)
 {
+    const HeldExchangeClock clock;
     SimHandle bar = plugReady(QStringLiteral("ORAGAIN"));
     ASSERT_TRUE(openDevicePage(QStringLiteral("ORAGAIN")));
     clickTab("STRING_DIAGNOSTICS");
@@ -101,11 +102,18 @@ TEST_F(UserWorkKeptTest, AudioRecordingWhoseSaveFailedIsSavedAgain)
     const QString second = dir.filePath(QStringLiteral("second try.tar"));
     panels->answers = {unwritable, second};
 
+    // The recording ends by the user's Stop: the device's own end of it
+    // (its answer to the start, once it has recorded long enough) waits
+    // for the test, and the start waits for it past its bound.
+    ASSERT_TRUE(fault(QStringLiteral("ORAGAIN"), {"hold-reply", "GET", "audio_diagnostic_record_start"}));
     QOVAAudioTestWindow *before = view->audioTestWindow();
     click(view->startTestButton());
     ASSERT_TRUE(waitUntil([&] { return view->audioTestWindow() && view->audioTestWindow() != before; }));
     ASSERT_TRUE(waitUntil([&] { return bar.state->audioRecording(); }));
     click(view->audioTestWindow()->stopButton());
+    ASSERT_TRUE(waitUntil([&] { return requestCount(bar, "audio_diagnostic_record_stop") == 1; }));
+    ASSERT_TRUE(fault(QStringLiteral("ORAGAIN"), {"release"}));
+    ASSERT_TRUE(fault(QStringLiteral("ORAGAIN"), {"clear"}));
 
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(second); })) << qPrintable(toasts.texts().join(" | "));
     EXPECT_EQ(bytesOf(second), sim::SimCatalogueRequestHandler::audioTestArchive(QStringLiteral("ORAGAIN")));
