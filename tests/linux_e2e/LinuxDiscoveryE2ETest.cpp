@@ -2,6 +2,7 @@
 // discovery threads fed by udev on the emulated kernel, requests routed by
 // serial number to simulated devices answering the whole catalogue.
 #include "E2ESupport.h"
+#include "HeldExchangeClock.h"
 
 #include "DeviceInfoModel.h"
 #include "QOVABaseUSBDevice.h"
@@ -68,6 +69,11 @@ public:
 
 class LinuxDiscoveryE2E : public LinuxE2ETest {
 protected:
+    // The channels' clock stands still: each request ends by its device's
+    // answer, never by its bound (a thread-sanitized run on a loaded machine
+    // outlasted it: "USB-HID Response over time" for a PUT the device took).
+    const testsupport::HeldExchangeClock clock;
+
     void TearDown() override
     {
         manager.reset();

@@ -8,6 +8,8 @@
 
 #include "SettingsAppTestSupport.h"
 
+#include <QRegularExpression>
+
 #include "QOVAButton.h"
 #include "QOVATextField.h"
 #include "device/QOVADeviceRequests.h"
@@ -336,6 +338,12 @@ TEST_F(RequestEndsByCause, AnAnswerReadBeforeTheDeviceLeftEndsTheRequest)
         const QString doneLog = QLatin1String(row.doneLog);
         const qsizetype done = logText().count(doneLog);
         const qsizetype left = logText().count(leftLine);
+        const auto arrivalsOf = [this, &serial] {
+            const QRegularExpression matched(
+                QStringLiteral("received device match notification:.*productSeriaNumber = %1[;}]").arg(serial));
+            return logText().count(matched);
+        };
+        const qsizetype arrivals = arrivalsOf();
         press();
         ASSERT_TRUE(waitUntil([&] { return alpha.device->repliesOnTheirWay() > 0; }));
         // The answer goes, and the device leaves once it has been read.
@@ -354,5 +362,11 @@ TEST_F(RequestEndsByCause, AnAnswerReadBeforeTheDeviceLeftEndsTheRequest)
         EXPECT_FALSE(toasts.has(false, QOVADeviceRequests::departedText(kCauseAlpha))) << qPrintable(toasts.describe());
         ASSERT_TRUE(fault(serial, {"clear"}));
         testsupport::closeToasts();
+        // The device comes back from its restart or reset, then goes for
+        // good: the next row's plug waits for a device more in the list,
+        // which must be its own, not this one back.
+        ASSERT_TRUE(waitUntil([&] { return arrivalsOf() > arrivals && tileOf(serial); }))
+            << "the device did not come back";
+        unplug(serial);
     }
 }
