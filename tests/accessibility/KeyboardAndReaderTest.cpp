@@ -99,6 +99,19 @@ QStringList dialogFaults(QWidget *window, QWidget *main)
 
 class KeyboardFixture : public WizardFixture {
 protected:
+    // The camera's wired port reports 802.1X (PEAP): its security window
+    // shows every field and drop-down it has.
+    static void reportPort8021x(SimHandle &cam)
+    {
+        const std::pair<const char *, const char *> port8021x[] = {
+            {"securityType", "802.1 x EAP"}, {"eapMethod", "PEAP"}, {"identity", "dana"}, {"anonymousIdentity", ""},
+            {"password", ""}, {"phase2", "MSCHAPV2"}, {"caCert", ""}, {"clientCert", ""}, {"privateKey", ""},
+            {"privateKeyPass", ""}};
+        for (const auto &[key, value] : port8021x)
+            ASSERT_TRUE(
+                cam.state->setSetting(QStringLiteral("ethernet-802.1x"), QLatin1String(key), QLatin1String(value)));
+    }
+
     // The main window takes the keys (the offscreen platform hands the
     // activation to each toast it shows).
     void activateMain()
@@ -581,12 +594,7 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
     bar.state->setSavedSsids({QStringLiteral("Lobby"), QStringLiteral("Meeting Room")});
     SimHandle cam = plugDevice(sim::Family::Vasko, "VSD1", "V1.3.0.2");
     // The wired port reports 802.1X, so its window shows its text fields.
-    const std::pair<const char *, const char *> port8021x[] = {
-        {"securityType", "802.1 x EAP"}, {"eapMethod", "PEAP"}, {"identity", "dana"}, {"anonymousIdentity", ""},
-        {"password", ""}, {"phase2", "MSCHAPV2"}, {"caCert", ""}, {"clientCert", ""}, {"privateKey", ""},
-        {"privateKeyPass", ""}};
-    for (const auto &[key, value] : port8021x)
-        ASSERT_TRUE(cam.state->setSetting(QStringLiteral("ethernet-802.1x"), QLatin1String(key), QLatin1String(value)));
+    ASSERT_NO_FATAL_FAILURE(reportPort8021x(cam));
 
     // Tab to the control that opens the dialog and press the key on it.
     const auto byKeys = [&](QWidget *control, int key = Qt::Key_Return) {
@@ -1184,12 +1192,7 @@ TEST_F(KeyboardFixture, EveryDropDownOfTheDialogsOpensByKeysCleanly)
     SimHandle bar = plugDevice(sim::Family::Orbrin, "ORP1", "1.3.0.5");
     SimHandle cam = plugDevice(sim::Family::Vasko, "VSP1", "V1.3.0.2");
     // The wired port reports 802.1X: its window shows all its drop-downs.
-    const std::pair<const char *, const char *> port8021x[] = {
-        {"securityType", "802.1 x EAP"}, {"eapMethod", "PEAP"}, {"identity", "dana"}, {"anonymousIdentity", ""},
-        {"password", ""}, {"phase2", "MSCHAPV2"}, {"caCert", ""}, {"clientCert", ""}, {"privateKey", ""},
-        {"privateKeyPass", ""}};
-    for (const auto &[key, value] : port8021x)
-        ASSERT_TRUE(cam.state->setSetting(QStringLiteral("ethernet-802.1x"), QLatin1String(key), QLatin1String(value)));
+    ASSERT_NO_FATAL_FAILURE(reportPort8021x(cam));
 
     struct Key {
         uint keysym;       // on the compositor's keyboard

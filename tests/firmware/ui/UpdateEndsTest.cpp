@@ -36,6 +36,25 @@ namespace {
 
 class UpdateEnds : public FirmwarePageFixture {
 protected:
+    // Signs in with that password, the device holding its answer until its
+    // faults are cleared: back once the device has the sign-in.
+    void signInHeld(sim::SimDevice &device, const QString &password)
+    {
+        sim::SimFaults faults;
+        faults.holdMethod = QStringLiteral("PUT");
+        faults.holdUrl = QStringLiteral("login");
+        device.setFaults(faults);
+        ASSERT_NO_FATAL_FAILURE(signIn(password));
+        ASSERT_TRUE(waitUntil([&] {
+            for (const sim::SimReceivedRequest &request : device.receivedRequests()) {
+                if (QJsonDocument::fromJson(request.head).object().value(QStringLiteral("url")).toString()
+                    == QLatin1String("login"))
+                    return true;
+            }
+            return false;
+        }));
+    }
+
     std::shared_ptr<sim::SimDevice> plugNamed(sim::Family family, const QString &serial, const QString &name,
                                               sim::Mode mode = sim::Mode::Run, const QString &version = {})
     {
@@ -322,20 +341,7 @@ TEST_F(UpdateEnds, AFirmwareSignInEndsUnderItsDeviceAfterThePageMoved)
         ASSERT_TRUE(waitState(r, 1));
         const QString name = QOVAFirmwareUpgradeCell::shownName(*r);
         click(cell(r)->updateButton());
-        // The device holds its answer to the sign-in until released.
-        sim::SimFaults faults;
-        faults.holdMethod = QStringLiteral("PUT");
-        faults.holdUrl = QStringLiteral("login");
-        device->setFaults(faults);
-        ASSERT_NO_FATAL_FAILURE(signIn(QLatin1String(c.password)));
-        ASSERT_TRUE(waitUntil([&] {
-            for (const sim::SimReceivedRequest &request : device->receivedRequests()) {
-                if (QJsonDocument::fromJson(request.head).object().value(QStringLiteral("url")).toString()
-                    == QLatin1String("login"))
-                    return true;
-            }
-            return false;
-        }));
+        ASSERT_NO_FATAL_FAILURE(signInHeld(*device, QLatin1String(c.password)));
         testsupport::ToastRecorder shown;
         click(delegate()->navigationView()->settingItem());
         ASSERT_NE(delegate()->currentController(), page());
@@ -447,19 +453,7 @@ TEST_F(UpdateEnds, EachWayAnUpdateEndsIsOneRequestEndUnderItsDevice)
             bus()->unplug(serial);
             break;
         case Way::WrongPassword: {
-            sim::SimFaults faults;
-            faults.holdMethod = QStringLiteral("PUT");
-            faults.holdUrl = QStringLiteral("login");
-            device->setFaults(faults);
-            ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("wrong")));
-            ASSERT_TRUE(waitUntil([&] {
-                for (const sim::SimReceivedRequest &request : device->receivedRequests()) {
-                    if (QJsonDocument::fromJson(request.head).object().value(QStringLiteral("url")).toString()
-                        == QLatin1String("login"))
-                        return true;
-                }
-                return false;
-            }));
+            ASSERT_NO_FATAL_FAILURE(signInHeld(*device, QStringLiteral("wrong")));
             click(delegate()->navigationView()->settingItem());
             ASSERT_TRUE(waitUntil([&] { return !page()->signInWindow() || !page()->signInWindow()->isVisible(); }));
             device->clearFaults();
