@@ -149,6 +149,18 @@ def take_keys(session):
     return other, None
 
 
+def keys_kept(session, other):
+    """None while the other program has the keys and no window of the
+    application is active; else what the application did."""
+    if not other.has_keys():
+        return "the application took the keys from the other program (the X server sends them to %#x)" % (
+            other.keys_window())
+    active = session.active_window()
+    if active is not None:
+        return "the application's window %r is active while the other program has the keys" % active.name
+    return None
+
+
 class Row(TableRow):
     """Plays a row's steps: the recorder's (orca_speech.py), and those of
     the other program and the simulated bus."""
@@ -187,13 +199,7 @@ class Row(TableRow):
                 return "the window manager never caught up"
             return None
         if kind == "other" and value == "keeps":
-            if not self.other.has_keys():
-                return "the application took the keys from the other program (the X server sends them to %#x)" % (
-                    self.other.keys_window())
-            active = self.session.active_window()
-            if active is not None:
-                return "the application's window %r is active while the other program has the keys" % active.name
-            return None
+            return keys_kept(self.session, self.other)
         return super().step(step)
 
 

@@ -30,7 +30,7 @@ import sys
 import pyatspi
 
 from desktop_session import STEP_LIMIT_S, wait_for
-from keys_come_back import take_keys
+from keys_come_back import keys_kept, take_keys
 from orca_speech import TableRow, play_table, press
 from screen_reader_tree import walk
 
@@ -169,13 +169,7 @@ class Row(TableRow):
         if kind == "other" and value == "keeps":
             if not self.caught_up():
                 return "the window manager never caught up"
-            if not self.other.has_keys():
-                return "the application took the keys from the other program (the X server sends them to %#x)" % (
-                    self.other.keys_window())
-            active = self.session.active_window()
-            if active is not None:
-                return "the application's window %r is active while the other program has the keys" % active.name
-            return None
+            return keys_kept(self.session, self.other)
         if kind == "other" and value == "leave":
             self.other.stop()
             self.other = None

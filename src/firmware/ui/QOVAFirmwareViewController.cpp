@@ -801,6 +801,14 @@ QOVANotificationWindow::Subject QOVAFirmwareViewController::subjectOf(const QOVA
     return subject;
 }
 
+QOVANotificationWindow::Subject QOVAFirmwareViewController::askedSubjectOf(const QOVAFirmwareModel &row)
+{
+    QOVANotificationWindow::Subject subject = subjectOf(row);
+    if (!row.updateAskedName.isEmpty())
+        subject.deviceName = row.updateAskedName;
+    return subject;
+}
+
 void QOVAFirmwareViewController::showFailureToast(const QString &text, const QOVAFirmwareModel &row)
 {
     QOVANotificationWindow::showNew(false, text, subjectOf(row));
@@ -818,9 +826,7 @@ void QOVAFirmwareViewController::tellUpdateDidNotFinish(const QOVAFirmwareModelR
 void QOVAFirmwareViewController::endUpdateAs(const QOVAFirmwareModelRef &row,
                                              const std::optional<QOVAFailure> &failure, const QString &text)
 {
-    QOVANotificationWindow::Subject subject = subjectOf(*row);
-    if (!row->updateAskedName.isEmpty())
-        subject.deviceName = row->updateAskedName;
+    const QOVANotificationWindow::Subject subject = askedSubjectOf(*row);
     const QString version = row->localUpdate ? QString() : row->updatePackage.version;
     QOVADeviceRequests::endCarried({QOVAUserRequest::FirmwareUpdate, subject, {{QStringLiteral("version"), version}}},
                                    failure, text);
@@ -1268,9 +1274,7 @@ void QOVAFirmwareViewController::signInUsingPassword(QOVAUpgradeSignInWindow *wi
     QPointer<QOVAFirmwareViewController> self(this);
     QPointer<QOVAUpgradeSignInWindow> asked(window);
     const QOVAActionTicket ticket = window->startSignIn();
-    QOVANotificationWindow::Subject subject = subjectOf(*model);
-    if (!model->updateAskedName.isEmpty())
-        subject.deviceName = model->updateAskedName;
+    const QOVANotificationWindow::Subject subject = askedSubjectOf(*model);
     // Its end is told under the device when the page no longer says it
     // (the window has gone); a sign-in the user gave up says nothing.
     const bool sent = QOVADeviceRequests::ask(

@@ -97,6 +97,8 @@ public:
     // The device of a row as a toast names it: the name its row shows, and
     // its serial number.
     static QOVANotificationWindow::Subject subjectOf(const QOVAFirmwareModel &row);
+    // The same, named as the user knew it when the update was asked.
+    static QOVANotificationWindow::Subject askedSubjectOf(const QOVAFirmwareModel &row);
     // A failure toast with the text, under the row's device.
     void showFailureToast(const QString &text, const QOVAFirmwareModel &row);
     // The row's update (its sign-in, download or flash) was cut by its
