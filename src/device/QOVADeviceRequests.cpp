@@ -163,8 +163,11 @@ void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::Devi
     const QString serial = ended.subject.serialNumber;
     if (departed && departureShown(serial))
         return;
-    // (An end at the application's quit says nothing, whatever the asker's words.)
-    const bool quit = ended.end != QOVADeviceRequests::End::Done && ended.failure.cause() == QOVAFailure::Cause::Quit;
+    // (An end at the application's quit, or one the user called off, says
+    // nothing, whatever the asker's words.)
+    const bool quit = ended.end != QOVADeviceRequests::End::Done
+                      && (ended.failure.cause() == QOVAFailure::Cause::Quit
+                          || ended.failure.cause() == QOVAFailure::Cause::Withdrawn);
     const QString text = departed || quit || words.isEmpty() ? QOVADeviceRequests::endText(ended) : words;
     if (text.isEmpty())
         return;
@@ -378,6 +381,7 @@ QOVADeviceRequests::End QOVADeviceRequests::endOf(const QOVAFailure &failure)
     case QOVAFailure::Cause::NotSent:
     case QOVAFailure::Cause::HeldBehind:
     case QOVAFailure::Cause::LeftUnsent:
+    case QOVAFailure::Cause::Withdrawn:
         return End::NotSent;
     case QOVAFailure::Cause::DeviceFailed:
     case QOVAFailure::Cause::NoAnswer:
@@ -436,6 +440,8 @@ QString QOVADeviceRequests::endText(const Ended &end)
             return qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED");
         if (end.failure.cause() == QOVAFailure::Cause::LeftUnsent)
             return departureText(row, end.subject);
+        if (end.failure.cause() == QOVAFailure::Cause::Withdrawn)
+            return QString();
         if (readFirstFailed(end))
             return row.refusedText ? qtTrId(row.refusedText) : QString();
         return row.notSentText ? qtTrId(row.notSentText) : QString();

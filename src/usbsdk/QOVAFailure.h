@@ -35,6 +35,9 @@ public:
         LeftUnsent,
         // The application quit before the answer.
         Quit,
+        // The user called it off before any of it reached the device (a
+        // firmware download cancelled): it holds what it held.
+        Withdrawn,
     };
 
     QOVAFailure() = default;
@@ -52,6 +55,7 @@ public:
     static QOVAFailure heldBehind(const QString &text) { return {Cause::HeldBehind, text}; }
     static QOVAFailure departed(const QString &text) { return {Cause::Departed, text}; }
     static QOVAFailure leftUnsent(const QString &text) { return {Cause::LeftUnsent, text}; }
+    static QOVAFailure withdrawn(const QString &text) { return {Cause::Withdrawn, text}; }
     // A departure of the device, whether or not anything had reached it.
     bool isDeparture() const { return m_cause == Cause::Departed || m_cause == Cause::LeftUnsent; }
 
@@ -80,6 +84,7 @@ public:
         case Cause::NotSent:
         case Cause::HeldBehind:
         case Cause::LeftUnsent:
+        case Cause::Withdrawn:
             return false;
         }
         return true;
@@ -108,6 +113,8 @@ public:
             return "device left before it was sent";
         case Cause::Quit:
             return "application quit";
+        case Cause::Withdrawn:
+            return "cancelled";
         }
         return "?";
     }

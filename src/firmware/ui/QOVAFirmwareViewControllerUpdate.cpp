@@ -412,7 +412,10 @@ void QOVAFirmwareViewController::transferEnded(const std::shared_ptr<Transfer> &
             endUpdate(r);
             updateDeviceListModel(r);
             if (error->isCancelled()) {
+                // Cut short by another transfer of the address: nothing
+                // reached the device, and the row offers Update again.
                 r->upgradeState = r->isDFU() ? 2 : 1;
+                endUpdateAs(r, QOVAFailure::notSent(error->localizedDescription));
             } else {
                 r->upgradeState = 8;
                 if (error->code == QOVANetworkError::Md5Mismatch)
@@ -597,6 +600,9 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
             self->setDeviceListStatus(0, model->serialNumber);
             self->reloadTableView();
             self->upgrade_checkUpdateGroup(model);
+            // Asleep: nothing was sent, and the user is told to wake it.
+            self->endUpdateAs(model, QOVAFailure::notSent(QStringLiteral("the remote control is asleep")),
+                              qtTrId("STRING_PRESS_TO_WAKEUP_REMOTE"));
         },
         failed);
 }
@@ -735,6 +741,9 @@ void QOVAFirmwareViewController::cancelDownload(QOVAFirmwareUpgradeCell *cell)
     QOVA_LOG(INFO, DFU, "The download of version %s for %s is cancelled", qUtf8Printable(row->updatePackage.version),
              qUtf8Printable(row->serialNumber));
     endUpdate(row);
+    // The user's own press: logged as the update's end, and told by the
+    // row offering Update again.
+    endUpdateAs(row, QOVAFailure::withdrawn(QStringLiteral("the download was cancelled")));
     updateDeviceListModel(row);
     row->upgradeState = row->isDFU() ? 2 : 1;
     redrawRow(row);

@@ -321,8 +321,16 @@ TEST_F(FirmwareUpdate, CancelDownloadFailureAndFlashFailure)
     EXPECT_TRUE(cell(run)->cancelButton()->isVisible());
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("PK10")), 2);
     shot(delegate()->mainWindow(), QStringLiteral("firmware_downloading"));
+    testsupport::ToastRecorder cancelled;
     click(cell(run)->cancelButton());
     click(cell(dfu)->cancelButton());
+    // Each cancel ends its update, the user's own press: logged, not told.
+    for (const QString &serial : {QStringLiteral("PK10"), QStringLiteral("PK11")}) {
+        EXPECT_TRUE(logText().contains(QStringLiteral("(%1): not sent (cancelled), the download was cancelled").arg(serial)))
+            << qPrintable(serial);
+    }
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(cancelled.isEmpty()) << qPrintable(cancelled.describe());
     EXPECT_EQ(run->upgradeState, 1);
     EXPECT_EQ(dfu->upgradeState, 2);
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("PK10")), 0);
@@ -553,10 +561,15 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_info_failed"));
     bus()->device(QStringLiteral("OR30"))->clearFaults();
 
-    // Asleep at upgrade time.
+    // Asleep at upgrade time: nothing is sent, and the user is told to
+    // wake it.
     catalogue->setRemoteActive(false);
+    testsupport::ToastRecorder asleep;
     click(cell(remote)->updateButton());
     ASSERT_TRUE(waitUntil([&] { return !remote->active; }));
+    ASSERT_TRUE(waitUntil([&] { return !asleep.isEmpty(); }));
+    EXPECT_EQ(asleep.texts(), QStringList{qtTrId("STRING_PRESS_TO_WAKEUP_REMOTE")}) << qPrintable(asleep.describe());
+    EXPECT_TRUE(logText().contains(QStringLiteral("): not sent (not sent), the remote control is asleep")));
     EXPECT_EQ(remote->upgradeState, 1);
     EXPECT_TRUE(cell(remote)->updateButton()->disabled());
     EXPECT_TRUE(cell(remote)->failedView()->isVisible());
