@@ -108,13 +108,6 @@ inline void devicetestInitImages()
 
 namespace devicetest {
 
-// The wait (unscaled seconds) of a test whose device loses one reply on
-// purpose and answers every other: short, so that the lost one fails soon,
-// yet half a second at the tests' time scale, so that a loaded machine
-// still takes the answers the device does give in time (at the ordinary
-// 10 s, 100 ms scaled, a busy run failed reads the device had answered).
-constexpr double kLostReplySeconds = 50.0;
-
 // Lets an ordinary device request wait that many (unscaled) seconds for its
 // reply for the life of the object: for a device made to answer slower than
 // the default wait on purpose.
@@ -259,6 +252,19 @@ inline QStringList receivedUrls(const SimHandle &handle)
 inline int requestCount(const SimHandle &handle, const QString &url)
 {
     return int(receivedUrls(handle).count(url));
+}
+
+// With the channels' clock held, and the request a test loses already seen
+// by the device: once all the device did answer has reached the
+// application, every request still out gives up as unanswered.
+[[nodiscard]] inline bool loseWhatIsStillOut(HeldExchangeClock &clock, const SimHandle &handle)
+{
+    if (!waitUntil([&] { return handle.device->repliesOnTheirWay() == 0 && handle.device->pendingReplyFrames() == 0; }))
+        return false;
+    if (!runPostedEvents())
+        return false;
+    clock.runOutBounds();
+    return true;
 }
 
 class DevicePageFixture : public ::testing::Test {

@@ -10,7 +10,6 @@
 #include "QOVAImageView.h"
 #include "QOVAPopUpButton.h"
 #include "QOVAReadGate.h"
-#include "QOVAReplyBounds.h"
 #include "QOVATextField.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVACameraTrackingView.h"
@@ -205,11 +204,12 @@ TEST_F(FreshWrite, WriteOfUnknownOutcomeIsReadAgain)
         const char *name;
         QStringList fault;
         const char *told;
+        bool unanswered = false;  // the write itself is never answered
     } cases[] = {
         // No readable answer: it may have been taken.
         {"unreadable head", {"raw-head", "{not a head"}, "NOTIFICATION_TIP_ANSWER_UNREAD"},
         // No answer to this write came: it may have been taken.
-        {"another id", {"msg-id", "999"}, "NOTIFICATION_TIP_NOT_ANSWERED"},
+        {"another id", {"msg-id", "999"}, "NOTIFICATION_TIP_NOT_ANSWERED", true},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -225,11 +225,16 @@ TEST_F(FreshWrite, WriteOfUnknownOutcomeIsReadAgain)
         const int reads = count(bar, QStringLiteral("audio"), "GET");
 
         {
-            ScopedReplyWait wait(kLostReplySeconds);
+            HeldExchangeClock clock;
             ASSERT_TRUE(fault(serial, {"writes-only"}));
             ASSERT_TRUE(fault(serial, c.fault));
+            const int writes = count(bar, QStringLiteral("audio"), "PUT");
             toasts.clear();
             click(audio->stereoSwitch());
+            if (c.unanswered) {
+                ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("audio"), "PUT") > writes; }));
+                ASSERT_TRUE(loseWhatIsStillOut(clock, bar));
+            }
             ASSERT_TRUE(waitUntil([&] { return toasts.shown(c.told); }));
             // The read before the write, and the read again after it.
             ASSERT_TRUE(waitUntil([&] { return count(bar, QStringLiteral("audio"), "GET") >= reads + 2; }));

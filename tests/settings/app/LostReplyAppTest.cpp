@@ -10,7 +10,6 @@
 
 #include "QOVALabel.h"
 #include "QOVAReadGate.h"
-#include "QOVAReplyBounds.h"
 #include "QOVARequestFailureText.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVAPresetView.h"
@@ -95,12 +94,14 @@ TEST_F(SettingsAppFixture, ALostWriteCostsOneFailureAndTheSameWriteAskedAgainGoe
             // The device loses the write: it keeps nothing of it (it
             // answers it with a status of its own, leaving its settings as
             // they are) and that answer never comes.
-            ScopedReplyWait wait(kLostReplySeconds);
+            HeldExchangeClock clock;
             ASSERT_TRUE(fault(serial, {"writes-only"}));
             ASSERT_TRUE(fault(serial, {"no-reply"}));
             ASSERT_TRUE(fault(serial, {"request", "PUT", c.url, "500", "lost"}));
             toasts.clear();
             c.change();
+            ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(c.url), "PUT") > sent; }));
+            ASSERT_TRUE(loseWhatIsStillOut(clock, device));
             ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
             EXPECT_EQ(toasts.texts().first(), qtTrId(c.failure));
             // The toast as it stands once faded in.
@@ -183,11 +184,14 @@ TEST_F(SettingsAppFixture, AnotherChangeBehindALostWriteSaysToPlugTheDeviceAgain
     ASSERT_TRUE(usable(audio->stereoSwitch()));
     {
         // The device takes the write, and its answer never comes.
-        ScopedReplyWait wait(kLostReplySeconds);
+        HeldExchangeClock clock;
         ASSERT_TRUE(fault(serial, {"writes-only"}));
         ASSERT_TRUE(fault(serial, {"no-reply"}));
+        const int writes = count(device, QStringLiteral("audio"), "PUT");
         toasts.clear();
         click(audio->stereoSwitch());
+        ASSERT_TRUE(waitUntil([&] { return count(device, QStringLiteral("audio"), "PUT") > writes; }));
+        ASSERT_TRUE(loseWhatIsStillOut(clock, device));
         ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
         ASSERT_TRUE(fault(serial, {"clear"}));
     }
@@ -274,11 +278,14 @@ TEST_F(SettingsAppFixture, ARequestBehindALostOneSaysAtOnceToPlugTheDeviceAgain)
             return;
         {
             // The device takes the request, and its answer never comes.
-            ScopedReplyWait wait(kLostReplySeconds);
+            HeldExchangeClock clock;
             ASSERT_TRUE(fault(serial, {"writes-only"}));
             ASSERT_TRUE(fault(serial, {"no-reply"}));
+            const int sentBefore = count(device, QLatin1String(c.url), "PUT");
             toasts.clear();
             c.lost();
+            ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(c.url), "PUT") > sentBefore; }));
+            ASSERT_TRUE(loseWhatIsStillOut(clock, device));
             ASSERT_TRUE(waitUntil(c.lostTold));
             ASSERT_TRUE(fault(serial, {"clear"}));
         }
