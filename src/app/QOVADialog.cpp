@@ -33,6 +33,9 @@ const char *const kDefaultProperty = "qova_default";
 const char *const kDestructiveProperty = "qova_destructive";
 const char *const kDeviceProperty = "qova_device";
 const char *const kEndsWithOwnerProperty = "qova_ends_with_owner";
+// Set on a window shown unmodal while another program had the keys, until
+// it is shown anew, modal (QOVADialog::becomeModal).
+const char *const kModalOnceOursProperty = "qova_modal_once_ours";
 const char *const kTitleLineName = "qova_title_line";
 
 // A dialog shown for the first time belongs to the device whose page is on
@@ -425,10 +428,6 @@ QOVADialog::QOVADialog(QWidget *parent, Frame frame)
     // Never larger than its owner makes it: nothing to maximize or drag.
     setSizeGripEnabled(false);
     addQuitShortcut();
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && m_modalOnceOurs)
-            QMetaObject::invokeMethod(this, &QOVADialog::becomeModal, Qt::QueuedConnection);
-    });
 }
 
 bool QOVADialog::compositorPlacesWindows()
@@ -477,13 +476,30 @@ void QOVADialog::openModal(QDialog *dialog, Frame frame)
     takeDialogFlags(dialog, ownTitle ? Frame::None : frame);
     if (ownTitle && !dialog->findChild<QLabel *>(QLatin1String(kTitleLineName), Qt::FindDirectChildrenOnly))
         new TitleLine(dialog);
-    dialog->setWindowModality(Qt::WindowModal);
     // On the turn after it ended: its own handlers (what it chose) have run
     // then, and a window they opened keeps the keys.
     connect(dialog, &QDialog::finished, qApp, [opener] { giveKeysBackLater(opener); });
     takeShownDevice(dialog);
     showWithoutKeysUnlessOurs(dialog);
-    dialog->open();
+    // (Opened by a device's answer while the user is in another program, it
+    // waits unmodal until the user is back.)
+    dialog->setWindowModality(modalOnceOurs(dialog, true) ? Qt::NonModal : Qt::WindowModal);
+    dialog->show();
+}
+
+bool QOVADialog::modalOnceOurs(QDialog *dialog, bool takesKeys)
+{
+    const bool waits = takesKeys && !applicationHasKeys() && QGuiApplication::platformName() == QLatin1String("xcb");
+    dialog->setProperty(kModalOnceOursProperty, waits);
+    if (waits && !dialog->findChild<QObject *>(QLatin1String(kModalOnceOursProperty), Qt::FindDirectChildrenOnly)) {
+        auto *watch = new QObject(dialog);
+        watch->setObjectName(QLatin1String(kModalOnceOursProperty));
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, watch, [dialog](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                QMetaObject::invokeMethod(dialog, [dialog] { becomeModal(dialog); }, Qt::QueuedConnection);
+        });
+    }
+    return waits;
 }
 
 QWidget *QOVADialog::keyHolder(const QWidget *opening)
@@ -703,16 +719,10 @@ void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoi
     if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == keys)
         setWindowFlag(Qt::WindowDoesNotAcceptFocus, !keys);
     setAttribute(Qt::WA_ShowWithoutActivating, !keys || !ours);
-    // Under X11 the toolkit asks the window manager to activate a modal
-    // window once it is mapped, whatever WA_ShowWithoutActivating says (the
-    // request also replaces the zero user time that attribute gave it), and
-    // a window manager takes that request for the user's: it gives the
-    // window the keys, taking them from the program the user is in. Shown
-    // while another program has the keys (opened by a device's answer), the
-    // window waits unmodal, behind the page's mask, until the user comes
-    // back to the application; it is then shown anew, modal (becomeModal).
-    m_modalOnceOurs = keys && !ours && QGuiApplication::platformName() == QLatin1String("xcb");
-    setWindowModality(keys && !m_modalOnceOurs ? Qt::WindowModal : Qt::NonModal);
+    // Shown while another program has the keys (opened by a device's
+    // answer), the window waits unmodal, behind the page's mask, until the
+    // user comes back to the application (modalOnceOurs).
+    setWindowModality(keys && !modalOnceOurs(this, keys) ? Qt::WindowModal : Qt::NonModal);
     const bool wasShown = isVisible();
     show();
     if (keys) {
@@ -761,26 +771,29 @@ QWidget *QOVADialog::initialControl() const
     return nullptr;
 }
 
-void QOVADialog::becomeModal()
+void QOVADialog::becomeModal(QDialog *dialog)
 {
-    if (!m_modalOnceOurs || !applicationHasKeys())
+    if (!dialog->property(kModalOnceOursProperty).toBool() || !applicationHasKeys())
         return;
-    m_modalOnceOurs = false;
-    if (!isVisible())
+    dialog->setProperty(kModalOnceOursProperty, false);
+    if (!dialog->isVisible())
         return;
     // A window's modality changes with its next show: hidden and shown again
     // at once, as the same opening (nothing it ended gives the keys back,
     // nothing deleted on close goes).
-    const bool deleteOnClose = testAttribute(Qt::WA_DeleteOnClose);
-    m_showingAnew = true;
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    QDialog::setVisible(false);
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
-    QDialog::setVisible(true);
-    setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
-    m_showingAnew = false;
-    askKeysFor(this, KeysAsk::ForTheUser);
+    auto *own = qobject_cast<QOVADialog *>(dialog);
+    const bool deleteOnClose = dialog->testAttribute(Qt::WA_DeleteOnClose);
+    if (own)
+        own->m_showingAnew = true;
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->QDialog::setVisible(false);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    dialog->QDialog::setVisible(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    if (own)
+        own->m_showingAnew = false;
+    askKeysFor(dialog, KeysAsk::ForTheUser);
 }
 
 void QOVADialog::takeInitialFocus()

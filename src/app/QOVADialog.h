@@ -193,17 +193,23 @@ private:
     void repairFocus();
     // Clicks the default button for a Return; false when there is none.
     bool returnChoosesDefault(const QKeyEvent *key);
-    // A window shown while another program has the keys waits unmodal
-    // (see presentOverContent); once the application has the keys again it
-    // is shown anew, modal, and takes them.
-    void becomeModal();
+    // Under X11 the toolkit asks the window manager to activate a modal
+    // window once it is mapped, whatever WA_ShowWithoutActivating says (the
+    // request also replaces the zero user time that attribute gave it), and
+    // a window manager takes that request for the user's: it would take the
+    // keys from the program the user is in. Whether dialog, about to be
+    // shown, waits unmodal for that reason (it takes keys, and another
+    // program has them: it was opened by a device's answer); then once the
+    // application has the keys again it is shown anew, modal, and takes
+    // them (becomeModal).
+    static bool modalOnceOurs(QDialog *dialog, bool takesKeys);
+    static void becomeModal(QDialog *dialog);
 
     QPointer<QWidget> m_parentView;
     QPointer<QOVAButton> m_default;
     bool m_filtering = false;
     bool m_repairQueued = false;
     bool m_takesKeys = true;
-    bool m_modalOnceOurs = false;
     bool m_showingAnew = false;
     QPointer<QWidget> m_focusBefore;
     QList<QPointer<QAction>> m_quitActions;

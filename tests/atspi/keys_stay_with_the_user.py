@@ -10,8 +10,10 @@ plugged while the application shows its empty page, the shown device
 unplugged while another stays, the device of an open chooser or of an open
 window unplugged, a window opened by a device's answer (a certificate's
 details asked for, the answer held back until the user is in the other
-program); that window has the keys once the user comes back. The collecting window of a log download is read, and takes Tab
-and Escape. A window closed leaves the accessibility tree.
+program), and a chooser opened by a device's answer (the audio test's
+Save chooser, once its Stop is answered); that window has the keys once
+the user comes back. The collecting window of a log download is read, and
+takes Tab and Escape. A window closed leaves the accessibility tree.
 
 One application start serves the whole table; a row starts where the row
 before it left the focus.
@@ -83,6 +85,12 @@ def rows(home):
           "other:keeps"]),
         ("A device plugged while the empty page shows: the other program keeps the keys",
          ["plug:orbrin:ORKS4", "shows:Zentaro Halvex", "other:keeps", "other:leave", "tabto:Halvex"]),
+        ("A device's answer opens a chooser: the other program keeps the keys, and the chooser has them after",
+         ["key:Return", "focus:Status", "downto:Diagnostics", "key:Return", "said:expanded", "downto:Audio Test",
+          "key:Return", "name:Start Test", "tabto:Start Test", "key:Return", "focus:Stop",
+          "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take", "release:",
+          "shows:The recording has ended", "other:keeps", "other:leave", "window:The recording has ended",
+          "focus:File name", "key:Escape", "window:Discard", "tabto:Discard", "key:Return", "focus:Start Test"]),
     ]
 
 
