@@ -40,10 +40,12 @@ SHOWN = re.compile(r"\((ORKS\d)\)")
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "certificates", "data")
 
 # From a device page's side menu (on its first row, Status) to the logs'
-# Save As chooser, and to the Install Certificate window.
+# Save As chooser, and to the Install Certificate window. The chooser's list
+# of places, whose current item is set as it opens, is not told as a focus:
+# the keys are in the file name.
 TO_SAVE_AS = ["downto:Diagnostics", "key:Return", "said:expanded", "downto:Logs", "key:Return",
               "name:Download System Log", "tabto:Download System Log", "key:Return", "window:Save",
-              "focus:File name"]
+              "focus:File name", "nofocus:Computer"]
 TO_INSTALL = ["downto:Admin Settings", "key:Return", "focus:Password", "type:Orvalinde1", "key:Return",
               "focus:General Settings", "downto:Certificates", "key:Return", "name:Install", "tabto:Install",
               "key:Return", "tabto:Choose File"]

@@ -29,6 +29,8 @@ Steps:
                   control tabbed to on the way, says nothing of what the key
                   did); TEXT may be parts joined by " … ", which one line
                   must hold in that order
+    nofocus:NAME  once Orca has caught up, fails if the application told it,
+                  after the last key played, of a focus on an object named NAME
     first:TEXT    waits until Orca has said something containing TEXT in the
                   section, and fails unless that is the first thing Orca has
                   said in it (nothing heard before it)
@@ -48,6 +50,7 @@ Prints each section's spoken lines; --log FILE keeps Orca's whole log.
 """
 
 import argparse
+import re
 import sys
 
 import pyatspi
@@ -306,6 +309,14 @@ class Player:
                 at = next(i for i, line in enumerate(lines) if line_holds(line, value))
                 if kind == "first" and at > 0:
                     return "Orca said %r before %r" % (lines[:at], value)
+            elif kind == "nofocus":
+                # Checked once Orca has caught up with what the key did: the
+                # events Orca was sent, whatever it made of them.
+                self.catch_up(acts=False)
+                told = re.search(r"object:state-changed:focused for \[[^]|]*\| %s\] in \[application[^]]*\] \(1, "
+                                 % re.escape(value), self.orca.since(self.acted))
+                if told:
+                    return "the application told Orca of a focus on %r after the last key" % value
             else:
                 return "unknown step %r" % step
         return None

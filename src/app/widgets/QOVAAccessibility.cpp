@@ -512,6 +512,23 @@ private:
     }
 };
 
+// An item view whose current item changes while it does not have the focus
+// (a file chooser's list of places, as its folder loads behind the field
+// that has it) is told by the toolkit as a focus on that item all the same:
+// a screen reader moves there and reads it, wherever the keys are. Only a
+// focus the view has is passed on.
+void passUpdate(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus) {
+        auto *view = qobject_cast<QAbstractItemView *>(event->object());
+        if (view && !view->hasFocus())
+            return;
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(passUpdate);
+}
+
 class ArrivalEnder : public QObject {
 public:
     bool eventFilter(QObject *, QEvent *event) override
@@ -531,6 +548,7 @@ void install()
     static std::once_flag installed;
     std::call_once(installed, [] {
         QAccessible::installFactory(kitFactory);
+        QAccessible::installUpdateHandler(passUpdate);
         QOVAFocus::trackInput();
         if (QCoreApplication *app = QCoreApplication::instance()) {
             auto *namer = new ScrollBarNamer;
