@@ -25,6 +25,7 @@ Each wait here ends as soon as what it waits for is there; its bound only
 ends a run that hangs.
 """
 
+import ctypes
 import os
 import re
 import shutil
@@ -63,6 +64,35 @@ def wait_for(predicate, limit, poll=0.1):
             return found
         time.sleep(poll)
     return None
+
+
+def where_keys_go():
+    """Where the X server sends the keys now, and the window the window
+    manager calls active, with their names: what a key that went unheard
+    was sent to."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return "no X display"
+    window, revert = ctypes.c_ulong(), ctypes.c_int()
+    x11.XGetInputFocus(display, ctypes.byref(window), ctypes.byref(revert))
+    x11.XCloseDisplay(display)
+
+    def named(window_id):
+        out = subprocess.run(["xprop", "-id", str(window_id), "WM_NAME"], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True).stdout.strip()
+        return out.partition("=")[2].strip() or "no name"
+
+    active = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True).stdout
+    found = re.search(r"(0x[0-9a-fA-F]+)", active)
+    active_id = int(found.group(1), 16) if found else 0
+    return "the X server sends keys to %#x (%s); the window manager's active window is %#x (%s)" % (
+        window.value, named(window.value) if window.value > 1 else "none", active_id,
+        named(active_id) if active_id else "none")
 
 
 def find_application(pid):

@@ -57,7 +57,7 @@ import pyatspi
 
 # The tree check beside this script reads the same tree the same way.
 from screen_reader_tree import walk
-from desktop_session import START_LIMIT_S, STEP_LIMIT_S, Session, SessionError, wait_for
+from desktop_session import START_LIMIT_S, STEP_LIMIT_S, Session, SessionError, wait_for, where_keys_go
 
 # X keysyms of the keys a step may name (letters and digits are their own).
 KEYSYMS = {
@@ -257,7 +257,7 @@ class Player:
                 for i, key in enumerate([value] if kind == "key" else list(value)):
                     self.catch_up(acts=i == 0)
                     if not self.press_taken(key):
-                        return "Orca never took the key %r" % key
+                        return "Orca never took the key %r: %s" % (key, where_keys_go())
             elif kind == "name":
                 def shown():
                     return any((n.name or "") == value for n in walk(app))
@@ -294,7 +294,7 @@ class Player:
                         break
                     self.catch_up()
                     if not self.press_taken(key):
-                        return "Orca never took the key %r" % key
+                        return "Orca never took the key %r: %s" % (key, where_keys_go())
                     if not wait_for(lambda: (lambda now: now and now != was)(focused(app)), STEP_LIMIT_S):
                         return "%s did not move the focus from %r" % (key, focused_name(app))
                     if not self.focus_named(self.acted):
