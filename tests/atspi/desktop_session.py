@@ -82,9 +82,15 @@ def where_keys_go():
     x11.XCloseDisplay(display)
 
     def named(window_id):
-        out = subprocess.run(["xprop", "-id", str(window_id), "WM_NAME"], stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, text=True).stdout.strip()
-        return out.partition("=")[2].strip() or "no name"
+        props = subprocess.run(["xprop", "-id", str(window_id), "_NET_WM_NAME", "WM_NAME", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                "WM_TRANSIENT_FOR"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               text=True).stdout.split("\n")
+        info = subprocess.run(["xwininfo", "-id", str(window_id)], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout
+        shape = re.search(r"-geometry (\S+)", info)
+        state = re.search(r"Map State: (\S+)", info)
+        return "; ".join([p.strip() for p in props if p.strip()]
+                         + ["geometry %s, %s" % (shape.group(1) if shape else "?", state.group(1) if state else "?")])
 
     active = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True).stdout
