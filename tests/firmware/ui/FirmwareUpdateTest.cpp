@@ -570,6 +570,7 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     ASSERT_TRUE(waitUntil([&] { return !asleep.isEmpty(); }));
     EXPECT_EQ(asleep.texts(), QStringList{qtTrId("STRING_PRESS_TO_WAKEUP_REMOTE")}) << qPrintable(asleep.describe());
     EXPECT_TRUE(logText().contains(QStringLiteral("): not sent (not sent), the remote control is asleep")));
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_asleep"));
     EXPECT_EQ(remote->upgradeState, 1);
     EXPECT_TRUE(cell(remote)->updateButton()->disabled());
     EXPECT_TRUE(cell(remote)->failedView()->isVisible());
