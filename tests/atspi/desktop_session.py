@@ -66,19 +66,31 @@ def wait_for(predicate, limit, poll=0.1):
     return None
 
 
-def where_keys_go():
-    """Where the X server sends the keys now, and the window the window
-    manager calls active, with their names: what a key that went unheard
-    was sent to."""
+def x11_library():
+    """Xlib, its calls used here typed."""
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def keys_window(x11, display):
+    """The window the X server sends the keys to."""
+    window, revert = ctypes.c_ulong(), ctypes.c_int()
+    x11.XGetInputFocus(display, ctypes.byref(window), ctypes.byref(revert))
+    return window.value
+
+
+def where_keys_go():
+    """Where the X server sends the keys now, and the window the window
+    manager calls active, with their names: what a key that went unheard
+    was sent to."""
+    x11 = x11_library()
     display = x11.XOpenDisplay(None)
     if not display:
         return "no X display"
-    window, revert = ctypes.c_ulong(), ctypes.c_int()
-    x11.XGetInputFocus(display, ctypes.byref(window), ctypes.byref(revert))
+    focus = keys_window(x11, display)
     x11.XCloseDisplay(display)
 
     def named(window_id):
@@ -97,7 +109,7 @@ def where_keys_go():
     found = re.search(r"(0x[0-9a-fA-F]+)", active)
     active_id = int(found.group(1), 16) if found else 0
     return "the X server sends keys to %#x (%s); the window manager's active window is %#x (%s)" % (
-        window.value, named(window.value) if window.value > 1 else "none", active_id,
+        focus, named(focus) if focus > 1 else "none", active_id,
         named(active_id) if active_id else "none")
 
 

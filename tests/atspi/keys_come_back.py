@@ -17,13 +17,12 @@ Run under a session bus and an X server of its own:
     xvfb-run -a dbus-run-session -- /usr/bin/python3 keys_come_back.py APP SIMCTL
 """
 
-import ctypes
 import os
 import re
 import subprocess
 import sys
 
-from desktop_session import STEP_LIMIT_S, stop_process, wait_for
+from desktop_session import STEP_LIMIT_S, keys_window, stop_process, wait_for, x11_library
 from orca_speech import TableRow, play_table
 
 SERIAL = "ORKB1"
@@ -89,11 +88,7 @@ class OtherProgram:
                                             stdout=out, stderr=subprocess.STDOUT)
         self.window = None
         self.barriers = 0
-        self.x11 = ctypes.CDLL("libX11.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong),
-                                            ctypes.POINTER(ctypes.c_int)]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11_library()
         self.display = self.x11.XOpenDisplay(None)
 
     def started(self):
@@ -105,10 +100,7 @@ class OtherProgram:
 
     def keys_window(self):
         """The window the X server sends the keys to."""
-        window = ctypes.c_ulong()
-        revert = ctypes.c_int()
-        self.x11.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
-        return window.value
+        return keys_window(self.x11, self.display)
 
     def has_keys(self):
         return self.window is not None and self.keys_window() == self.window
