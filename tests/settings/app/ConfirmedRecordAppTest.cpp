@@ -490,12 +490,9 @@ TEST_F(ConfirmedRecord, UnansweredWriteWhoseReadAgainFailsIsSaid)
         ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(w.url), "PUT") > writes; }));
         ASSERT_TRUE(fault(serial, {"clear"}));
         ASSERT_TRUE(fault(serial, {"no-reply"}));
-        // What the device answered before has reached the application.
-        ASSERT_TRUE(waitUntil(
-            [&] { return device.device->repliesOnTheirWay() == 0 && device.device->pendingReplyFrames() == 0; }));
-        ASSERT_TRUE(runPostedEvents());
+        // (The read before the write was seen before the write was.)
         const int reads = count(device, QLatin1String(w.url), "GET");
-        clock.runOutBounds();
+        ASSERT_TRUE(loseWhatIsStillOut(clock, device));
         ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_NOT_ANSWERED"); }));
         // The read again is out, and lost as well.
         ASSERT_TRUE(waitUntil([&] { return count(device, QLatin1String(w.url), "GET") > reads; }));
