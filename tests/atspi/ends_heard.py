@@ -31,7 +31,7 @@ CAMERAS = ("PRK1", "PRK2")
 def install(name):
     """From the certificates page's Install: the window, a CA file chosen by
     keys, up to its Install button."""
-    return ["tabto:Install", "key:Return", "tabto:Choose File", "key:Return", "window:Open", "focus:File name",
+    return ["tabto:Install", "key:Return", "focus:Type", "tabto:Choose File", "key:Return", "window:Open", "focus:File name",
             "type:" + name, "key:Return", "focus:Choose File", "tabto:Install"]
 
 

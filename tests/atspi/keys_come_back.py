@@ -44,7 +44,7 @@ def rows(home):
     # it, where the focus is after, what Orca says after)
     return [
         ("Install Certificate: Choose File, a file chosen with Return",
-         TO_CERTIFICATES + ["tabto:Install", "key:Return", "tabto:Choose File", "key:Return",
+         TO_CERTIFICATES + ["tabto:Install", "key:Return", "focus:Type", "tabto:Choose File", "key:Return",
                             "window:Open", "focus:File name", "type:" + certificate, "key:Return"],
          "Choose File", "Choose File"),
         ("Install Certificate closed with Escape",

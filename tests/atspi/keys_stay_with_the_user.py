@@ -48,7 +48,7 @@ TO_SAVE_AS = ["downto:Diagnostics", "key:Return", "said:expanded", "downto:Logs"
               "focus:File name", "nofocus:Computer"]
 TO_INSTALL = ["downto:Admin Settings", "key:Return", "focus:Password", "type:Orvalinde1", "key:Return",
               "focus:General Settings", "downto:Certificates", "key:Return", "name:Install", "tabto:Install",
-              "key:Return", "tabto:Choose File"]
+              "key:Return", "focus:Type", "tabto:Choose File"]
 # Back from another program: it ends, and the window manager gives the keys
 # to the application's window below it.
 BACK = ["other:leave", "focus:Halvex"]
@@ -74,16 +74,16 @@ def rows(home):
           "log:ORKS3", "other:keeps", "unplug:noted", "gone:Save", "other:keeps"] + BACK),
         ("A window closed leaves the accessibility tree",
          ["count:windows", "key:Return", "focus:Status"] + TO_INSTALL
-         + ["key:Escape", "focus:Install", "key:Return", "tabto:Choose File", "key:Escape", "focus:Install",
+         + ["key:Escape", "focus:Install", "key:Return", "focus:Type", "tabto:Choose File", "key:Escape", "focus:Install",
             "windows:as counted"]),
         ("A device's answer opens a window: the other program keeps the keys, and the window has them after",
-         ["key:Return", "tabto:Choose File", "key:Return", "window:Open", "focus:File name", "type:ca.pem",
+         ["key:Return", "focus:Type", "tabto:Choose File", "key:Return", "window:Open", "focus:File name", "type:ca.pem",
           "key:Return", "focus:Choose File", "tabto:Install", "key:Return", "focus:Install", "tabto:Lab Root CA",
           "hold:GET wifi_server_detail", "key:Return", "other:take", "release:", "shows:Certificate Details",
           "other:keeps", "other:leave", "window:Certificate Details", "focus:Close", "key:Escape", "focus:Lab Root CA",
           "tabto:Install"]),
         ("The device of an open window unplugged: the other program keeps the keys",
-         ["key:Return", "tabto:Choose File", "other:take", "unplug:ORKS3", "gone:Install",
+         ["key:Return", "focus:Type", "tabto:Choose File", "other:take", "unplug:ORKS3", "gone:Install",
           "other:keeps"]),
         ("A device plugged while the empty page shows: the other program keeps the keys",
          ["plug:orbrin:ORKS4", "shows:Zentaro Halvex", "other:keeps", "other:leave", "tabto:Halvex"]),
