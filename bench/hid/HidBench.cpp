@@ -203,10 +203,10 @@ static void BM_GetRoundTrip(benchmark::State &state)
                     const auto *model = std::get_if<QOVAModelRef>(&reply);
                     decoded = decoded && model && qova_model_cast<DeviceInfoModel>(*model);
                 },
-                [&](const QString &error) {
+                [&](const QOVAFailure &error) {
                     done = true;
                     if (decoded)
-                        std::fprintf(stderr, "GET failed: %s\n", qUtf8Printable(error));
+                        std::fprintf(stderr, "GET failed: %s\n", qUtf8Printable(error.text()));
                     decoded = false;
                 },
                 QOVARepeat::Harmless);

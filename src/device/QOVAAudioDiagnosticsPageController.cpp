@@ -38,8 +38,8 @@ void QOVAAudioDiagnosticsPageController::audioDiagnosticRecord(bool start)
             if (auto *page = self ? self->diagnosticsPage() : nullptr)
                 page->saveAudioFile(bytes ? *bytes : QByteArray());
         },
-        [self, asked](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason));
+        [self, asked](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason.text()));
             if (auto *page = self ? self->diagnosticsPage() : nullptr)
                 page->closeAllWindows();
             QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_GET_DIAGNOSTICS_FILE"), asked);
@@ -56,7 +56,7 @@ void QOVAAudioDiagnosticsPageController::cancelAudioDiagnostic()
             if (auto model = replyModel<CancelModel>(reply))
                 logModel(*model);
         },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Cancel Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason));
+        [](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Cancel Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason.text()));
         });
 }

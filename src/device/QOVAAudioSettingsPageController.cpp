@@ -126,7 +126,7 @@ void QOVAAudioSettingsPageController::resetBassEnable(bool enable)
 void QOVAAudioSettingsPageController::restartDevice()
 {
     QPointer<QOVAAudioSettingsPageController> self(this);
-    sendRestart([self](const QString &) {
+    sendRestart([self](const QOVAFailure &) {
         if (auto *page = self ? self->audioPage() : nullptr)
             page->cancelChange();
     });

@@ -112,10 +112,10 @@ void QOVACameraSettingsPageController::getCameraSettingData(const QOVACameraSett
     QPointer<QOVACameraSettingsPageController> self(this);
     cameraPageManager()->getCameraSettingData(showing(),
         serialNumber(), model, [](const QString &) { qDebug("getCameraSettingData Success."); },
-        [self, model](const QString &reason) {
+        [self, model](const QOVAFailure &reason) {
             if (model)
                 model->setIsSupported(false);
-            QOVA_LOG(ERROR, UI, "getCameraSettingData failure, reason is %s", qUtf8Printable(reason));
+            QOVA_LOG(ERROR, UI, "getCameraSettingData failure, reason is %s", qUtf8Printable(reason.text()));
             if (self)
                 self->readFailed(0);
         });

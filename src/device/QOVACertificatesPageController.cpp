@@ -147,8 +147,8 @@ void QOVACertificatesPageController::getInstalledCertificateInformation()
             if (self && self->certificatesPage())
                 self->certificatesPage()->updateInstalledCertificateView(info);
         },
-        [](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Get Installed Certificateinfo Failure %s", qUtf8Printable(reason));
+        [](const QOVAFailure &reason) {
+            QOVA_LOG(INFO, UI, "Get Installed Certificateinfo Failure %s", qUtf8Printable(reason.text()));
         });
 }
 
@@ -167,8 +167,8 @@ void QOVACertificatesPageController::getInstalledCertificateDetailInformation(co
             else
                 self->certificatesPage()->certificateDetailFailed();
         },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get certificate detail failure, reason is %s", qUtf8Printable(reason));
+        [self](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Get certificate detail failure, reason is %s", qUtf8Printable(reason.text()));
             if (self && self->certificatesPage())
                 self->certificatesPage()->certificateDetailFailed();
         });
@@ -211,7 +211,7 @@ void QOVACertificatesPageController::getValidateCertificateInfo()
                 self->certificatesPage()->updateValidateCertificate(*model);
             QOVA_LOG(INFO, UI, "Get getValidateCertificateInfo Successfully");
         },
-        [](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Get getValidateCertificateInfo Failure %s", qUtf8Printable(reason));
+        [](const QOVAFailure &reason) {
+            QOVA_LOG(INFO, UI, "Get getValidateCertificateInfo Failure %s", qUtf8Printable(reason.text()));
         });
 }

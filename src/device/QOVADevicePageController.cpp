@@ -56,8 +56,8 @@ void QOVADevicePageController::sendRestart(QOVAFailureBlock refused)
 QOVAFailureBlock QOVADevicePageController::readFailure(const char *logPrefix, int read)
 {
     QPointer<QOVADevicePageController> self(this);
-    return [self, logPrefix, read](const QString &reason) {
-        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason));
+    return [self, logPrefix, read](const QOVAFailure &reason) {
+        QOVA_LOG(ERROR, UI, "%s%s", logPrefix, qUtf8Printable(reason.text()));
         if (self)
             self->readFailed(read);
     };

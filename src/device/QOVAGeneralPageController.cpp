@@ -51,8 +51,8 @@ void QOVAGeneralPageController::getGeneralInformation()
             if (QOVASettingsPageHost *h = self->host())
                 h->pageDeviceNameRead(model->device_name);
         },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get General Information failure: %s", qUtf8Printable(reason));
+        [self](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Get General Information failure: %s", qUtf8Printable(reason.text()));
             if (self)
                 self->readFailed();
         });

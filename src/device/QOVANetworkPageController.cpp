@@ -102,8 +102,8 @@ void QOVANetworkPageController::readStatus()
             for (int read : {RecordStatus, RecordIPv4, Record8021X})
                 self->readSucceeded(recordOf(model, read), read);
         },
-        [self, read](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get NetworkStatus Failure, reason is %s", qUtf8Printable(reason));
+        [self, read](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Get NetworkStatus Failure, reason is %s", qUtf8Printable(reason.text()));
             if (!self || !read.isCurrentOrLog("a network status read"))
                 return;
             for (int read : {RecordStatus, RecordIPv4, Record8021X})

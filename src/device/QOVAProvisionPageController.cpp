@@ -84,8 +84,8 @@ void QOVAProvisionPageController::requestProvision()
             if (page && !page->provisionModel(info->provision_server_info))
                 self->readFailed();
         },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Requset Provision Failure, reason is %s", qUtf8Printable(reason));
+        [self](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Requset Provision Failure, reason is %s", qUtf8Printable(reason.text()));
             if (self)
                 self->readFailed();
         });

@@ -181,7 +181,7 @@ void QOVAWiFiSettingsPageController::wifiList(QOVAWiFISettingsView *page)
             target->setWifiInfoModel(list);
             target->reloadNetworkMenu();
         },
-        [](const QString &reason) { QOVA_LOG(ERROR, UI, "Get WiFi List Failure: %s", qUtf8Printable(reason)); });
+        [](const QOVAFailure &reason) { QOVA_LOG(ERROR, UI, "Get WiFi List Failure: %s", qUtf8Printable(reason.text())); });
 }
 
 void QOVAWiFiSettingsPageController::requestWiFiConnectedList()
@@ -202,8 +202,8 @@ void QOVAWiFiSettingsPageController::requestWiFiConnectedList()
             if (auto *page = self->wifiPage())
                 page->connectedWiFiInformation(*saved);
         },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get WiFi Have Connected List Faiulre:%s", qUtf8Printable(reason));
+        [](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Get WiFi Have Connected List Faiulre:%s", qUtf8Printable(reason.text()));
         });
 }
 
@@ -276,7 +276,7 @@ void QOVAWiFiSettingsPageController::getWiFiCetificateInfo()
             if (auto *page = self->wifiPage())
                 page->wifiCertificateInfo(*info);
         },
-        [](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Get Wi-Fi Certificateinfo Failure %s", qUtf8Printable(reason));
+        [](const QOVAFailure &reason) {
+            QOVA_LOG(INFO, UI, "Get Wi-Fi Certificateinfo Failure %s", qUtf8Printable(reason.text()));
         });
 }

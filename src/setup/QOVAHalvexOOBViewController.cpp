@@ -64,8 +64,8 @@ void QOVAHalvexOOBViewController::getWiFiList()
                 return;
             self->m_wifiView->updateOOBWiFiList(wifiReplyModel<WifiInfoModel>(reply));
         },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get OOB WiFi List failure, the reason is %s", qUtf8Printable(reason));
+        [](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Get OOB WiFi List failure, the reason is %s", qUtf8Printable(reason.text()));
         });
 }
 
@@ -101,8 +101,8 @@ void QOVAHalvexOOBViewController::wifiStatus()
             }
             self->m_wifiView->updateOOBWiFiStatus(status);
         },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get WiFi Status is Failure: %s", qUtf8Printable(reason));
+        [](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Get WiFi Status is Failure: %s", qUtf8Printable(reason.text()));
         });
 }
 

@@ -433,8 +433,8 @@ void QOVASetupWizardController::getSimplePasswordStatus()
             const auto model = wizardReplyModel<SimplePasswordModel>(reply);
             self->m_passwordView->updateOOBSimplePasswordStatus(model && model->isSimple_password());
         },
-        [self](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "Get OOB Simple Password failure, reason is %s", qUtf8Printable(reason));
+        [self](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "Get OOB Simple Password failure, reason is %s", qUtf8Printable(reason.text()));
             if (self && !self->m_left && self->m_passwordView)
                 self->m_passwordView->updateOOBSimplePasswordStatus(false);
         });
@@ -575,10 +575,10 @@ void QOVASetupWizardController::requestProvisionSettings()
             const auto info = wizardReplyModel<ProvisionServerInfoModel>(reply);
             self->m_provisionView->updateProvisionUI(info ? info->provision_server_info : nullptr);
         },
-        [self](const QString &reason) {
+        [self](const QOVAFailure &reason) {
             if (!self)
                 return;
-            QOVA_LOG(ERROR, UI, self->provisionReadFailureLog(), qUtf8Printable(reason));
+            QOVA_LOG(ERROR, UI, self->provisionReadFailureLog(), qUtf8Printable(reason.text()));
             if (!self->m_left && self->m_provisionView)
                 self->m_provisionView->updateProvisionUI(nullptr);
         });

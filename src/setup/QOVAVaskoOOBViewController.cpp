@@ -80,8 +80,8 @@ void QOVAVaskoOOBViewController::networkStatus()
             const auto *model = std::get_if<QOVAModelRef>(&reply);
             self->m_networkView->networkModel(model ? qova_model_cast<NetworkInfoModel>(*model) : nullptr);
         },
-        [](const QString &reason) {
-            QOVA_LOG(ERROR, UI, "OOB Get NetworkStatus Failure, reason is %s", qUtf8Printable(reason));
+        [](const QOVAFailure &reason) {
+            QOVA_LOG(ERROR, UI, "OOB Get NetworkStatus Failure, reason is %s", qUtf8Printable(reason.text()));
         });
 }
 

@@ -40,6 +40,61 @@ public:
         Withdrawn,
     };
 
+    // The end a cause makes of a request, whatever the request.
+    enum class End {
+        Refused,   // the device said no: it holds what it held
+        NotKnown,  // it went out, or may have: the device may have taken it
+        NotSent,   // nothing reached the device: it holds what it held
+    };
+    // The kind of words that tell that end to the user.
+    enum class Words {
+        Refusal,      // the device's no (in its own words, where it gave some)
+        DeviceError,  // the device's error of its own
+        NoAnswer,     // no answer in time
+        Unreadable,   // an answer that could not be read, or a send cut short
+        NotSent,      // nothing went out: try again
+        HeldBehind,   // behind an unanswered request: plug the device in again
+        Departure,    // the device left (with or before the request)
+        Silent,       // nothing is told (a quit, or the user's own cancel)
+    };
+    struct Traits {
+        const char *logName;  // the cause's name in log lines
+        End end;
+        Words words;
+    };
+    // Every cause's log name, end and words: the one place a new cause is
+    // given them (no default: the compiler names a cause left out).
+    static constexpr Traits traits(Cause cause) noexcept
+    {
+        switch (cause) {
+        case Cause::Refused:
+            return {"refused", End::Refused, Words::Refusal};
+        case Cause::DeviceFailed:
+            return {"failed on the device", End::NotKnown, Words::DeviceError};
+        case Cause::NoAnswer:
+            return {"no answer", End::NotKnown, Words::NoAnswer};
+        case Cause::Unreadable:
+            return {"answer unreadable", End::NotKnown, Words::Unreadable};
+        case Cause::NotSent:
+            return {"not sent", End::NotSent, Words::NotSent};
+        case Cause::PartSent:
+            return {"sent in part", End::NotKnown, Words::Unreadable};
+        case Cause::HeldBehind:
+            return {"held behind an unanswered request", End::NotSent, Words::HeldBehind};
+        case Cause::Departed:
+            return {"device left", End::NotKnown, Words::Departure};
+        case Cause::LeftUnsent:
+            return {"device left before it was sent", End::NotSent, Words::Departure};
+        case Cause::Quit:
+            return {"application quit", End::NotKnown, Words::Silent};
+        case Cause::Withdrawn:
+            return {"cancelled", End::NotSent, Words::Silent};
+        }
+        // Only a value outside the enumeration gets here: nothing is known
+        // of what it did.
+        return {"?", End::NotKnown, Words::Unreadable};
+    }
+
     QOVAFailure() = default;
     QOVAFailure(Cause cause, QString text, int status = 0)
         : m_cause(cause), m_status(status), m_text(std::move(text))
@@ -56,68 +111,25 @@ public:
     static QOVAFailure departed(const QString &text) { return {Cause::Departed, text}; }
     static QOVAFailure leftUnsent(const QString &text) { return {Cause::LeftUnsent, text}; }
     static QOVAFailure withdrawn(const QString &text) { return {Cause::Withdrawn, text}; }
-    // A departure of the device, whether or not anything had reached it.
-    bool isDeparture() const { return m_cause == Cause::Departed || m_cause == Cause::LeftUnsent; }
+    static QOVAFailure quit(const QString &text) { return {Cause::Quit, text}; }
 
     Cause cause() const { return m_cause; }
+    End end() const { return traits(m_cause).end; }
+    Words words() const { return traits(m_cause).words; }
+    // A departure of the device, whether or not anything had reached it.
+    bool isDeparture() const { return words() == Words::Departure; }
     // The status the device sent with its answer (0: none was read).
     int status() const { return m_status; }
     // The failure's text: the device's own status text for a refusal,
-    // else what went wrong, for the log.
+    // else what went wrong, for the log. Never the user's words: those are
+    // chosen from the cause.
     const QString &text() const { return m_text; }
-    // Failures are logged by their text.
-    operator const QString &() const { return m_text; }
 
     // Whether the device may have taken the request: it was sent, or may
     // have been, and no refusal came back.
-    bool leavesOpen() const
-    {
-        switch (m_cause) {
-        case Cause::DeviceFailed:
-        case Cause::NoAnswer:
-        case Cause::Unreadable:
-        case Cause::PartSent:
-        case Cause::Departed:
-        case Cause::Quit:
-            return true;
-        case Cause::Refused:
-        case Cause::NotSent:
-        case Cause::HeldBehind:
-        case Cause::LeftUnsent:
-        case Cause::Withdrawn:
-            return false;
-        }
-        return true;
-    }
+    bool leavesOpen() const { return end() == End::NotKnown; }
     // The cause's name in log lines.
-    static const char *causeName(Cause cause)
-    {
-        switch (cause) {
-        case Cause::Refused:
-            return "refused";
-        case Cause::DeviceFailed:
-            return "failed on the device";
-        case Cause::NoAnswer:
-            return "no answer";
-        case Cause::Unreadable:
-            return "answer unreadable";
-        case Cause::NotSent:
-            return "not sent";
-        case Cause::PartSent:
-            return "sent in part";
-        case Cause::HeldBehind:
-            return "held behind an unanswered request";
-        case Cause::Departed:
-            return "device left";
-        case Cause::LeftUnsent:
-            return "device left before it was sent";
-        case Cause::Quit:
-            return "application quit";
-        case Cause::Withdrawn:
-            return "cancelled";
-        }
-        return "?";
-    }
+    static const char *causeName(Cause cause) { return traits(cause).logName; }
 
 private:
     Cause m_cause = Cause::Unreadable;

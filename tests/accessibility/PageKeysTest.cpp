@@ -376,7 +376,7 @@ TEST_F(PageKeysFixture, KeysActOnlyWhenTheUserMeansIt)
     const auto heardAll = [&](const QString &serial) {
         bool answered = false;
         QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(QOVAActionTicket::unowned("test"), serial,
-            [&](const QOVAReplyObject &) { answered = true; }, [&](const QString &) { answered = true; });
+            [&](const QOVAReplyObject &) { answered = true; }, [&](const QOVAFailure &) { answered = true; });
         return waitUntil([&] { return answered; });
     };
     const auto adminEntry = [&](const char *key, const char *getter) {
@@ -623,7 +623,7 @@ TEST_F(PageKeysFixture, DestructiveControlsNeverHaveTheFocusOnArrival)
         bool answered = false;
         QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(QOVAActionTicket::unowned("test"),
             QStringLiteral("ORR1"), [&](const QOVAReplyObject &) { answered = true; },
-            [&](const QString &) { answered = true; });
+            [&](const QOVAFailure &) { answered = true; });
         return waitUntil([&] { return answered; });
     };
     openByKeys(QStringLiteral("ORR1"));

@@ -528,7 +528,7 @@ protected:
             auto heard = std::make_shared<int>(0);
             QOVAIOManager::usbManagerShared()->getDeviceInformation(
                 QOVAActionTicket::unowned("test: answered so far"), serial,
-                [heard](const QOVAReplyObject &) { *heard = 1; }, [heard](const QString &) { *heard = -1; });
+                [heard](const QOVAReplyObject &) { *heard = 1; }, [heard](const QOVAFailure &) { *heard = -1; });
             if (!waitUntil([&] { return *heard != 0; }) || *heard < 0) {
                 ADD_FAILURE() << "the read asked behind the others was not answered by " << qPrintable(serial);
                 return false;

@@ -133,9 +133,9 @@ TEST_F(LinuxDiscoveryE2E, DiscoveryListsDevicesPresentAndPluggedAndRoutesRequest
         int putCalls = 0;
         QString putText;
         const QOVASuccessBlock success = [&](const QString &t) { ++putCalls; putText = t; };
-        const QOVAFailureBlock failed = [&](const QString &t) {
+        const QOVAFailureBlock failed = [&](const QOVAFailure &t) {
             ++putCalls;
-            putText = QStringLiteral("failed: ") + t;
+            putText = QStringLiteral("failed: ") + t.text();
         };
         if (device == orbrin)
             manager->setOrbrinDeviceGeneralInformation(QOVAActionTicket::unowned("test"), serial, name, "DE", "manual", "ntp.lab",
@@ -156,7 +156,7 @@ TEST_F(LinuxDiscoveryE2E, DiscoveryListsDevicesPresentAndPluggedAndRoutesRequest
                 if (const QOVAModelRef *model = std::get_if<QOVAModelRef>(&reply))
                     info = std::dynamic_pointer_cast<const DeviceInfoModel>(*model);
             },
-            [&](const QString &text) { ++calls; failure = text; });
+            [&](const QOVAFailure &text) { ++calls; failure = text.text(); });
         ASSERT_TRUE(waitFor([&] { return calls > 0; }));
         // The GET went out after the PUT's end: a second end of either
         // would have been posted before the GET's, and has run.

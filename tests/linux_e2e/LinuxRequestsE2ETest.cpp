@@ -135,7 +135,7 @@ struct Outcome {
     }
     QOVAFailureBlock failure()
     {
-        return [this](const QString &t) { ++failures; text = t; note(); };
+        return [this](const QOVAFailure &t) { ++failures; text = t.text(); note(); };
     }
     QOVACompletionBlock completion()
     {

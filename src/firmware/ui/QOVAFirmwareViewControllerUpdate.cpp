@@ -560,8 +560,8 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
     const double size = double(fileSizeForPath(model->localFilePath));
     const QOVAActionTicket ticket = model->updateAction.current();
     QPointer<QOVAFirmwareViewController> self(this);
-    const auto failed = [self, model, ticket](const QString &reason) {
-        QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
+    const auto failed = [self, model, ticket](const QOVAFailure &reason) {
+        QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason.text()));
         if (!self || !ticket.isCurrentOrLog("a remote control's upgrade"))
             return;
         // The upgrade never started: the row is offered again, the video
@@ -571,7 +571,7 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
         self->setDeviceListStatus(0, model->serialNumber);
         self->reloadTableView();
         self->upgrade_checkUpdateGroup(model);
-        self->endUpdateAs(model, QOVAFailure::notSent(reason), qtTrId("NOTIFICATION_TIP_READ_FAILED"));
+        self->endUpdateAs(model, QOVAFailure::notSent(reason.text()), qtTrId("NOTIFICATION_TIP_READ_FAILED"));
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
         ticket, model->serialNumber,
@@ -625,12 +625,12 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
             if (self && model->upgradeState == 6 && ticket.isCurrentOrLog("a remote control's upgrade"))
                 self->confirmRemoteUpgrade(model);
         },
-        [self, model, ticket](const QString &reason) {
+        [self, model, ticket](const QOVAFailure &reason) {
             if (!self || model->upgradeState != 6 || !ticket.isCurrentOrLog("a remote control's upgrade"))
                 return;
             self->endUpdate(model);
             model->upgradeState = 8;
-            model->updateFailure = QOVAFailure::deviceFailed(0, reason);
+            model->updateFailure = QOVAFailure::deviceFailed(0, reason.text());
             self->reloadTableView();
             self->upgrade_checkUpdateGroup(model);
             self->setDeviceListStatus(0, model->serialNumber);
@@ -689,8 +689,8 @@ void QOVAFirmwareViewController::readRemoteVersion(const QOVAFirmwareModelRef &m
                 QOVA_LOG(INFO, UI, "The remote control's version could not be read after its upgrade.");
             judge(version);
         },
-        [judge](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason));
+        [judge](const QOVAFailure &reason) {
+            QOVA_LOG(INFO, UI, "Get device information failure, reason is %s", qUtf8Printable(reason.text()));
             judge(QString());
         });
 }

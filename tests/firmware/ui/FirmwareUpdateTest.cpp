@@ -680,7 +680,7 @@ TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
     bool answered = false;
     QOVAIOManager::usbManagerShared()->getOrbrinPasswordEnableModel(QOVAActionTicket::unowned("test"),
         QStringLiteral("OR35"), [&](const QOVAReplyObject &) { answered = true; },
-        [&](const QString &) { answered = true; });
+        [&](const QOVAFailure &) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return answered; }));
     EXPECT_EQ(remote->upgradeState, 1);
     EXPECT_EQ(catalogue->remoteVersion(), QStringLiteral("1.0.0"));

@@ -77,7 +77,7 @@ bool raise(const SimHandle &handle, const QString &serial, const QOVADeviceNotif
             return false;
         if (!posted()) {
             manager->getDeviceInformation(QOVAActionTicket::unowned("a read whose reply carries the upgrade notice"),
-                                          serial, [](const QOVAReplyObject &) {}, [](const QString &) {});
+                                          serial, [](const QOVAReplyObject &) {}, [](const QOVAFailure &) {});
         }
         return true;
     }

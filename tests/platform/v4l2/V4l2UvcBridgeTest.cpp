@@ -376,7 +376,7 @@ TEST_F(BridgeTest, TheCameraChannelWorksThroughTheBridge)
 
     int successes = 0;
     auto ok = [&](const QString &) { ++successes; };
-    auto fail = [](const QString &) { ADD_FAILURE() << "failure block"; };
+    auto fail = [](const QOVAFailure &) { ADD_FAILURE() << "failure block"; };
     uvc->setZoomAbs(true, 5, ok, fail);
     EXPECT_EQ(camera.controls[V4L2_CID_ZOOM_ABSOLUTE].value, 255);
     uvc->setPanTiltAbs(true, true, 1.5, ok, fail);

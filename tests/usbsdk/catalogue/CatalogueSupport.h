@@ -65,7 +65,7 @@ struct Outcome {
 
     QOVAFailureBlock failureBlock()
     {
-        return [this](const QString &text) { ++calls, failure = text; };
+        return [this](const QOVAFailure &text) { ++calls, failure = text.text(); };
     }
     QOVASuccessBlock successBlock()
     {

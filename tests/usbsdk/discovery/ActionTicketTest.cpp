@@ -34,7 +34,7 @@ struct Heard {
     }
     QOVAFailureBlock failure()
     {
-        return [this](const QString &) { end(); };
+        return [this](const QOVAFailure &) { end(); };
     }
     void end()
     {

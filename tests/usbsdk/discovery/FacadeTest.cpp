@@ -124,8 +124,8 @@ TEST_F(FacadeTest, RequestsReachTheListedDeviceWhereverTheSerialSits)
         SCOPED_TRACE(call.label);
         std::atomic<int> failures{0};
         std::atomic<int> strangerCalls{0};
-        call.send("ORB-1", [&](const QString &) { ++failures; });
-        call.send("ORB-404", [&](const QString &) { ++strangerCalls; });
+        call.send("ORB-1", [&](const QOVAFailure &) { ++failures; });
+        call.send("ORB-404", [&](const QOVAFailure &) { ++strangerCalls; });
         // The device's transfers fail, so a request that got there says so.
         ASSERT_TRUE(waitUntil([&] { return failures == 1; }));
         QCoreApplication::processEvents();
@@ -139,7 +139,7 @@ TEST_F(FacadeTest, DroppedRequestsCallNothingAndLeaveTheirLogLines)
     LogCapture log;
     std::atomic<int> calls{0};
     const QOVASuccessBlock success = [&](const QString &) { ++calls; };
-    const QOVAFailureBlock failure = [&](const QString &) { ++calls; };
+    const QOVAFailureBlock failure = [&](const QOVAFailure &) { ++calls; };
 
     // Missing or empty serial: stops before the lookup.
     manager->getDeviceInformation(QOVAActionTicket::unowned("test"), QString(), [&](const QOVAReplyObject &) { ++calls; }, failure);

@@ -303,14 +303,14 @@ struct Run {
         asked.harmless = url != QLatin1String("b");
         requests.push_back(asked);
         notYetTaken[asked.wire()].push_back(n);
-        auto failure = [this, n](const QString &text) {
+        auto failure = [this, n](const QOVAFailure &text) {
             // What a reply's status says: the device's own text (message
             // 17), its refusal, or another status.
-            if (text.startsWith(QLatin1Char('#'))
-                || text == QOVAError::errorSetReportRejected().localizedDescription()
-                || text == QOVAError::errorResponseNotCorrect().localizedDescription())
-                heard(n, "status " + text.toStdString());
-            ended(n, "failed: " + text.toStdString());
+            if (text.text().startsWith(QLatin1Char('#'))
+                || text.text() == QOVAError::errorSetReportRejected().localizedDescription()
+                || text.text() == QOVAError::errorResponseNotCorrect().localizedDescription())
+                heard(n, "status " + text.text().toStdString());
+            ended(n, "failed: " + text.text().toStdString());
         };
         trace << "t=" << at() << " ask #" << n << " " << asked.question().toStdString() << "\n";
         const QOVARepeat repeat = asked.harmless ? QOVARepeat::Harmless : QOVARepeat::Once;

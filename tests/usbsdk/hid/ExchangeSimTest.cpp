@@ -153,9 +153,9 @@ protected:
                 r.bytes = std::get<QByteArray>(o);
                 r.onMain = QThread::currentThread() == qApp->thread();
             },
-            [&r](const QString &text) {
+            [&r](const QOVAFailure &text) {
                 ++r.calls;
-                r.failure = text;
+                r.failure = text.text();
                 r.onMain = QThread::currentThread() == qApp->thread();
             },
             QOVARepeat::Harmless);
@@ -180,9 +180,9 @@ protected:
                 r.bytes = text.toUtf8();
                 r.onMain = QThread::currentThread() == qApp->thread();
             },
-            [&r](const QString &text) {
+            [&r](const QOVAFailure &text) {
                 ++r.calls;
-                r.failure = text;
+                r.failure = text.text();
                 r.onMain = QThread::currentThread() == qApp->thread();
             },
             QOVARepeat::Harmless);

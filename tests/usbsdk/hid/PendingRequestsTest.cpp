@@ -164,7 +164,7 @@ TEST(PendingRequests, APlaceholderLastsUntilItsReplyAndAHeldRequestGivesUpUnsent
     // of the two it is: it answers that write either way. The placeholder
     // takes the other.
     CacheModel again;
-    again.failureBlock = [](const QString &) {};
+    again.failureBlock = [](const QOVAFailure &) {};
     table.file("17", "login", std::move(again), t0 + 100s, right);
     EXPECT_TRUE(table.mustHold("17", "login", "", right, true));
     CacheModel answered;

@@ -34,7 +34,7 @@ protected:
 struct Blocks {
     int successes = 0, failures = 0;
     QOVASuccessBlock success() { return [this](const QString &) { ++successes; }; }
-    QOVAFailureBlock failure() { return [this](const QString &) { ++failures; }; }
+    QOVAFailureBlock failure() { return [this](const QOVAFailure &) { ++failures; }; }
 };
 
 } // namespace

@@ -85,7 +85,7 @@ struct Outcome {
     }
     QOVAFailureBlock failure()
     {
-        return [this](const QString &t) { ++failures; text = t; };
+        return [this](const QOVAFailure &t) { ++failures; text = t.text(); };
     }
     bool succeeded() const { return successes == 1 && failures == 0 && text == "Success"; }
     bool failed() const { return successes == 0 && failures == 1 && text == "Failure"; }
