@@ -247,5 +247,21 @@
         <source>Wide</source>
         <translation>Wide</translation>
     </message>
+    <message id="NOTIFICATION_AUDIO_TEST_DEVICE_FAILED">
+        <source>The device reported an error of its own: no audio test file came. Start the test again.</source>
+        <translation>The device reported an error of its own: no audio test file came. Start the test again.</translation>
+    </message>
+    <message id="NOTIFICATION_AUDIO_TEST_NOT_ANSWERED">
+        <source>The device did not answer in time: no audio test file came. Start the test again.</source>
+        <translation>The device did not answer in time: no audio test file came. Start the test again.</translation>
+    </message>
+    <message id="NOTIFICATION_AUDIO_TEST_ANSWER_UNREAD">
+        <source>No readable answer came from the device: no audio test file came. Start the test again.</source>
+        <translation>No readable answer came from the device: no audio test file came. Start the test again.</translation>
+    </message>
+    <message id="NOTIFICATION_AUDIO_TEST_NOT_SENT">
+        <source>The audio test could not be sent to the device: nothing was recorded. Try again.</source>
+        <translation>The audio test could not be sent to the device: nothing was recorded. Try again.</translation>
+    </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
+#include "QOVARequestFailureText.h"
 #include "log/log.h"
 #include "models/CancelModel.h"
 
@@ -14,6 +15,34 @@ QOVAAudioDiagnosticsPageController::QOVAAudioDiagnosticsPageController(QOVADevic
     : QOVADevicePageController(device, page, nullptr)
 {
 }
+
+namespace {
+// What the user is told when no audio test file came: what became of the
+// request, from its cause (empty: nothing is told).
+QString audioTestFailureText(const QOVAFailure &failure)
+{
+    switch (failure.words()) {
+    case QOVAFailure::Words::Refusal:
+        return qtTrId("NOTIFICATION_GET_DIAGNOSTICS_FILE");
+    case QOVAFailure::Words::DeviceError:
+        return qtTrId("NOTIFICATION_AUDIO_TEST_DEVICE_FAILED");
+    case QOVAFailure::Words::NoAnswer:
+        return qtTrId("NOTIFICATION_AUDIO_TEST_NOT_ANSWERED");
+    case QOVAFailure::Words::Unreadable:
+        return qtTrId("NOTIFICATION_AUDIO_TEST_ANSWER_UNREAD");
+    case QOVAFailure::Words::NotSent:
+        return qtTrId("NOTIFICATION_AUDIO_TEST_NOT_SENT");
+    case QOVAFailure::Words::HeldBehind:
+        return earlierChangeUnansweredText(QString());
+    case QOVAFailure::Words::Departure:
+        // The recording is the shown page's: the departure of its device
+        // is told once, by the shell.
+    case QOVAFailure::Words::Silent:
+        return QString();
+    }
+    return qtTrId("NOTIFICATION_AUDIO_TEST_ANSWER_UNREAD");
+}
+} // namespace
 
 QOVAAudioDiagnosticsViewInterface *QOVAAudioDiagnosticsPageController::diagnosticsPage() const
 {
@@ -42,7 +71,8 @@ void QOVAAudioDiagnosticsPageController::audioDiagnosticRecord(bool start)
             QOVA_LOG(ERROR, UI, "Audio Diagnostic Failure, reason is %s", qUtf8Printable(reason.text()));
             if (auto *page = self ? self->diagnosticsPage() : nullptr)
                 page->closeAllWindows();
-            QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_GET_DIAGNOSTICS_FILE"), asked);
+            if (const QString text = audioTestFailureText(reason); !text.isEmpty())
+                QOVANotificationWindow::showNew(false, text, asked);
         });
 }
 

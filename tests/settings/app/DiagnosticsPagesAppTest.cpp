@@ -637,37 +637,43 @@ TEST_F(DiagnosticsPagesTest, CancelledSaveDropsTheArchiveOrCancelsTheTransfer)
     EXPECT_LE(requestCount(bar, "cancel"), 1);
 }
 
-TEST_F(DiagnosticsPagesTest, FailedRecordingClosesEveryWindowAndIsToasted)
+TEST_F(DiagnosticsPagesTest, FailedRecordingClosesEveryWindowAndIsToldAsItEnded)
 {
     SimHandle bar = plugReady(sim::Family::Orbrin, "ORFAIL", "1.3.0.5");
     QOVAAudioDiagnosticsView *view = openAudioTest(QStringLiteral("ORFAIL"));
     ASSERT_TRUE(view);
     QTemporaryDir dir;
+    enum class Fault { Status, NoReply, NeverSent };
     const struct {
         const char *name;
-        bool refused;   // else: never answered
+        Fault fault;
+        int status;
+        const char *told;
+        bool answered;  // the device answered the start: the panel it opened is closed again
     } cases[] = {
-        {"reply 400", true},
-        {"no reply", false},
+        {"reply 400", Fault::Status, 400, "NOTIFICATION_GET_DIAGNOSTICS_FILE", true},
+        {"reply 500", Fault::Status, 500, "NOTIFICATION_AUDIO_TEST_DEVICE_FAILED", true},
+        {"no reply", Fault::NoReply, 0, "NOTIFICATION_AUDIO_TEST_NOT_ANSWERED", false},
+        {"never sent", Fault::NeverSent, 0, "NOTIFICATION_AUDIO_TEST_NOT_SENT", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         toasts.clear();
         const int closed = panels->closed;
-        if (c.refused) {
-            bar.state->failRequest(QStringLiteral("audio_diagnostic_record_start"), true, 400, QStringLiteral("busy"));
-        } else {
-            sim::SimFaults silent;
-            silent.noReply = true;
-            bar.device->setFaults(silent);
-        }
+        sim::SimFaults faults;
+        if (c.fault == Fault::Status)
+            bar.state->failRequest(QStringLiteral("audio_diagnostic_record_start"), true, c.status, QStringLiteral("busy"));
+        faults.noReply = c.fault == Fault::NoReply;
+        if (c.fault == Fault::NeverSent)
+            faults.setNeverSentAt = 0;
+        bar.device->setFaults(faults);
         panels->nextSave = dir.filePath(QStringLiteral("%1.tar").arg(QLatin1String(c.name)));
         ASSERT_TRUE(startTest(view));
-        // The request gives up after its (scaled) 350 s.
-        ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_GET_DIAGNOSTICS_FILE"); }));
+        // An unanswered request gives up after its (scaled) 350 s.
+        ASSERT_TRUE(waitUntil([&] { return toasts.shown(c.told); })) << qPrintable(toasts.describe());
         EXPECT_TRUE(waitUntil([&] { return idle(view); }));
-        // A refusal still ends the recording, which opened the panel: it is closed again.
-        EXPECT_EQ(panels->closed - closed, c.refused ? 1 : 0);
+        EXPECT_EQ(toasts.all().size(), 1) << qPrintable(toasts.describe());
+        EXPECT_EQ(panels->closed - closed, c.answered ? 1 : 0);
         // The panel's answer (a later turn of the loop) has come, and was
         // not taken.
         ASSERT_TRUE(runPostedEvents());
