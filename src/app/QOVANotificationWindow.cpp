@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QGraphicsOpacityEffect>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
@@ -70,14 +71,16 @@ QStringList &droppedWhenLeft()
 }
 constexpr double kToastCornerRadius = 8;
 
-// The main window's content area in the host's coordinates (the host's
-// whole area when it is not the main window).
+// The main window's content area (its central widget) in the host's
+// coordinates; the host's whole area when it is not the main window. (Asked
+// of the host alone: the focus also moves while the main window is being
+// destroyed.)
 QRect contentIn(QWidget *host)
 {
     if (!host)
         return QRect(0, 0, 820, 600);
-    if (QWidget *view = AppDelegate::mainContentView(); view && host->isAncestorOf(view))
-        return QRect(view->mapTo(host, QPoint(0, 0)), view->size());
+    if (auto *main = qobject_cast<QMainWindow *>(host); main && main->centralWidget())
+        return main->centralWidget()->geometry();
     return host->rect();
 }
 
