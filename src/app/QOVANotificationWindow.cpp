@@ -375,13 +375,13 @@ void QOVANotificationWindow::show()
     m_anchor = origin;
     m_slide = 0;
     move(origin);
+    // Below the toasts still on screen, clear of the focus, before it shows.
+    arrange(host, this);
     m_opacity->setOpacity(0.0);
     QWidget::show();
     raise();
     if (host)
         host->installEventFilter(this);
-    // Below the toasts still on screen, clear of the focus.
-    arrange(host);
     QOVAAccessibility::announceAlert(this);
     showAnimation(m_anchor);
     QTimer::singleShot(platform::scaledMs(4000), this, [this] { fadeOut(true); });
@@ -398,7 +398,7 @@ void QOVANotificationWindow::setSlide(int slide)
     move(m_anchor - QPoint(slide, 0));
 }
 
-void QOVANotificationWindow::arrange(QWidget *host)
+void QOVANotificationWindow::arrange(QWidget *host, const QOVANotificationWindow *showing)
 {
     if (!host)
         return;
@@ -408,7 +408,7 @@ void QOVANotificationWindow::arrange(QWidget *host)
     // Oldest first: a toast keeps its place unless one before it, or the
     // focus, has come to it.
     for (QOVANotificationWindow *toast : liveToasts()) {
-        if (toast->parentWidget() != host || !toast->isVisible())
+        if (toast->parentWidget() != host || (!toast->isVisible() && toast != showing))
             continue;
         int y = std::max(toast->m_anchor.y(), previousBottom + kStackGap);
         const auto covers = [&](int top) {

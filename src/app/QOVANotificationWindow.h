@@ -165,8 +165,8 @@ private:
     // Where it passes as it slides in, and rests.
     QRect sweptRect() const;
     // Stacks the toasts on screen in the host (oldest first, each below the
-    // one before) clear of the focused control.
-    static void arrange(QWidget *host);
+    // one before) clear of the focused control; showing: one about to show.
+    static void arrange(QWidget *host, const QOVANotificationWindow *showing = nullptr);
     static void arrangeEverywhere();
     void fadeOut(bool finalRemoval);
     // Off the screen for good: kept a while for a screen reader that has
