@@ -411,10 +411,8 @@ void QOVANotificationWindow::arrange(QWidget *host, const QOVANotificationWindow
         if (toast->parentWidget() != host || (!toast->isVisible() && toast != showing))
             continue;
         int y = std::max(toast->m_anchor.y(), previousBottom + kStackGap);
-        const auto covers = [&](int top) {
-            return focus.isValid() && QRect(toast->sweptRect().x(), top, toast->sweptRect().width(), toast->height()).intersects(focus);
-        };
-        if (covers(y)) {
+        const QRect swept = toast->sweptRect();
+        if (focus.isValid() && QRect(swept.x(), y, swept.width(), swept.height()).intersects(focus)) {
             // Below the focus, where there is room; else above it, where
             // there is room after the toasts before; else where it was.
             const int below = focus.bottom() + 1 + kStackGap;
