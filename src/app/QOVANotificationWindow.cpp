@@ -10,8 +10,11 @@
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QChildEvent>
 #include <QGraphicsOpacityEffect>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
@@ -23,9 +26,14 @@
 
 namespace {
 constexpr int kWidth = 300;
-constexpr int kHeight = 44;
-constexpr int kSubjectLine = 15;   // the device's name above the message
+constexpr int kHeight = 44;        // the least height (a message of one or two lines)
+constexpr int kSubjectLine = 15;   // the device's name above the message (the least)
 constexpr int kStackGap = 6;       // between toasts on screen at once
+constexpr int kTextWidth = 233;    // the message's width
+constexpr int kSlide = 30;         // how far it slides in to the left
+constexpr int kBelowBar = 67;      // its top edge below the content's top
+constexpr int kMostLines = 10;     // a longer message is cut there
+constexpr int kFocusMargin = 3;    // kept clear around the focused control (its focus ring)
 
 QOVANotificationWindow::SubjectResolver &subjectResolver()
 {
@@ -62,6 +70,40 @@ QStringList &droppedWhenLeft()
     return texts;
 }
 constexpr double kToastCornerRadius = 8;
+
+// The main window's content area (its central widget) in the host's
+// coordinates; the host's whole area when it is not the main window. (Asked
+// of the host alone: the focus also moves while the main window is being
+// destroyed.)
+QRect contentIn(QWidget *host)
+{
+    if (!host)
+        return QRect(0, 0, 820, 600);
+    if (auto *main = qobject_cast<QMainWindow *>(host); main && main->centralWidget())
+        return main->centralWidget()->geometry();
+    return host->rect();
+}
+
+// Where the control with the keyboard focus is drawn, in the host's
+// coordinates, with its focus ring (none: no focus in the host's window).
+// In a list, the focused row.
+QRect focusIn(QWidget *host)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!host || !focus || !focus->isVisible() || focus->window() != host->window()
+        || (host != focus && !host->isAncestorOf(focus)))
+        return QRect();
+    QRect area = focus->rect();
+    QWidget *drawnIn = focus;
+    if (auto *list = qobject_cast<QAbstractItemView *>(focus); list && list->currentIndex().isValid()) {
+        area = list->visualRect(list->currentIndex()).intersected(list->viewport()->rect());
+        drawnIn = list->viewport();
+        if (area.isEmpty())
+            return QRect();
+    }
+    area = QRect(drawnIn->mapTo(host, area.topLeft()), area.size());
+    return area.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin);
+}
 
 QPainterPath toastShape(const QRectF &rect)
 {
@@ -105,6 +147,12 @@ void QOVANotificationWindow::initNotificationWindowUI()
     // were typing in (a password tried again).
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(kWidth, kHeight);
+    // Where the focus goes, no toast stays over it.
+    static const bool followsFocus = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [] { arrangeEverywhere(); });
+        return true;
+    }();
+    Q_UNUSED(followsFocus);
     hide();
     m_opacity = new QGraphicsOpacityEffect(this);
     m_opacity->setOpacity(0.0);
@@ -120,11 +168,13 @@ void QOVANotificationWindow::initNotificationWindowUI()
 
     m_contentLabel = new QOVALabel(m_rightView);
     m_contentLabel->setFont(fontWithSFProDisplay(12, QOVAFontRegular));
-    m_contentLabel->setGeometry(8, 8, 233, kHeight - 8 - 6);
+    m_contentLabel->setGeometry(8, 8, kTextWidth, kHeight - 8 - 6);
+    m_contentLabel->installEventFilter(this);
     m_subjectLabel = new QOVALabel(m_rightView);
     m_subjectLabel->setFont(fontWithSFProDisplay(11, QOVAFontBold));
-    m_subjectLabel->setGeometry(8, 6, 233, kSubjectLine);
+    m_subjectLabel->setGeometry(8, 6, kTextWidth, kSubjectLine);
     m_subjectLabel->hide();
+    m_subjectLabel->installEventFilter(this);
 
     m_closeButton = new QOVAButton(m_rightView);
     m_closeButton->setBackgroundColor(Qt::transparent);
@@ -195,15 +245,10 @@ void QOVANotificationWindow::setSubjectString(const QString &deviceName)
     m_subjectString = deviceName;
     m_subjectLabel->setTextColor(m_leftColor);
     m_subjectLabel->setStringValue(
-        QFontMetrics(m_subjectLabel->font()).elidedText(deviceName, Qt::ElideMiddle, 233));
+        QFontMetrics(m_subjectLabel->font()).elidedText(deviceName, Qt::ElideMiddle, kTextWidth));
     m_subjectLabel->setToolTip(deviceName.left(256));
     m_subjectLabel->setVisible(!deviceName.isEmpty());
-    m_height = deviceName.isEmpty() ? kHeight : kHeight + kSubjectLine;
-    setFixedSize(kWidth, m_height);
-    m_leftView->setGeometry(0, 0, 36, m_height);
-    m_rightView->setGeometry(36, 0, kWidth - 36, m_height);
-    m_imageView->move((36 - 24) / 2, (m_height - 24) / 2);
-    setContentString(m_contentString);
+    layOutContent();
 }
 
 void QOVANotificationWindow::setNotificationType(int type)
@@ -233,12 +278,74 @@ void QOVANotificationWindow::setContentString(const QString &text)
 {
     m_contentString = text;
     m_contentLabel->setStringValue(text);
-    // The text sits at the top of its 233 x 30 area: the label is made as
-    // tall as the text (the label's own top alignment would clip the first
-    // line's ascenders).
-    const double textHeight = std::ceil(m_contentLabel->textSize(233).height());
-    const int top = m_subjectString.isEmpty() ? 8 : 6 + kSubjectLine;
-    m_contentLabel->setGeometry(8, top, 233, int(std::clamp(textHeight + 4, 1.0, 30.0)));
+    layOutContent();
+}
+
+void QOVANotificationWindow::layOutContent()
+{
+    // The device's name: one line, shortened in the middle, as tall as its
+    // font needs.
+    int subjectHeight = 0;
+    if (!m_subjectString.isEmpty()) {
+        const QFontMetricsF metrics(m_subjectLabel->font());
+        subjectHeight = std::max(kSubjectLine, int(std::ceil(metrics.lineSpacing())) + 2);
+        // (Shortened again when its font changes; what it is read as stays.)
+        m_subjectLabel->setTextString(
+            QFontMetrics(m_subjectLabel->font()).elidedText(m_subjectString, Qt::ElideMiddle, kTextWidth));
+        m_subjectLabel->setGeometry(8, 6, kTextWidth, subjectHeight);
+    }
+    // The message: the label is as tall as its text, which then sits at its
+    // top (the label's own top alignment would clip the first line's
+    // ascenders, and a label shorter than its text cuts its first and last
+    // lines). Past kMostLines lines it is cut short with an ellipsis.
+    m_contentLabel->setTextString(m_contentString);
+    const double lineHeight = QFontMetricsF(m_contentLabel->font()).lineSpacing();
+    const double most = kMostLines * lineHeight + 0.5;
+    if (m_contentLabel->textSize(kTextWidth).height() > most) {
+        const QString ellipsis(QChar(0x2026));
+        qsizetype fits = 0, over = m_contentString.size();
+        while (over - fits > 1) {
+            const qsizetype middle = (fits + over) / 2;
+            m_contentLabel->setTextString(m_contentString.left(middle).trimmed() + ellipsis);
+            (m_contentLabel->textSize(kTextWidth).height() > most ? over : fits) = middle;
+        }
+        m_contentLabel->setTextString(m_contentString.left(fits).trimmed() + ellipsis);
+    }
+    const int textHeight = int(std::ceil(m_contentLabel->textSize(kTextWidth).height()));
+    const int top = m_subjectString.isEmpty() ? 8 : 6 + subjectHeight;
+    m_contentLabel->setGeometry(8, top, kTextWidth, std::max(1, textHeight + 2));
+    const int least = m_subjectString.isEmpty() ? kHeight : kHeight + kSubjectLine;
+    m_height = std::max(least, m_contentLabel->geometry().bottom() + 1 + 6);
+    setFixedSize(kWidth, m_height);
+    m_leftView->setGeometry(0, 0, 36, m_height);
+    m_rightView->setGeometry(36, 0, kWidth - 36, m_height);
+    m_imageView->move((36 - 24) / 2, (m_height - 24) / 2);
+    // Taller or shorter, it keeps clear of the focus and of the toasts
+    // after it.
+    if (isVisible())
+        arrange(parentWidget());
+}
+
+bool QOVANotificationWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FontChange && (watched == m_contentLabel || watched == m_subjectLabel)) {
+        layOutContent();
+    } else if (event->type() == QEvent::ChildAdded && watched == parentWidget()) {
+        // Whatever is added to the window later (an overlay of a page)
+        // goes above its other children: the toast goes back on top, once
+        // the child is in place.
+        auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+        if (child && !qobject_cast<QOVANotificationWindow *>(child) && liveToasts().contains(this)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (isVisible() && liveToasts().contains(this))
+                        raise();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QOVANotificationWindow::paintEvent(QPaintEvent *)
@@ -262,24 +369,76 @@ void QOVANotificationWindow::show()
     // the host window's coordinates: where it is on the screen under X11
     // stays as it was when the toast was a window of its own.
     QWidget *host = parentWidget();
-    QRect content = host ? host->rect() : QRect(0, 0, 820, 600);
-    if (QWidget *view = AppDelegate::mainContentView(); view && host && host->isAncestorOf(view))
-        content = QRect(view->mapTo(host, QPoint(0, 0)), view->size());
-    QPoint origin(content.x() + 494, content.y() + content.height() - 489 - kHeight);
-    // Toasts of one moment stack: each goes below those still on screen,
-    // so none is drawn over another.
-    for (const QOVANotificationWindow *other : liveToasts()) {
-        if (other != this && other->parentWidget() == host && other->isVisible())
-            origin.setY(std::max(origin.y(), other->y() + other->height() + kStackGap));
-    }
+    const QRect content = contentIn(host);
+    const QPoint origin(content.x() + 494, content.y() + kBelowBar);
     resize(kWidth, m_height);
+    m_anchor = origin;
+    m_slide = 0;
     move(origin);
+    // Below the toasts still on screen, clear of the focus, before it shows.
+    arrange(host, this);
     m_opacity->setOpacity(0.0);
     QWidget::show();
     raise();
+    if (host)
+        host->installEventFilter(this);
     QOVAAccessibility::announceAlert(this);
-    showAnimation(origin);
+    showAnimation(m_anchor);
     QTimer::singleShot(platform::scaledMs(4000), this, [this] { fadeOut(true); });
+}
+
+QRect QOVANotificationWindow::sweptRect() const
+{
+    return QRect(m_anchor - QPoint(kSlide, 0), QSize(width() + kSlide, height()));
+}
+
+void QOVANotificationWindow::setSlide(int slide)
+{
+    m_slide = slide;
+    move(m_anchor - QPoint(slide, 0));
+}
+
+void QOVANotificationWindow::arrange(QWidget *host, const QOVANotificationWindow *showing)
+{
+    if (!host)
+        return;
+    const QRect content = contentIn(host);
+    const QRect focus = focusIn(host);
+    int previousBottom = content.y() + kBelowBar - kStackGap;
+    // Oldest first: a toast keeps its place unless one before it, or the
+    // focus, has come to it.
+    for (QOVANotificationWindow *toast : liveToasts()) {
+        if (toast->parentWidget() != host || (!toast->isVisible() && toast != showing))
+            continue;
+        int y = std::max(toast->m_anchor.y(), previousBottom + kStackGap);
+        const QRect swept = toast->sweptRect();
+        if (focus.isValid() && QRect(swept.x(), y, swept.width(), swept.height()).intersects(focus)) {
+            // Below the focus, where there is room; else above it, where
+            // there is room after the toasts before; else where it was.
+            const int below = focus.bottom() + 1 + kStackGap;
+            const int above = focus.top() - kStackGap - toast->height();
+            if (below + toast->height() <= content.bottom() + 1)
+                y = below;
+            else if (above >= previousBottom + kStackGap)
+                y = above;
+        }
+        if (y != toast->m_anchor.y()) {
+            toast->m_anchor.setY(y);
+            toast->move(toast->m_anchor - QPoint(toast->m_slide, 0));
+        }
+        previousBottom = y + toast->height();
+    }
+}
+
+void QOVANotificationWindow::arrangeEverywhere()
+{
+    QList<QWidget *> hosts;
+    for (QOVANotificationWindow *toast : liveToasts()) {
+        if (toast->isVisible() && toast->parentWidget() && !hosts.contains(toast->parentWidget()))
+            hosts.append(toast->parentWidget());
+    }
+    for (QWidget *host : hosts)
+        arrange(host);
 }
 
 double QOVANotificationWindow::opacity() const
@@ -289,11 +448,15 @@ double QOVANotificationWindow::opacity() const
 
 void QOVANotificationWindow::showAnimation(const QPoint &start)
 {
+    m_anchor = start;
+    setSlide(0);
     auto *group = new QParallelAnimationGroup(this);
-    auto *slide = new QPropertyAnimation(this, "pos", group);
+    // The slide is an offset from where it came in: moved while it slides
+    // (the focus came to it), it goes on sliding where it was moved to.
+    auto *slide = new QPropertyAnimation(this, "slide", group);
     slide->setDuration(platform::scaledMs(1000));
-    slide->setStartValue(start);
-    slide->setEndValue(QPoint(start.x() - 30, start.y()));
+    slide->setStartValue(0);
+    slide->setEndValue(kSlide);
     auto *fade = new QPropertyAnimation(m_opacity, "opacity", group);
     fade->setDuration(platform::scaledMs(1000));
     fade->setStartValue(0.0);

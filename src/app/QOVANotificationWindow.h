@@ -1,14 +1,25 @@
 #pragma once
-// The toast: a 300 x 44 overlay drawn inside the main window, over the top
-// right of its content, green for success (type 0) and red for failure
-// (type 1), with an icon, the message and a small close button. It is a
+// The toast: an overlay of the main window, 300 wide, drawn above whatever
+// page is shown, over the top right of the content, green for success (type
+// 0) and red for failure (type 1), with an icon, the message and a small
+// close button. Its height follows its text: the message is shown whole,
+// however many lines it takes at the label's font (at least 44 high, as
+// tall as a one- or two-line message needs; a message of more than ten
+// lines is cut at the tenth, and its tool tip keeps it whole). It is a
 // child widget, never a window of its own, so it never takes the keyboard
 // and goes where the main window goes, on X11 and Wayland alike. It slides
 // 30 points to the left while fading in over one second (an opacity
 // effect); four seconds after it was shown it fades out over one second and
 // hides, and a minute later (a screen reader that lags behind reads it
-// still) deletes itself. A toast shown while others are on screen goes
-// below them, and each is announced as it shows.
+// still) deletes itself. A page change leaves it as it is: it stays its
+// full time, above the page the user opened.
+//
+// Toasts on screen at once stack: one shown while others are on screen goes
+// below them. None covers the control that has the keyboard focus: a toast
+// that would goes below that control (above it where there is no room
+// below), also when the focus moves under a toast already shown; those
+// after it stay below it. Each is announced once, as it shows; moving it
+// announces nothing.
 //
 //   QOVANotificationWindow::showNew(true, text);
 //
@@ -43,6 +54,8 @@ class QPropertyAnimation;
 
 class QOVANotificationWindow : public QWidget, public QOVAAccessibleItem {
     Q_OBJECT
+    // How far it has slid to the left of where it came in (0 .. 30).
+    Q_PROPERTY(int slide READ slide WRITE setSlide)
 public:
     // host: the window to draw in; the main window when none is given.
     explicit QOVANotificationWindow(QWidget *host = nullptr);
@@ -109,6 +122,8 @@ public:
     // The slide and fade-in from the start position (top left, in the host
     // window).
     void showAnimation(const QPoint &start);
+    int slide() const { return m_slide; }
+    void setSlide(int slide);
     // How opaque the toast is drawn now (0 hidden .. 1).
     double opacity() const;
     // The fade-out, then hidden. Also the close button's action.
@@ -137,11 +152,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Follows its labels' fonts, and stays above what is added to the
+    // window it is drawn in.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static QOVANotificationWindow *present(bool success, const QString &text, const QString &deviceName,
                                            QWidget *host);
     void initNotificationWindowUI();
+    // Sizes the labels to their texts and the toast to its labels.
+    void layOutContent();
+    // Where it passes as it slides in, and rests.
+    QRect sweptRect() const;
+    // Stacks the toasts on screen in the host (oldest first, each below the
+    // one before) clear of the focused control; showing: one about to show.
+    static void arrange(QWidget *host, const QOVANotificationWindow *showing = nullptr);
+    static void arrangeEverywhere();
     void fadeOut(bool finalRemoval);
     // Off the screen for good: kept a while for a screen reader that has
     // yet to read it, then deleted.
@@ -156,6 +182,9 @@ private:
     QOVALabel *m_subjectLabel = nullptr;
     QString m_subjectString;
     int m_height = 44;
+    // Where it came in (top left, in the host); it rests m_slide to the left.
+    QPoint m_anchor;
+    int m_slide = 0;
     QOVAButton *m_closeButton = nullptr;
     QOVAImageView *m_closeImage = nullptr;
     QColor m_leftColor = Qt::transparent;

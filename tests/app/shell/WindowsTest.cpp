@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <optional>
@@ -508,8 +509,17 @@ TEST_F(WindowsTest, ToastCloseButtonFadesAtOnceAndASecondToastGoesBelowTheFirst)
     EXPECT_EQ(odd.notificationType(), 2);
     EXPECT_EQ(odd.leftColor().alpha(), 0);
     EXPECT_FALSE(odd.imageView()->hasImage());
-    odd.setContentString(QString(400, QLatin1Char('x')));
-    EXPECT_EQ(odd.size(), QSize(300, 44));
+    // A message past ten lines is cut at the tenth: the toast keeps its
+    // width and a bounded height, and the tool tip keeps the message whole.
+    const QString endless(400, QLatin1Char('x'));
+    odd.setContentString(endless);
+    EXPECT_EQ(odd.width(), 300);
+    const double line = QFontMetricsF(odd.contentLabel()->font()).lineSpacing();
+    EXPECT_GE(odd.contentLabel()->height(), 10 * line);
+    EXPECT_LT(odd.contentLabel()->height(), 11 * line);
+    EXPECT_EQ(odd.height(), odd.contentLabel()->geometry().bottom() + 1 + 6);
+    EXPECT_TRUE(odd.contentLabel()->textString().endsWith(QChar(0x2026)));
+    EXPECT_EQ(odd.contentLabel()->toolTip(), endless);
 }
 
 // A toast never takes the keyboard: what is typed while it shows goes on
