@@ -157,8 +157,9 @@ private:
     // Judges the device back in run mode by the version it reports; false
     // when the job has failed on it.
     bool confirmNewFirmware();
-    // Ends the job with the error; cause: what became of the update.
-    void failWith(int status, int code, const QString &description, QOVAFailure::Cause cause);
+    // Ends the job: what became of the update, and the job's own words for
+    // it (none: those of the failure's cause).
+    void failWith(int status, int code, const QOVAFailure &failure, const QString &ownWords = QString());
     void succeed();
     void reportStatus(int code);
 
@@ -197,6 +198,7 @@ private:
     dfu_file _dfuFile;
     int64_t _remainingSize = 0;
     int64_t _sentSize = 0;
+    bool _blockInFlight = false;  // a block's DNLOAD is under way
     int64_t _transCount = 0;
     int64_t _totalTransNum = 0;
     bool _isTransferFin = false;

@@ -169,9 +169,9 @@ TEST_F(FirmwareFlashOutcome, NormalFlashIsJudgedByTheVersionTheDeviceComesBackWi
 }
 
 // A device that takes the last block and then hangs in DFU mode, answering
-// nothing, never left the bus: the update fails at once, without the
-// "disconnected" toast, and the device stays listed with its local-file
-// update, the way to flash it again.
+// nothing, never left the bus: the update ends at once, not known (the whole
+// image is in), without the "disconnected" toast, and the device stays
+// listed with its local-file update, the way to flash it again.
 TEST_F(FirmwareFlashOutcome, DeviceHangingInDfuModeAfterTheLastBlockStaysListed)
 {
     if (m_skip)
@@ -188,7 +188,7 @@ TEST_F(FirmwareFlashOutcome, DeviceHangingInDfuModeAfterTheLastBlockStaysListed)
     ASSERT_TRUE(waitState(r, 8)) << "state " << r->upgradeState;
     ASSERT_TRUE(r->updateError.has_value());
     EXPECT_EQ(r->updateError->code(), 0);
-    EXPECT_EQ(r->updateError->localizedDescription(), qtTrId("STRING_UPDATE_FAILED"));
+    EXPECT_EQ(r->updateError->localizedDescription(), qtTrId("STRING_UPDATE_NOT_KNOWN"));
     EXPECT_TRUE(device->isPresent());
     EXPECT_EQ(device->mode(), sim::Mode::Dfu);
     // Still listed: by the device manager and on the page, with its
