@@ -184,8 +184,8 @@
         <translation>Update failed. Reconnect the camera and try again.</translation>
     </message>
     <message id="STRING_UPDATE_NOT_KNOWN">
-        <source>The update may not have finished: the device may or may not run the new firmware. Its version is read again once it is back.</source>
-        <translation>The update may not have finished: the device may or may not run the new firmware. Its version is read again once it is back.</translation>
+        <source>The device may or may not run the new firmware; its version is read again once it is back.</source>
+        <translation>The device may or may not run the new firmware; its version is read again once it is back.</translation>
     </message>
 </context>
 </TS>

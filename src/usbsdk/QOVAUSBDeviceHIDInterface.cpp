@@ -859,8 +859,14 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QO
         if (progressBlock)
             progressBlock(1.0);
         if (status->status_string != QLatin1String("success")) {
-            *error = QOVAFailure::deviceFailed(int(status->status_code),
-                                               QOVAError::errorResponseNotCorrect().localizedDescription());
+            // The device's own words for the log, where it gave any; a 4xx
+            // is its refusal (the remote control holds what it held).
+            const int code = int(status->status_code);
+            const QString text = status->status_string.trimmed().isEmpty()
+                                     ? QOVAError::errorResponseNotCorrect().localizedDescription()
+                                     : status->status_string;
+            *error = code >= 400 && code <= 499 ? QOVAFailure::refused(code, text)
+                                                : QOVAFailure::deviceFailed(code, text);
             return nullptr;
         }
     }
