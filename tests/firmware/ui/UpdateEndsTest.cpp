@@ -282,6 +282,38 @@ TEST_F(UpdateEnds, QuitDuringAFlashLogsTheUpdateItCut)
         flashed->model()->setUpdating(false);
 }
 
+// The application quits while the package is still downloaded: nothing
+// reached the device, and the log says so (not sent), never "not known".
+TEST_F(UpdateEnds, QuitDuringADownloadLogsTheUpdateAsNotSent)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer stalled;
+    ASSERT_TRUE(stalled.start(m_server.certificatePath(), m_server.keyPath()));
+    answerCheck(1, {{"version", "12.0.4"}, {"URL", stalled.url(QStringLiteral("/held.dfu"))}});
+    const QString serial = QStringLiteral("PKQ2");
+    const auto device = plugNamed(sim::Family::Pirok, serial, QString());
+    const QString before = device->firmwareVersion();
+    openPage();
+    const QOVAFirmwareModelRef r = row(serial);
+    ASSERT_TRUE(waitState(r, 1));
+    const QString name = QOVAFirmwareUpgradeCell::shownName(*r);
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitState(r, 4));
+    ASSERT_TRUE(waitUntil([&] { return !stalled.requestedPaths().isEmpty(); }));
+    testsupport::ToastRecorder shown;
+    delegate()->terminate();
+    delegate()->applicationWillTerminate();
+    const QString logged = testsupport::loggedText(m_logDir.path());
+    EXPECT_TRUE(logged.contains(QStringLiteral("Firmware update of %1 (%2): not sent (cancelled), the application quit "
+                                               "while its firmware was downloaded")
+                                    .arg(name, serial)))
+        << qPrintable(logged.right(3000));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
+    EXPECT_EQ(device->firmwareVersion(), before);
+}
+
 // A video bar in DFU mode is shown, and its update's end told, by the name
 // the user gave it before, with its serial number beside a bar of the same
 // name.
