@@ -417,6 +417,7 @@ void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QStrin
             // has not come back).
             if (row->upgradeState == 6 && row->type != 3) {
                 row->leftDuringFlash = true;
+                redrawRow(row);  // no progress while it is gone
                 return;
             }
             const QOVAFirmwareModelRef remote = row->remoteControl.lock();

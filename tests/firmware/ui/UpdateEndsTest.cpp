@@ -244,6 +244,43 @@ TEST_F(UpdateEnds, ADeviceThatLeavesAfterItsFlashIsJudgedByTheVersionItCameBackW
     shot(delegate()->mainWindow(), QStringLiteral("firmware_back_after_flash"));
 }
 
+// A small camera back in run mode with the new version, unplugged while its
+// flash still waits to poll it: its row shows no progress while the device
+// is gone, though the flash's estimate goes on.
+TEST_F(UpdateEnds, TheRowOfADeviceGoneDuringItsFlashShowsNoProgress)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    const QString serial = QStringLiteral("PKG1");
+    plugNamed(sim::Family::Pirok, serial, QString());
+    // Another device keeps the firmware page on screen once it has gone.
+    plugNamed(sim::Family::Orbrin, QStringLiteral("ORG2"), QStringLiteral("Lobby"));
+    // It restarts into the new firmware as soon as manifestation ends and
+    // asks the host to wait longer than the test runs before polling it.
+    sim::SimDfuConfig config = dfuOf(serial)->config();
+    config.manifestPollTimeoutMs = 0xFFFFFF;
+    dfuOf(serial)->setConfig(config);
+    openPage();
+    const QOVAFirmwareModelRef r = row(serial);
+    ASSERT_TRUE(waitState(r, 1));
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitState(r, 6));
+    ASSERT_TRUE(waitUntil([&] { return r->version == QStringLiteral("12.0.4") && !r->isDFU(); }));
+    const double before = r->progress;
+    ASSERT_TRUE(waitUntil([&] { return r->progress > before; }));
+    EXPECT_FALSE(cell(r)->updateProgressIndicator()->isHidden());
+    bus()->unplug(serial);
+    ASSERT_TRUE(waitUntil([&] { return r->leftDuringFlash; }));
+    const double left = r->progress;
+    ASSERT_TRUE(waitUntil([&] { return r->progress > left; }));
+    ASSERT_TRUE(runPostedEvents());
+    ASSERT_EQ(r->upgradeState, 6);
+    EXPECT_TRUE(cell(r)->updateProgressIndicator()->isHidden());
+    EXPECT_TRUE(cell(r)->remainingSizeLabel()->isHidden());
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_gone_during_flash"));
+}
+
 // The application quits while a device is flashed: the log says which
 // update the quit cut, before the log stops.
 TEST_F(UpdateEnds, QuitDuringAFlashLogsTheUpdateItCut)
