@@ -236,3 +236,61 @@ TEST_F(FirmwareFlashOutcome, DeviceInDfuModeFlashedFromAFileIsASuccessWithTheVer
     click(window->closeButton());
     QOVAOpenPanel::setChooser(nullptr);
 }
+
+// A flash from a file ends in the window in the words of what became of it:
+// a file made for another device says so, a device that refused the image
+// failed, and one that may have taken part of it is not known (never
+// "failed"). The device holds what it held.
+TEST_F(FirmwareFlashOutcome, TheFileWindowTellsEachEndAsWhatBecameOfTheFlash)
+{
+    if (m_skip)
+        return;
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        const char *serial;
+        sim::Family fileFamily;  // the device the file is made for
+        std::function<void(sim::SimDfuConfig &)> dfu;
+        const char *words;
+    } cases[] = {
+        {"a file for another device", "PKF1", sim::Family::Orbrin, {}, "STRING_UPDATE_FILE_OTHER_DEVICE"},
+        {"the image is corrupt", "PKF2", sim::Family::Pirok, [](sim::SimDfuConfig &c) { c.errFirmware = true; },
+         "STRING_UPDATE_FAILED"},
+        {"a short status reply after a block", "PKF3", sim::Family::Pirok,
+         [](sim::SimDfuConfig &c) { c.statusReplyLength = 4; }, "STRING_UPDATE_NOT_KNOWN"},
+        {"a write error after part of the image", "PKF4", sim::Family::Pirok,
+         [](sim::SimDfuConfig &c) { c.errorAfterBlocks = 3; }, "STRING_UPDATE_NOT_KNOWN"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        const QString file = dir.filePath(serial + QStringLiteral(".dfu"));
+        testsupport::writeFile(file, package(c.fileFamily, QStringLiteral("12.0.9")));
+        QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+            done(1, QStringList{file});
+        });
+        const auto device = plugRow(sim::Family::Pirok, serial);
+        const QString before = device->firmwareVersion();
+        if (c.dfu) {
+            sim::SimDfuConfig config = dfuOf(serial)->config();
+            c.dfu(config);
+            dfuOf(serial)->setConfig(config);
+        }
+        openPage();
+        const QOVAFirmwareModelRef r = row(serial);
+        ASSERT_TRUE(r);
+        click(cell(r)->localUpdateButton());
+        QOVAManualUpdateWindow *window = manualUpdateWindow();
+        ASSERT_TRUE(window);
+        click(window->updateButton());
+        ASSERT_TRUE(waitUntil([&] { return window->stage() != QOVAManualUpdateWindow::Stage::Progress; }));
+        EXPECT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Failed);
+        EXPECT_EQ(window->resultLabel()->stringValue(), qtTrId(c.words));
+        EXPECT_EQ(device->firmwareVersion(), before);
+        shot(delegate()->mainWindow(), QStringLiteral("local_update_end_%1").arg(serial));
+        click(window->closeButton());
+        QOVAOpenPanel::setChooser(nullptr);
+        bus()->unplug(serial);
+        ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    }
+}
