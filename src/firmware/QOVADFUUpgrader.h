@@ -12,7 +12,10 @@
 //
 // Every job ends exactly once: with the success callback or the failure
 // callback (code 0, 1 for firmware the device reports corrupt, 2 for a lost
-// device); after that no further USB request is sent. The success callback
+// device); after that no further USB request is sent. A failure carries
+// what became of the update (QOVAError::failure: refused, not sent, or one
+// that may have reached the device) and the words told of it: the job's own
+// account where it has one, else those of that cause. The success callback
 // gets the version the device reports once it is back in run mode (its
 // version string, or "major.0.minor" for the small camera); the text is
 // empty only when that could not be read and nothing needed it (no package

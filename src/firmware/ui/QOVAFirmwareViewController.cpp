@@ -348,10 +348,10 @@ void QOVAFirmwareViewController::getDeviceOOBStatus(const QString &serialNumber,
                     if (complete)
                         complete(pending);
                 },
-                [asking](const QString &reason) {
+                [asking](const QOVAFailure &reason) {
                     *asking = false;
                     qInfo("Get OOB status failed");
-                    QOVA_LOG(ERROR, UI, "Get OOB status failure, reason is %s", qUtf8Printable(reason));
+                    QOVA_LOG(ERROR, UI, "Get OOB status failure, reason is %s", qUtf8Printable(reason.text()));
                 });
         },
         true));
@@ -1008,8 +1008,8 @@ void QOVAFirmwareViewController::checkSingleRemoteControl(const QOVAFirmwareMode
                 self->reloadTableView();
             }
         },
-        [](const QString &reason) {
-            QOVA_LOG(INFO, UI, "Get device information failed. reason is %s", qUtf8Printable(reason));
+        [](const QOVAFailure &reason) {
+            QOVA_LOG(INFO, UI, "Get device information failed. reason is %s", qUtf8Printable(reason.text()));
         });
 }
 
