@@ -419,9 +419,14 @@ void QOVAUpgradeManager::upgradeFailed(const Job &job, const QOVAError &error)
         QOVA_LOG(INFO, UI, "remove memory");
         removeMapInMemory(job->dfuFirmware);
     }
+    // The devices still waiting for the file saw none of it: they hold what
+    // they held.
+    const QOVAError unsent = QOVAError::updateError(
+        error.code(), QOVAFailure::notSent(QStringLiteral("another device found the file's firmware corrupt")),
+        error.localizedDescription(), error.hasOwnWords());
     for (const Job &waiting : dropped) {
         if (waiting->failedBlock)
-            waiting->failedBlock(error);
+            waiting->failedBlock(unsent);
     }
     if (job->failedBlock)
         job->failedBlock(error);
