@@ -100,22 +100,8 @@ QOVAFailure QOVAUpgradeManager::failureOf(const QOVAError &error)
 
 bool QOVAUpgradeManager::mayHaveInstalled(const QOVAFailure &failure)
 {
-    switch (failure.cause()) {
-    case QOVAFailure::Cause::DeviceFailed:
-    case QOVAFailure::Cause::NoAnswer:
-    case QOVAFailure::Cause::Unreadable:
-    case QOVAFailure::Cause::PartSent:
-    case QOVAFailure::Cause::Departed:
-    case QOVAFailure::Cause::Quit:
-        return true;
-    case QOVAFailure::Cause::Refused:
-    case QOVAFailure::Cause::NotSent:
-    case QOVAFailure::Cause::HeldBehind:
-    case QOVAFailure::Cause::LeftUnsent:
-    case QOVAFailure::Cause::Withdrawn:
-        return false;
-    }
-    return true;
+    // The failure's own judgement: sent, or maybe, with no refusal back.
+    return failure.leavesOpen();
 }
 
 QString QOVAUpgradeManager::wordsOf(const QOVAFailure &failure)
