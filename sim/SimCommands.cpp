@@ -73,8 +73,16 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
             c.resetOnFinalBlock = false;
             c.keepOldFirmware = false;
             c.hangAfterFinalBlock = false;
+            c.errorAfterBlocks.reset();
             dfu->setConfig(c);
         }
+    } else if (kind == QLatin1String("dfu-write-error-after") && needs(1) && toInt(w[3], &a, 0, 1000000)) {
+        if (!dfu)
+            return fail(QStringLiteral("device %1 has no DFU side").arg(w[1]));
+        SimDfuConfig c = dfu->config();
+        c.errorAfterBlocks = a;
+        dfu->setConfig(c);
+        return {true, {}};
     } else if ((kind == QLatin1String("dfu-reset-on-final-block")
                 || kind == QLatin1String("dfu-keep-old-firmware")
                 || kind == QLatin1String("dfu-hang-on-final-block")) && needs(0)) {
@@ -401,6 +409,8 @@ QString simCommandUsage()
         "                                 stay on the bus in DFU mode and let every\n"
         "                                 further DFU request time out until the\n"
         "                                 device leaves the bus\n"
+        "      dfu-write-error-after N    take N blocks of a firmware download, then\n"
+        "                                 fail to write the next (dfuERROR, errWRITE)\n"
         "      remote-upgrade-hangs       take a remote-control upgrade and never answer\n"
         "                                 it (the remote control out of reach)\n"
         "      clear                      remove every fault\n"

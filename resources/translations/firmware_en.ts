@@ -183,5 +183,9 @@
         <source>Update failed. Reconnect the camera and try again.</source>
         <translation>Update failed. Reconnect the camera and try again.</translation>
     </message>
+    <message id="STRING_UPDATE_NOT_KNOWN">
+        <source>The device may or may not run the new firmware; its version is read again once it is back.</source>
+        <translation>The device may or may not run the new firmware; its version is read again once it is back.</translation>
+    </message>
 </context>
 </TS>

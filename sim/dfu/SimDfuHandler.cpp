@@ -22,7 +22,7 @@ enum : uint8_t {
     kManifestSync = 6, kManifest = 7, kManifestWaitReset = 8, kUploadIdle = 9, kDfuError = 10,
 };
 enum : uint8_t {
-    kStatusOk = 0, kErrFirmware = 10, kErrUnknown = 14, kErrStalledPkt = 15,
+    kStatusOk = 0, kErrWrite = 3, kErrFirmware = 10, kErrUnknown = 14, kErrStalledPkt = 15,
 };
 
 std::chrono::milliseconds scaled(uint32_t ms)
@@ -505,6 +505,12 @@ platform::UsbError SimDfuHandler::download(SimDeviceHost &host, const platform::
     }
     m_blocks.push_back(Block{setup.wValue,
                              QByteArray(reinterpret_cast<const char *>(data), setup.wLength)});
+    if (m_config.errorAfterBlocks && int(m_blocks.size()) > *m_config.errorAfterBlocks) {
+        // Taken, but not written: the next status request reports it.
+        m_state = kDfuError;
+        m_status = kErrWrite;
+        return platform::UsbError::None;
+    }
     m_state = kDnloadSync;
     m_blockBusy = m_config.busyTimeMs > 0;
     return platform::UsbError::None;

@@ -61,6 +61,7 @@ struct SimDfuConfig {
     bool errFirmware = false;                    // manifestation ends in errFIRMWARE
     std::optional<uint8_t> initialDfuState;      // state on entering DFU mode (dfuERROR, dfuDNLOAD-IDLE)
     std::optional<int> unplugAfterBlocks;        // leaves the bus at the DNLOAD after this many blocks
+    std::optional<int> errorAfterBlocks;         // the DNLOAD after this many blocks fails to write (dfuERROR, errWRITE)
     std::optional<int> failReset;                // the port reset with this number (1: the first) fails
     // Starts manifestation as soon as the final (zero-length) DNLOAD is in
     // and resets into the new firmware at its end by itself, without

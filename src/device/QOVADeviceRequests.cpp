@@ -44,6 +44,9 @@ QString successText(const QOVAReplyObject &reply)
     return bytes ? QString::fromUtf8(*bytes) : QString();
 }
 
+static_assert(static_cast<int>(QOVALogModule::UI) == LOG_MODULE_UI && static_cast<int>(QOVALogModule::HID) == LOG_MODULE_HID
+              && static_cast<int>(QOVALogModule::DFU) == LOG_MODULE_DFU);
+
 // The row's own line of an end, where it names one: "%s" is the failure's
 // reason, or the device's success text (the reply of a write).
 void logRowLine(const QOVAUserRequestRow &row, const QOVADeviceRequests::Asked &asked, bool done,
@@ -56,7 +59,7 @@ void logRowLine(const QOVAUserRequestRow &row, const QOVADeviceRequests::Asked &
     QString line = QString::fromUtf8(format);
     if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0)
         line.replace(at, 2, done ? successText(reply) : reason);
-    log_message(static_cast<int>(done ? lines.doneLevel : lines.failedLevel), LOG_MODULE_UI, "%s",
+    log_message(static_cast<int>(done ? lines.doneLevel : lines.failedLevel), static_cast<int>(lines.module), "%s",
                 qUtf8Printable(line));
 }
 

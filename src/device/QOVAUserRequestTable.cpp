@@ -825,7 +825,9 @@ std::vector<Row> makeRows()
     // ---------------------------------------------------------- firmware
     {
         Row row = make(R::FirmwareSignIn, "Firmware sign-in");
-        row.logs = lines("Sign in successfully.", "Failed to sign in, reason is %s");
+        row.logs = lines("Sign in successfully.", "Failed to sign in, reason is %s", QOVALogLevel::Info,
+                         QOVALogLevel::Info);
+        row.logs.module = QOVALogModule::DFU;
         row.refusedText = "NOTIFICATION_TIP_LOGIN_FAILED";
         row.notKnownText = "NOTIFICATION_TIP_LOGIN_NO_ANSWER";
         row.unreadText = "NOTIFICATION_TIP_LOGIN_ANSWER_UNREAD";
@@ -844,6 +846,10 @@ std::vector<Row> makeRows()
         Row row = make(R::FirmwareUpdate, "Firmware update");
         row.doneText = "STRING_INSTALLED";
         failsAs(row, "STRING_UPDATE_FAILED");
+        // Where the device may run the new firmware, it is not told as failed.
+        row.notKnownText = "STRING_UPDATE_NOT_KNOWN";
+        row.unreadText = "STRING_UPDATE_NOT_KNOWN";
+        row.deviceFailedText = "STRING_UPDATE_NOT_KNOWN";
         row.departedText = "NOTIFICATION_UPDATE_DID_NOT_FINISH";
         row.carried = true;
         add(row);

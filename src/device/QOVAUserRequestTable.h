@@ -90,6 +90,8 @@ enum class QOVAUserRequest {
 
 // The level of a row's log line (the log's own levels).
 enum class QOVALogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+// The module of a row's log line (the log's own modules).
+enum class QOVALogModule { UI = 0, HID = 2, DFU = 3 };
 
 // Whether a request may be asked again while one of its kind is out for the
 // same device. (Whether the wire may carry a repeat of it is the request
@@ -135,6 +137,7 @@ struct QOVAUserRequestRow {
         QOVALogLevel doneLevel = QOVALogLevel::Info;
         const char *failedLog = nullptr;
         QOVALogLevel failedLevel = QOVALogLevel::Error;
+        QOVALogModule module = QOVALogModule::UI;
     };
     Lines logs;
     // The lines where they depend on the change asked (one record written

@@ -733,7 +733,8 @@ void QOVADFUUpgrader::waitDfuReset()
         if (_leftAfterImage) {
             // It took the whole image and restarted, and was not seen again.
             QOVA_LOG(ERROR, DFU, "Upgrade failed, Can't find the device.");
-            failWith(12, 2, qtTrId("STRING_UPDATE_NOT_BACK"), QOVAFailure::Cause::Departed);
+            failWith(12, 2, QOVAFailure::departed(QStringLiteral("the device restarted for its new firmware and did not come back")),
+                     qtTrId("STRING_UPDATE_NOT_BACK"));
         } else {
             reportError(false, kDfuIoNoDevice);
         }
@@ -766,6 +767,8 @@ bool QOVADFUUpgrader::dfuDownloadFW()
         _isTransferFin = true;
     }
 
+    // A block on its way may reach the device whatever its answer says.
+    _blockInFlight = length > 0;
     const dfu_io_result ret =
         dfu_download(*_dfuInterface, length, uint16_t(_transCount & 0xFFFF), data);
     if (ret != kDfuIoSuccess) {
@@ -776,6 +779,7 @@ bool QOVADFUUpgrader::dfuDownloadFW()
             reportError(false, ret);
         return false;
     }
+    _blockInFlight = false;
     ++_transCount;
     _remainingSize -= length;
     _sentSize += length;
@@ -897,13 +901,17 @@ bool QOVADFUUpgrader::confirmNewFirmware()
         return true;
     case upgrader::FirmwareVerdict::NotInstalled:
         QOVA_LOG(ERROR, DFU, "Upgrade failed, the device came back with the firmware it ran before.");
-        failWith(13, 0, qtTrId("STRING_UPDATE_NOT_INSTALLED"), QOVAFailure::Cause::Refused);
+        failWith(13, 0, QOVAFailure::refused(0, QStringLiteral("the device came back with the firmware it ran before")),
+                 qtTrId("STRING_UPDATE_NOT_INSTALLED"));
         return false;
     case upgrader::FirmwareVerdict::NotConfirmed:
         break;
     }
     QOVA_LOG(ERROR, DFU, "Upgrade failed, the firmware the device came back with could not be confirmed.");
-    failWith(13, 0, qtTrId("STRING_UPDATE_NOT_CONFIRMED"), QOVAFailure::Cause::Unreadable);
+    failWith(13, 0,
+             QOVAFailure::unreadable(
+                 QStringLiteral("the firmware the device came back with (\"%1\") could not be confirmed").arg(version)),
+             qtTrId("STRING_UPDATE_NOT_CONFIRMED"));
     return false;
 }
 
@@ -912,47 +920,50 @@ void QOVADFUUpgrader::reportError(bool dfuError, dfu_io_result ret)
     if (!live())
         return;  // the job has already ended
 
-    QString description;
-    int code = 0;
-    int status = 13;
-    // What became of the update: a device gone with part of the image is
-    // not known to run anything; one gone before any of it holds what it
-    // held. An error the device reported before it took any of the image,
-    // or that names the image as unfit, or its refusal to detach, is its
-    // refusal; one it reported after some of the image is its own failure.
-    // A transfer that failed is part-sent, or not sent at all.
-    QOVAFailure::Cause cause = QOVAFailure::Cause::DeviceFailed;
+    // What became of the update: any of the image on its way (a block whose
+    // request was under way included) may have reached the device. A device
+    // gone with some of it is not known to run anything; one gone before any
+    // of it holds what it held (a block the device stalled did not reach
+    // it). An error the device reported before it took
+    // any of the image, or that names the image as unfit, or its refusal to
+    // detach, is its refusal; one it reported after some of the image is its
+    // own failure. A request that failed otherwise is part-sent, or not sent
+    // at all.
+    const bool reached = _sentSize > 0 || (_blockInFlight && ret != kDfuIoPipeStalled);
     if (!dfuError && isGone(ret)) {
         QOVA_LOG(ERROR, DFU, "Upgrade failed, Can't find the device.");
-        description = qtTrId("STRING_UPDATE_FAILED");
-        code = 2;
-        status = 12;
-        cause = _sentSize > 0 ? QOVAFailure::Cause::Departed : QOVAFailure::Cause::LeftUnsent;
-    } else {
-        QOVA_LOG(ERROR, DFU, "Upgrade failed, Device Enter DFU Error state, status string is %s",
-                 dfu_status_name(dfuStatus.bStatus));
-        const bool refusedDetach =
-            ret == kDfuIoPipeStalled && _dfuEvent == QLatin1String("PrepareDetach");
-        description = qtTrId(refusedDetach ? "STRING_UPDATE_FAILED_INCALL" : "STRING_UPDATE_FAILED");
-        code = dfuStatus.bStatus == DFU_STATUS_ERR_FIRMWARE ? 1 : 0;
-        if (refusedDetach || (dfuError && (code == 1 || _sentSize == 0)))
-            cause = QOVAFailure::Cause::Refused;
-        else if (!dfuError)
-            cause = _sentSize > 0 ? QOVAFailure::Cause::PartSent : QOVAFailure::Cause::NotSent;
+        const QString why = QStringLiteral("the device left (0x%1)").arg(unsigned(ret), 8, 16, QLatin1Char('0'));
+        failWith(12, 2, reached ? QOVAFailure::departed(why) : QOVAFailure::leftUnsent(why));
+        return;
     }
-    failWith(status, code, description, cause);
+    QOVA_LOG(ERROR, DFU, "Upgrade failed, Device Enter DFU Error state, status string is %s",
+             dfu_status_name(dfuStatus.bStatus));
+    const bool refusedDetach = ret == kDfuIoPipeStalled && _dfuEvent == QLatin1String("PrepareDetach");
+    const int code = dfuStatus.bStatus == DFU_STATUS_ERR_FIRMWARE ? 1 : 0;
+    if (refusedDetach) {
+        failWith(13, code, QOVAFailure::refused(0, QStringLiteral("the device refused to detach")),
+                 qtTrId("STRING_UPDATE_FAILED_INCALL"));
+        return;
+    }
+    if (dfuError) {
+        const QString why = QStringLiteral("the device reported %1").arg(QLatin1String(dfu_status_name(dfuStatus.bStatus)));
+        failWith(13, code, code == 1 || !reached ? QOVAFailure::refused(0, why) : QOVAFailure::deviceFailed(0, why));
+        return;
+    }
+    const QString why = QStringLiteral("a DFU request failed (0x%1)").arg(unsigned(ret), 8, 16, QLatin1Char('0'));
+    failWith(13, code, reached ? QOVAFailure::partSent(why) : QOVAFailure::notSent(why));
 }
 
-void QOVADFUUpgrader::failWith(int status, int code, const QString &description, QOVAFailure::Cause cause)
+void QOVADFUUpgrader::failWith(int status, int code, const QOVAFailure &failure, const QString &ownWords)
 {
     if (!live())
         return;
     m_finished = true;
     reportStatus(status);
     stopUpgradeTimer();
-    const QOVAError error =
-        QOVAError::errorCode(code, {{QOVAError::kLocalizedDescriptionKey, description},
-                                    {QOVAError::kFailureCauseKey, int(cause)}});
+    const QOVAError error = ownWords.isEmpty()
+                                ? QOVAError::updateError(code, failure, QOVAUpgradeManager::wordsOf(failure), false)
+                                : QOVAError::updateError(code, failure, ownWords, true);
     if (failedBlock)
         failedBlock(error);
     tearDownStateMachine();

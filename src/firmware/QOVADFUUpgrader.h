@@ -12,7 +12,10 @@
 //
 // Every job ends exactly once: with the success callback or the failure
 // callback (code 0, 1 for firmware the device reports corrupt, 2 for a lost
-// device); after that no further USB request is sent. The success callback
+// device); after that no further USB request is sent. A failure carries
+// what became of the update (QOVAError::failure: refused, not sent, or one
+// that may have reached the device) and the words told of it: the job's own
+// account where it has one, else those of that cause. The success callback
 // gets the version the device reports once it is back in run mode (its
 // version string, or "major.0.minor" for the small camera); the text is
 // empty only when that could not be read and nothing needed it (no package
@@ -157,8 +160,9 @@ private:
     // Judges the device back in run mode by the version it reports; false
     // when the job has failed on it.
     bool confirmNewFirmware();
-    // Ends the job with the error; cause: what became of the update.
-    void failWith(int status, int code, const QString &description, QOVAFailure::Cause cause);
+    // Ends the job: what became of the update, and the job's own words for
+    // it (none: those of the failure's cause).
+    void failWith(int status, int code, const QOVAFailure &failure, const QString &ownWords = QString());
     void succeed();
     void reportStatus(int code);
 
@@ -197,6 +201,7 @@ private:
     dfu_file _dfuFile;
     int64_t _remainingSize = 0;
     int64_t _sentSize = 0;
+    bool _blockInFlight = false;  // a block's DNLOAD is under way
     int64_t _transCount = 0;
     int64_t _totalTransNum = 0;
     bool _isTransferFin = false;

@@ -79,27 +79,34 @@ void QOVAUpgradeManager::setSharedUpgradeManager(std::shared_ptr<QOVAUpgradeMana
 
 QOVAError QOVAUpgradeManager::getUpgradeError()
 {
-    return QOVAError::errorCode(0, {{QOVAError::kLocalizedDescriptionKey, qtTrId("STRING_UPDATE_FAILED")},
-                                    {QOVAError::kFailureCauseKey, int(QOVAFailure::Cause::NotSent)}});
+    const QOVAFailure failure = QOVAFailure::notSent(QStringLiteral("the device could not be opened for the update"));
+    return QOVAError::updateError(0, failure, wordsOf(failure), false);
 }
 
 QOVAError QOVAUpgradeManager::fileRefusedError(FileRefusal refusal)
 {
-    return QOVAError::errorCode(
-        0, {{QOVAError::kLocalizedDescriptionKey,
-             qtTrId(refusal == FileRefusal::AnotherDevice ? "STRING_UPDATE_FILE_OTHER_DEVICE"
-                                                          : "STRING_UPDATE_FILE_FAILED_CHECK")},
-            {QOVAError::kFailureCauseKey, int(QOVAFailure::Cause::NotSent)}});
+    const bool another = refusal == FileRefusal::AnotherDevice;
+    return QOVAError::updateError(
+        0,
+        QOVAFailure::notSent(another ? QStringLiteral("the file is made for another device")
+                                     : QStringLiteral("the file failed its check")),
+        qtTrId(another ? "STRING_UPDATE_FILE_OTHER_DEVICE" : "STRING_UPDATE_FILE_FAILED_CHECK"), true);
 }
 
 QOVAFailure QOVAUpgradeManager::failureOf(const QOVAError &error)
 {
-    const QVariant cause = error.userInfo().value(QOVAError::kFailureCauseKey);
-    bool known = false;
-    const int value = cause.toInt(&known);
-    if (!cause.isValid() || !known || value < 0 || value > int(QOVAFailure::Cause::LeftUnsent))
-        return QOVAFailure::unreadable(error.localizedDescription());
-    return QOVAFailure(QOVAFailure::Cause(value), error.localizedDescription());
+    return error.failure();
+}
+
+bool QOVAUpgradeManager::mayHaveInstalled(const QOVAFailure &failure)
+{
+    // The failure's own judgement: sent, or maybe, with no refusal back.
+    return failure.leavesOpen();
+}
+
+QString QOVAUpgradeManager::wordsOf(const QOVAFailure &failure)
+{
+    return qtTrId(mayHaveInstalled(failure) ? "STRING_UPDATE_NOT_KNOWN" : "STRING_UPDATE_FAILED");
 }
 
 int QOVAUpgradeManager::fileChecks() const
@@ -398,9 +405,14 @@ void QOVAUpgradeManager::upgradeFailed(const Job &job, const QOVAError &error)
         QOVA_LOG(INFO, UI, "remove memory");
         removeMapInMemory(job->dfuFirmware);
     }
+    // The devices still waiting for the file saw none of it: they hold what
+    // they held.
+    const QOVAError unsent = QOVAError::updateError(
+        error.code(), QOVAFailure::notSent(QStringLiteral("another device found the file's firmware corrupt")),
+        error.localizedDescription(), error.hasOwnWords());
     for (const Job &waiting : dropped) {
         if (waiting->failedBlock)
-            waiting->failedBlock(error);
+            waiting->failedBlock(unsent);
     }
     if (job->failedBlock)
         job->failedBlock(error);

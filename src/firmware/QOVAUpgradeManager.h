@@ -72,10 +72,17 @@ public:
     // another device, or it failed its check; the description says which.
     enum class FileRefusal { AnotherDevice, FailedCheck };
     static QOVAError fileRefusedError(FileRefusal refusal);
-    // What became of an update that failed: the cause its error carries
-    // (one that carries none ended unread: it may have been installed),
-    // with the error's description.
+    // What became of an update that failed: the failure its error carries.
     static QOVAFailure failureOf(const QOVAError &error);
+    // Whether the device may run the new firmware after an update that
+    // failed so: some of it may have reached the device and no refusal
+    // came back.
+    static bool mayHaveInstalled(const QOVAFailure &failure);
+    // The words told of an update that failed so, where it has none of its
+    // own: "not known" (the device may or may not run the new firmware; its
+    // version is read again once it is back) where it may have been
+    // installed, else "failed".
+    static QString wordsOf(const QOVAFailure &failure);
 
     // What the manager holds now.
     int fileChecks() const;      // suffix checks begun since the manager was made

@@ -3,7 +3,6 @@
 const QString QOVAError::kHIDErrorDomain = QStringLiteral("QOVAUSBHIDErrorDomain");
 const QString QOVAError::kGenericErrorDomain = QStringLiteral("org.orvalinde.ErrorDomain");
 const QString QOVAError::kLocalizedDescriptionKey = QStringLiteral("NSLocalizedDescription");
-const QString QOVAError::kFailureCauseKey = QStringLiteral("QOVAFailureCause");
 
 namespace {
 QOVAError hidError(int code, const char *text)
@@ -61,6 +60,14 @@ QOVAError QOVAError::errorEarlierRequestUnanswered()
 QOVAError QOVAError::errorCode(int code, const QVariantMap &userInfo)
 {
     return QOVAError(kGenericErrorDomain, code, userInfo);
+}
+
+QOVAError QOVAError::updateError(int code, const QOVAFailure &failure, const QString &words, bool ownWords)
+{
+    QOVAError error(kGenericErrorDomain, code, {{kLocalizedDescriptionKey, words}});
+    error.m_failure = failure;
+    error.m_ownWords = ownWords;
+    return error;
 }
 
 QString QOVAError::localizedDescription() const

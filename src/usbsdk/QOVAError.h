@@ -1,5 +1,9 @@
 #pragma once
 // Error records of the device protocol: a domain, a code and a description.
+// A firmware update's error carries, besides, what became of the update: a
+// QOVAFailure, as the value it is.
+
+#include "QOVAFailure.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -12,9 +16,6 @@ public:
     static const QString kGenericErrorDomain;
     // userInfo key whose text is the description.
     static const QString kLocalizedDescriptionKey;  // "NSLocalizedDescription"
-    // userInfo key of a firmware update's error: what became of the update
-    // (a QOVAFailure::Cause, as an int).
-    static const QString kFailureCauseKey;  // "QOVAFailureCause"
 
     enum Code {
         SetReportFailure = 1,
@@ -40,15 +41,28 @@ public:
     static QOVAError errorSetReportRejected();
     static QOVAError errorEarlierRequestUnanswered();
     static QOVAError errorCode(int code, const QVariantMap &userInfo);
+    // A firmware update that failed (domain of errorCode()): what became of
+    // it, and the words told of it. ownWords: the update's own account of
+    // this end (a call in progress, the firmware the device came back with,
+    // a file refused); without them, words: those of the failure's cause.
+    static QOVAError updateError(int code, const QOVAFailure &failure, const QString &words, bool ownWords);
 
     QString domain() const { return m_domain; }
     int code() const { return m_code; }
     QVariantMap userInfo() const { return m_userInfo; }
     // The description text of codes 1 to 7, or the userInfo's description.
     QString localizedDescription() const;
+    // What became of the firmware update (updateError); the default failure
+    // for every other error.
+    const QOVAFailure &failure() const { return m_failure; }
+    // The description is the update's own account of its end, not the
+    // words of its cause.
+    bool hasOwnWords() const { return m_ownWords; }
 
 private:
     QString m_domain;
     int m_code = 0;
     QVariantMap m_userInfo;
+    QOVAFailure m_failure;
+    bool m_ownWords = false;
 };

@@ -45,12 +45,9 @@ QByteArray optText(const std::optional<QString> &text)
 // reports a device that has gone).
 QOVAError deviceGoneError()
 {
-    QVariantMap userInfo;
-    userInfo.insert(QOVAError::kLocalizedDescriptionKey,
-                    QOVAUpgradeManager::getUpgradeError().localizedDescription());
     // Nothing of the update reached it: it was gone when the flash began.
-    userInfo.insert(QOVAError::kFailureCauseKey, int(QOVAFailure::Cause::LeftUnsent));
-    return QOVAError::errorCode(2, userInfo);
+    const QOVAFailure failure = QOVAFailure::leftUnsent(QStringLiteral("the device was gone when the flash began"));
+    return QOVAError::updateError(2, failure, QOVAUpgradeManager::wordsOf(failure), false);
 }
 
 void stopSharedDiscovery()

@@ -859,8 +859,14 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QO
         if (progressBlock)
             progressBlock(1.0);
         if (status->status_string != QLatin1String("success")) {
-            *error = QOVAFailure::deviceFailed(int(status->status_code),
-                                               QOVAError::errorResponseNotCorrect().localizedDescription());
+            // The device's own words for the log, where it gave any; a 4xx
+            // is its refusal (the remote control holds what it held).
+            const int code = int(status->status_code);
+            const QString text = status->status_string.trimmed().isEmpty()
+                                     ? QOVAError::errorResponseNotCorrect().localizedDescription()
+                                     : status->status_string;
+            *error = code >= 400 && code <= 499 ? QOVAFailure::refused(code, text)
+                                                : QOVAFailure::deviceFailed(code, text);
             return nullptr;
         }
     }
@@ -991,8 +997,11 @@ void QOVAUSBDeviceHIDInterface::Impl::answer(const CacheModel &entry, const Repl
                && (code < 400 || code > 499)) {
         // A sign-in the device could not do (it is busy, or failed inside):
         // no judgement of the password. It fails as any other request's
-        // status does, so that it is not told as a wrong password.
-        fail(QOVAFailure::deviceFailed(status_code, QOVAError::errorResponseNotCorrect().localizedDescription()));
+        // status does, so that it is not told as a wrong password, with the
+        // device's own status text.
+        fail(QOVAFailure::deviceFailed(status_code, status.status_string.trimmed().isEmpty()
+                                                        ? QOVAError::errorResponseNotCorrect().localizedDescription()
+                                                        : status.status_string));
     } else if (key == QLatin1String("17")) {
         // The device's refusal of a sign-in (a wrong password), or its
         // answer to a password change: its own status text.

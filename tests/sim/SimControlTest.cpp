@@ -155,6 +155,8 @@ TEST_F(SimControlTest, FaultsAndEvents)
     ASSERT_EQ(simctl({"fault", "OR1", "dfu-reset-on-final-block"}).exitCode, 0);
     ASSERT_EQ(simctl({"fault", "OR1", "dfu-keep-old-firmware"}).exitCode, 0);
     ASSERT_EQ(simctl({"fault", "OR1", "dfu-hang-on-final-block"}).exitCode, 0);
+    ASSERT_EQ(simctl({"fault", "OR1", "dfu-write-error-after", "3"}).exitCode, 0);
+    EXPECT_EQ(dfu->config().errorAfterBlocks, 3);
     EXPECT_TRUE(dfu->config().resetOnFinalBlock);
     EXPECT_TRUE(dfu->config().keepOldFirmware);
     EXPECT_TRUE(dfu->config().hangAfterFinalBlock);
@@ -163,6 +165,7 @@ TEST_F(SimControlTest, FaultsAndEvents)
     EXPECT_FALSE(dfu->config().resetOnFinalBlock);
     EXPECT_FALSE(dfu->config().keepOldFirmware);
     EXPECT_FALSE(dfu->config().hangAfterFinalBlock);
+    EXPECT_FALSE(dfu->config().errorAfterBlocks.has_value());
 
     // In a seeded world the reports come a moment later, on the bus's
     // worker thread.

@@ -13,6 +13,7 @@
 #include "QOVAOpenPanel.h"
 #include "QOVAPageFocus.h"
 #include "QOVAUpgradeFailedTipView.h"
+#include "QOVAUpgradeManager.h"
 #include "log/log.h"
 
 #include <QFontMetrics>
@@ -304,7 +305,7 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         show(m_failedView, false);
         m_versionLabel->setStringValue(typeBarOrCamera && row.isDFU() ? newVersionText(row) : twoVersionText(row));
         break;
-    case 6:
+    case 6: {
         // An installation shows at most 99 % until its result is in.
         if (row.progress == 1.0)
             row.progress = 0.99;
@@ -324,11 +325,15 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
             m_versionLabel->setStringValue(currentVersionText(row));
         else
             m_versionLabel->setStringValue(typeBarOrCamera ? newVersionText(row) : twoVersionText(row));
-        if (row.progress == 0 && row.isRemoteUpdating) {
+        // A device that has left the bus (restarting, or unplugged) shows
+        // no progress: nothing is known of it until it is back.
+        const bool gone = row.leftDuringFlash;
+        if ((row.progress == 0 && row.isRemoteUpdating) || gone) {
             show(m_remainingSizeLabel, false);
             show(m_progress, false);
         }
         break;
+    }
     case 8:
         show(m_remainingSizeLabel, false);
         show(m_progress, false);
@@ -343,26 +348,9 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         show(m_cancelButton, false);
         show(m_statusView, false);
         show(m_failedView, true);
-        if (!row.failureText.isEmpty()) {
-            // A failure the page described itself (the download).
-            m_failedView->showFailedString(row.failureText);
+        m_failedView->showFailedString(failureWords(row));
+        if (!row.failureText.isEmpty())
             m_failedView->setToolTip(boundedToolTip(row.failureDetail));
-        } else if (row.type == 3) {
-            m_failedView->showFailedString(qtTrId("STRING_UPDATE_FAILED"));
-        } else if (row.type == 4) {
-            // The camera's own tip stands for a transfer that failed; a call
-            // in progress and the verdict on the firmware the camera came
-            // back with are said as they stand, as on every other row.
-            const QString description = row.updateError ? row.updateError->localizedDescription() : QString();
-            const bool saidAsItStands = description == qtTrId("STRING_UPDATE_FAILED_INCALL")
-                                        || description == qtTrId("STRING_UPDATE_NOT_INSTALLED")
-                                        || description == qtTrId("STRING_UPDATE_NOT_CONFIRMED");
-            m_failedView->showFailedString(saidAsItStands ? description : qtTrId("STRING_VASKO_DFU_TIP"));
-        } else if (row.updateError) {
-            m_failedView->showFailedTip(*row.updateError);
-        } else {
-            m_failedView->showFailedString(qtTrId("STRING_UPDATE_FAILED"));
-        }
         m_versionLabel->setStringValue(row.type == 2 && row.isDFU() ? newVersionText(row) : twoVersionText(row));
         break;
     default:
@@ -394,6 +382,20 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
     describeForReaders();
     layoutViews();
     keepFocusInTheRow(row.upgradeState == 4 || row.upgradeState == 6);
+}
+
+QString QOVAFirmwareUpgradeCell::failureWords(const QOVAFirmwareModel &row)
+{
+    if (!row.failureText.isEmpty())
+        return row.failureText;
+    if (row.updateError && row.updateError->hasOwnWords())
+        return row.updateError->localizedDescription();
+    const QOVAFailure failure =
+        row.updateFailure.value_or(row.updateError ? row.updateError->failure() : QOVAFailure());
+    if (QOVAUpgradeManager::mayHaveInstalled(failure))
+        return QOVAUpgradeManager::wordsOf(failure);
+    // The camera's own tip stands for an update that did not take.
+    return row.type == 4 ? qtTrId("STRING_VASKO_DFU_TIP") : QOVAUpgradeManager::wordsOf(failure);
 }
 
 // A download or an installation holds Update for minutes. A focus the row

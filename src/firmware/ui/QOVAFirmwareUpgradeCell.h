@@ -66,6 +66,12 @@ public:
     static QString downloadText(double progress, double totalSize);
     // The name the row shows for its device (without the serial number).
     static QString shownName(const QOVAFirmwareModel &row);
+    // What a row whose update failed (state 8) says of it, chosen from what
+    // became of the update: the page's own words (a download that failed),
+    // the update's own account (a call in progress, the firmware the device
+    // came back with), "not known" where the device may run the new
+    // firmware, else the failure of the row's kind.
+    static QString failureWords(const QOVAFirmwareModel &row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -14,6 +14,7 @@
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
 #include "QOVARequestFailureText.h"
+#include "QOVAUpgradeManager.h"
 #include "device/QOVADeviceRequests.h"
 #include "QOVAUpgradeFailedTipView.h"
 #include "log/log.h"
@@ -285,7 +286,10 @@ void QOVAFirmwareViewController::addObjectWithUserInfo(const QVariantMap &userIn
             // with judges the flash, whatever becomes of the device next.
             if (row->upgradeState == 6 && row->updateAction.isRunning() && !isDfuArrival(userInfo))
                 row->versionBackFromFlash = version;
-            if (changed)
+            // Back in run mode after an update whose end was not known: the
+            // version it reports now says where it stands.
+            const bool settled = !isDfuArrival(userInfo) && settleNotKnownUpdate(row);
+            if (changed || settled)
                 rejudgeOffer(row);
             reloadTableView();
             upgrade_checkUpdateGroup(row);
@@ -413,6 +417,7 @@ void QOVAFirmwareViewController::removeDeviceObjectWithSerialNumber(const QStrin
             // has not come back).
             if (row->upgradeState == 6 && row->type != 3) {
                 row->leftDuringFlash = true;
+                redrawRow(row);  // no progress while it is gone
                 return;
             }
             const QOVAFirmwareModelRef remote = row->remoteControl.lock();
@@ -837,12 +842,17 @@ void QOVAFirmwareViewController::endAtQuit()
     for (const QOVAFirmwareSectionRef &section : std::as_const(m_sectionList)) {
         for (const QOVAFirmwareModelRef &row : std::as_const(section->deviceList)) {
             const char *stage = nullptr;
-            if (row->localUpdate || (row->upgradeState == 6 && row->updateAction.isRunning()))
+            // Only a flash may have reached the device: a download or a
+            // sign-in the quit cuts leaves it as it was.
+            bool reached = false;
+            if (row->localUpdate || (row->upgradeState == 6 && row->updateAction.isRunning())) {
                 stage = "while it was installed";
-            else if (row->updateAction.isRunning())
+                reached = true;
+            } else if (row->updateAction.isRunning()) {
                 stage = "while its firmware was downloaded";
-            else if (row->passwordCheck.isRunning() || row->signIn.isRunning())
+            } else if (row->passwordCheck.isRunning() || row->signIn.isRunning()) {
                 stage = "before it began";
+            }
             if (!stage)
                 continue;
             const QString version = row->localUpdate ? QStringLiteral("a local file") : row->updatePackage.version;
@@ -852,7 +862,9 @@ void QOVAFirmwareViewController::endAtQuit()
             row->updateAction.stop();
             row->passwordCheck.stop();
             row->signIn.stop();
-            endUpdateAs(row, QOVAFailure(QOVAFailure::Cause::Quit, QStringLiteral("the application quit")));
+            // The user's quit called off what had not reached the device.
+            endUpdateAs(row, reached ? QOVAFailure(QOVAFailure::Cause::Quit, QStringLiteral("the application quit"))
+                                     : QOVAFailure::withdrawn(QStringLiteral("the application quit %1").arg(QLatin1String(stage))));
         }
     }
 }
@@ -874,6 +886,22 @@ QString QOVAFirmwareViewController::arrivalName(const QVariantMap &userInfo)
     if (!name.isEmpty())
         m_knownNames.insert(serial, name);
     return name;
+}
+
+bool QOVAFirmwareViewController::settleNotKnownUpdate(const QOVAFirmwareModelRef &row)
+{
+    if (row->upgradeState != 8 || !row->updateFailure || !row->failureText.isEmpty()
+        || (row->updateError && row->updateError->hasOwnWords())
+        || !QOVAUpgradeManager::mayHaveInstalled(*row->updateFailure))
+        return false;
+    QOVA_LOG(INFO, UI, "%s reports version %s after an update whose end was not known", qUtf8Printable(row->serialNumber),
+             qUtf8Printable(row->version));
+    // Offered again, unless the version it reports is the offer's or newer.
+    row->upgradeState = row->isDFU() ? 2 : 1;
+    row->updateFailure.reset();
+    row->updateError.reset();
+    row->clearFailure();
+    return true;
 }
 
 void QOVAFirmwareViewController::removeIfGone(const QOVAFirmwareModelRef &row)
@@ -993,10 +1021,13 @@ void QOVAFirmwareViewController::addRemoteControl(const QOVAFirmwareModelRef &re
         return;
     if (const QOVAFirmwareModelRef existing = bar->remoteControl.lock()) {
         existing->productName = remote->productName;
-        if (existing->version != remote->version) {
-            existing->version = remote->version;
+        // A version read again after an upgrade whose end was not known
+        // says where the remote control stands.
+        const bool changed = existing->version != remote->version;
+        existing->version = remote->version;
+        const bool settled = settleNotKnownUpdate(existing);
+        if (changed || settled)
             rejudgeOffer(existing);
-        }
         if ((existing->upgradeState == 0 || existing->upgradeState == 3) && !existing->checking)
             checkForUpdateForModel(existing);
         reloadTableView();
@@ -1078,6 +1109,10 @@ void QOVAFirmwareViewController::remoteUpgraded(const QVariantMap &userInfo)
     }
     endUpdate(remote);
     remote->upgradeState = 8;
+    // The video bar's own report: the remote control did not take it.
+    remote->updateError.reset();
+    remote->updateFailure =
+        QOVAFailure::refused(0, QStringLiteral("the video bar reports that its remote control's upgrade failed"));
     reloadTableView();
 }
 
@@ -1130,6 +1165,10 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
                          qUtf8Printable(row->serialNumber));
                 endUpdate(remote);
                 remote->upgradeState = 8;
+                // Cut while it went: the remote control may have taken it.
+                remote->updateError.reset();
+                remote->updateFailure =
+                    QOVAFailure::partSent(QStringLiteral("the video bar was flashed during the upgrade"));
                 remote->progress = 0;
                 redrawRow(remote);
                 upgrade_checkUpdateGroup(remote);

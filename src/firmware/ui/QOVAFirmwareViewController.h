@@ -292,6 +292,11 @@ private:
     // The name an arrival's row shows: in DFU mode the one the device was
     // known by before, if any.
     QString arrivalName(const QVariantMap &userInfo);
+    // The row's last update ended not known (state 8: the device may run
+    // the new firmware) and the device's version has just been read again:
+    // the row leaves its failure for the offer, judged next against that
+    // version. False when the row holds no such end.
+    bool settleNotKnownUpdate(const QOVAFirmwareModelRef &row);
     // A flash that ended with its device gone: the removal that waited for
     // the flash's end is done now.
     void removeIfGone(const QOVAFirmwareModelRef &row);

@@ -270,23 +270,27 @@ void QOVAFirmwareViewController::sayUpdateEnd(const QOVAFirmwareModelRef &model)
 {
     // Installed or failed (a cancel or a departure says nothing): a toast
     // under the device, with what its row says now (the version it runs,
-    // or why it failed), seen and read wherever the user and the focus are
-    // (a row that came back from its update mode has the focus nowhere).
+    // or what became of the update), seen and read wherever the user and
+    // the focus are (a row that came back from its update mode has the
+    // focus nowhere).
     if (model->upgradeState != 7 && model->upgradeState != 8)
         return;
     // A flash its device's departure cut short has been told as such.
     if (model->upgradeState == 8 && model->updateError && model->updateError->code() == 2)
         return;
     const bool installed = model->upgradeState == 7;
-    QString state = installed ? qtTrId("STRING_INSTALLED") : model->failureText;
+    QString state = installed ? qtTrId("STRING_INSTALLED") : QOVAFirmwareUpgradeCell::failureWords(*model);
     if (auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(viewAtRow(indexOfRow(model)));
         cell && !cell->accessibleDescription().isEmpty())
         state = cell->accessibleDescription();
-    // A failure whose cause was not kept ended unread.
-    endUpdateAs(model,
-                installed ? std::optional<QOVAFailure>()
-                          : std::optional<QOVAFailure>(model->updateFailure.value_or(QOVAFailure::unreadable(state))),
-                state);
+    // Every failed end of an update keeps what became of it.
+    std::optional<QOVAFailure> failure;
+    if (!installed) {
+        failure = model->updateFailure;
+        if (!failure)
+            QOVA_LOG(ERROR, UI, "The update of %s ended without what became of it", qUtf8Printable(model->serialNumber));
+    }
+    endUpdateAs(model, installed ? std::nullopt : std::optional<QOVAFailure>(failure.value_or(QOVAFailure())), state);
 }
 
 bool QOVAFirmwareViewController::fileInUse(const QOVAFirmwarePackage &package) const
@@ -542,12 +546,14 @@ void QOVAFirmwareViewController::flashFailed(const QOVAFirmwareModelRef &row, co
     row->upgradeState = 8;
     row->updateError = error;
     row->updateFailure = QOVAUpgradeManager::failureOf(error);
+    QOVA_LOG(INFO, UI, "The flash of %s ended: %s", qUtf8Printable(row->serialNumber),
+             qUtf8Printable(row->updateFailure->text()));
     if (error.code() == 2 || gone) {
         // The device left during the flash: its departure is the end told
         // (not a failure besides it).
         // (Some of it reached the device unless the failure says nothing did.)
-        tellUpdateDidNotFinish(row, row->updateFailure->leavesOpen());
-        row->updateError = QOVAError::errorCode(2, {{QOVAError::kLocalizedDescriptionKey, error.localizedDescription()}});
+        tellUpdateDidNotFinish(row, QOVAUpgradeManager::mayHaveInstalled(*row->updateFailure));
+        row->updateError = QOVAError::updateError(2, error.failure(), error.localizedDescription(), error.hasOwnWords());
     }
     reloadTableView();
     updateDeviceListModel(row);
@@ -625,12 +631,14 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
             if (self && model->upgradeState == 6 && ticket.isCurrentOrLog("a remote control's upgrade"))
                 self->confirmRemoteUpgrade(model);
         },
-        [self, model, ticket](const QOVAFailure &reason) {
+        [self, model, ticket](const QOVAFailure &failure) {
             if (!self || model->upgradeState != 6 || !ticket.isCurrentOrLog("a remote control's upgrade"))
                 return;
             self->endUpdate(model);
             model->upgradeState = 8;
-            model->updateFailure = QOVAFailure::deviceFailed(0, reason.text());
+            // What became of the upgrade, as the request's failure says.
+            model->updateError.reset();
+            model->updateFailure = failure;
             self->reloadTableView();
             self->upgrade_checkUpdateGroup(model);
             self->setDeviceListStatus(0, model->serialNumber);

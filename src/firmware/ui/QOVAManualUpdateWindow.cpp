@@ -222,7 +222,7 @@ void QOVAManualUpdateWindow::startLocalUpdate()
         [onMain](const QOVAError &error) {
             onMain([error](QOVAManualUpdateWindow *w) {
                 QOVA_LOG(INFO, DFU, "local update failed.");
-                w->updateFailedLayout(error.localizedDescription());
+                w->updateFailedLayout(error);
             });
         });
 }
@@ -240,7 +240,7 @@ void QOVAManualUpdateWindow::showResult(bool success, const QString &reportedVer
     if (success)
         m_resultLabel->setStringValue(qtTrId("STRING_MANUAL_UPDATE_SUCCESS"));
     else
-        m_resultLabel->setStringValue(m_localDFU ? failureText(failure) : qtTrId("STRING_MANUAL_UPDATE_FAILED"));
+        m_resultLabel->setStringValue(failure);
     const int resultLeft = 30 + 60 + 26;
     m_resultLabel->setGeometry(resultLeft, 28, 280, labelHeight(m_resultLabel, 280));
     m_resultLabel->show();
@@ -273,21 +273,19 @@ void QOVAManualUpdateWindow::updateSuccessLayout(const QString &reportedVersion)
     showResult(true, reportedVersion);
 }
 
-void QOVAManualUpdateWindow::updateFailedLayout(const QString &failure)
+void QOVAManualUpdateWindow::updateFailedLayout(const QOVAError &error)
 {
-    showResult(false, QString(), failure);
+    showResult(false, QString(), failureText(error));
 }
 
-QString QOVAManualUpdateWindow::failureText(const QString &failure)
+QString QOVAManualUpdateWindow::failureText(const QOVAError &error) const
 {
-    // A file refused before flashing says why; any other failure is the
-    // plain one.
-    for (const auto refusal : {QOVAUpgradeManager::FileRefusal::AnotherDevice,
-                               QOVAUpgradeManager::FileRefusal::FailedCheck}) {
-        if (failure == QOVAUpgradeManager::fileRefusedError(refusal).localizedDescription())
-            return failure;
-    }
-    return qtTrId("STRING_UPDATE_FAILED");
+    if (error.hasOwnWords())
+        return error.localizedDescription();
+    // A flash that may have installed the firmware is never told as failed.
+    if (QOVAUpgradeManager::mayHaveInstalled(error.failure()))
+        return QOVAUpgradeManager::wordsOf(error.failure());
+    return m_localDFU ? QOVAUpgradeManager::wordsOf(error.failure()) : qtTrId("STRING_MANUAL_UPDATE_FAILED");
 }
 
 void QOVAManualUpdateWindow::close()

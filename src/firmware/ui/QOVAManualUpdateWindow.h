@@ -8,6 +8,7 @@
 // page stays while that device leaves run mode and comes back. The window checks nothing in the file
 // itself: a file the flashing queue refuses ends in the failure result.
 
+#include "QOVAError.h"
 #include "QOVAWindow.h"
 #include "util/QOVAActionTicket.h"
 
@@ -85,11 +86,13 @@ private:
     // reportedVersion: what the device reports once it runs again (empty
     // when it could not be read); shown as its current version.
     void updateSuccessLayout(const QString &reportedVersion);
-    // failure: the flashing's description; a refused file's is shown as is.
-    void updateFailedLayout(const QString &failure = {});
+    // error: what became of the flash, told in its own words where it has
+    // them (a refused file, a call in progress, the firmware the device came
+    // back with), else in those of its cause.
+    void updateFailedLayout(const QOVAError &error);
     void removeAllViews();
     void showResult(bool success, const QString &reportedVersion = {}, const QString &failure = {});
-    static QString failureText(const QString &failure);
+    QString failureText(const QOVAError &error) const;
     void finish();
 
     QString m_filePath;

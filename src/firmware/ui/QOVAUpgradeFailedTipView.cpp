@@ -27,14 +27,6 @@ QOVAUpgradeFailedTipView::QOVAUpgradeFailedTipView(QWidget *parent)
     // hears the failure it sits on.
 }
 
-void QOVAUpgradeFailedTipView::showFailedTip(const QOVAError &error)
-{
-    QString text = error.userInfo().value(QOVAError::kLocalizedDescriptionKey).toString();
-    if (text.isEmpty())
-        text = qtTrId("STRING_UPDATE_FAILED");
-    showFailedString(text);
-}
-
 void QOVAUpgradeFailedTipView::showFailedString(const QString &text)
 {
     m_textLabel->setStringValue(text);

@@ -2,8 +2,6 @@
 // Why the last firmware update of a device failed: a warning icon and the
 // reason, inside the device's row on the firmware page.
 
-#include "QOVAError.h"
-
 #include <QWidget>
 
 class QOVAButton;
@@ -15,8 +13,6 @@ class QOVAUpgradeFailedTipView : public QWidget {
 public:
     explicit QOVAUpgradeFailedTipView(QWidget *parent = nullptr);
 
-    // The error's description (a generic failure text when it has none).
-    void showFailedTip(const QOVAError &error);
     void showFailedString(const QString &text);
 
     QOVAImageView *imageView() const { return m_imageView; }

@@ -169,9 +169,9 @@ TEST_F(FirmwareFlashOutcome, NormalFlashIsJudgedByTheVersionTheDeviceComesBackWi
 }
 
 // A device that takes the last block and then hangs in DFU mode, answering
-// nothing, never left the bus: the update fails at once, without the
-// "disconnected" toast, and the device stays listed with its local-file
-// update, the way to flash it again.
+// nothing, never left the bus: the update ends at once, not known (the whole
+// image is in), without the "disconnected" toast, and the device stays
+// listed with its local-file update, the way to flash it again.
 TEST_F(FirmwareFlashOutcome, DeviceHangingInDfuModeAfterTheLastBlockStaysListed)
 {
     if (m_skip)
@@ -188,7 +188,7 @@ TEST_F(FirmwareFlashOutcome, DeviceHangingInDfuModeAfterTheLastBlockStaysListed)
     ASSERT_TRUE(waitState(r, 8)) << "state " << r->upgradeState;
     ASSERT_TRUE(r->updateError.has_value());
     EXPECT_EQ(r->updateError->code(), 0);
-    EXPECT_EQ(r->updateError->localizedDescription(), qtTrId("STRING_UPDATE_FAILED"));
+    EXPECT_EQ(r->updateError->localizedDescription(), qtTrId("STRING_UPDATE_NOT_KNOWN"));
     EXPECT_TRUE(device->isPresent());
     EXPECT_EQ(device->mode(), sim::Mode::Dfu);
     // Still listed: by the device manager and on the page, with its
@@ -235,4 +235,62 @@ TEST_F(FirmwareFlashOutcome, DeviceInDfuModeFlashedFromAFileIsASuccessWithTheVer
     shot(delegate()->mainWindow(), QStringLiteral("local_update_from_dfu_mode_done"));
     click(window->closeButton());
     QOVAOpenPanel::setChooser(nullptr);
+}
+
+// A flash from a file ends in the window in the words of what became of it:
+// a file made for another device says so, a device that refused the image
+// failed, and one that may have taken part of it is not known (never
+// "failed"). The device holds what it held.
+TEST_F(FirmwareFlashOutcome, TheFileWindowTellsEachEndAsWhatBecameOfTheFlash)
+{
+    if (m_skip)
+        return;
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        const char *serial;
+        sim::Family fileFamily;  // the device the file is made for
+        std::function<void(sim::SimDfuConfig &)> dfu;
+        const char *words;
+    } cases[] = {
+        {"a file for another device", "PKF1", sim::Family::Orbrin, {}, "STRING_UPDATE_FILE_OTHER_DEVICE"},
+        {"the image is corrupt", "PKF2", sim::Family::Pirok, [](sim::SimDfuConfig &c) { c.errFirmware = true; },
+         "STRING_UPDATE_FAILED"},
+        {"a short status reply after a block", "PKF3", sim::Family::Pirok,
+         [](sim::SimDfuConfig &c) { c.statusReplyLength = 4; }, "STRING_UPDATE_NOT_KNOWN"},
+        {"a write error after part of the image", "PKF4", sim::Family::Pirok,
+         [](sim::SimDfuConfig &c) { c.errorAfterBlocks = 3; }, "STRING_UPDATE_NOT_KNOWN"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        const QString file = dir.filePath(serial + QStringLiteral(".dfu"));
+        testsupport::writeFile(file, package(c.fileFamily, QStringLiteral("12.0.9")));
+        QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+            done(1, QStringList{file});
+        });
+        const auto device = plugRow(sim::Family::Pirok, serial);
+        const QString before = device->firmwareVersion();
+        if (c.dfu) {
+            sim::SimDfuConfig config = dfuOf(serial)->config();
+            c.dfu(config);
+            dfuOf(serial)->setConfig(config);
+        }
+        openPage();
+        const QOVAFirmwareModelRef r = row(serial);
+        ASSERT_TRUE(r);
+        click(cell(r)->localUpdateButton());
+        QOVAManualUpdateWindow *window = manualUpdateWindow();
+        ASSERT_TRUE(window);
+        click(window->updateButton());
+        ASSERT_TRUE(waitUntil([&] { return window->stage() != QOVAManualUpdateWindow::Stage::Progress; }));
+        EXPECT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Failed);
+        EXPECT_EQ(window->resultLabel()->stringValue(), qtTrId(c.words));
+        EXPECT_EQ(device->firmwareVersion(), before);
+        shot(delegate()->mainWindow(), QStringLiteral("local_update_end_%1").arg(serial));
+        click(window->closeButton());
+        QOVAOpenPanel::setChooser(nullptr);
+        bus()->unplug(serial);
+        ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    }
 }

@@ -1508,8 +1508,9 @@ TEST_F(FirmwareUpdate, ACheckGivenUpInTheHandshakeDoesNotHoldTheNext)
 
 // The video bar flashed from a local file while its remote control's upgrade
 // waits for the answer that goes through the bar: the bar leaves the bus with
-// that request, and the remote control's row says the upgrade failed instead
-// of installing for ever; Update tries again.
+// that request, and the remote control's row says the upgrade's end is not
+// known (it may have taken it) instead of installing for ever; Update tries
+// again.
 TEST_F(FirmwareUpdate, ARemoteControlUpgradeCutShortByItsVideoBarsFlashFails)
 {
     if (m_skip)
@@ -1544,7 +1545,7 @@ TEST_F(FirmwareUpdate, ARemoteControlUpgradeCutShortByItsVideoBarsFlashFails)
     QOVAOpenPanel::setChooser(nullptr);
     EXPECT_EQ(row(QStringLiteral("OR45"), 3), remote);
     ASSERT_TRUE(waitState(remote, 8)) << "state " << remote->upgradeState;
-    EXPECT_EQ(cell(remote)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_FAILED"));
+    EXPECT_EQ(cell(remote)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_KNOWN"));
     shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_cut_short"));
 
     fault("clear");

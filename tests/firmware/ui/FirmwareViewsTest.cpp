@@ -158,19 +158,48 @@ TEST(FirmwareCell, FailureTipsAndRemoteControlRows)
 {
     installTexts();
     QOVAFirmwareUpgradeCell cell;
-    // A network camera's failure: the in-call text as it is, else its tip.
-    auto vasko = makeRow(4, QStringLiteral("6e12"), 8);
-    vasko->updateError = QOVAError::errorCode(1, {{QOVAError::kLocalizedDescriptionKey, qtTrId("STRING_UPDATE_FAILED_INCALL")}});
-    cell.updateWithModel(vasko);
-    EXPECT_EQ(cell.failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_FAILED_INCALL"));
-    vasko->updateError = QOVAError::errorCode(2, {{QOVAError::kLocalizedDescriptionKey, QStringLiteral("gone")}});
-    cell.updateWithModel(vasko);
-    EXPECT_EQ(cell.failedView()->textLabel()->stringValue(), qtTrId("STRING_VASKO_DFU_TIP"));
-    // Other families show the error's own text.
+    // A failed update's words come from what became of it: its own account
+    // where it has one, "not known" wherever the device may run the new
+    // firmware (never "failed"), else the failure of the row's kind.
+    const QString notKnown = qtTrId("STRING_UPDATE_NOT_KNOWN");
+    const QOVAFailure partSent = QOVAFailure::partSent(QStringLiteral("cut"));
+    const QOVAFailure refused = QOVAFailure::refused(0, QStringLiteral("no"));
+    const struct {
+        const char *name;
+        qint64 type;
+        std::optional<QOVAError> error;
+        std::optional<QOVAFailure> failure;  // without an error (a remote control's upgrade)
+        QString failureText;                 // the page's own words (a download)
+        QString words;
+    } cases[] = {
+        {"camera, in a call", 4, QOVAError::updateError(0, refused, qtTrId("STRING_UPDATE_FAILED_INCALL"), true), {}, {},
+         qtTrId("STRING_UPDATE_FAILED_INCALL")},
+        {"camera, refused", 4, QOVAError::updateError(0, refused, QStringLiteral("x"), false), {}, {},
+         qtTrId("STRING_VASKO_DFU_TIP")},
+        {"camera, sent in part", 4, QOVAError::updateError(0, partSent, QStringLiteral("x"), false), {}, {}, notKnown},
+        {"bar, not sent", 2, QOVAError::updateError(0, QOVAFailure::notSent(QStringLiteral("x")), QStringLiteral("x"), false),
+         {}, {}, qtTrId("STRING_UPDATE_FAILED")},
+        {"bar, DFU error after part of the image", 2,
+         QOVAError::updateError(0, QOVAFailure::deviceFailed(0, QStringLiteral("x")), QStringLiteral("x"), false), {}, {},
+         notKnown},
+        {"bar, back with its old firmware", 2,
+         QOVAError::updateError(0, refused, qtTrId("STRING_UPDATE_NOT_INSTALLED"), true), {}, {},
+         qtTrId("STRING_UPDATE_NOT_INSTALLED")},
+        {"remote, no answer", 3, {}, QOVAFailure::noAnswer(QStringLiteral("x")), {}, notKnown},
+        {"remote, refused", 3, {}, refused, {}, qtTrId("STRING_UPDATE_FAILED")},
+        {"download failed", 1, {}, QOVAFailure::notSent(QStringLiteral("x")), qtTrId("STRING_DOWNLOAD_FAILED"),
+         qtTrId("STRING_DOWNLOAD_FAILED")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = makeRow(c.type, c.type == 4 ? QStringLiteral("6e12") : QStringLiteral("6e17"), 8);
+        r->updateError = c.error;
+        r->updateFailure = c.error ? std::optional<QOVAFailure>(c.error->failure()) : c.failure;
+        r->failureText = c.failureText;
+        cell.updateWithModel(r);
+        EXPECT_EQ(cell.failedView()->textLabel()->stringValue(), c.words);
+    }
     auto bar = makeRow(2, QStringLiteral("6e17"), 8);
-    bar->updateError = QOVAError::errorCode(2, {{QOVAError::kLocalizedDescriptionKey, QStringLiteral("device left")}});
-    cell.updateWithModel(bar);
-    EXPECT_EQ(cell.failedView()->textLabel()->stringValue(), QStringLiteral("device left"));
 
     // A sleeping remote control with an offer: the wake-up tip, no Update.
     bar->upgradeState = 0;

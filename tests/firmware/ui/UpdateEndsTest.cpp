@@ -244,6 +244,43 @@ TEST_F(UpdateEnds, ADeviceThatLeavesAfterItsFlashIsJudgedByTheVersionItCameBackW
     shot(delegate()->mainWindow(), QStringLiteral("firmware_back_after_flash"));
 }
 
+// A small camera back in run mode with the new version, unplugged while its
+// flash still waits to poll it: its row shows no progress while the device
+// is gone, though the flash's estimate goes on.
+TEST_F(UpdateEnds, TheRowOfADeviceGoneDuringItsFlashShowsNoProgress)
+{
+    if (m_skip)
+        return;
+    offer(1, QStringLiteral("12.0.4"));
+    const QString serial = QStringLiteral("PKG1");
+    plugNamed(sim::Family::Pirok, serial, QString());
+    // Another device keeps the firmware page on screen once it has gone.
+    plugNamed(sim::Family::Orbrin, QStringLiteral("ORG2"), QStringLiteral("Lobby"));
+    // It restarts into the new firmware as soon as manifestation ends and
+    // asks the host to wait longer than the test runs before polling it.
+    sim::SimDfuConfig config = dfuOf(serial)->config();
+    config.manifestPollTimeoutMs = 0xFFFFFF;
+    dfuOf(serial)->setConfig(config);
+    openPage();
+    const QOVAFirmwareModelRef r = row(serial);
+    ASSERT_TRUE(waitState(r, 1));
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitState(r, 6));
+    ASSERT_TRUE(waitUntil([&] { return r->version == QStringLiteral("12.0.4") && !r->isDFU(); }));
+    const double before = r->progress;
+    ASSERT_TRUE(waitUntil([&] { return r->progress > before; }));
+    EXPECT_FALSE(cell(r)->updateProgressIndicator()->isHidden());
+    bus()->unplug(serial);
+    ASSERT_TRUE(waitUntil([&] { return r->leftDuringFlash; }));
+    const double left = r->progress;
+    ASSERT_TRUE(waitUntil([&] { return r->progress > left; }));
+    ASSERT_TRUE(runPostedEvents());
+    ASSERT_EQ(r->upgradeState, 6);
+    EXPECT_TRUE(cell(r)->updateProgressIndicator()->isHidden());
+    EXPECT_TRUE(cell(r)->remainingSizeLabel()->isHidden());
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_gone_during_flash"));
+}
+
 // The application quits while a device is flashed: the log says which
 // update the quit cut, before the log stops.
 TEST_F(UpdateEnds, QuitDuringAFlashLogsTheUpdateItCut)
@@ -280,6 +317,38 @@ TEST_F(UpdateEnds, QuitDuringAFlashLogsTheUpdateItCut)
     // devices' removal at the test's end.
     if (const auto flashed = QOVAIOManager::usbManagerShared()->findDevice(serial); flashed && flashed->model())
         flashed->model()->setUpdating(false);
+}
+
+// The application quits while the package is still downloaded: nothing
+// reached the device, and the log says so (not sent), never "not known".
+TEST_F(UpdateEnds, QuitDuringADownloadLogsTheUpdateAsNotSent)
+{
+    if (m_skip)
+        return;
+    testsupport::SilentHttpsServer stalled;
+    ASSERT_TRUE(stalled.start(m_server.certificatePath(), m_server.keyPath()));
+    answerCheck(1, {{"version", "12.0.4"}, {"URL", stalled.url(QStringLiteral("/held.dfu"))}});
+    const QString serial = QStringLiteral("PKQ2");
+    const auto device = plugNamed(sim::Family::Pirok, serial, QString());
+    const QString before = device->firmwareVersion();
+    openPage();
+    const QOVAFirmwareModelRef r = row(serial);
+    ASSERT_TRUE(waitState(r, 1));
+    const QString name = QOVAFirmwareUpgradeCell::shownName(*r);
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitState(r, 4));
+    ASSERT_TRUE(waitUntil([&] { return !stalled.requestedPaths().isEmpty(); }));
+    testsupport::ToastRecorder shown;
+    delegate()->terminate();
+    delegate()->applicationWillTerminate();
+    const QString logged = testsupport::loggedText(m_logDir.path());
+    EXPECT_TRUE(logged.contains(QStringLiteral("Firmware update of %1 (%2): not sent (cancelled), the application quit "
+                                               "while its firmware was downloaded")
+                                    .arg(name, serial)))
+        << qPrintable(logged.right(3000));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.describe());
+    EXPECT_EQ(device->firmwareVersion(), before);
 }
 
 // A video bar in DFU mode is shown, and its update's end told, by the name
@@ -484,6 +553,170 @@ TEST_F(UpdateEnds, EachWayAnUpdateEndsIsOneRequestEndUnderItsDevice)
         if (c.way == Way::WrongPassword)
             EXPECT_TRUE(logText().contains(QStringLiteral("Failed to sign in, reason is")));
         shot(delegate()->mainWindow(), QStringLiteral("firmware_end_%1").arg(serial));
+        bus()->unplug(serial);
+        ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    }
+}
+
+// Each phase of an update, with the way it can end there: the end logged as
+// what became of it, the toast and the row in words chosen from that end
+// (an end that is not known is never said as failed: the device may run the
+// new firmware), and what the device holds afterwards.
+TEST_F(UpdateEnds, EachPhaseEndsInTheWordsOfWhatBecameOfTheUpdate)
+{
+    if (m_skip)
+        return;
+    enum class Phase { Download, SignIn, Flash, RemoteUpgrade };
+    const QString notKnown = qtTrId("STRING_UPDATE_NOT_KNOWN");
+    const struct {
+        const char *name;
+        Phase phase;
+        const char *serial;
+        std::function<void(sim::SimDfuConfig &)> dfu;                    // the device's DFU side
+        std::function<void(sim::SimCatalogueRequestHandler &)> requests;  // its requests' side
+        uint8_t attributes;     // its DFU functional descriptor
+        const char *request;    // the request's name in its log lines
+        const char *ended;      // the end and its cause, as logged
+        const char *words;      // what the toast and the row say
+        bool rowStays;          // the row is still there to say it
+    } cases[] = {
+        {"download: the package is not on the server", Phase::Download, "PKW1", {}, {}, 0x09, "Firmware update",
+         "not sent (not sent)", "STRING_DOWNLOAD_FAILED", true},
+        {"sign-in: the device fails it", Phase::SignIn, "VSW2", {},
+         [](sim::SimCatalogueRequestHandler &h) { h.failRequest(QStringLiteral("login"), false, 500, QStringLiteral("busy inside")); },
+         0x09, "Firmware sign-in", "not known (failed on the device), busy inside", "NOTIFICATION_TIP_LOGIN_DEVICE_ERROR",
+         true},
+        {"detach: refused during a call", Phase::Flash, "PKW3", [](sim::SimDfuConfig &c) { c.stallDetach = true; }, {},
+         0x09, "Firmware update", "refused (refused)", "STRING_UPDATE_FAILED_INCALL", true},
+        {"transfer: unplugged with the first block on its way", Phase::Flash, "PKW4",
+         [](sim::SimDfuConfig &c) { c.unplugAfterBlocks = 0; }, {}, 0x09, "Firmware update", "not known (device left)",
+         "NOTIFICATION_UPDATE_DID_NOT_FINISH", false},
+        {"transfer: a short status reply after a block", Phase::Flash, "PKW5",
+         [](sim::SimDfuConfig &c) { c.statusReplyLength = 4; }, {}, 0x09, "Firmware update", "not known (sent in part)",
+         "STRING_UPDATE_NOT_KNOWN", true},
+        {"transfer: a write error after part of the image", Phase::Flash, "PKW6",
+         [](sim::SimDfuConfig &c) { c.errorAfterBlocks = 3; }, {}, 0x09, "Firmware update",
+         "not known (failed on the device)", "STRING_UPDATE_NOT_KNOWN", true},
+        {"manifestation: the device finds the image corrupt", Phase::Flash, "PKW7",
+         [](sim::SimDfuConfig &c) { c.errFirmware = true; }, {}, 0x09, "Firmware update", "refused (refused)",
+         "STRING_UPDATE_FAILED", true},
+        {"network camera: a write error after part of the image", Phase::Flash, "VSW11",
+         [](sim::SimDfuConfig &c) { c.errorAfterBlocks = 3; }, {}, 0x09, "Firmware update",
+         "not known (failed on the device)", "STRING_UPDATE_NOT_KNOWN", true},
+        {"network camera: the device finds the image corrupt", Phase::Flash, "VSW12",
+         [](sim::SimDfuConfig &c) { c.errFirmware = true; }, {}, 0x09, "Firmware update", "refused (refused)",
+         "STRING_VASKO_DFU_TIP", true},
+        {"reset: the port reset after manifestation fails", Phase::Flash, "PKW8",
+         [](sim::SimDfuConfig &c) { c.failReset = 2; }, {}, 0x01, "Firmware update", "not known (sent in part)",
+         "STRING_UPDATE_NOT_KNOWN", true},
+        {"remote control: the video bar fails its upgrade", Phase::RemoteUpgrade, "ORW9", {},
+         [](sim::SimCatalogueRequestHandler &h) { h.setRemoteUpgradeFails(true); }, 0x09, "Firmware update",
+         "not known (failed on the device), remote control upgrade failed", "STRING_UPDATE_NOT_KNOWN", true},
+        {"remote control: the video bar refuses its upgrade", Phase::RemoteUpgrade, "ORW10", {},
+         [](sim::SimCatalogueRequestHandler &h) {
+             h.failRequest(QStringLiteral("remote_control_upgrade"), false, 400, QStringLiteral("busy"));
+         },
+         0x09, "Firmware update", "refused (refused), busy", "STRING_UPDATE_FAILED", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        // The serial number names the family: PK small camera, VS network
+        // camera, OR video bar.
+        const sim::Family family = serial.startsWith(QLatin1String("VS"))   ? sim::Family::Vasko
+                                   : serial.startsWith(QLatin1String("OR")) ? sim::Family::Orbrin
+                                                                            : sim::Family::Pirok;
+        const int kind = c.phase == Phase::RemoteUpgrade ? 3 : family == sim::Family::Vasko ? 4 : 1;
+        const QString version = kind == 4 ? QStringLiteral("1.3.2-7") : kind == 3 ? QStringLiteral("1.0.1")
+                                                                                  : QStringLiteral("12.0.4");
+        if (c.phase == Phase::Download)
+            answerCheck(kind, {{"version", version}, {"URL", m_server.url(QStringLiteral("/files/fw/missing.dfu"))}});
+        else
+            offer(kind, version);
+        if (c.phase == Phase::RemoteUpgrade)
+            pairRemoteAtPlug(serial);
+        sim::SimDeviceConfig config;
+        config.family = family;
+        config.serial = serial;
+        config.deviceName = QStringLiteral("Desk");
+        config.dfu.attributes = c.attributes;
+        QString error;
+        const auto device = bus()->plug(config, &error);
+        ASSERT_TRUE(device) << qPrintable(error);
+        ASSERT_TRUE(waitUntil([&] { return row(serial, c.phase == Phase::RemoteUpgrade ? 3 : 0) != nullptr; }));
+        const QString before = device->firmwareVersion();
+        // (A small camera takes no requests of the catalogue.)
+        const auto requests = catalogueOf(serial);
+        const QString remoteBefore = requests ? requests->remoteVersion() : QString();
+        if (c.dfu) {
+            sim::SimDfuConfig dfu = dfuOf(serial)->config();
+            c.dfu(dfu);
+            dfuOf(serial)->setConfig(dfu);
+        }
+        if (c.requests)
+            c.requests(*requests);
+        if (c.phase == Phase::SignIn)
+            requests->setAdminPassword(QStringLiteral("s3cret"));
+        openPage();
+        const QOVAFirmwareModelRef r = row(serial, c.phase == Phase::RemoteUpgrade ? 3 : 0);
+        ASSERT_TRUE(waitState(r, 1));
+        const QString name = QOVAFirmwareUpgradeCell::shownName(*r);
+        testsupport::ToastRecorder shown;
+        click(cell(r)->updateButton());
+        if (c.phase == Phase::SignIn) {
+            // Answered once the user is on another page: told under the device.
+            ASSERT_NO_FATAL_FAILURE(signInHeld(*device, QStringLiteral("s3cret")));
+            click(delegate()->navigationView()->settingItem());
+            ASSERT_TRUE(waitUntil([&] { return !page()->signInWindow() || !page()->signInWindow()->isVisible(); }));
+            device->clearFaults();
+            device->releaseDelayedReplies();
+        }
+        ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); })) << qPrintable(shown.describe());
+        ASSERT_TRUE(runPostedEvents());
+        ASSERT_EQ(shown.all().size(), 1) << qPrintable(shown.describe());
+        const QString words = QString::fromLatin1(c.words).startsWith(QLatin1String("NOTIFICATION_UPDATE"))
+                                  ? qtTrId(c.words).arg(name)
+                                  : qtTrId(c.words);
+        EXPECT_FALSE(shown.all().first().success);
+        EXPECT_TRUE(shown.all().first().text.contains(words)) << qPrintable(shown.describe());
+        // Where the update may have reached the device, nothing says it failed.
+        if (words == notKnown)
+            EXPECT_FALSE(shown.all().first().text.contains(qtTrId("STRING_UPDATE_FAILED")));
+        EXPECT_EQ(shown.subjects(), QStringList{name});
+        const QString line = QStringLiteral("%1 of %2 (%3): %4").arg(QLatin1String(c.request), name, serial,
+                                                                    QLatin1String(c.ended));
+        EXPECT_TRUE(waitUntil([&] { return logText().contains(line); })) << qPrintable(line);
+        // The sign-in's own line, at its level and in its module, with the
+        // device's own reason.
+        if (c.phase == Phase::SignIn)
+            EXPECT_TRUE(logText().contains(QStringLiteral("[INFO]   [DFU]         Failed to sign in, reason is busy inside")));
+        if (c.rowStays) {
+            const QOVAFirmwareModelRef now = row(serial, c.phase == Phase::RemoteUpgrade ? 3 : 0);
+            ASSERT_TRUE(now);
+            if (c.phase == Phase::SignIn) {
+                EXPECT_EQ(now->upgradeState, 1);
+            } else {
+                ASSERT_EQ(now->upgradeState, 8);
+                ASSERT_TRUE(cell(now));
+                EXPECT_EQ(cell(now)->failedView()->textLabel()->stringValue(), words);
+            }
+        }
+        // Nothing was installed: the device (or its remote control) holds
+        // what it held.
+        EXPECT_EQ(device->firmwareVersion(), before);
+        if (requests)
+            EXPECT_EQ(requests->remoteVersion(), remoteBefore);
+        shot(delegate()->mainWindow(), QStringLiteral("firmware_phase_end_%1").arg(serial));
+        if (c.phase == Phase::RemoteUpgrade && words == notKnown) {
+            // Its version is read again when the page is back: the remote
+            // control still runs the old one, so it is offered again.
+            requests->setRemoteUpgradeFails(false);
+            click(delegate()->navigationView()->settingItem());
+            openPage();
+            ASSERT_TRUE(waitState(r, 1));
+            EXPECT_FALSE(cell(r)->failedView()->isVisible());
+            EXPECT_FALSE(r->updateFailure.has_value());
+        }
         bus()->unplug(serial);
         ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
     }

@@ -198,13 +198,13 @@ TEST_F(ExchangeTest, DispatchByStatusAndMessageID)
     const Case cases[] = {
         // A sign-in: the device's refusal (4xx) is its own text; a status
         // that judges nothing of the password (busy, an internal error) is
-        // an error of the device's own. A password change gives the
-        // device's text for every status. Any other 4xx is the device's
-        // refusal; a 5xx its own error.
+        // an error of the device's own, with its own text too. A password
+        // change gives the device's text for every status. Any other 4xx is
+        // the device's refusal; a 5xx its own error.
         {"17", "login", 400, "Password is wrong", QString("Password is wrong"), C::Refused},
         {"17", "login", 401, "invalid password", QString("invalid password"), C::Refused},
-        {"17", "login", 500, "Busy", errorText(QOVAError::errorResponseNotCorrect()), C::DeviceFailed},
-        {"17", "login", 503, "Unavailable", errorText(QOVAError::errorResponseNotCorrect()), C::DeviceFailed},
+        {"17", "login", 500, "Busy", QString("Busy"), C::DeviceFailed},
+        {"17", "login", 503, "Unavailable", QString("Unavailable"), C::DeviceFailed},
         {"17", "admin", 401, "invalid old password", QString("invalid old password"), C::Refused},
         {"17", "admin", 500, "Busy", QString("Busy"), C::DeviceFailed},
         {"46", "some_url", 400, "bad", QString("bad"), C::Refused},
@@ -795,7 +795,7 @@ TEST_F(ExchangeTest, RemoteControlUpgradeProgress)
         if (QString(outcome) == "success")
             EXPECT_EQ(put.success, QString("Success!"));
         else
-            EXPECT_EQ(put.failure, errorText(QOVAError::errorResponseNotCorrect()));
+            EXPECT_EQ(put.failure, QString("failed"));  // the device's own words
     }
 }
 
