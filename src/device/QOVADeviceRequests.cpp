@@ -168,9 +168,7 @@ void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::Devi
         return;
     // (An end at the application's quit, or one the user called off, says
     // nothing, whatever the asker's words.)
-    const bool quit = ended.end != QOVADeviceRequests::End::Done
-                      && (ended.failure.cause() == QOVAFailure::Cause::Quit
-                          || ended.failure.cause() == QOVAFailure::Cause::Withdrawn);
+    const bool quit = ended.end != QOVADeviceRequests::End::Done && ended.failure.words() == QOVAFailure::Words::Silent;
     const QString text = departed || quit || words.isEmpty() ? QOVADeviceRequests::endText(ended) : words;
     if (text.isEmpty())
         return;
@@ -378,20 +376,12 @@ bool QOVADeviceRequests::readFirstFailed(const Ended &end)
 
 QOVADeviceRequests::End QOVADeviceRequests::endOf(const QOVAFailure &failure)
 {
-    switch (failure.cause()) {
-    case QOVAFailure::Cause::Refused:
+    switch (failure.end()) {
+    case QOVAFailure::End::Refused:
         return End::Refused;
-    case QOVAFailure::Cause::NotSent:
-    case QOVAFailure::Cause::HeldBehind:
-    case QOVAFailure::Cause::LeftUnsent:
-    case QOVAFailure::Cause::Withdrawn:
+    case QOVAFailure::End::NotSent:
         return End::NotSent;
-    case QOVAFailure::Cause::DeviceFailed:
-    case QOVAFailure::Cause::NoAnswer:
-    case QOVAFailure::Cause::Unreadable:
-    case QOVAFailure::Cause::PartSent:
-    case QOVAFailure::Cause::Departed:
-    case QOVAFailure::Cause::Quit:
+    case QOVAFailure::End::NotKnown:
         return End::NotKnown;
     }
     return End::NotKnown;
@@ -415,39 +405,34 @@ QString departureText(const QOVAUserRequestRow &row, const QOVANotificationWindo
 QString QOVADeviceRequests::endText(const Ended &end)
 {
     const QOVAUserRequestRow &row = QOVAUserRequestTable::row(end.request);
-    switch (end.end) {
-    case End::Done:
-        return row.doneText ? qtTrId(row.doneText) : QString();
-    case End::Refused:
+    const auto text = [](const char *id) { return id ? qtTrId(id) : QString(); };
+    if (end.end == End::Done)
+        return text(row.doneText);
+    // The read a write needed first failed: nothing was written, whatever
+    // became of the read.
+    if (readFirstFailed(end))
+        return text(row.refusedText);
+    switch (end.failure.words()) {
+    case QOVAFailure::Words::Refusal:
         if (const char *named = row.refusalFor ? row.refusalFor(end.failure.text()) : nullptr)
             return qtTrId(named);
-        return row.refusedText ? qtTrId(row.refusedText) : QString();
-    case End::NotKnown:
-        switch (end.failure.cause()) {
-        case QOVAFailure::Cause::Departed:
-            return departureText(row, end.subject);
-        case QOVAFailure::Cause::Quit:
-            return QString();
-        case QOVAFailure::Cause::DeviceFailed:
-            // An error of the device's own: what it holds is read again.
-            return row.deviceFailedText ? qtTrId(row.deviceFailedText) : QString();
-        case QOVAFailure::Cause::NoAnswer:
-            return row.notKnownText ? qtTrId(row.notKnownText) : QString();
-        default:
-            // An answer that could not be read, or a send cut short: the
-            // device may have taken it all the same.
-            return row.unreadText ? qtTrId(row.unreadText) : QString();
-        }
-    case End::NotSent:
-        if (end.failure.cause() == QOVAFailure::Cause::HeldBehind)
-            return qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED");
-        if (end.failure.cause() == QOVAFailure::Cause::LeftUnsent)
-            return departureText(row, end.subject);
-        if (end.failure.cause() == QOVAFailure::Cause::Withdrawn)
-            return QString();
-        if (readFirstFailed(end))
-            return row.refusedText ? qtTrId(row.refusedText) : QString();
-        return row.notSentText ? qtTrId(row.notSentText) : QString();
+        return text(row.refusedText);
+    case QOVAFailure::Words::DeviceError:
+        return text(row.deviceFailedText);
+    case QOVAFailure::Words::NoAnswer:
+        return text(row.notKnownText);
+    case QOVAFailure::Words::Unreadable:
+        // An answer that could not be read, or a send cut short: the
+        // device may have taken it all the same.
+        return text(row.unreadText);
+    case QOVAFailure::Words::NotSent:
+        return text(row.notSentText);
+    case QOVAFailure::Words::HeldBehind:
+        return qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED");
+    case QOVAFailure::Words::Departure:
+        return departureText(row, end.subject);
+    case QOVAFailure::Words::Silent:
+        return QString();
     }
-    return QString();
+    return text(row.unreadText);
 }

@@ -35,6 +35,9 @@ public:
         LeftUnsent,
         // The application quit before the answer.
         Quit,
+        // The application quit before any of it reached the device (a
+        // firmware package still being fetched): it holds what it held.
+        QuitUnsent,
         // The user called it off before any of it reached the device (a
         // firmware download cancelled): it holds what it held.
         Withdrawn,
@@ -87,6 +90,8 @@ public:
             return {"device left before it was sent", End::NotSent, Words::Departure};
         case Cause::Quit:
             return {"application quit", End::NotKnown, Words::Silent};
+        case Cause::QuitUnsent:
+            return {"application quit before it was sent", End::NotSent, Words::Silent};
         case Cause::Withdrawn:
             return {"cancelled", End::NotSent, Words::Silent};
         }
@@ -112,6 +117,7 @@ public:
     static QOVAFailure leftUnsent(const QString &text) { return {Cause::LeftUnsent, text}; }
     static QOVAFailure withdrawn(const QString &text) { return {Cause::Withdrawn, text}; }
     static QOVAFailure quit(const QString &text) { return {Cause::Quit, text}; }
+    static QOVAFailure quitUnsent(const QString &text) { return {Cause::QuitUnsent, text}; }
 
     Cause cause() const { return m_cause; }
     End end() const { return traits(m_cause).end; }

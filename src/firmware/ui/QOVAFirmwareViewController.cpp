@@ -862,9 +862,9 @@ void QOVAFirmwareViewController::endAtQuit()
             row->updateAction.stop();
             row->passwordCheck.stop();
             row->signIn.stop();
-            // The user's quit called off what had not reached the device.
-            endUpdateAs(row, reached ? QOVAFailure(QOVAFailure::Cause::Quit, QStringLiteral("the application quit"))
-                                     : QOVAFailure::withdrawn(QStringLiteral("the application quit %1").arg(QLatin1String(stage))));
+            // The quit ends what had not reached the device as not sent.
+            endUpdateAs(row, reached ? QOVAFailure::quit(QStringLiteral("the application quit"))
+                                     : QOVAFailure::quitUnsent(QStringLiteral("the application quit %1").arg(QLatin1String(stage))));
         }
     }
 }

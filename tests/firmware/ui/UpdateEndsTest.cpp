@@ -342,7 +342,7 @@ TEST_F(UpdateEnds, QuitDuringADownloadLogsTheUpdateAsNotSent)
     delegate()->terminate();
     delegate()->applicationWillTerminate();
     const QString logged = testsupport::loggedText(m_logDir.path());
-    EXPECT_TRUE(logged.contains(QStringLiteral("Firmware update of %1 (%2): not sent (cancelled), the application quit "
+    EXPECT_TRUE(logged.contains(QStringLiteral("Firmware update of %1 (%2): not sent (application quit before it was sent), the application quit "
                                                "while its firmware was downloaded")
                                     .arg(name, serial)))
         << qPrintable(logged.right(3000));
