@@ -180,8 +180,8 @@
         <translation>%1 left before the change was sent: nothing was changed.</translation>
     </message>
     <message id="NOTIFICATION_TIP_NAME_NOT_READ">
-        <source>The device's name could not be read again: the name shown may not be the one it holds.</source>
-        <translation>The device's name could not be read again: the name shown may not be the one it holds.</translation>
+        <source>Its name could not be read again: the name shown may be out of date.</source>
+        <translation>Its name could not be read again: the name shown may be out of date.</translation>
     </message>
 </context>
 </TS>

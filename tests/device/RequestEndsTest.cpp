@@ -58,6 +58,18 @@ protected:
     // Requests end by what their device does, never by their bound.
     testsupport::HeldExchangeClock clock;
 
+    // A picture of the main window once a toast shows in full.
+    void toastShot(const QString &name)
+    {
+        waitUntil([this] {
+            for (QOVANotificationWindow *toast : mainWindow()->findChildren<QOVANotificationWindow *>())
+                if (toast->isVisible() && toast->opacity() >= 1.0)
+                    return true;
+            return false;
+        });
+        shot(mainWindow(), name);
+    }
+
     // The General page of the device, read, with the name field holding
     // the name typed; null when it could not be brought there.
     QOVAOrbrinGeneralView *generalWithName(const QString &name)
@@ -175,6 +187,7 @@ TEST_F(RequestEnds, LeavingDuringTheReadBeforeASaveChangedNothing)
     const QString told = QOVADeviceRequests::leftUnsentText(kName);
     EXPECT_TRUE(waitUntil([&] { return logText().contains(endLine(R::GeneralSave, serial, "not sent")); }));
     EXPECT_TRUE(waitUntil([&] { return toasts.has(false, told); })) << qPrintable(toasts.describe());
+    toastShot(QStringLiteral("left_before_the_write_was_sent"));
     EXPECT_TRUE(runPostedEvents());
     EXPECT_EQ(toasts.texts(), QStringList{told});
     EXPECT_EQ(count(bar, QStringLiteral("general"), "PUT"), 0);
@@ -294,6 +307,7 @@ TEST_F(RequestEnds, AfterASaveOfUnknownEndTheNameShownFollowsTheDevice)
         if (c.failedNameReads < 0) {
             const QString told = qtTrId("NOTIFICATION_TIP_NAME_NOT_READ");
             EXPECT_TRUE(waitUntil([&] { return toasts.has(false, told); })) << qPrintable(toasts.describe());
+            toastShot(QStringLiteral("name_not_read_again"));
             EXPECT_EQ(toasts.subjectsOf(told), QStringList{kName});
             EXPECT_EQ(listedName(serial), kName);
         } else {
