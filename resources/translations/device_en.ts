@@ -167,5 +167,21 @@
         <source>Sign-in failed. Check the password and try again.</source>
         <translation>Sign-in failed. Check the password and try again.</translation>
     </message>
+    <message id="NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED">
+        <source>No readable answer came from the device: the change may have been made.</source>
+        <translation>No readable answer came from the device: the change may have been made.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_DEVICE_FAILED_UNCHECKED">
+        <source>The device reported an error of its own: the change may not have been made.</source>
+        <translation>The device reported an error of its own: the change may not have been made.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_LEFT_BEFORE_SENT">
+        <source>%1 left before the change was sent: nothing was changed.</source>
+        <translation>%1 left before the change was sent: nothing was changed.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_NAME_NOT_READ">
+        <source>Its name could not be read again: the name shown may be out of date.</source>
+        <translation>Its name could not be read again: the name shown may be out of date.</translation>
+    </message>
 </context>
 </TS>

@@ -426,6 +426,14 @@ void SimCatalogueRequestHandler::failRequest(const QString &url, bool get, int s
     m_requestFailures.append(RequestFailure{url, get, statusCode, statusText});
 }
 
+void SimCatalogueRequestHandler::failRequestTimes(const QString &url, bool get, int statusCode,
+                                                  const QString &statusText, int times)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (times > 0)
+        m_requestFailures.append(RequestFailure{url, get, statusCode, statusText, times});
+}
+
 void SimCatalogueRequestHandler::clearRequestFailures()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -630,9 +638,13 @@ SimReply SimCatalogueRequestHandler::handleRequest(SimDeviceHost &host, const QJ
     }
 
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const RequestFailure &failure : m_requestFailures) {
-        if (failure.url == url && failure.get == route->get)
-            return status(failure.statusCode, failure.statusText);
+    for (auto it = m_requestFailures.begin(); it != m_requestFailures.end(); ++it) {
+        if (it->url != url || it->get != route->get)
+            continue;
+        const SimReply failed = status(it->statusCode, it->statusText);
+        if (it->timesLeft > 0 && --it->timesLeft == 0)
+            m_requestFailures.erase(it);
+        return failed;
     }
     SimReply reply = (this->*(route->answer))(request);
     if (reply.body && reply.bodyType == 0 && !m_rawSettings.isEmpty()) {

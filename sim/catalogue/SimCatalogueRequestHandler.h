@@ -97,6 +97,8 @@ public:
     // Answers the request (url and method) with the status instead of its
     // regular answer until cleared; the device's settings stay as they are.
     void failRequest(const QString &url, bool get, int statusCode, const QString &statusText);
+    // ... for that many requests of it, then answers as before.
+    void failRequestTimes(const QString &url, bool get, int statusCode, const QString &statusText, int times);
     void clearRequestFailures();
 
     // Wi-Fi of the video bar. A join either succeeds (connecting, then
@@ -362,6 +364,7 @@ private:
         bool get;
         int statusCode;
         QString statusText;
+        int timesLeft = -1;  // none: until cleared
     };
     QList<RequestFailure> m_requestFailures;
     // Camera positions stored under the preset numbers: zoom, pan, tilt.

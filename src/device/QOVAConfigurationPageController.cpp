@@ -92,7 +92,7 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
             const bool mayHaveTaken = end.end == QOVADeviceRequests::End::NotKnown
                                       && end.failure.cause() != QOVAFailure::Cause::Departed;
             if ((end.end == QOVADeviceRequests::End::Done || mayHaveTaken) && !*readByPage)
-                readNameAgain(end.subject.serialNumber);
+                readNameAgain(end.subject);
             // The device's own reason (a file of another family, no setting
             // it knows) is said with the refusal.
             const QString said = end.failure.text().simplified();

@@ -659,9 +659,11 @@ void QOVADeviceInfoViewController::adminCheckFailed(const QOVAFailure &reason)
 void QOVADeviceInfoViewController::loginUsingPassword(const QString &password)
 {
     // One sign-in at a time (its button is held meanwhile): Return again
-    // while it is out neither sends nor takes the first one's answer away.
+    // while it is out neither sends nor takes the first one's answer away;
+    // the user is told that one is under way.
     if (QOVADeviceRequests::isUnderWay(serialNumber(), QOVAUserRequest::SignIn)) {
-        QOVA_LOG(INFO, UI, "A sign-in is under way: this one is not asked");
+        QOVADeviceRequests::tellUnderWay(
+            {QOVAUserRequest::SignIn, deviceSubject(), {{QStringLiteral("password"), password}}});
         return;
     }
     QPointer<QOVADeviceInfoViewController> self(this);

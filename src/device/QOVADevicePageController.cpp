@@ -6,6 +6,10 @@
 #include "QOVALogRedaction.h"
 #include "models/DeviceInfoModel.h"
 #include "log/log.h"
+#include "platform/TimeScale.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 QOVADeviceInfoViewController *QOVADevicePageController::device() const
 {
@@ -67,20 +71,53 @@ void QOVADevicePageController::readAgain(int)
 {
 }
 
-void QOVADevicePageController::readNameAgain(const QString &serialNumber)
+namespace {
+
+// How many times a device's name is read after a change it may have taken,
+// and the pause after a failed read (the status poll's period).
+constexpr int kNameReads = 5;
+constexpr int kNameReadPauseMs = 3000;
+
+void readName(const QOVANotificationWindow::Subject &subject, int attempt)
 {
+    const QString serialNumber = subject.serialNumber;
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
         QOVAActionTicket::unowned("the name a change may have given shows wherever the device is, its page gone or not"),
         serialNumber,
         [serialNumber](const QOVAReplyObject &reply) {
-            const auto info = replyModel<DeviceInfoModel>(reply);
+            const auto info = QOVADevicePageController::replyModel<DeviceInfoModel>(reply);
             if (!info) {
                 QOVA_LOG(ERROR, UI, "Device information read again: %s", "the reply holds no device information");
                 return;
             }
             qova::devicename::post(serialNumber, info->device_name);
         },
-        [](const QOVAFailure &reason) {
+        [subject, attempt](const QOVAFailure &reason) {
             QOVA_LOG(ERROR, UI, "Device information read again failure: %s", qUtf8Printable(reason.text()));
+            // A device that left is read no more (its departure is told).
+            if (!QOVAIOManager::usbManagerShared()->findDevice(subject.serialNumber))
+                return;
+            if (attempt + 1 >= kNameReads) {
+                QOVA_LOG(ERROR, UI, "The name of %s could not be read again after %d reads",
+                         qUtf8Printable(subject.serialNumber), kNameReads);
+                QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_NAME_NOT_READ"), subject);
+                return;
+            }
+            QTimer::singleShot(platform::scaledMs(kNameReadPauseMs), QCoreApplication::instance(),
+                               [subject, attempt] { readName(subject, attempt + 1); });
         });
+}
+
+} // namespace
+
+void QOVADevicePageController::readNameAgain(const QOVANotificationWindow::Subject &subject)
+{
+    readName(subject, 0);
+}
+
+void QOVADevicePageController::readNameAgain(const QString &serialNumber)
+{
+    QOVANotificationWindow::Subject subject;
+    subject.serialNumber = serialNumber;
+    readNameAgain(subject);
 }

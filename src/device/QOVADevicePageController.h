@@ -47,7 +47,11 @@ public:
     // A change that may have given the device another name (an import, a
     // General write whose answer is not known): its name is read again, by
     // the device and not by a page (the user may have left it), and the
-    // name it holds now is shown everywhere the device is.
+    // name it holds now is shown everywhere the device is. A read that
+    // fails is made again a few times, a poll period apart, while the device
+    // is there; when none could be read, the user is told so under the
+    // device (subject, as asked).
+    static void readNameAgain(const QOVANotificationWindow::Subject &subject);
     static void readNameAgain(const QString &serialNumber);
     // Logs a reply model as "<class> : <JSON>", secrets left out.
     static void logModel(const QOVAJSONModel &model);

@@ -1,5 +1,6 @@
 #include "QOVADeviceRequests.h"
 
+#include "QOVAIOManager.h"
 #include "QOVAUserRequests.h"
 #include "log/log.h"
 #include "platform/ApplicationQuit.h"
@@ -17,6 +18,8 @@ namespace {
 
 // The text of a request's end when its device left with it.
 const char *const kDeviceLeft = "the device left";
+// ... before any of it was sent (a write still reading what it writes over).
+const char *const kDeviceLeftUnsent = "the device left before it was sent";
 
 QString kindOf(QOVAUserRequest request)
 {
@@ -108,6 +111,10 @@ struct Request {
     QJsonObject read;
     QJsonObject sent;
     std::atomic<bool> ended{false};
+    // The write itself has been handed to the device layer (for a row that
+    // reads first: its read was answered). Until then a departure left the
+    // device as it was.
+    std::atomic<bool> sending{false};
 
     ~Request();
     void finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, const QOVAFailure &failure);
@@ -128,23 +135,30 @@ void remember(const std::shared_ptr<Request> &request)
 }
 
 // The toast that told a device's departure, while it shows (main thread):
-// one message a departure, whoever says it first.
-std::map<QString, QPointer<QOVANotificationWindow>> &departureToasts()
+// one message a departure, whoever says it first. unsentOnly: it says that
+// nothing the device left with had been sent; a request that had been sent
+// and left unanswered then says its own words in its place.
+struct DepartureToast {
+    QPointer<QOVANotificationWindow> toast;
+    bool unsentOnly = false;
+};
+
+std::map<QString, DepartureToast> &departureToasts()
 {
-    static std::map<QString, QPointer<QOVANotificationWindow>> toasts;
+    static std::map<QString, DepartureToast> toasts;
     return toasts;
 }
 
-bool departureShown(const QString &serial)
+const DepartureToast *departureShown(const QString &serial)
 {
     auto &toasts = departureToasts();
     const auto it = toasts.find(serial);
     if (it == toasts.end())
-        return false;
-    if (it->second)
-        return true;
+        return nullptr;
+    if (it->second.toast)
+        return &it->second;
     toasts.erase(it);
-    return false;
+    return nullptr;
 }
 
 // pageEnd is only kept for a request asked with a listener: it is called
@@ -164,8 +178,16 @@ void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::Devi
     if (said)
         return;
     const QString serial = ended.subject.serialNumber;
-    if (departed && departureShown(serial))
-        return;
+    const bool unsent = ended.end == QOVADeviceRequests::End::NotSent;
+    if (departed) {
+        if (const DepartureToast *shown = departureShown(serial)) {
+            // Said already; only a request that may have been taken says
+            // more than "nothing was sent", in place of it.
+            if (unsent || !shown->unsentOnly)
+                return;
+            shown->toast->close();
+        }
+    }
     // (An end at the application's quit, or one the user called off, says
     // nothing, whatever the asker's words.)
     const bool quit = ended.end != QOVADeviceRequests::End::Done && ended.failure.words() == QOVAFailure::Words::Silent;
@@ -175,7 +197,7 @@ void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::Devi
     QOVANotificationWindow *toast
         = QOVANotificationWindow::showNew(ended.end == QOVADeviceRequests::End::Done, text, ended.subject);
     if (departed && toast)
-        departureToasts()[serial] = toast;
+        departureToasts()[serial] = {toast, unsent};
 }
 
 
@@ -188,13 +210,26 @@ Request::~Request()
         return;
     }
     const auto &subject = asked.subject;
-    QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left: it may not have been saved",
-             row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
-    logRowLine(*row, asked, false, QString::fromLatin1(kDeviceLeft));
+    // Left with the write still to be sent (the read it writes over was out):
+    // nothing reached the device.
+    const bool wasSent = sending.load();
+    if (wasSent)
+        QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left: it may not have been saved",
+                 row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
+    else
+        QOVA_LOG(ERROR, UI, "%s of %s (%s): not sent (%s), the device left before it was sent: nothing was changed",
+                 row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber),
+                 QOVAFailure::causeName(QOVAFailure::Cause::LeftUnsent));
+    const QString why = QString::fromLatin1(wasSent ? kDeviceLeft : kDeviceLeftUnsent);
+    logRowLine(*row, asked, false, why);
     if (mark)
         mark->end();
-    QOVADeviceRequests::Ended end{asked.request, QOVADeviceRequests::End::NotKnown, sent, read, {},
-                                  QOVAFailure::departed(QString::fromLatin1(kDeviceLeft)),
+    QOVADeviceRequests::Ended end{asked.request,
+                                  wasSent ? QOVADeviceRequests::End::NotKnown : QOVADeviceRequests::End::NotSent,
+                                  sent,
+                                  read,
+                                  {},
+                                  wasSent ? QOVAFailure::departed(why) : QOVAFailure::leftUnsent(why),
                                   subject};
     onMainThread([end, deviceEnd = deviceEnd, listener = listener, pageEnd = pageEnd, line = line] {
         line->stop();
@@ -224,15 +259,56 @@ void Request::finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, 
     tell(ended, deviceEnd, listener, pageEnd);
 }
 
+// Held by the callbacks a request hands to the device layer. When the
+// device layer has dropped them by the time it returns (no device of that
+// serial, none of its interfaces for the request, no builder for it in the
+// device's family), nothing went out: the request was never routed.
+using Routed = std::shared_ptr<const char>;
+
+// Whether the callbacks handed on are gone (nothing holds the token but
+// what the caller held, already let go).
+bool dropped(const std::weak_ptr<const char> &watch)
+{
+    return watch.expired();
+}
+
+// The device layer dropped the request's callbacks without sending it:
+// nothing changed. A device no longer listed left before it was sent.
+void endUnrouted(const std::shared_ptr<Request> &request, const char *what)
+{
+    if (request->ended.load())
+        return;
+    const QString serial = request->asked.subject.serialNumber;
+    const bool listed = QOVAIOManager::usbManagerShared()->findDevice(serial) != nullptr;
+    const QString why = listed ? QStringLiteral("the device cannot take the %1: it was not routed to it")
+                                     .arg(QString::fromLatin1(what))
+                               : QString::fromLatin1(kDeviceLeftUnsent);
+    QOVA_LOG(ERROR, UI, "%s of %s (%s) was not routed to the device (%s)", request->row->name,
+             qUtf8Printable(request->asked.subject.deviceName), qUtf8Printable(serial), qUtf8Printable(why));
+    request->finish(QOVADeviceRequests::End::NotSent, {},
+                    listed ? QOVAFailure::notSent(why) : QOVAFailure::leftUnsent(why));
+}
+
 void send(const std::shared_ptr<Request> &request, const QJsonObject &fields)
 {
     request->sent = fields;
+    request->sending = true;
+    Routed routed = std::make_shared<const char>(0);
+    const std::weak_ptr<const char> watch = routed;
     request->row->send(
         request->ticket, request->asked.subject.serialNumber, fields, request->asked.options,
-        [request](const QOVAReplyObject &reply) { request->finish(QOVADeviceRequests::End::Done, reply, {}); },
-        [request](const QOVAFailure &failure) {
+        [request, routed](const QOVAReplyObject &reply) {
+            request->finish(QOVADeviceRequests::End::Done, reply, {});
+        },
+        [request, routed](const QOVAFailure &failure) {
             request->finish(QOVADeviceRequests::endOf(failure), {}, failure);
         });
+    routed.reset();
+    if (dropped(watch)) {
+        // Nothing was handed to the device: the write did not go.
+        request->sending = false;
+        endUnrouted(request, "request");
+    }
 }
 
 } // namespace
@@ -249,9 +325,7 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
     if (row.overlap == QOVARequestOverlap::Held && isUnderWay(serial, asked.request)) {
         // Its control is held meanwhile; a press that reached here all the
         // same is told, not dropped.
-        QOVA_LOG(ERROR, UI, "%s of %s: one is under way already; not asked again", row.name,
-                 qUtf8Printable(serial));
-        QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_REQUEST_UNDER_WAY"), asked.subject);
+        tellUnderWay(asked);
         return false;
     }
     auto request = std::make_shared<Request>();
@@ -276,20 +350,34 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
         request->finish(End::NotSent, {}, QOVAFailure::notSent(QStringLiteral("no read")));
         return true;
     }
+    Routed routed = std::make_shared<const char>(0);
+    const std::weak_ptr<const char> watch = routed;
     row.read(
         request->ticket, serial, asked.options,
-        [request](const QJsonObject &fresh) {
+        [request, routed](const QJsonObject &fresh) {
             request->read = fresh;
             QJsonObject fields = fresh;
             for (auto it = request->asked.fields.begin(); it != request->asked.fields.end(); ++it)
                 fields.insert(it.key(), it.value());
             send(request, fields);
         },
-        [request](const QOVAFailure &failure) {
-            // Nothing was sent: what the device holds is what it held.
-            request->finish(End::NotSent, {}, failure);
+        [request, routed](const QOVAFailure &failure) {
+            // Nothing was sent: what the device holds is what it held (also
+            // when the device left during the read).
+            request->finish(End::NotSent, {},
+                            failure.isDeparture() ? QOVAFailure::leftUnsent(failure.text()) : failure);
         });
+    routed.reset();
+    if (dropped(watch))
+        endUnrouted(request, "read its write needs first");
     return true;
+}
+
+void QOVADeviceRequests::tellUnderWay(const Asked &asked)
+{
+    QOVA_LOG(ERROR, UI, "%s of %s: one is under way already; not asked again",
+             QOVAUserRequestTable::row(asked.request).name, qUtf8Printable(asked.subject.serialNumber));
+    QOVANotificationWindow::showNew(false, qtTrId("NOTIFICATION_TIP_REQUEST_UNDER_WAY"), asked.subject);
 }
 
 void QOVADeviceRequests::carriedAsked(const Asked &asked)
@@ -337,14 +425,25 @@ void QOVADeviceRequests::holdWhileUnderWay(QWidget *control, const QString &seri
 }
 
 namespace {
-int unansweredFor(const QString &serialNumber)
+// The requests still out for the device: those handed to it (they may have
+// been taken), and those still reading what they write over.
+struct Unanswered {
+    int sent = 0;
+    int unsent = 0;
+};
+
+Unanswered unansweredFor(const QString &serialNumber)
 {
-    int count = 0;
+    Unanswered count;
     std::lock_guard<std::mutex> lock(outMutex);
     for (const std::weak_ptr<Request> &r : out) {
         const std::shared_ptr<Request> request = r.lock();
-        if (request && !request->ended.load() && request->asked.subject.serialNumber == serialNumber)
-            ++count;
+        if (!request || request->ended.load() || request->asked.subject.serialNumber != serialNumber)
+            continue;
+        if (request->sending.load())
+            ++count.sent;
+        else
+            ++count.unsent;
     }
     return count;
 }
@@ -355,12 +454,17 @@ void QOVADeviceRequests::tellDisconnected(const QOVANotificationWindow::Subject 
     if (departureShown(subject.serialNumber))
         return;
     // Requests still out end with the device, told by this one message (in
-    // the words of their own departure, whichever comes first).
-    const QString text = unansweredFor(subject.serialNumber) > 0 ? departedText(subject.deviceName)
-                                                                 : qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
+    // the words of their own departure, whichever comes first): one that
+    // may have been taken may not have been saved; one never sent changed
+    // nothing.
+    const Unanswered unanswered = unansweredFor(subject.serialNumber);
+    const bool unsentOnly = unanswered.sent == 0 && unanswered.unsent > 0;
+    const QString text = unanswered.sent > 0 ? departedText(subject.deviceName)
+                         : unsentOnly        ? leftUnsentText(subject.deviceName)
+                                             : qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
     if (QOVANotificationWindow *toast = QOVANotificationWindow::showNew(false, text, subject);
         toast && !subject.serialNumber.isEmpty())
-        departureToasts()[subject.serialNumber] = toast;
+        departureToasts()[subject.serialNumber] = {toast, unsentOnly};
 }
 
 void QOVADeviceRequests::forgetDeparture(const QString &serialNumber)
@@ -371,7 +475,7 @@ void QOVADeviceRequests::forgetDeparture(const QString &serialNumber)
 bool QOVADeviceRequests::readFirstFailed(const Ended &end)
 {
     return end.end == End::NotSent && QOVAUserRequestTable::row(end.request).readsFirst && end.read.isEmpty()
-           && end.failure.cause() != QOVAFailure::Cause::HeldBehind;
+           && end.failure.cause() != QOVAFailure::Cause::HeldBehind && !end.failure.isDeparture();
 }
 
 QOVADeviceRequests::End QOVADeviceRequests::endOf(const QOVAFailure &failure)
@@ -392,12 +496,25 @@ QString QOVADeviceRequests::departedText(const QString &deviceName)
     return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(deviceName);
 }
 
+QString QOVADeviceRequests::leftUnsentText(const QString &deviceName)
+{
+    return qtTrId("NOTIFICATION_TIP_LEFT_BEFORE_SENT").arg(deviceName);
+}
+
 namespace {
 // The end told when the device left with the request, in the row's words.
 QString departureText(const QOVAUserRequestRow &row, const QOVANotificationWindow::Subject &subject)
 {
     if (!row.departedText)
         return QOVADeviceRequests::departedText(subject.deviceName);
+    return qtTrId(row.departedText).arg(QOVANotificationWindow::subjectLine(subject));
+}
+
+// ... when it left before any of the request was sent.
+QString leftUnsentWords(const QOVAUserRequestRow &row, const QOVANotificationWindow::Subject &subject)
+{
+    if (!row.departedText)
+        return QOVADeviceRequests::leftUnsentText(subject.deviceName);
     return qtTrId(row.departedText).arg(QOVANotificationWindow::subjectLine(subject));
 }
 } // namespace
@@ -430,7 +547,9 @@ QString QOVADeviceRequests::endText(const Ended &end)
     case QOVAFailure::Words::HeldBehind:
         return qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED");
     case QOVAFailure::Words::Departure:
-        return departureText(row, end.subject);
+        // Gone before anything of it reached the device, or with it.
+        return end.failure.end() == QOVAFailure::End::NotSent ? leftUnsentWords(row, end.subject)
+                                                               : departureText(row, end.subject);
     case QOVAFailure::Words::Silent:
         return QString();
     }

@@ -23,8 +23,12 @@
 //             departure the device is named as gone);
 //   NotSent   nothing went out: the send failed before anything left, an
 //             earlier request under its message id got no answer (said at
-//             once, with the way out: plug the device in again), or the
-//             read it needed first failed.
+//             once, with the way out: plug the device in again), the read
+//             it needed first failed, the device left before the write
+//             itself was sent (during that read), or the device layer
+//             could not route it (no device of that serial, none of the
+//             device's interfaces or its family's builders for it: the
+//             callbacks came back dropped without a call).
 // While a request is out its kind is under way for the device: every
 // control held for that kind (holdWhileUnderWay) takes no press, on any page
 // of the device, also one made again; a press that comes through all the
@@ -126,6 +130,13 @@ public:
     static QString endText(const Ended &end);
     // The end told when the device left with a request, naming it.
     static QString departedText(const QString &deviceName);
+    // ... when it left before any of the request was sent (a write still
+    // reading what it writes over): nothing was changed.
+    static QString leftUnsentText(const QString &deviceName);
+    // A press for a request of a kind still out for the device, which came
+    // through all the same: it is logged and told (one is under way), and
+    // nothing is sent.
+    static void tellUnderWay(const Asked &asked);
     // The end a failure comes to.
     static End endOf(const QOVAFailure &failure);
 };

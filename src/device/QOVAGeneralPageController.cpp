@@ -98,7 +98,7 @@ void QOVAGeneralPageController::writeGeneral(const QJsonObject &proposed)
     // The name it holds now is read, never guessed.
     if (change.contains(QStringLiteral("device_name")))
         hooks.mayHaveTaken = [](const QOVANotificationWindow::Subject &subject) {
-            readNameAgain(subject.serialNumber);
+            readNameAgain(subject);
         };
     const bool vasko = m_productId == QLatin1String("6e12");
     hooks.refused = [vasko, subject = subject()](const QOVAFailure &reason) {

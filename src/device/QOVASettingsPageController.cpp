@@ -157,11 +157,19 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
 {
     QOVAReadGate *g = gate();
     const QOVAUserRequestRow &row = QOVAUserRequestTable::row(request);
-    if (!g || !g->isDeviceValuesRead(read) || g->isWriteInFlight(read) ||
-        QOVADeviceRequests::isUnderWay(m_serialNumber, request)) {
-        // Nothing confirmed to build on (or a write of it still waits):
-        // the page's controls are held, so this is not the user's doing.
-        QOVA_LOG(ERROR, UI, "No %s: its values are not read, or a write of them is out", row.name);
+    if (!g || !g->isDeviceValuesRead(read)) {
+        // Nothing confirmed to build on: the page's controls wait for the
+        // read and show no value, so this is not the user's doing.
+        QOVA_LOG(ERROR, UI, "No %s: its values are not read", row.name);
+        return false;
+    }
+    QOVADeviceRequests::Asked asked{request, subject(), change, options};
+    if (g->isWriteInFlight(read)
+        || (row.overlap == QOVARequestOverlap::Held && QOVADeviceRequests::isUnderWay(m_serialNumber, request))) {
+        // A write of the record, or a request of its kind, is still out:
+        // its controls are held, and a press that came through all the same
+        // (a control the page does not hold) is told, never dropped.
+        QOVADeviceRequests::tellUnderWay(asked);
         return false;
     }
     const QJsonObject held = g->record(read);
@@ -229,7 +237,6 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
             hooks.notSaved();
         return false;
     };
-    QOVADeviceRequests::Asked asked{request, subject(), change, options};
     if (QOVADeviceRequests::ask(asked, deviceEnd, this, pageEnd))
         return true;
     g->writeAnswered(ticket, false);

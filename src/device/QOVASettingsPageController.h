@@ -24,7 +24,8 @@
 //                        the device may have taken it: said so, and the
 //                        record is read again, its controls held meanwhile;
 //   the device left   -> a toast naming the device says the change may not
-//                        have been saved.
+//                        have been saved (or, when it left during the read
+//                        before the write, that nothing was changed).
 // Each end is told under the device's name as it was when the write was
 // asked, wherever the user is; the page, while it lives, shows the end.
 // While the write is out its request is under way for the device: the
@@ -185,8 +186,9 @@ public:
     // before it; any other sends the change alone.
     // hooks.refused and hooks.taken are the device's ends (called wherever
     // the user is); hooks.saved and hooks.notSaved the page's. False, and
-    // nothing sent, when the record is not read yet or a write of it, or a
-    // request of that kind, is out (the controls are then held).
+    // nothing sent, when the record is not read yet (its controls wait for
+    // it), or a write of it, or a request of that kind, is out (the controls
+    // are then held; a press that came through is told one is under way).
     bool write(int read, QOVAUserRequest request, const QJsonObject &change, const WriteHooks &hooks = {},
                const QJsonObject &options = {});
 

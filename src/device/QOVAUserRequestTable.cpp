@@ -117,6 +117,16 @@ void failsAs(Row &row, const char *text)
     row.notSentText = text;
 }
 
+// A row whose not-known end is followed by a read of what the device holds,
+// shown where the user looks (the page that asked, while it lives, reads
+// its record again; the device's name is read for every place that shows
+// it): its texts say so.
+void readsBack(Row &row)
+{
+    row.unreadText = "NOTIFICATION_TIP_ANSWER_UNREAD";
+    row.deviceFailedText = "NOTIFICATION_TIP_DEVICE_FAILED";
+}
+
 // A row's log lines: done at INFO, failed at ERROR unless named.
 Row::Lines lines(const char *done, const char *failed, QOVALogLevel doneLevel = QOVALogLevel::Info,
                  QOVALogLevel failedLevel = QOVALogLevel::Error)
@@ -201,6 +211,7 @@ std::vector<Row> makeRows()
                                                         text(f, "country_region"), text(f, "ntp_mode"),
                                                         text(f, "ntp_server"), put(done), failed);
         };
+        readsBack(row);
         add(row);
     }
     {
@@ -246,6 +257,7 @@ std::vector<Row> makeRows()
                     beam.isString() ? beam.toString() : QString::fromLatin1(beam.toBool() ? "true" : "false"),
                     flag(f, "stereo"), flag(f, "bass"), put(done), failed);
         };
+        readsBack(row);
         add(row);
     }
     {
@@ -260,6 +272,7 @@ std::vector<Row> makeRows()
             io()->setDeviceBloothEnable(ticket, flag(f, "enable"), flag(f, "autopair_enable"), flag(f, "ble_enable"),
                                         serial, put(done), failed);
         };
+        readsBack(row);
         add(row);
     }
     {
@@ -277,6 +290,7 @@ std::vector<Row> makeRows()
         row.send = flagSwitch([](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
             io()->setOrbrinDeviceOsd(t, s, on, d, f);
         });
+        readsBack(row);
         add(row);
     }
     {
@@ -292,6 +306,7 @@ std::vector<Row> makeRows()
             io()->setUSBDeviceMiscellaneousStatus(ticket, serial, flag(f, "power_injector"), flag(f, "compatible_mode"),
                                                   put(done), failed);
         };
+        readsBack(row);
         add(row);
     }
     {
@@ -308,6 +323,7 @@ std::vector<Row> makeRows()
                               [](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
                                   io()->setUSBDeviceIntegratedMicrophones(t, s, on, d, f);
                               });
+        readsBack(row);
         add(row);
     }
     {
@@ -318,6 +334,7 @@ std::vector<Row> makeRows()
                               [](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
                                   io()->setUSBDeviceAudioStereo(t, s, on, d, f);
                               });
+        readsBack(row);
         add(row);
     }
     {
@@ -333,6 +350,7 @@ std::vector<Row> makeRows()
             io()->setAutoTracking(ticket, serial, flag(f, "group_framing"), flag(f, "talker_tracking"),
                                   text(f, "tracking_speed"), text(f, "framing_size"), put(done), failed);
         };
+        readsBack(row);
         add(row);
     }
     {
@@ -348,6 +366,7 @@ std::vector<Row> makeRows()
                               [](const Ticket &t, const QString &s, bool on, const QOVASuccessBlock &d, const Failed &f) {
                                   io()->setSmoothTracking(t, s, on, d, f);
                               });
+        readsBack(row);
         add(row);
     }
     {
@@ -368,6 +387,7 @@ std::vector<Row> makeRows()
             }
             io()->setNumberTrackingFrame(ticket, serial, QString::number(level), put(done), failed);
         };
+        readsBack(row);
         add(row);
     }
     {
@@ -396,6 +416,7 @@ std::vector<Row> makeRows()
                                                      flag(f, "wide_dynamic_range"), flag(f, "participant_count"),
                                                      put(done), failed);
         };
+        readsBack(row);
         add(row);
     }
     // A preset's action ("save", "restore") on the preset of that index.
@@ -487,6 +508,7 @@ std::vector<Row> makeRows()
                                                    text(f, "provision_mode"), text(f, "provision_server_type"),
                                                    put(done), failed);
         };
+        readsBack(row);
         add(row);
     }
     {
@@ -524,6 +546,9 @@ std::vector<Row> makeRows()
                       const Done &done, const Failed &failed) {
             io()->setDeviceWifiEnable(ticket, flag(f, "enable"), serial, put(done), failed);
         };
+        // (The page's switch is read again; the set-up's is not.)
+        if (request == R::WifiSwitch)
+            readsBack(row);
         add(row);
     }
     // A join record as the device takes it (the auto-connect switch is one
@@ -552,6 +577,7 @@ std::vector<Row> makeRows()
         row.overlap = QOVARequestOverlap::Supersedes;
         row.refusedText = "NOTIFICATION_WIFI_JOIN_ERROR";
         row.send = join;
+        readsBack(row);
         add(row);
     }
     {
@@ -586,6 +612,8 @@ std::vector<Row> makeRows()
                       const Done &done, const Failed &failed) {
             io()->enableVaskoNetwork(ticket, serial, f, put(done), failed);
         };
+        if (request == R::NetworkSwitch)
+            readsBack(row);
         add(row);
     }
     // The network camera's IPv4 and 802.1X settings: its status read just
@@ -603,6 +631,7 @@ std::vector<Row> makeRows()
                                          : QOVANetworkPageController::security8021XBody(f),
                                     put(done), failed);
         };
+        readsBack(row);
         add(row);
     }
     {
@@ -718,6 +747,7 @@ std::vector<Row> makeRows()
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceConfigFile(ticket, serial, text(f, "file"), put(done), failed);
         };
+        readsBack(row);
         add(row);
     }
     {
@@ -820,6 +850,12 @@ std::vector<Row> makeRows()
                                                       "Set OOB Device Country Failure, reason is %s")
                                               : lines("Set OOB Device GeneralInfoMation Success!",
                                                       "Set OOB Device GeneralInfoMation Failure, reason is %s");
+        // (After a name it may have taken the set-up reads the name again;
+        // after a country nothing is read.)
+        if (request == R::SetupCountry) {
+            row.unreadText = Row().unreadText;
+            row.deviceFailedText = Row().deviceFailedText;
+        }
         add(row);
     }
     // ---------------------------------------------------------- firmware

@@ -115,15 +115,17 @@ struct QOVAUserRequestRow {
     // Said when the device gave no answer in time: what may have happened.
     const char *notKnownText = "NOTIFICATION_TIP_NOT_ANSWERED";
     // Said when an answer came that could not be read, or the send was cut
-    // short after the device may have taken it.
-    const char *unreadText = "NOTIFICATION_TIP_ANSWER_UNREAD";
+    // short after the device may have taken it. The texts promise a read of
+    // what the device holds only on a row whose end makes that read (and
+    // shows what it returns).
+    const char *unreadText = "NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED";
     // Said when the device answered with an error of its own (a 5xx).
-    const char *deviceFailedText = "NOTIFICATION_TIP_DEVICE_FAILED";
+    const char *deviceFailedText = "NOTIFICATION_TIP_DEVICE_FAILED_UNCHECKED";
     // Said when nothing went out (the send failed before anything left).
     const char *notSentText = "NOTIFICATION_TIP_NOT_SENT";
     // Said when the device left with it, "%1" the device as the toast names
     // it (none: the device left before answering, the change may not have
-    // been saved).
+    // been saved; or, when none of it had been sent, nothing was changed).
     const char *departedText = nullptr;
 
     // The log lines of its ends, beside the request's own "asked" and

@@ -33,6 +33,13 @@ qint64 truncatedMultiple(double multiple)
     return static_cast<qint64>(t);
 }
 
+// A camera control operation the device cannot take: nothing is sent and no
+// callback is called (a user's request says so: QOVADeviceRequests).
+void logNotRouted(const char *operation, const char *why)
+{
+    QOVA_LOG(INFO, UVC, "Camera operation %s not routed: %s", operation, why);
+}
+
 } // namespace
 
 QOVABaseUSBDevice::QOVABaseUSBDevice(QOVADeviceModelRef model) : m_model(std::move(model)) {}
@@ -62,8 +69,13 @@ void QOVABaseUSBDevice::forwardHID(QOVARequest request, QOVARequestArguments arg
                                    QOVARequestBlocks blocks)
 {
     QOVAHIDProtocol *hid = m_subProtocolHIDObject;
-    if (!hid || !hid->implementsRequest_HID(request))
+    if (!hid || !hid->implementsRequest_HID(request)) {
+        // Not routed: nothing is sent and no callback is called (a user's
+        // request says so: QOVADeviceRequests).
+        QOVA_LOG(INFO, HID, "Request %s not routed: %s", QOVARequestCatalogue::row(request).url,
+                 hid ? "the device's family has no builder for it" : "the device has no HID protocol");
         return;
+    }
     hid->sendRequest_HID(request, arguments, blocks);
 }
 
@@ -83,6 +95,9 @@ void QOVABaseUSBDevice::sendBuiltHere(QOVARequest request, QOVARequestArguments 
 {
     if (QOVAHIDProtocol *hid = m_subProtocolHIDObject)
         hid->sendRequest_HID(request, arguments, blocks);
+    else
+        QOVA_LOG(INFO, HID, "Request %s not routed: %s", QOVARequestCatalogue::row(request).url,
+                 "the device has no HID protocol");
 }
 
 void QOVABaseUSBDevice::forwardPut(QOVARequest request, QVariantList values, QOVASuccessBlock success,
@@ -592,16 +607,22 @@ void QOVABaseUSBDevice::setZoomAbs(bool zoomIn, QOVASuccessBlock success, QOVAFa
 {
     consoleLine("QOVABaseUSBDevice::setZoomAbs");
     QOVAUVCProtocol *uvc = m_subProtocolUVCObject;
-    if (uvc && uvc->implementsUVC(UVC::SetZoomAbs))
-        uvc->setZoomAbs_UVC(zoomIn, std::move(success), std::move(failure));
+    if (!uvc || !uvc->implementsUVC(UVC::SetZoomAbs)) {
+        logNotRouted("SetZoomAbs", "the device has no camera control protocol for it");
+        return;
+    }
+    uvc->setZoomAbs_UVC(zoomIn, std::move(success), std::move(failure));
 }
 
 void QOVABaseUSBDevice::setZoomAbs(bool zoomIn, double multiple, QOVASuccessBlock success,
                                    QOVAFailureBlock failure)
 {
     QOVAUVCProtocol *uvc = m_subProtocolUVCObject;
-    if (uvc && uvc->implementsUVC(UVC::SetZoomAbsWithMultiple))
-        uvc->setZoomAbs_UVC(zoomIn, truncatedMultiple(multiple), std::move(success), std::move(failure));
+    if (!uvc || !uvc->implementsUVC(UVC::SetZoomAbsWithMultiple)) {
+        logNotRouted("SetZoomAbsWithMultiple", "the device has no camera control protocol for it");
+        return;
+    }
+    uvc->setZoomAbs_UVC(zoomIn, truncatedMultiple(multiple), std::move(success), std::move(failure));
 }
 
 void QOVABaseUSBDevice::setPanTiltAbs(bool pan, bool direct, QOVASuccessBlock success,
@@ -609,8 +630,11 @@ void QOVABaseUSBDevice::setPanTiltAbs(bool pan, bool direct, QOVASuccessBlock su
 {
     consoleLine("QOVABaseUSBDevice::setPanTiltAbs");
     QOVAUVCProtocol *uvc = m_subProtocolUVCObject;
-    if (uvc && uvc->implementsUVC(UVC::SetPanTiltAbs))
-        uvc->setPanTiltAbs_UVC(pan, direct, std::move(success), std::move(failure));
+    if (!uvc || !uvc->implementsUVC(UVC::SetPanTiltAbs)) {
+        logNotRouted("SetPanTiltAbs", "the device has no camera control protocol for it");
+        return;
+    }
+    uvc->setPanTiltAbs_UVC(pan, direct, std::move(success), std::move(failure));
 }
 
 void QOVABaseUSBDevice::setPanTiltAbs(bool pan, bool direct, double multiple, QOVASuccessBlock success,
@@ -618,8 +642,11 @@ void QOVABaseUSBDevice::setPanTiltAbs(bool pan, bool direct, double multiple, QO
 {
     consoleLine("QOVABaseUSBDevice::setPanTiltAbs");
     QOVAUVCProtocol *uvc = m_subProtocolUVCObject;
-    if (uvc && uvc->implementsUVC(UVC::SetPanTiltAbsWithMultiple))
-        uvc->setPanTiltAbs_UVC(pan, direct, multiple, std::move(success), std::move(failure));
+    if (!uvc || !uvc->implementsUVC(UVC::SetPanTiltAbsWithMultiple)) {
+        logNotRouted("SetPanTiltAbsWithMultiple", "the device has no camera control protocol for it");
+        return;
+    }
+    uvc->setPanTiltAbs_UVC(pan, direct, multiple, std::move(success), std::move(failure));
 }
 
 void QOVABaseUSBDevice::getCameraSettingDataWithModel(const QOVACameraSettingModelRef &model,
@@ -627,8 +654,11 @@ void QOVABaseUSBDevice::getCameraSettingDataWithModel(const QOVACameraSettingMod
 {
     consoleLine("QOVABaseUSBDevice::getCameraSettingDataWithModel");
     QOVAUVCProtocol *uvc = m_subProtocolUVCObject;
-    if (uvc && uvc->implementsUVC(UVC::GetCameraSettingData))
-        uvc->getCameraSettingDataWithModel_UVC(model, std::move(success), std::move(failure));
+    if (!uvc || !uvc->implementsUVC(UVC::GetCameraSettingData)) {
+        logNotRouted("GetCameraSettingData", "the device has no camera control protocol for it");
+        return;
+    }
+    uvc->getCameraSettingDataWithModel_UVC(model, std::move(success), std::move(failure));
 }
 
 void QOVABaseUSBDevice::setCameraSettingDataWithModel(const QOVACameraSettingModelRef &model, bool isReset,
@@ -636,8 +666,11 @@ void QOVABaseUSBDevice::setCameraSettingDataWithModel(const QOVACameraSettingMod
 {
     consoleLine("QOVABaseUSBDevice::setCameraSettingDataWithModel");
     QOVAUVCProtocol *uvc = m_subProtocolUVCObject;
-    if (uvc && uvc->implementsUVC(UVC::SetCameraSettingData))
-        uvc->setCameraSettingDataWithModel_UVC(model, isReset, std::move(success), std::move(failure));
+    if (!uvc || !uvc->implementsUVC(UVC::SetCameraSettingData)) {
+        logNotRouted("SetCameraSettingData", "the device has no camera control protocol for it");
+        return;
+    }
+    uvc->setCameraSettingDataWithModel_UVC(model, isReset, std::move(success), std::move(failure));
 }
 
 void QOVABaseUSBDevice::updateUVCControls()

@@ -1,5 +1,22 @@
 #include "QOVACameraFamilyDevice.h"
 
+#include "log/log.h"
+
+namespace {
+
+// No camera control interface could be opened on the device: nothing is
+// sent and no callback is called (a user's request says so:
+// QOVADeviceRequests).
+bool noInterface(const void *interface, const char *operation)
+{
+    if (interface)
+        return false;
+    QOVA_LOG(INFO, UVC, "Camera operation %s not routed: %s", operation, "the device has no camera control interface");
+    return true;
+}
+
+} // namespace
+
 QOVACameraFamilyDevice::QOVACameraFamilyDevice(QOVADeviceModelRef model, bool panTiltWithMultiple)
     : QOVABaseUSBDevice(std::move(model)), m_panTiltWithMultiple(panTiltWithMultiple)
 {
@@ -37,22 +54,25 @@ bool QOVACameraFamilyDevice::implementsUVC(Operation operation) const
 void QOVACameraFamilyDevice::setZoomAbs_UVC(bool zoomIn, QOVASuccessBlock success,
                                             QOVAFailureBlock failure)
 {
-    if (m_uvcInterface)
-        m_uvcInterface->setZoomAbs(zoomIn, std::move(success), std::move(failure));
+    if (noInterface(m_uvcInterface.get(), "SetZoomAbs"))
+        return;
+    m_uvcInterface->setZoomAbs(zoomIn, std::move(success), std::move(failure));
 }
 
 void QOVACameraFamilyDevice::setZoomAbs_UVC(bool zoomIn, qint64 multiple, QOVASuccessBlock success,
                                             QOVAFailureBlock failure)
 {
-    if (m_uvcInterface)
-        m_uvcInterface->setZoomAbs(zoomIn, multiple, std::move(success), std::move(failure));
+    if (noInterface(m_uvcInterface.get(), "SetZoomAbsWithMultiple"))
+        return;
+    m_uvcInterface->setZoomAbs(zoomIn, multiple, std::move(success), std::move(failure));
 }
 
 void QOVACameraFamilyDevice::setPanTiltAbs_UVC(bool pan, bool direct, QOVASuccessBlock success,
                                                QOVAFailureBlock failure)
 {
-    if (m_uvcInterface)
-        m_uvcInterface->setPanTiltAbs(pan, direct, std::move(success), std::move(failure));
+    if (noInterface(m_uvcInterface.get(), "SetPanTiltAbs"))
+        return;
+    m_uvcInterface->setPanTiltAbs(pan, direct, std::move(success), std::move(failure));
 }
 
 void QOVACameraFamilyDevice::setPanTiltAbs_UVC(bool pan, bool direct, double multiple,
@@ -63,16 +83,18 @@ void QOVACameraFamilyDevice::setPanTiltAbs_UVC(bool pan, bool direct, double mul
                                            std::move(failure));
         return;
     }
-    if (m_uvcInterface)
-        m_uvcInterface->setPanTiltAbs(pan, direct, multiple, std::move(success), std::move(failure));
+    if (noInterface(m_uvcInterface.get(), "SetPanTiltAbsWithMultiple"))
+        return;
+    m_uvcInterface->setPanTiltAbs(pan, direct, multiple, std::move(success), std::move(failure));
 }
 
 void QOVACameraFamilyDevice::getCameraSettingDataWithModel_UVC(const QOVACameraSettingModelRef &model,
                                                                QOVASuccessBlock success,
                                                                QOVAFailureBlock failure)
 {
-    if (m_uvcInterface)
-        m_uvcInterface->getCameraSettingDataWithModel(model, std::move(success), std::move(failure));
+    if (noInterface(m_uvcInterface.get(), "GetCameraSettingData"))
+        return;
+    m_uvcInterface->getCameraSettingDataWithModel(model, std::move(success), std::move(failure));
 }
 
 void QOVACameraFamilyDevice::setCameraSettingDataWithModel_UVC(const QOVACameraSettingModelRef &model,
@@ -80,8 +102,9 @@ void QOVACameraFamilyDevice::setCameraSettingDataWithModel_UVC(const QOVACameraS
                                                                QOVASuccessBlock success,
                                                                QOVAFailureBlock failure)
 {
-    if (m_uvcInterface)
-        m_uvcInterface->setCameraSettingDataWithModel(model, isReset, std::move(success),
+    if (noInterface(m_uvcInterface.get(), "SetCameraSettingData"))
+        return;
+    m_uvcInterface->setCameraSettingDataWithModel(model, isReset, std::move(success),
                                                       std::move(failure));
 }
 

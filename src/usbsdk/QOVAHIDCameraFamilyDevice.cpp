@@ -41,9 +41,17 @@ void QOVAHIDCameraFamilyDevice::sendRequest_HID(QOVARequest request,
             break;
         }
     }
-    if (request == QOVARequest::CameraPreset && !m_traits.hasPreset(arguments.url.toULongLong()))
+    // Not routed (no such preset, no HID channel): nothing is sent and no
+    // callback is called (a user's request says so: QOVADeviceRequests).
+    if (request == QOVARequest::CameraPreset && !m_traits.hasPreset(arguments.url.toULongLong())) {
+        QOVA_LOG(INFO, HID, "Request %s not routed: %s", QOVARequestCatalogue::row(request).url,
+                 "the camera has no such preset");
         return;
+    }
     if (const QOVAUSBDeviceHIDInterfaceRef &hid = hidChannel())
         QOVARequestCatalogue::send(*hid, request, arguments, blocks);
+    else
+        QOVA_LOG(INFO, HID, "Request %s not routed: %s", QOVARequestCatalogue::row(request).url,
+                 "the device has no HID channel");
 }
 

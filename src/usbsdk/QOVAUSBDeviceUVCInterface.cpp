@@ -491,8 +491,12 @@ void QOVAUSBDeviceUVCInterface::getCameraSettingDataWithModel(const QOVACameraSe
                                                               QOVASuccessBlock success,
                                                               QOVAFailureBlock failure)
 {
-    if (!model)
+    if (!model) {
+        // No control named: nothing is sent and no callback is called (a
+        // user's request says so: QOVADeviceRequests).
+        QOVA_LOG(INFO, UVC, "Camera control not routed: %s", "no control model");
         return;
+    }
     if (controlIsNotAvailable(*model)) {
         QOVA_LOG(INFO, UVC, "Camera doesn't support %s", qUtf8Printable(model->name()));
         model->setIsSupported(false);
@@ -540,8 +544,12 @@ void QOVAUSBDeviceUVCInterface::setCameraSettingDataWithModel(const QOVACameraSe
                                                               QOVASuccessBlock success,
                                                               QOVAFailureBlock failure)
 {
-    if (!model)
+    if (!model) {
+        // No control named: nothing is sent and no callback is called (a
+        // user's request says so: QOVADeviceRequests).
+        QOVA_LOG(INFO, UVC, "Camera control not routed: %s", "no control model");
         return;
+    }
     const qint64 index = model->controlType();
     if (!validControl(index)) {
         // Nothing to address: the control table has no such entry.

@@ -1,6 +1,8 @@
 // The table of the user's requests: every request has one row, and a row
-// can be asked (it sends something and names itself).
+// can be asked (it sends something and names itself); what each row's ends
+// say.
 
+#include "device/QOVADeviceRequests.h"
 #include "device/QOVAUserRequestTable.h"
 
 #include <gtest/gtest.h>
@@ -28,4 +30,35 @@ TEST(UserRequestTable, EveryRequestHasOneRowThatSends)
     for (int request = 0; request < int(QOVAUserRequest::Count); ++request)
         EXPECT_TRUE(requests.contains(request)) << "no row for request " << request;
     EXPECT_EQ(rows.size(), std::size_t(QOVAUserRequest::Count));
+}
+
+// An end before anything reached the device (nothing sent, or the device
+// gone first) never says the change may have been made or saved: the
+// device left before it was sent, or it could not be sent.
+TEST(UserRequestTable, AnEndBeforeAnythingWasSentSaysNothingChanged)
+{
+    QOVANotificationWindow::Subject subject;
+    subject.deviceName = QStringLiteral("Lab Bar");
+    subject.serialNumber = QStringLiteral("ORTABLE");
+    const QString mayNotBeSaved = QOVADeviceRequests::departedText(subject.deviceName);
+    for (const QOVAUserRequestRow &row : QOVAUserRequestTable::rows()) {
+        SCOPED_TRACE(row.name);
+        const struct {
+            const char *what;
+            QOVAFailure failure;
+        } causes[] = {
+            {"not routed", QOVAFailure::notSent(QStringLiteral("not routed"))},
+            {"left before it was sent", QOVAFailure::leftUnsent(QStringLiteral("the device left before it was sent"))},
+        };
+        for (const auto &cause : causes) {
+            SCOPED_TRACE(cause.what);
+            const QOVADeviceRequests::Ended end{row.request, QOVADeviceRequests::endOf(cause.failure), {}, {}, {},
+                                                cause.failure, subject};
+            EXPECT_EQ(end.end, QOVADeviceRequests::End::NotSent);
+            const QString text = QOVADeviceRequests::endText(end);
+            EXPECT_NE(text, mayNotBeSaved);
+            if (cause.failure.isDeparture() && !row.departedText)
+                EXPECT_EQ(text, QOVADeviceRequests::leftUnsentText(subject.deviceName));
+        }
+    }
 }

@@ -179,8 +179,9 @@ TEST_F(RequestEndsByCause, EachCauseIsToldAsWhatBecameOfTheRequest)
          changeTexts("NOTIFICATION_TIP_OLD_PWD_ERROR", "NOTIFICATION_TIP_PASSWORD_ANSWER_UNREAD",
                      "NOTIFICATION_TIP_PASSWORD_DEVICE_FAILED")},
         {"system restart", "ops", 400, "busy", restart, [](const SimHandle &) { return true; }, kCauseAlpha,
-         changeTexts("NOTIFICATION_REQUEST_REJECTED", "NOTIFICATION_TIP_ANSWER_UNREAD",
-                     "NOTIFICATION_TIP_DEVICE_FAILED"),
+         // (Nothing is read again after a restart: no text says it is.)
+         changeTexts("NOTIFICATION_REQUEST_REJECTED", "NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED",
+                     "NOTIFICATION_TIP_DEVICE_FAILED_UNCHECKED"),
          true},
     };
     const Cause causes[] = {Cause::Refused,  Cause::DeviceFailed, Cause::Unreadable,

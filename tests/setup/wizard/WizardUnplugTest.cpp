@@ -1,9 +1,11 @@
 // A set-up step whose write is in flight when the device is unplugged: the
 // user is told, by the device's name, that the change may not have been
-// saved, as on the device's own pages.
+// saved, as on the device's own pages; or, unplugged while the read before
+// the write was out, that nothing was changed.
 
 #include "SetupWizardTestSupport.h"
 
+#include "device/QOVADeviceRequests.h"
 #include "device/QOVASettingsPageController.h"
 #include "sim/SimCommands.h"
 
@@ -50,7 +52,8 @@ TEST_F(WizardUnplug, AStepsWriteCutByAnUnplugIsTold)
         ASSERT_TRUE(waitUntil([&] { return requestCount(bar, QStringLiteral("general")) == before + c.requests; }));
         closeToasts();
         unplug(serial);
-        const QString told = QOVASettingsPageController::mayNotBeSavedText(name);
+        const QString told = c.requests == 2 ? QOVASettingsPageController::mayNotBeSavedText(name)
+                                             : QOVADeviceRequests::leftUnsentText(name);
         EXPECT_TRUE(waitUntil([&] { return shownToasts().has(false, told); })) << qPrintable(shownToasts().describe());
         ASSERT_TRUE(runPostedEvents());
         EXPECT_FALSE(shownToasts().has(false, qtTrId("NOTIFICATION_TIP_READ_FAILED")))
