@@ -282,7 +282,12 @@ void QOVACameraSettingWindow::resetSettings()
         if (!reset.isEmpty())
             m_settingDelegate->resetCameraSettingData(reset);
     }
-    for (QOVACameraSettingItem *item : m_settingItemList)
+    showSettingModels();
+}
+
+void QOVACameraSettingWindow::showSettingModels()
+{
+    for (QOVACameraSettingItem *item : std::as_const(m_settingItemList))
         item->reloadData();
     updatePowerLineFrequencyUI();
 }

@@ -51,6 +51,9 @@ public:
     // The first record of the control index, or none.
     QOVACameraSettingModelRef getSettingModel(qint64 controlType) const;
     void updatePowerLineFrequencyUI();
+    // Every row and the power-line pop-up show their records as they are now
+    // (after the records were read again).
+    void showSettingModels();
 
     void resetSettings();
     void cancelSettings();

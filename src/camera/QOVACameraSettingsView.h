@@ -76,6 +76,9 @@ public:
     // The fourteen settings the window shows, in its order, named and
     // indexed but not yet read.
     QList<QOVACameraSettingModelRef> getAllAdvanceSettings() const;
+    // The open settings window's controls read afresh from the camera (one
+    // read per turn, behind the writes before them), then shown there.
+    void readSettingWindowAgain();
     // QOVACameraSettingWindowDelegate: writes go out in order, one per turn.
     void setCameraSettingData(const QOVACameraSettingModelRef &model) override;
     void resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models) override;

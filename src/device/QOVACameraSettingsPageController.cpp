@@ -145,7 +145,18 @@ void QOVACameraSettingsPageController::resetCameraSettingData(const QList<QOVACa
     QJsonArray controls;
     for (const QOVACameraSettingModelRef &model : models)
         controls.append(controlFields(*model));
-    ask(QOVAUserRequest::PictureReset, {{QStringLiteral("controls"), controls}});
+    // The window showed the defaults as Reset was pressed: unless the camera
+    // took them all, what it holds is read again and shown there. (The end
+    // itself is said under the device, by the request.)
+    QPointer<QOVACameraSettingsPageController> self(this);
+    ask(QOVAUserRequest::PictureReset, {{QStringLiteral("controls"), controls}},
+        [self](const QOVADeviceRequests::Ended &end) {
+            if (end.end != QOVADeviceRequests::End::Done && self) {
+                if (QOVACameraSettingsView *page = self->cameraPage())
+                    page->readSettingWindowAgain();
+            }
+            return false;
+        });
 }
 
 void QOVACameraSettingsPageController::setPowerLineFrequency(const QOVACameraSettingModelRef &model)

@@ -149,6 +149,10 @@ QOVACameraSettingModelRef cameraControl(const QJsonObject &fields)
 }
 
 // The camera's default written over each control from the one at index on.
+// A Reset is several writes: a failure after one of them went leaves the
+// camera reset in part, whatever the failure (a refusal, or one that never
+// left, of a later control included), so it is not known what the camera
+// holds. Only a failure of the first write keeps its own cause.
 void resetControls(const QOVAActionTicket &ticket, const QString &serial, const QJsonArray &controls, qsizetype index,
                    const QOVACompletionBlock &done, const QOVAFailureBlock &failed)
 {
@@ -156,9 +160,26 @@ void resetControls(const QOVAActionTicket &ticket, const QString &serial, const 
         done(QOVAReplyObject{});
         return;
     }
+    const QOVAFailureBlock failedHere = [index, count = controls.size(), failed](const QOVAFailure &failure) {
+        if (index == 0 || !failed) {
+            if (failed)
+                failed(failure);
+            return;
+        }
+        const QString text = QStringLiteral("after %1 of %2 controls were reset: %3 (%4)")
+                                 .arg(index)
+                                 .arg(count)
+                                 .arg(QString::fromLatin1(QOVAFailure::causeName(failure.cause())), failure.text());
+        if (failure.isDeparture())
+            failed(QOVAFailure::departed(text));
+        else if (failure.leavesOpen())
+            failed(QOVAFailure(failure.cause(), text, failure.status()));
+        else
+            failed(QOVAFailure::partSent(text));
+    };
     io()->setCameraSettingData(
         ticket, serial, cameraControl(controls.at(index).toObject()), true,
-        [=](const QString &) { resetControls(ticket, serial, controls, index + 1, done, failed); }, failed);
+        [=](const QString &) { resetControls(ticket, serial, controls, index + 1, done, failed); }, failedHere);
 }
 
 Row make(QOVAUserRequest request, const char *name)
@@ -421,9 +442,17 @@ std::vector<Row> makeRows()
     // live moves, not requests): a camera control as the window holds it.
     {
         // Reset: the camera's defaults over each control named, one after
-        // the other; the first failure ends it.
+        // the other; the first failure ends it. Refused and not sent are
+        // ends of its first write alone (nothing was changed); after that
+        // its end is not known (resetControls).
         Row row = make(R::PictureReset, "Picture reset");
         row.logs = lines(nullptr, "setCameraSettingData failure, reason is %s");
+        row.doneText = "STRING_CAMERA_SETTINGS_RESET";
+        row.refusedText = "STRING_CAMERA_RESET_REFUSED";
+        row.notSentText = "STRING_CAMERA_RESET_NOT_SENT";
+        row.notKnownText = "STRING_CAMERA_RESET_NOT_ANSWERED";
+        row.unreadText = "STRING_CAMERA_RESET_IN_PART";
+        row.deviceFailedText = "STRING_CAMERA_RESET_IN_PART";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             resetControls(ticket, serial, f.value(QLatin1String("controls")).toArray(), 0, done, failed);
