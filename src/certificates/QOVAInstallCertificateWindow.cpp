@@ -330,12 +330,14 @@ void QOVAInstallCertificateWindow::layoutPasswordView()
 
 int QOVAInstallCertificateWindow::wrappedHeight(const QOVALabel *label, int width, int lines)
 {
+    // As many lines as the text takes: one is the window's 16-point row.
     const QFontMetrics metrics(label->font());
-    const int needed =
-        metrics.boundingRect(QRect(0, 0, width, metrics.lineSpacing() * lines), Qt::TextWordWrap,
-                             label->stringValue())
-            .height();
-    return std::clamp(needed, 16, metrics.lineSpacing() * lines);
+    const int needed = metrics.boundingRect(QRect(0, 0, width, metrics.lineSpacing() * (lines + 1)),
+                                            Qt::TextWordWrap, label->stringValue())
+                           .height();
+    const int taken = (needed + metrics.lineSpacing() - 1) / std::max(1, metrics.lineSpacing());
+    const int shown = std::clamp(taken, 1, lines);
+    return shown == 1 ? 16 : shown * std::max(16, metrics.lineSpacing());
 }
 
 void QOVAInstallCertificateWindow::layoutInvalidPasswordView(const QString &text)
