@@ -234,6 +234,8 @@ TEST_F(ResetEndsTest, AResetIsToldAsFarAsItWentAndTheWindowShowsWhatTheCameraHol
                 EXPECT_EQ(item->valueLabel()->stringValue().toStdString(), std::to_string(held)) << control.name;
             }
             EXPECT_TRUE(window->isVisible());
+            if (c.at == 1)
+                shot(mainWindow(), QStringLiteral("reset_end_%1").arg(&c - cases));
         }
         uvc->setFault({});
         ASSERT_TRUE(runPostedEvents());

@@ -225,6 +225,9 @@ TEST_F(WindowEndsTest, EachWindowSaysItsEndAsItWas)
         if (c.end == End::Refused && c.action == Action::SigningRequest)
             expected = qtTrId("STRING_CSR_REFUSED_SAYING").arg(QStringLiteral("invalid subject"));
         EXPECT_EQ(said.toStdString(), expected.toStdString());
+        if (c.end == End::NoAnswer || c.end == End::NotSent)
+            shot(c.action == Action::SigningRequest ? static_cast<QWidget *>(form) : install,
+                 QStringLiteral("window_end_%1").arg(n));
         // An install's window that said nothing has closed on the device's
         // word that it is installed.
         if (c.action != Action::SigningRequest && c.end == End::Done) {
