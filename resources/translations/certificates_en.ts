@@ -235,5 +235,9 @@
         <source>This file is not of that type, or is larger than 1 MB: nothing was sent.</source>
         <translation>This file is not of that type, or is larger than 1 MB: nothing was sent.</translation>
     </message>
+    <message id="STRING_CERTIFICATE_MAY_BE_INSTALLED">
+        <source>The device gave no clear answer: the certificate may be installed.</source>
+        <translation>The device gave no clear answer: the certificate may be installed.</translation>
+    </message>
 </context>
 </TS>

@@ -655,6 +655,12 @@ std::vector<Row> makeRows()
         row.logs = lines("create Certificate Sign Request Success, %s", "create Cerfificate Sign Request Failure, %s",
                          QOVALogLevel::Debug, QOVALogLevel::Debug);
         row.overlap = QOVARequestOverlap::Supersedes;
+        // Said when its form is gone (a form says its end itself): nothing
+        // of the device is read again.
+        row.notKnownText = "STRING_CSR_NOT_ANSWERED";
+        row.unreadText = "STRING_CSR_ANSWER_UNCLEAR";
+        row.deviceFailedText = "STRING_CSR_ANSWER_UNCLEAR";
+        row.notSentText = "STRING_CSR_NOT_SENT";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBCSRInfoProvision(ticket, serial, f, put(done), failed);
@@ -682,6 +688,12 @@ std::vector<Row> makeRows()
         row.overlap = QOVARequestOverlap::Supersedes;
         row.doneText = "STRING_CERTIFICATE_INSTALLED";
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
+        // Said when its page is gone (the page says its ends itself, and
+        // reads the list again): the list is not read.
+        row.notKnownText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.unreadText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.deviceFailedText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.notSentText = "STRING_CERTIFICATE_INSTALL_NOT_SENT";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->putUSBDeviceCertificate(ticket, serial, text(f, "file"), text(f, "type_url"), put(done), failed);
@@ -695,6 +707,12 @@ std::vector<Row> makeRows()
                          "Vertify input Password Certitificate Failure", QOVALogLevel::Info, QOVALogLevel::Info);
         row.overlap = QOVARequestOverlap::Supersedes;
         row.doneText = "STRING_CERTIFICATE_INSTALLED";
+        // As an install's, when its page is gone.
+        row.refusedText = "STRING_CERTIFICATE_NOT_INSTALLED";
+        row.notKnownText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.unreadText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.deviceFailedText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.notSentText = "STRING_PRIVATE_KEY_PASSWORD_NOT_SENT";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceCertificatePassword(ticket, serial, text(f, "password"), put(done), failed);
