@@ -53,8 +53,10 @@ struct Case {
 class WindowEndsTest : public certificatestest::CertificatesFixture {
 protected:
     // The channels' time stands still: a request the device does not
-    // answer ends when the test says.
+    // answer ends when the test says. The install window's own wait for an
+    // answer runs its full time, so that only the device ends an install.
     testsupport::HeldExchangeClock clock;
+    ScopedTimeScale realTime{1.0};
 
     static QString dataFile(const char *name) { return QStringLiteral(CERTIFICATES_TEST_DATA "/") + QLatin1String(name); }
 
@@ -177,7 +179,7 @@ TEST_F(WindowEndsTest, EachWindowSaysItsEndAsItWas)
         if (c.end == End::NoAnswer)
             faults.noReply = true;
         if (c.end == End::Unreadable)
-            faults.readFailAt = 0;
+            faults.rawHead = QByteArray("{\"status_code\":");
         if (c.end == End::NotSent)
             faults.setNeverSentAt = 0;
         bar.device->setFaults(faults);
