@@ -138,7 +138,8 @@ QJsonObject QOVACameraSettingsPageController::controlFields(const QOVACameraSett
 }
 
 // Reset and the power-line choice are the device's: their ends are told
-// under the device wherever the user is (the window shows what it wrote).
+// under the device wherever the user is (the window shows what it wrote, or
+// after a Reset the camera did not take whole, what the camera holds).
 void QOVACameraSettingsPageController::resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models)
 {
     QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraSettingData");
