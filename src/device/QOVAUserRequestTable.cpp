@@ -708,7 +708,6 @@ std::vector<Row> makeRows()
         row.overlap = QOVARequestOverlap::Supersedes;
         row.doneText = "STRING_CERTIFICATE_INSTALLED";
         // As an install's, when its page is gone.
-        row.refusedText = "STRING_CERTIFICATE_NOT_INSTALLED";
         row.notKnownText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
         row.unreadText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
         row.deviceFailedText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
