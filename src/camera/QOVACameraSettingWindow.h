@@ -55,7 +55,11 @@ public:
     // (after the records were read again).
     void showSettingModels();
 
+    // Reset: the camera's defaults are written over the controls away from
+    // them; the rows show them once the camera took them all
+    // (showResetTaken), else what it holds, read again.
     void resetSettings();
+    void showResetTaken();
     void cancelSettings();
     void saveSettings();
     void handlePopBtn();

@@ -501,6 +501,12 @@ void QOVACameraSettingsView::openAdvanceSetting()
     });
 }
 
+void QOVACameraSettingsView::settingWindowResetTaken()
+{
+    if (m_settingWindow && m_settingWindow->isOpen())
+        m_settingWindow->showResetTaken();
+}
+
 void QOVACameraSettingsView::readSettingWindowAgain()
 {
     QPointer<QOVACameraSettingWindow> window = m_settingWindow;

@@ -76,8 +76,11 @@ public:
     // The fourteen settings the window shows, in its order, named and
     // indexed but not yet read.
     QList<QOVACameraSettingModelRef> getAllAdvanceSettings() const;
-    // The open settings window's controls read afresh from the camera (one
-    // read per turn, behind the writes before them), then shown there.
+    // The end of a Reset for the open settings window: the camera took it
+    // (the defaults are shown), or not wholly: its controls are read afresh
+    // from the camera (one read per turn, behind the writes before them),
+    // then shown there.
+    void settingWindowResetTaken();
     void readSettingWindowAgain();
     // QOVACameraSettingWindowDelegate: writes go out in order, one per turn.
     void setCameraSettingData(const QOVACameraSettingModelRef &model) override;

@@ -146,16 +146,19 @@ void QOVACameraSettingsPageController::resetCameraSettingData(const QList<QOVACa
     QJsonArray controls;
     for (const QOVACameraSettingModelRef &model : models)
         controls.append(controlFields(*model));
-    // The window showed the defaults as Reset was pressed: unless the camera
-    // took them all, what it holds is read again and shown there. (The end
-    // itself is said under the device, by the request.)
+    // The window shows the defaults once the camera took them all; after any
+    // other end what the camera holds is read again and shown there. (The
+    // end itself is said under the device, by the request.)
     QPointer<QOVACameraSettingsPageController> self(this);
     ask(QOVAUserRequest::PictureReset, {{QStringLiteral("controls"), controls}},
         [self](const QOVADeviceRequests::Ended &end) {
-            if (end.end != QOVADeviceRequests::End::Done && self) {
-                if (QOVACameraSettingsView *page = self->cameraPage())
-                    page->readSettingWindowAgain();
-            }
+            QOVACameraSettingsView *page = self ? self->cameraPage() : nullptr;
+            if (!page)
+                return false;
+            if (end.end == QOVADeviceRequests::End::Done)
+                page->settingWindowResetTaken();
+            else
+                page->readSettingWindowAgain();
             return false;
         });
 }
