@@ -255,5 +255,25 @@
         <source>Pan right</source>
         <translation>Pan right</translation>
     </message>
+    <message id="STRING_CAMERA_SETTINGS_RESET">
+        <source>The camera settings are back to their defaults.</source>
+        <translation>The camera settings are back to their defaults.</translation>
+    </message>
+    <message id="STRING_CAMERA_RESET_REFUSED">
+        <source>The camera refused the reset: nothing was changed.</source>
+        <translation>The camera refused the reset: nothing was changed.</translation>
+    </message>
+    <message id="STRING_CAMERA_RESET_NOT_SENT">
+        <source>The reset could not be sent to the camera: nothing was changed. Try again.</source>
+        <translation>The reset could not be sent to the camera: nothing was changed. Try again.</translation>
+    </message>
+    <message id="STRING_CAMERA_RESET_NOT_ANSWERED">
+        <source>The camera did not answer in time: some of its settings may have been reset.</source>
+        <translation>The camera did not answer in time: some of its settings may have been reset.</translation>
+    </message>
+    <message id="STRING_CAMERA_RESET_IN_PART">
+        <source>The reset did not finish: some camera settings may have been reset, others not.</source>
+        <translation>The reset did not finish: some camera settings may have been reset, others not.</translation>
+    </message>
 </context>
 </TS>

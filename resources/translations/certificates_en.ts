@@ -180,12 +180,64 @@
         <translation>The certificate was not installed.</translation>
     </message>
     <message id="STRING_CERTIFICATE_MAY_NOT_BE_INSTALLED">
-        <source>The certificate may not be installed.</source>
-        <translation>The certificate may not be installed.</translation>
+        <source>The device gave no clear answer: the certificate may be installed. The list is read again.</source>
+        <translation>The device gave no clear answer: the certificate may be installed. The list is read again.</translation>
     </message>
     <message id="STRING_PRIVATE_KEY_PASSWORD_FIELD">
         <source>Private &amp;Key Password</source>
         <translation>Private &amp;Key Password</translation>
+    </message>
+    <message id="STRING_CSR_NOT_ANSWERED">
+        <source>The device did not answer in time: it may have made the signing request. Create it again to be sure.</source>
+        <translation>The device did not answer in time: it may have made the signing request. Create it again to be sure.</translation>
+    </message>
+    <message id="STRING_CSR_ANSWER_UNCLEAR">
+        <source>The device gave no clear answer: it may have made the signing request. Create it again to be sure.</source>
+        <translation>The device gave no clear answer: it may have made the signing request. Create it again to be sure.</translation>
+    </message>
+    <message id="STRING_CSR_NOT_SENT">
+        <source>The details could not be sent to the device: no signing request was made. Try again.</source>
+        <translation>The details could not be sent to the device: no signing request was made. Try again.</translation>
+    </message>
+    <message id="STRING_CERTIFICATE_REFUSED">
+        <source>The device refused the certificate: it was not installed.</source>
+        <translation>The device refused the certificate: it was not installed.</translation>
+    </message>
+    <message id="STRING_CERTIFICATE_INSTALL_NOT_ANSWERED">
+        <source>The device did not answer in time: the certificate may be installed. The list is read again.</source>
+        <translation>The device did not answer in time: the certificate may be installed. The list is read again.</translation>
+    </message>
+    <message id="STRING_CERTIFICATE_INSTALL_UNCLEAR">
+        <source>The device gave no clear answer: the certificate may be installed. The list is read again.</source>
+        <translation>The device gave no clear answer: the certificate may be installed. The list is read again.</translation>
+    </message>
+    <message id="STRING_CERTIFICATE_INSTALL_NOT_SENT">
+        <source>The certificate could not be sent to the device: it was not installed. Try again.</source>
+        <translation>The certificate could not be sent to the device: it was not installed. Try again.</translation>
+    </message>
+    <message id="STRING_PRIVATE_KEY_PASSWORD_NOT_ANSWERED">
+        <source>The device did not answer in time: it may have taken the password and installed the certificate. The list is read again.</source>
+        <translation>The device did not answer in time: it may have taken the password and installed the certificate. The list is read again.</translation>
+    </message>
+    <message id="STRING_PRIVATE_KEY_PASSWORD_UNCLEAR">
+        <source>The device gave no clear answer: it may have taken the password and installed the certificate. The list is read again.</source>
+        <translation>The device gave no clear answer: it may have taken the password and installed the certificate. The list is read again.</translation>
+    </message>
+    <message id="STRING_PRIVATE_KEY_PASSWORD_NOT_SENT">
+        <source>The password could not be sent to the device: nothing was installed. Try again.</source>
+        <translation>The password could not be sent to the device: nothing was installed. Try again.</translation>
+    </message>
+    <message id="STRING_CERTIFICATE_INSTALL_WAITING">
+        <source>The device has not answered yet: the certificate may be installed. Its answer is told when it comes.</source>
+        <translation>The device has not answered yet: the certificate may be installed. Its answer is told when it comes.</translation>
+    </message>
+    <message id="STRING_CERTIFICATE_FILE_UNFIT">
+        <source>This file is not of that type, or is larger than 1 MB: nothing was sent.</source>
+        <translation>This file is not of that type, or is larger than 1 MB: nothing was sent.</translation>
+    </message>
+    <message id="STRING_CERTIFICATE_MAY_BE_INSTALLED">
+        <source>The device gave no clear answer: the certificate may be installed.</source>
+        <translation>The device gave no clear answer: the certificate may be installed.</translation>
     </message>
 </context>
 </TS>

@@ -281,5 +281,13 @@ Serial number: %2</translation>
         <source>Pass&amp;word</source>
         <translation>Pass&amp;word</translation>
     </message>
+    <message id="NOTIFICATION_TIP_LOGIN_NOT_SENT">
+        <source>Sign-in failed: the password could not be sent to the device. Try again.</source>
+        <translation>Sign-in failed: the password could not be sent to the device. Try again.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_LOGIN_DEVICE_LEFT">
+        <source>Sign-in failed: the device was disconnected.</source>
+        <translation>Sign-in failed: the device was disconnected.</translation>
+    </message>
 </context>
 </TS>

@@ -24,16 +24,28 @@ inline QString requestFailureText(const QOVAFailure &failure, const QString &dev
         return earlierChangeUnansweredText(deviceName);
     case QOVAFailure::Cause::NoAnswer:
         return qtTrId("NOTIFICATION_TIP_DEVICE_NO_ANSWER");
-    default:
-        return qtTrId("NOTIFICATION_TIP_READ_FAILED");
+    case QOVAFailure::Cause::Refused:
+    case QOVAFailure::Cause::DeviceFailed:
+    case QOVAFailure::Cause::Unreadable:
+    case QOVAFailure::Cause::NotSent:
+    case QOVAFailure::Cause::PartSent:
+    case QOVAFailure::Cause::Departed:
+    case QOVAFailure::Cause::LeftUnsent:
+    case QOVAFailure::Cause::Quit:
+    case QOVAFailure::Cause::Withdrawn:
+        break;
     }
+    return qtTrId("NOTIFICATION_TIP_READ_FAILED");
 }
 
-// The text for a failed sign-in: "check the password" only when the device
-// refused the password; one the device answered with an error of its own
-// says the device could not sign in now; one whose answer could not be read
-// or that got none says so, and one held behind an unanswered request says
-// what to do.
+// The text for a failed sign-in, by what became of it: "check the password"
+// only when the device refused the password; one the device answered with
+// an error of its own says the device could not sign in now; one that got
+// no answer in time says so, one whose answer could not be read (or whose
+// send broke off) says that; one that never left says it could not be
+// sent; one held behind an unanswered request says what to do; one whose
+// device left says the device is gone. One ended by the application's quit
+// or called off by the user says nothing (empty).
 inline QString signInFailureText(const QOVAFailure &failure, const QString &deviceName = QString())
 {
     switch (failure.cause()) {
@@ -46,7 +58,16 @@ inline QString signInFailureText(const QOVAFailure &failure, const QString &devi
     case QOVAFailure::Cause::Unreadable:
     case QOVAFailure::Cause::PartSent:
         return qtTrId("NOTIFICATION_TIP_LOGIN_ANSWER_UNREAD");
-    default:
+    case QOVAFailure::Cause::NoAnswer:
         return qtTrId("NOTIFICATION_TIP_LOGIN_NO_ANSWER");
+    case QOVAFailure::Cause::NotSent:
+        return qtTrId("NOTIFICATION_TIP_LOGIN_NOT_SENT");
+    case QOVAFailure::Cause::Departed:
+    case QOVAFailure::Cause::LeftUnsent:
+        return qtTrId("NOTIFICATION_TIP_LOGIN_DEVICE_LEFT");
+    case QOVAFailure::Cause::Quit:
+    case QOVAFailure::Cause::Withdrawn:
+        return QString();
     }
+    return QString();
 }

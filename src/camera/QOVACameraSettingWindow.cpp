@@ -260,29 +260,53 @@ void QOVACameraSettingWindow::handlePopBtn()
         m_settingDelegate->setPowerLineFrequency(powerLine);
 }
 
+namespace {
+// The control as the camera's defaults leave it: its value, and for an
+// automatic control its mode too, so that its check box, its partner's
+// slider and the camera agree.
+void applyDefault(QOVACameraSettingModel &model)
+{
+    model.setCurrentValue(model.defaultValue());
+    if (QOVACameraSettingWindow::isAutoControl(model.controlType()))
+        model.setCanAutoSet(model.defaultAutoValue());
+}
+} // namespace
+
 void QOVACameraSettingWindow::resetSettings()
 {
     QOVA_LOG(INFO, UI, "camera settings reseted");
-    if (m_settingDelegate) {
-        QList<QOVACameraSettingModelRef> reset;
-        for (const QOVACameraSettingModelRef &model : m_settingModelArray) {
-            if (!model->isSupported())
-                continue;
-            // An automatic control goes back to its default mode too, so
-            // that its check box, its partner's slider and the camera agree.
-            const bool autoDiffers =
-                isAutoControl(model->controlType()) && model->canAutoSet() != model->defaultAutoValue();
-            if (model->currentValue() == model->defaultValue() && !autoDiffers)
-                continue;
-            model->setCurrentValue(model->defaultValue());
-            if (isAutoControl(model->controlType()))
-                model->setCanAutoSet(model->defaultAutoValue());
-            reset << model;
-        }
-        if (!reset.isEmpty())
-            m_settingDelegate->resetCameraSettingData(reset);
+    if (!m_settingDelegate)
+        return;
+    // The controls away from their defaults, as the Reset writes them. The
+    // rows keep showing what the camera holds until it has answered.
+    QList<QOVACameraSettingModelRef> reset;
+    for (const QOVACameraSettingModelRef &model : std::as_const(m_settingModelArray)) {
+        if (!model->isSupported())
+            continue;
+        const bool autoDiffers =
+            isAutoControl(model->controlType()) && model->canAutoSet() != model->defaultAutoValue();
+        if (model->currentValue() == model->defaultValue() && !autoDiffers)
+            continue;
+        auto written = std::make_shared<QOVACameraSettingModel>(*model);
+        applyDefault(*written);
+        reset << written;
     }
-    for (QOVACameraSettingItem *item : m_settingItemList)
+    if (!reset.isEmpty())
+        m_settingDelegate->resetCameraSettingData(reset);
+}
+
+void QOVACameraSettingWindow::showResetTaken()
+{
+    for (const QOVACameraSettingModelRef &model : std::as_const(m_settingModelArray)) {
+        if (model->isSupported())
+            applyDefault(*model);
+    }
+    showSettingModels();
+}
+
+void QOVACameraSettingWindow::showSettingModels()
+{
+    for (QOVACameraSettingItem *item : std::as_const(m_settingItemList))
         item->reloadData();
     updatePowerLineFrequencyUI();
 }

@@ -51,8 +51,15 @@ public:
     // The first record of the control index, or none.
     QOVACameraSettingModelRef getSettingModel(qint64 controlType) const;
     void updatePowerLineFrequencyUI();
+    // Every row and the power-line pop-up show their records as they are now
+    // (after the records were read again).
+    void showSettingModels();
 
+    // Reset: the camera's defaults are written over the controls away from
+    // them; the rows show them once the camera took them all
+    // (showResetTaken), else what it holds, read again.
     void resetSettings();
+    void showResetTaken();
     void cancelSettings();
     void saveSettings();
     void handlePopBtn();

@@ -501,6 +501,32 @@ void QOVACameraSettingsView::openAdvanceSetting()
     });
 }
 
+void QOVACameraSettingsView::settingWindowResetTaken()
+{
+    if (m_settingWindow && m_settingWindow->isOpen())
+        m_settingWindow->showResetTaken();
+}
+
+void QOVACameraSettingsView::readSettingWindowAgain()
+{
+    QPointer<QOVACameraSettingWindow> window = m_settingWindow;
+    if (!window || !window->isOpen())
+        return;
+    QPointer<QOVACameraSettingsView> self(this);
+    for (const QOVACameraSettingModelRef &model : window->settingModelArray()) {
+        m_controlQueue->enqueue([self, window, model] {
+            if (!self || !window)
+                return;
+            if (QOVACameraDelegate *d = self->delegate())
+                d->getCameraSettingData(model);
+        });
+    }
+    m_controlQueue->enqueue([window] {
+        if (window)
+            window->showSettingModels();
+    });
+}
+
 void QOVACameraSettingsView::setCameraSettingData(const QOVACameraSettingModelRef &model)
 {
     if (!model)

@@ -76,6 +76,12 @@ public:
     // The fourteen settings the window shows, in its order, named and
     // indexed but not yet read.
     QList<QOVACameraSettingModelRef> getAllAdvanceSettings() const;
+    // The end of a Reset for the open settings window: the camera took it
+    // (the defaults are shown), or not wholly: its controls are read afresh
+    // from the camera (one read per turn, behind the writes before them),
+    // then shown there.
+    void settingWindowResetTaken();
+    void readSettingWindowAgain();
     // QOVACameraSettingWindowDelegate: writes go out in order, one per turn.
     void setCameraSettingData(const QOVACameraSettingModelRef &model) override;
     void resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models) override;

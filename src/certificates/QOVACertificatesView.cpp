@@ -486,34 +486,46 @@ QOVASigningRequest QOVACertificatesView::signingRequestUnderWay() const
     return {m_creatCAWindow, m_creatCAWindow->requestAction()};
 }
 
-bool QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
-                                                                  const QOVAFailure &failure)
+bool QOVACertificatesView::createCertificateSigningRequestSuccess(const QOVASigningRequest &request)
 {
     // Never to a newer form, which sent nothing or waits for its own.
     QOVACreateCertificateWindow *window = request.openWindow("a signing request");
     if (!window)
         return false;
-    if (success) {
-        window->layoutCreateSuccessView();
-        return true;
-    }
+    window->layoutCreateSuccessView();
+    return true;
+}
+
+bool QOVACertificatesView::createCertificateSigningRequestFailed(const QOVASigningRequest &request,
+                                                                 QOVACertificateActionEnd end,
+                                                                 const QOVAFailure &failure)
+{
+    QOVACreateCertificateWindow *window = request.openWindow("a signing request");
+    if (!window)
+        return false;
     // What the user typed stays; the line says whether the device refused
-    // the details (in its own words, when it gave some) or never answered.
-    const QString said = deviceSaid(failure);
-    if (failure.cause() == QOVAFailure::Cause::Refused && !said.isEmpty()) {
-        window->layoutCreateRefusedView(qtTrId("STRING_CSR_REFUSED_SAYING").arg(said));
-        return true;
+    // the details (in its own words, when it gave some), may have made the
+    // request, or never had them.
+    switch (end) {
+    case QOVACertificateActionEnd::Refused: {
+        const QString said = deviceSaid(failure);
+        window->layoutCreateRefusedView(said.isEmpty() ? qtTrId("STRING_CSR_REFUSED")
+                                                       : qtTrId("STRING_CSR_REFUSED_SAYING").arg(said));
+        break;
     }
-    // Not sent, behind one the device never answered: trying again cannot
-    // work until it is plugged in again, and the line says so.
-    if (failure.cause() == QOVAFailure::Cause::HeldBehind) {
-        window->layoutCreateRefusedView(earlierChangeUnansweredText(QString()));
-        return true;
+    case QOVACertificateActionEnd::NotKnown:
+        window->layoutCreateRefusedView(qtTrId(failure.cause() == QOVAFailure::Cause::NoAnswer
+                                                   ? "STRING_CSR_NOT_ANSWERED"
+                                                   : "STRING_CSR_ANSWER_UNCLEAR"));
+        break;
+    case QOVACertificateActionEnd::NotSent:
+        // Behind one the device never answered: trying again cannot work
+        // until it is plugged in again, and the line says so.
+        window->layoutCreateRefusedView(failure.cause() == QOVAFailure::Cause::HeldBehind
+                                            ? earlierChangeUnansweredText(QString())
+                                            : qtTrId("STRING_CSR_NOT_SENT"));
+        break;
     }
-    const char *key = failure.cause() == QOVAFailure::Cause::NoAnswer  ? "STRING_CERTIFICATES_NO_ANSWER"
-                      : failure.cause() == QOVAFailure::Cause::Refused ? "STRING_CSR_REFUSED"
-                                                                       : "STRING_CERTIFICATES_NOT_DONE";
-    window->layoutCreateRefusedView(qtTrId(key));
     return true;
 }
 
@@ -578,6 +590,20 @@ void QOVACertificatesView::tellInstallEnded(InstallEnd end)
     showNotificationWindow(end == InstallEnd::Installed, qtTrId(key));
 }
 
+QOVACertificatesView::InstallEnd QOVACertificatesView::installEnded(QOVACertificateActionEnd end)
+{
+    switch (end) {
+    case QOVACertificateActionEnd::Refused:
+    case QOVACertificateActionEnd::NotSent:
+        return InstallEnd::NotInstalled;
+    case QOVACertificateActionEnd::NotKnown:
+        // The device may hold it after all: the list says.
+        updateView();
+        return InstallEnd::NotKnown;
+    }
+    return InstallEnd::NotKnown;
+}
+
 void QOVACertificatesView::closeInstallCertificateWindow(const QOVACertificateInstall &install)
 {
     // The device holds the certificate, whichever window is open now.
@@ -591,42 +617,66 @@ void QOVACertificatesView::closeInstallCertificateWindow(const QOVACertificateIn
 }
 
 void QOVACertificatesView::popupFailureInstallWindow(const QOVACertificateInstall &install,
-                                                     const QOVAFailure &failure)
+                                                     QOVACertificateActionEnd end, const QOVAFailure &failure)
 {
-    // Not refused: the device may hold it after all.
-    const bool refused = failure.cause() == QOVAFailure::Cause::Refused;
-    if (!refused)
-        updateView();
+    const InstallEnd told = installEnded(end);
     QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
     if (!window) {
-        tellInstallEnded(refused ? InstallEnd::NotInstalled : InstallEnd::NotKnown);
+        tellInstallEnded(told);
         return;
     }
     window->showMaskView(false);
-    // "fail" (408), "Reject" (400), and every answer the device should not
-    // give or no answer at all: the install did not go through, and the user
-    // is told so rather than left looking at the form as if nothing was sent
-    // (the list, read again above, shows whether the device holds it).
-    if (refused && failure.status() == kCertificateNeedsPassword)
-        window->layoutPasswordView();
-    else
-        window->layoutFailedView(refused ? deviceSaid(failure) : QString());
+    switch (end) {
+    case QOVACertificateActionEnd::Refused: {
+        // A protected client certificate: the device asks for its key's
+        // password. Else its refusal, in its own words when it gave some.
+        if (failure.status() == kCertificateNeedsPassword) {
+            window->layoutPasswordView();
+            return;
+        }
+        const QString said = deviceSaid(failure);
+        window->layoutFailedView(said.isEmpty() ? qtTrId("STRING_CERTIFICATE_REFUSED")
+                                                : qtTrId("STRING_CERTIFICATE_REFUSED_SAYING").arg(said));
+        return;
+    }
+    case QOVACertificateActionEnd::NotKnown:
+        // The list, read again above, shows whether the device holds it.
+        window->layoutFailedView(qtTrId(failure.cause() == QOVAFailure::Cause::NoAnswer
+                                            ? "STRING_CERTIFICATE_INSTALL_NOT_ANSWERED"
+                                            : "STRING_CERTIFICATE_INSTALL_UNCLEAR"));
+        return;
+    case QOVACertificateActionEnd::NotSent:
+        window->layoutFailedView(failure.cause() == QOVAFailure::Cause::HeldBehind
+                                     ? earlierChangeUnansweredText(QString())
+                                     : qtTrId("STRING_CERTIFICATE_INSTALL_NOT_SENT"));
+        return;
+    }
 }
 
-void QOVACertificatesView::vertifyPassword(const QOVACertificateInstall &install, const QOVAFailure &failure)
+void QOVACertificatesView::vertifyPassword(const QOVACertificateInstall &install, QOVACertificateActionEnd end,
+                                           const QOVAFailure &failure)
 {
-    const bool refused = failure.cause() == QOVAFailure::Cause::Refused;
-    if (!refused)
-        updateView();
+    const InstallEnd told = installEnded(end);
     QOVAInstallCertificateWindow *window = install.openWindow("a certificate install");
     if (!window) {
-        tellInstallEnded(refused ? InstallEnd::NotInstalled : InstallEnd::NotKnown);
+        tellInstallEnded(told);
         return;
     }
     window->showMaskView(false);
     // Only the device's refusal says the password is wrong.
-    const char *key = failure.cause() == QOVAFailure::Cause::NoAnswer ? "STRING_CERTIFICATES_NO_ANSWER"
-                      : refused                                      ? "STRING_PRIVATE_KEY_PASSWORD_WRONG"
-                                                                     : "STRING_CERTIFICATES_NOT_DONE";
-    window->layoutInvalidPasswordView(qtTrId(key));
+    QString text;
+    switch (end) {
+    case QOVACertificateActionEnd::Refused:
+        text = qtTrId("STRING_PRIVATE_KEY_PASSWORD_WRONG");
+        break;
+    case QOVACertificateActionEnd::NotKnown:
+        text = qtTrId(failure.cause() == QOVAFailure::Cause::NoAnswer ? "STRING_PRIVATE_KEY_PASSWORD_NOT_ANSWERED"
+                                                                      : "STRING_PRIVATE_KEY_PASSWORD_UNCLEAR");
+        break;
+    case QOVACertificateActionEnd::NotSent:
+        text = failure.cause() == QOVAFailure::Cause::HeldBehind ? earlierChangeUnansweredText(QString())
+                                                                 : qtTrId("STRING_PRIVATE_KEY_PASSWORD_NOT_SENT");
+        break;
+    }
+    window->layoutInvalidPasswordView(text);
 }

@@ -48,6 +48,12 @@ struct QOVACertificateWindowAction {
 using QOVASigningRequest = QOVACertificateWindowAction<QOVACreateCertificateWindow>;
 using QOVACertificateInstall = QOVACertificateWindowAction<QOVAInstallCertificateWindow>;
 
+// How a certificate action that did not go through ended, as its request
+// ended (the controller says which; the failure's cause adds the detail):
+// the device refused it and holds what it held; it is not known whether
+// the device took it; or it never went to the device.
+enum class QOVACertificateActionEnd { Refused, NotKnown, NotSent };
+
 class QOVACaCell;
 
 class QOVACaCellDelegate {
@@ -123,12 +129,13 @@ public:
     // The signing request being sent now: the open form's action.
     QOVASigningRequest signingRequestUnderWay() const;
     // The outcome of a signing request, for the form that sent it while it
-    // still waits for it (dropped once that form is closed); a failure's
-    // cause (and the device's words, for a refusal) says what the form
-    // tells the user. Whether a form showed it (none: its form was closed or
-    // replaced).
-    bool createCertificateSigningRequestSuccess(const QOVASigningRequest &request, bool success,
-                                                const QOVAFailure &failure = {});
+    // still waits for it (dropped once that form is closed): made, or how
+    // it did not go through (the device's words, for a refusal; whether it
+    // may have been made; what to do). Whether a form showed it (none: its
+    // form was closed or replaced).
+    bool createCertificateSigningRequestSuccess(const QOVASigningRequest &request);
+    bool createCertificateSigningRequestFailed(const QOVASigningRequest &request, QOVACertificateActionEnd end,
+                                               const QOVAFailure &failure);
     // The signing request file could not be fetched or saved.
     void downloadCertificateSigningRequestFailed();
     // The device did not take the validation switch: it goes back.
@@ -138,11 +145,14 @@ public:
     // The ends of an install. Each goes to the window that sent it while
     // that window still runs it; otherwise (the window was closed, or gave
     // up waiting) the page says once how it ended. A success, or an end
-    // that leaves open what the device holds, re-reads the list.
+    // that leaves open what the device holds, re-reads the list (and says
+    // so), which then shows what the device holds.
     void closeInstallCertificateWindow(const QOVACertificateInstall &install);
-    void popupFailureInstallWindow(const QOVACertificateInstall &install, const QOVAFailure &failure);
-    // The private-key password was not taken, for that reason.
-    void vertifyPassword(const QOVACertificateInstall &install, const QOVAFailure &failure);
+    void popupFailureInstallWindow(const QOVACertificateInstall &install, QOVACertificateActionEnd end,
+                                   const QOVAFailure &failure);
+    // The private-key password was not taken, or may not have been.
+    void vertifyPassword(const QOVACertificateInstall &install, QOVACertificateActionEnd end,
+                         const QOVAFailure &failure);
 
     // --- user actions ---------------------------------------------------
     void validCertificate();
@@ -183,6 +193,10 @@ private:
     // Says how an install whose window is gone ended.
     enum class InstallEnd { Installed, NotInstalled, NotKnown };
     void tellInstallEnded(InstallEnd end);
+    // What an install or its password that did not go through comes to for
+    // the page: the list read again when the device may hold it, and how a
+    // window gone is told of it.
+    InstallEnd installEnded(QOVACertificateActionEnd end);
     void layoutBelowTable();
     void setReminder(bool on);
     static void setButtonEnabled(QOVAButton *button, bool enabled);

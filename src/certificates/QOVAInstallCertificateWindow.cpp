@@ -17,6 +17,7 @@
 #include "platform/TimeScale.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,10 +62,11 @@ QOVAInstallCertificateWindow::QOVAInstallCertificateWindow(double width, double 
     m_busyTimer = new QTimer(this);
     m_busyTimer->setSingleShot(true);
     connect(m_busyTimer, &QTimer::timeout, this, [this] {
-        // The device never answered: the window does not stay blocked.
+        // The device has not answered yet: the window does not stay
+        // blocked, and the install's end is told by the page when it comes.
         QOVA_LOG(INFO, UI, "Install Certificate timed out");
         showMaskView(false);
-        layoutFailedView();
+        layoutFailedView(qtTrId("STRING_CERTIFICATE_INSTALL_WAITING"));
     });
     layoutInstallCertificateView();
 }
@@ -260,7 +262,7 @@ void QOVAInstallCertificateWindow::installCertificate()
     if ((!suffixes.isEmpty() && !suffixes.contains(file.suffix().toLower())) || !file.isFile()
         || file.size() > kMaximumFileSize) {
         QOVA_LOG(INFO, UI, "Install Certificate refused: the file does not fit the type or is too large");
-        layoutFailedView();
+        layoutFailedView(qtTrId("STRING_CERTIFICATE_FILE_UNFIT"));
         return;
     }
     // Busy before the file goes: its answer may come at once.
@@ -326,19 +328,37 @@ void QOVAInstallCertificateWindow::layoutPasswordView()
     m_passwordTextfield->selectCurrentTextView();
 }
 
+int QOVAInstallCertificateWindow::wrappedHeight(const QOVALabel *label, int width, int lines)
+{
+    // As many lines as the text takes: one is the window's 16-point row.
+    const QFontMetrics metrics(label->font());
+    const int needed = metrics.boundingRect(QRect(0, 0, width, metrics.lineSpacing() * (lines + 1)),
+                                            Qt::TextWordWrap, label->stringValue())
+                           .height();
+    const int taken = (needed + metrics.lineSpacing() - 1) / std::max(1, metrics.lineSpacing());
+    const int shown = std::clamp(taken, 1, lines);
+    return shown == 1 ? 16 : shown * std::max(16, metrics.lineSpacing());
+}
+
 void QOVAInstallCertificateWindow::layoutInvalidPasswordView(const QString &text)
 {
-    adjustToSize(420, 180);
-    m_errorLabel->setGeometry(34, 22, 352, 16);
+    // The line over the password says why, whole: a wrong password in one
+    // line, an end that is not known in up to three.
     m_errorLabel->setStringValue(text);
+    m_errorLabel->setLineBreakMode(QOVALabel::ByWordWrapping);
+    m_errorLabel->setMaximumNumberOfLines(3);
+    const int errorHeight = wrappedHeight(m_errorLabel, 352, 3);
+    const int height = 180 + errorHeight - 16;
+    adjustToSize(420, height);
+    m_errorLabel->setGeometry(34, 22, 352, errorHeight);
     m_errorLabel->show();
-    const int labelTop = 22 + 16 + 14;
+    const int labelTop = 22 + errorHeight + 14;
     m_passwordLabel->setGeometry(40, labelTop, 136, 16);
     m_passwordTextfield->setGeometry(40 + 136 + 14, labelTop, 180, 16);
     const int nextWidth = m_nextButton->width();
     const int cancelWidth = m_cancelButton->width();
-    m_nextButton->move(420 - 20 - nextWidth, 180 - 20 - 20);
-    m_cancelButton->setGeometry(420 - 20 - nextWidth - 14 - cancelWidth, 180 - 20 - 20, cancelWidth, 20);
+    m_nextButton->move(420 - 20 - nextWidth, height - 20 - 20);
+    m_cancelButton->setGeometry(420 - 20 - nextWidth - 14 - cancelWidth, height - 20 - 20, cancelWidth, 20);
     // Typing replaces the refused password; Install takes whatever the
     // field holds, as before the refusal.
     const bool filled = !m_passwordTextfield->passwordString().isEmpty();
@@ -348,7 +368,7 @@ void QOVAInstallCertificateWindow::layoutInvalidPasswordView(const QString &text
     m_passwordTextfield->pwdTextField()->selectAll();
 }
 
-void QOVAInstallCertificateWindow::layoutFailedView(const QString &deviceSaid)
+void QOVAInstallCertificateWindow::layoutFailedView(const QString &text)
 {
     hideEverything();
     m_failedShown = true;
@@ -356,13 +376,13 @@ void QOVAInstallCertificateWindow::layoutFailedView(const QString &deviceSaid)
     m_resultImageView->setImageName(QStringLiteral("alert"));
     m_resultImageView->setGeometry(31, 19, 60, 60);
     m_resultImageView->show();
-    // The device's own reason, when it refused the file with one (bounded
-    // where it came in): two lines are shown.
-    m_failedLabel->setStringValue(deviceSaid.isEmpty()
-                                      ? qtTrId("STRING_MANUAL_UPDATE_FAILED")
-                                      : qtTrId("STRING_CERTIFICATE_REFUSED_SAYING").arg(deviceSaid));
-    m_failedLabel->setMaximumNumberOfLines(2);
-    m_failedLabel->setGeometry(31 + 60 + 24, 19 + 30 - 16, 280, 34);
+    // Up to three lines beside the mark, centred on it (the device's own
+    // reason for a refusal is bounded where it came in).
+    m_failedLabel->setStringValue(text);
+    m_failedLabel->setLineBreakMode(QOVALabel::ByWordWrapping);
+    m_failedLabel->setMaximumNumberOfLines(3);
+    const int textHeight = wrappedHeight(m_failedLabel, 280, 3);
+    m_failedLabel->setGeometry(31 + 60 + 24, 19 + 30 - textHeight / 2, 280, textHeight);
     m_failedLabel->show();
     const int width = int(std::max(87.0, m_closeButton->textLength()));
     m_closeButton->setGeometry(420 - 20 - width, 160 - 20 - 19, width, 19);

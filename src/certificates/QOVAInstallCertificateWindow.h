@@ -86,9 +86,9 @@ public:
     // no answer), the refused password stays selected in its field for
     // typing over, and Install works again.
     void layoutInvalidPasswordView(const QString &text);
-    // The install failed; deviceSaid: the device's own reason for refusing
-    // it (empty: none).
-    void layoutFailedView(const QString &deviceSaid = QString());
+    // The install did not go through, or it is not known whether it did:
+    // the text says which, and what follows.
+    void layoutFailedView(const QString &text);
 
     void secureTextViewTextChange(QOVASecureTextView *view, QLineEdit *field) override;
 
@@ -98,6 +98,9 @@ private:
     void fileChosen(const QString &path);
     QOVAButton *dialogButton(const char *key, bool enabled);
     void hideEverything();
+    // The height the label needs to show its text whole at its width, in
+    // at most lines lines.
+    static int wrappedHeight(const QOVALabel *label, int width, int lines);
 
     QOVALabel *m_titleLabel = nullptr;
     QOVALabel *m_errorLabel = nullptr;

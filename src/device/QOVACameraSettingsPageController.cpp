@@ -138,14 +138,29 @@ QJsonObject QOVACameraSettingsPageController::controlFields(const QOVACameraSett
 }
 
 // Reset and the power-line choice are the device's: their ends are told
-// under the device wherever the user is (the window shows what it wrote).
+// under the device wherever the user is (the window shows what it wrote, or
+// after a Reset the camera did not take whole, what the camera holds).
 void QOVACameraSettingsPageController::resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models)
 {
     QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraSettingData");
     QJsonArray controls;
     for (const QOVACameraSettingModelRef &model : models)
         controls.append(controlFields(*model));
-    ask(QOVAUserRequest::PictureReset, {{QStringLiteral("controls"), controls}});
+    // The window shows the defaults once the camera took them all; after any
+    // other end what the camera holds is read again and shown there. (The
+    // end itself is said under the device, by the request.)
+    QPointer<QOVACameraSettingsPageController> self(this);
+    ask(QOVAUserRequest::PictureReset, {{QStringLiteral("controls"), controls}},
+        [self](const QOVADeviceRequests::Ended &end) {
+            QOVACameraSettingsView *page = self ? self->cameraPage() : nullptr;
+            if (!page)
+                return false;
+            if (end.end == QOVADeviceRequests::End::Done)
+                page->settingWindowResetTaken();
+            else
+                page->readSettingWindowAgain();
+            return false;
+        });
 }
 
 void QOVACameraSettingsPageController::setPowerLineFrequency(const QOVACameraSettingModelRef &model)

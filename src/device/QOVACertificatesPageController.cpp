@@ -18,10 +18,26 @@ namespace {
 
 using Self = QPointer<QOVACertificatesPageController>;
 
+// A request's end that is not done, as the certificate windows tell it.
+QOVACertificateActionEnd actionEnd(QOVADeviceRequests::End end)
+{
+    switch (end) {
+    case QOVADeviceRequests::End::Refused:
+        return QOVACertificateActionEnd::Refused;
+    case QOVADeviceRequests::End::NotSent:
+        return QOVACertificateActionEnd::NotSent;
+    case QOVADeviceRequests::End::Done:
+    case QOVADeviceRequests::End::NotKnown:
+        break;
+    }
+    return QOVACertificateActionEnd::NotKnown;
+}
+
 } // namespace
 
 // The end of an install's request, shown in the window that sent it while
-// the page is there: closed and said when done, else told there (failed).
+// the page is there: closed and said when done, else told there in the
+// words of its end.
 template <typename Failed>
 QOVADeviceRequests::PageEnd inInstallWindow(const Self &self, const QOVACertificateInstall &install, Failed failed)
 {
@@ -33,7 +49,7 @@ QOVADeviceRequests::PageEnd inInstallWindow(const Self &self, const QOVACertific
         if (end.end == QOVADeviceRequests::End::Done)
             page->closeInstallCertificateWindow(install);
         else
-            (page->*failed)(install, end.failure);
+            (page->*failed)(install, actionEnd(end.end), end.failure);
         return true;
     };
 }
@@ -61,10 +77,10 @@ void QOVACertificatesPageController::createCerificateSigningRequest(const QJsonO
         QOVACertificatesView *page = self->certificatesPage();
         if (!page)
             return false;
-        const bool done = end.end == QOVADeviceRequests::End::Done;
         // A form that is gone showed nothing: the toast says it then.
-        const bool shown = page->createCertificateSigningRequestSuccess(request, done, end.failure);
-        return shown && (done || end.end == QOVADeviceRequests::End::Refused);
+        if (end.end == QOVADeviceRequests::End::Done)
+            return page->createCertificateSigningRequestSuccess(request);
+        return page->createCertificateSigningRequestFailed(request, actionEnd(end.end), end.failure);
     });
 }
 

@@ -159,6 +159,10 @@ QOVACameraSettingModelRef cameraControl(const QJsonObject &fields)
 }
 
 // The camera's default written over each control from the one at index on.
+// A Reset is several writes: a failure after one of them went leaves the
+// camera reset in part, whatever the failure (a refusal, or one that never
+// left, of a later control included), so it is not known what the camera
+// holds. Only a failure of the first write keeps its own cause.
 void resetControls(const QOVAActionTicket &ticket, const QString &serial, const QJsonArray &controls, qsizetype index,
                    const QOVACompletionBlock &done, const QOVAFailureBlock &failed)
 {
@@ -166,9 +170,26 @@ void resetControls(const QOVAActionTicket &ticket, const QString &serial, const 
         done(QOVAReplyObject{});
         return;
     }
+    const QOVAFailureBlock failedHere = [index, count = controls.size(), failed](const QOVAFailure &failure) {
+        if (index == 0 || !failed) {
+            if (failed)
+                failed(failure);
+            return;
+        }
+        const QString text = QStringLiteral("after %1 of %2 controls were reset: %3 (%4)")
+                                 .arg(index)
+                                 .arg(count)
+                                 .arg(QString::fromLatin1(QOVAFailure::causeName(failure.cause())), failure.text());
+        if (failure.isDeparture())
+            failed(QOVAFailure::departed(text));
+        else if (failure.leavesOpen())
+            failed(QOVAFailure(failure.cause(), text, failure.status()));
+        else
+            failed(QOVAFailure::partSent(text));
+    };
     io()->setCameraSettingData(
         ticket, serial, cameraControl(controls.at(index).toObject()), true,
-        [=](const QString &) { resetControls(ticket, serial, controls, index + 1, done, failed); }, failed);
+        [=](const QString &) { resetControls(ticket, serial, controls, index + 1, done, failed); }, failedHere);
 }
 
 Row make(QOVAUserRequest request, const char *name)
@@ -442,9 +463,17 @@ std::vector<Row> makeRows()
     // live moves, not requests): a camera control as the window holds it.
     {
         // Reset: the camera's defaults over each control named, one after
-        // the other; the first failure ends it.
+        // the other; the first failure ends it. Refused and not sent are
+        // ends of its first write alone (nothing was changed); after that
+        // its end is not known (resetControls).
         Row row = make(R::PictureReset, "Picture reset");
         row.logs = lines(nullptr, "setCameraSettingData failure, reason is %s");
+        row.doneText = "STRING_CAMERA_SETTINGS_RESET";
+        row.refusedText = "STRING_CAMERA_RESET_REFUSED";
+        row.notSentText = "STRING_CAMERA_RESET_NOT_SENT";
+        row.notKnownText = "STRING_CAMERA_RESET_NOT_ANSWERED";
+        row.unreadText = "STRING_CAMERA_RESET_IN_PART";
+        row.deviceFailedText = "STRING_CAMERA_RESET_IN_PART";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             resetControls(ticket, serial, f.value(QLatin1String("controls")).toArray(), 0, done, failed);
@@ -655,6 +684,12 @@ std::vector<Row> makeRows()
         row.logs = lines("create Certificate Sign Request Success, %s", "create Cerfificate Sign Request Failure, %s",
                          QOVALogLevel::Debug, QOVALogLevel::Debug);
         row.overlap = QOVARequestOverlap::Supersedes;
+        // Said when its form is gone (a form says its end itself): nothing
+        // of the device is read again.
+        row.notKnownText = "STRING_CSR_NOT_ANSWERED";
+        row.unreadText = "STRING_CSR_ANSWER_UNCLEAR";
+        row.deviceFailedText = "STRING_CSR_ANSWER_UNCLEAR";
+        row.notSentText = "STRING_CSR_NOT_SENT";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBCSRInfoProvision(ticket, serial, f, put(done), failed);
@@ -682,6 +717,12 @@ std::vector<Row> makeRows()
         row.overlap = QOVARequestOverlap::Supersedes;
         row.doneText = "STRING_CERTIFICATE_INSTALLED";
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
+        // Said when its page is gone (the page says its ends itself, and
+        // reads the list again): the list is not read.
+        row.notKnownText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.unreadText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.deviceFailedText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.notSentText = "STRING_CERTIFICATE_INSTALL_NOT_SENT";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->putUSBDeviceCertificate(ticket, serial, text(f, "file"), text(f, "type_url"), put(done), failed);
@@ -695,6 +736,11 @@ std::vector<Row> makeRows()
                          "Vertify input Password Certitificate Failure", QOVALogLevel::Info, QOVALogLevel::Info);
         row.overlap = QOVARequestOverlap::Supersedes;
         row.doneText = "STRING_CERTIFICATE_INSTALLED";
+        // As an install's, when its page is gone.
+        row.notKnownText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.unreadText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.deviceFailedText = "STRING_CERTIFICATE_MAY_BE_INSTALLED";
+        row.notSentText = "STRING_PRIVATE_KEY_PASSWORD_NOT_SENT";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceCertificatePassword(ticket, serial, text(f, "password"), put(done), failed);

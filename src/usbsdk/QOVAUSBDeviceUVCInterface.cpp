@@ -169,6 +169,30 @@ void callFailure(const QOVAFailureBlock &block)
         block(QOVAFailure::partSent(QStringLiteral("Failure")));
 }
 
+// A value written to a control that did not go through, by what the
+// transfer said (its text "Failure" all the same; the transfer's error is
+// logged where it happened): a stall is the camera's refusal of the control
+// or the value (it keeps what it had); a time-out leaves open whether it
+// took it; a request that never reached the transfer sent nothing.
+QOVAFailure writeFailure(platform::UsbError error, bool reached)
+{
+    const QString text = QStringLiteral("Failure");
+    switch (error) {
+    case platform::UsbError::Stall:
+        return QOVAFailure::refused(0, text);
+    case platform::UsbError::Timeout:
+        return QOVAFailure::noAnswer(text);
+    case platform::UsbError::NoDevice:
+        return reached ? QOVAFailure::departed(text) : QOVAFailure::leftUnsent(text);
+    case platform::UsbError::None:
+    case platform::UsbError::Access:
+    case platform::UsbError::NotFound:
+    case platform::UsbError::Other:
+        break;
+    }
+    return reached ? QOVAFailure::partSent(text) : QOVAFailure::notSent(text);
+}
+
 } // namespace
 
 std::unique_ptr<QOVAUSBDeviceUVCInterface>
@@ -270,7 +294,8 @@ bool QOVAUSBDeviceUVCInterface::getData(uint8_t *buffer, uint8_t requestCode, in
     return sendControlRequest(&m_videoControlInterface, setup, buffer) == 0;
 }
 
-bool QOVAUSBDeviceUVCInterface::setData(const uint8_t *buffer, int control)
+bool QOVAUSBDeviceUVCInterface::setData(const uint8_t *buffer, int control, platform::UsbError *error,
+                                        bool *reached)
 {
     const Control &c = kControls[control];
     platform::UsbSetup setup;
@@ -281,7 +306,10 @@ bool QOVAUSBDeviceUVCInterface::setData(const uint8_t *buffer, int control)
     setup.wLength = uint16_t(c.length);
     uint8_t copy[8] = {};
     std::memcpy(copy, buffer, size_t(c.length));
-    return sendControlRequest(&m_videoControlInterface, setup, copy) == 0;
+    const platform::UsbError result = sendControlRequestFor(&m_videoControlInterface, setup, copy, nullptr, reached);
+    if (error)
+        *error = result;
+    return result == platform::UsbError::None;
 }
 
 bool QOVAUSBDeviceUVCInterface::getCapability(uint64_t *caps, int control)
@@ -579,8 +607,10 @@ void QOVAUSBDeviceUVCInterface::setCameraSettingDataWithModel(const QOVACameraSe
     }
     uint8_t buffer[8] = {};
     putLE(buffer, uint64_t(value), 8);
-    if (setData(buffer, control))
+    platform::UsbError error = platform::UsbError::None;
+    bool reached = false;
+    if (setData(buffer, control, &error, &reached))
         callSuccess(success);
-    else
-        callFailure(failure);
+    else if (failure)
+        failure(writeFailure(error, reached));
 }

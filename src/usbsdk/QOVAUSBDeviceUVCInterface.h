@@ -73,7 +73,10 @@ private:
 
     void readDescriptors();
     bool getData(uint8_t *buffer, uint8_t requestCode, int control);
-    bool setData(const uint8_t *buffer, int control);
+    // error and reached (when given): what the transfer said, and whether
+    // the request got as far as the transfer.
+    bool setData(const uint8_t *buffer, int control, platform::UsbError *error = nullptr,
+                 bool *reached = nullptr);
     bool getCapability(uint64_t *caps, int control);
     bool getRange(ControlRange *range, int control);
     bool getInfo(ControlInfo *info, int control);

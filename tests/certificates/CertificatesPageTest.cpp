@@ -1027,7 +1027,7 @@ TEST_F(CertificatesPageTest, EscapeLeavesABusyWindowWhoseAnswerCameFirst)
 
     QTest::keyClick(window, Qt::Key_Escape);
     // The refusal, as the page hands it on, ahead of the key's click.
-    view->popupFailureInstallWindow(view->installUnderWay(),
+    view->popupFailureInstallWindow(view->installUnderWay(), QOVACertificateActionEnd::Refused,
                                     QOVAFailure::refused(400, QStringLiteral("invalid certificate")));
     ASSERT_TRUE(runPostedEvents());
     EXPECT_TRUE(!window || !window->isVisible()) << "Escape lost";

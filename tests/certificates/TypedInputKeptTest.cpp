@@ -114,7 +114,7 @@ TEST_F(TypedInputKeptTest, SigningRequestWithoutAnAnswerSaysSo)
     bar.device->setFaults(faults);
     click(window->createButton());
     ASSERT_TRUE(waitUntil([&] { return window->errorLabel()->isVisible(); }, 20000));
-    EXPECT_EQ(window->errorLabel()->stringValue(), qtTrId("STRING_CERTIFICATES_NO_ANSWER"));
+    EXPECT_EQ(window->errorLabel()->stringValue(), qtTrId("STRING_CSR_NOT_ANSWERED"));
     for (int i = 0; i < QOVACreateCertificateWindow::FieldCount; ++i)
         EXPECT_EQ(window->field(i)->text(), typed[i]) << i;
     EXPECT_FALSE(window->createButton()->disabled());

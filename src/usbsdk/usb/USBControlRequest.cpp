@@ -9,11 +9,20 @@
 int sendControlRequest(const USBInterfaceHandle *interface, platform::UsbSetup request,
                        uint8_t *data, int *transferred)
 {
+    return sendControlRequestFor(interface, request, data, transferred, nullptr) == platform::UsbError::None ? 0
+                                                                                                           : -1;
+}
+
+platform::UsbError sendControlRequestFor(const USBInterfaceHandle *interface, platform::UsbSetup request,
+                                         uint8_t *data, int *transferred, bool *reachedDevice)
+{
     if (transferred)
         *transferred = 0;
+    if (reachedDevice)
+        *reachedDevice = false;
     if (!interface || !interface->device) {
         QOVA_LOG(ERROR, UVC, "sendControlRequest Error: No interface to send request");
-        return -1;
+        return platform::UsbError::NotFound;
     }
     platform::UsbDevice &device = *interface->device;
 
@@ -28,22 +37,24 @@ int sendControlRequest(const USBInterfaceHandle *interface, platform::UsbSetup r
     if (error != platform::UsbError::None && error != platform::UsbError::Access) {
         QOVA_LOG(ERROR, UVC, "sendControlRequest Error: Unable to open interface (%s)",
                  platform::usbErrorName(error));
-        return -1;
+        return error;
     }
 
     request.wIndex = uint16_t((request.wIndex & 0xFF00) | interface->number());
     int done = 0;
+    if (reachedDevice)
+        *reachedDevice = true;
     error = device.controlTransfer(request, data, 1000, &done);
     if (claimed)
         device.releaseInterface(interface->number());
     if (error != platform::UsbError::None) {
         QOVA_LOG(ERROR, UVC, "sendControlRequest Error: Control request failed: %s.",
                  platform::usbErrorName(error));
-        return -1;
+        return error;
     }
     if (transferred)
         *transferred = done;
-    return 0;
+    return platform::UsbError::None;
 }
 
 std::optional<QString> ReadUSBString(const platform::UsbDeviceRef &device, uint8_t index)

@@ -15,6 +15,12 @@
 int sendControlRequest(const USBInterfaceHandle *interface, platform::UsbSetup request,
                        uint8_t *data, int *transferred = nullptr);
 
+// The same request, with what became of it: None when it went through, else
+// the error, and *reachedDevice (when given) says whether the request got as
+// far as the transfer (false: the interface could not be had, nothing went).
+platform::UsbError sendControlRequestFor(const USBInterfaceHandle *interface, platform::UsbSetup request,
+                                         uint8_t *data, int *transferred, bool *reachedDevice);
+
 // String descriptor index of the device in US English. Nothing when the
 // request fails or the answer is not a string descriptor; empty text for an
 // empty descriptor.
