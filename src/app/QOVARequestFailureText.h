@@ -19,20 +19,17 @@ inline QString earlierChangeUnansweredText(const QString &deviceName)
 // The text for a read that failed.
 inline QString requestFailureText(const QOVAFailure &failure, const QString &deviceName = QString())
 {
-    switch (failure.cause()) {
-    case QOVAFailure::Cause::HeldBehind:
+    switch (failure.words()) {
+    case QOVAFailure::Words::HeldBehind:
         return earlierChangeUnansweredText(deviceName);
-    case QOVAFailure::Cause::NoAnswer:
+    case QOVAFailure::Words::NoAnswer:
         return qtTrId("NOTIFICATION_TIP_DEVICE_NO_ANSWER");
-    case QOVAFailure::Cause::Refused:
-    case QOVAFailure::Cause::DeviceFailed:
-    case QOVAFailure::Cause::Unreadable:
-    case QOVAFailure::Cause::NotSent:
-    case QOVAFailure::Cause::PartSent:
-    case QOVAFailure::Cause::Departed:
-    case QOVAFailure::Cause::LeftUnsent:
-    case QOVAFailure::Cause::Quit:
-    case QOVAFailure::Cause::Withdrawn:
+    case QOVAFailure::Words::Refusal:
+    case QOVAFailure::Words::DeviceError:
+    case QOVAFailure::Words::Unreadable:
+    case QOVAFailure::Words::NotSent:
+    case QOVAFailure::Words::Departure:
+    case QOVAFailure::Words::Silent:
         break;
     }
     return qtTrId("NOTIFICATION_TIP_READ_FAILED");
@@ -48,25 +45,22 @@ inline QString requestFailureText(const QOVAFailure &failure, const QString &dev
 // or called off by the user says nothing (empty).
 inline QString signInFailureText(const QOVAFailure &failure, const QString &deviceName = QString())
 {
-    switch (failure.cause()) {
-    case QOVAFailure::Cause::Refused:
+    switch (failure.words()) {
+    case QOVAFailure::Words::Refusal:
         return qtTrId("NOTIFICATION_TIP_LOGIN_FAILED");
-    case QOVAFailure::Cause::HeldBehind:
+    case QOVAFailure::Words::HeldBehind:
         return earlierChangeUnansweredText(deviceName);
-    case QOVAFailure::Cause::DeviceFailed:
+    case QOVAFailure::Words::DeviceError:
         return qtTrId("NOTIFICATION_TIP_LOGIN_DEVICE_ERROR");
-    case QOVAFailure::Cause::Unreadable:
-    case QOVAFailure::Cause::PartSent:
+    case QOVAFailure::Words::Unreadable:
         return qtTrId("NOTIFICATION_TIP_LOGIN_ANSWER_UNREAD");
-    case QOVAFailure::Cause::NoAnswer:
+    case QOVAFailure::Words::NoAnswer:
         return qtTrId("NOTIFICATION_TIP_LOGIN_NO_ANSWER");
-    case QOVAFailure::Cause::NotSent:
+    case QOVAFailure::Words::NotSent:
         return qtTrId("NOTIFICATION_TIP_LOGIN_NOT_SENT");
-    case QOVAFailure::Cause::Departed:
-    case QOVAFailure::Cause::LeftUnsent:
+    case QOVAFailure::Words::Departure:
         return qtTrId("NOTIFICATION_TIP_LOGIN_DEVICE_LEFT");
-    case QOVAFailure::Cause::Quit:
-    case QOVAFailure::Cause::Withdrawn:
+    case QOVAFailure::Words::Silent:
         return QString();
     }
     return QString();
