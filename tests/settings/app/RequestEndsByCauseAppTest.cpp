@@ -201,19 +201,12 @@ TEST_F(RequestEndsByCause, EachCauseIsToldAsWhatBecameOfTheRequest)
             // user still on the page.
             const std::function<void()> press = row.open(alpha);
             ASSERT_TRUE(press);
-            if (cause == Cause::Unreadable) {
-                // An answer that cannot be read is put down to the request
-                // only while no other waits on the device. The firmware page
-                // asks a bar that arrived whether its set-up is pending, a
-                // while after the arrival (until it hears); asked while the
-                // held answer waits, that question would wait behind it, the
-                // unreadable answer would be no one's, and the request would
-                // wait for its bound, which the clock holds. Its row comes
-                // with the answer (and the row's read goes out before the
-                // press, so it is answered before the held answer).
-                ASSERT_TRUE(waitUntil([&] { return delegate()->firmwareController()->rowFor(serial) != nullptr; }))
-                    << "the firmware page did not hear the set-up state of " << qPrintable(serial);
-            }
+            // The firmware page's question to the new bar, asked while the
+            // answer is held, would wait behind it: the unreadable answer
+            // would be no one's, and the request would wait for its bound,
+            // which the clock holds.
+            if (cause == Cause::Unreadable)
+                ASSERT_TRUE(firmwarePageHeard(serial));
             if (cause == Cause::Refused)
                 alpha.state->failRequest(QLatin1String(row.url), false, row.refusal, QLatin1String(row.refusalText));
             if (cause == Cause::DeviceFailed)
