@@ -370,6 +370,14 @@ bool QOVAPendingRequests::knows(const QString &msgID) const
     return line && !line->requests.empty();
 }
 
+bool QOVAPendingRequests::anyWaits() const
+{
+    return std::any_of(m_lines.begin(), m_lines.end(), [](const IdLine &line) {
+        return std::any_of(line.requests.begin(), line.requests.end(),
+                           [](const Slot &slot) { return !slot.placeholder; });
+    });
+}
+
 void QOVAPendingRequests::makePlaceholder(Slot &slot)
 {
     slot.placeholder = true;

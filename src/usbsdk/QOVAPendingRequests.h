@@ -205,6 +205,9 @@ public:
     // Whether a reply naming msgID names something that stands (a request
     // or a placeholder; not a held request).
     bool knows(const QString &msgID) const;
+    // Whether a request sent waits for its reply (a placeholder, a read
+    // that joined one or a held request does not count).
+    bool anyWaits() const;
 
     // Requests whose deadline has come give up (in the order of their
     // deadlines, then of their asking), leaving placeholders; held requests

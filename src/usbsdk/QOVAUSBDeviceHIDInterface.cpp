@@ -894,11 +894,16 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
         std::vector<CacheModel> entries;
         bool late = false;
         bool nobodys = false;
+        // Requests wait, but the reply cannot be said to be one's: none is
+        // failed, each ends in its own time.
+        bool undecided = false;
         {
             std::lock_guard<std::mutex> guard(lock);
             if (reply.key.isEmpty()) {
                 if (auto taken = pending.takeForUnreadableReply(reply.read, &entries))
                     entries.insert(entries.begin(), std::move(*taken));
+                else
+                    undecided = pending.anyWaits();
             } else if (pending.knows(reply.key)) {
                 CacheModel taken;
                 const auto match = pending.takeForReply(reply.key, &taken, &entries);
@@ -911,9 +916,10 @@ void QOVAUSBDeviceHIDInterface::Impl::dispatch(const Reply &reply)
         }
         if (entries.empty()) {
             QOVA_LOG(INFO, HID, "%s: %s",
-                     late      ? "Bad late reply of a request that has given up"
-                     : nobodys ? "Reply for a msg_id no request stands under, dropped"
-                               : "Bad reply while no request waits",
+                     late        ? "Bad late reply of a request that has given up"
+                     : nobodys   ? "Reply for a msg_id no request stands under, dropped"
+                     : undecided ? "Bad reply no waiting request can be said to own, failing none"
+                                 : "Bad reply while no request waits",
                      qUtf8Printable(error.text()));
             return;
         }

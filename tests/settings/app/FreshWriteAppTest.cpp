@@ -223,6 +223,9 @@ TEST_F(FreshWrite, WriteOfUnknownOutcomeIsReadAgain)
         ASSERT_TRUE(usable(audio->stereoSwitch()));
         const bool before = audio->stereoSwitch()->checked();
         const int reads = count(bar, QStringLiteral("audio"), "GET");
+        // (Its unreadable reply is the write's only with nothing else out.)
+        if (!c.unanswered)
+            ASSERT_TRUE(firmwarePageHeard(serial));
 
         {
             HeldExchangeClock clock;

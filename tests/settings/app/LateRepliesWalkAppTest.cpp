@@ -281,8 +281,10 @@ TEST_F(LateRepliesWalk, MiscellaneousFlipThatFailsGoesBackAndSaysSo)
 
         const bool unheard = !c.unheard.isEmpty();
         // The read before the write is answered (set first: no request
-        // meets the fault alone).
+        // meets the fault alone); an unreadable answer is the write's only
+        // with nothing else out.
         if (unheard) {
+            ASSERT_TRUE(firmwarePageHeard(serial));
             ASSERT_TRUE(fault(serial, {"writes-only"}));
         }
         ASSERT_TRUE(failNextWrite(cam, serial, c.unheard, QLatin1String(c.url)));

@@ -202,6 +202,12 @@ TEST_F(RequestEndsByCause, EachCauseIsToldAsWhatBecameOfTheRequest)
             // user still on the page.
             const std::function<void()> press = row.open(alpha);
             ASSERT_TRUE(press);
+            // The firmware page's question to the new bar, asked while the
+            // answer is held, would wait behind it: the unreadable answer
+            // would be no one's, and the request would wait for its bound,
+            // which the clock holds.
+            if (cause == Cause::Unreadable)
+                ASSERT_TRUE(firmwarePageHeard(serial));
             if (cause == Cause::Refused)
                 alpha.state->failRequest(QLatin1String(row.url), false, row.refusal, QLatin1String(row.refusalText));
             if (cause == Cause::DeviceFailed)

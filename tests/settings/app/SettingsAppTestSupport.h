@@ -156,6 +156,21 @@ protected:
     {
         return simctl(QStringList{QStringLiteral("fault"), serial} + words);
     }
+    // The firmware page asks a video bar or network camera that arrived
+    // whether its set-up is pending, a while after the arrival (and again
+    // until it hears); the device's firmware row comes with the answer (a
+    // bar's row sends its read at once, ahead of what the test asks). A
+    // reply that cannot be read is put down to its request only while no
+    // other request waits on the device: a test that makes one waits for
+    // this first, so that the question cannot go out beside it. False when
+    // no row came.
+    bool firmwarePageHeard(const QString &serial)
+    {
+        const bool heard =
+            waitUntil([&] { return delegate()->firmwareController()->rowFor(serial) != nullptr; });
+        EXPECT_TRUE(heard) << "the firmware page did not hear the set-up state of " << qPrintable(serial);
+        return heard;
+    }
     // Sets a setting of the device, as the control tool's command does.
     bool setting(const QString &serial, const char *group, const char *key, const QString &value)
     {

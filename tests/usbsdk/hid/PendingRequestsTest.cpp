@@ -359,6 +359,9 @@ TEST(PendingRequests, AnUnreadableReplyEndsTheLastRequestOnlyWhenItAloneWaits)
             EXPECT_EQ(taken->classString, "last");
         }
         EXPECT_EQ(table.knows("9"), c.placeStays);
+        // Left waiting only where another request was out (a placeholder
+        // waits for nothing).
+        EXPECT_EQ(table.anyWaits(), c.other == Other::Request);
         EXPECT_FALSE(table.takeForUnreadableReply(c.replyRead));
     }
 }
