@@ -83,17 +83,7 @@ protected:
         view->updateWithGroupFraming(false, false);
     }
 
-    QOVACameraSettingWindow *openWindow()
-    {
-        QPointer<QOVACameraSettingWindow> before = view->settingWindow();
-        click(view->advanceButton());
-        QOVACameraSettingWindow *window = nullptr;
-        waitUntil([&] {
-            window = view->settingWindow();
-            return window && window != before && window->isVisible();
-        });
-        return window;
-    }
+    QOVACameraSettingWindow *openWindow() { return openSettingWindow(view); }
 
     void closeWithSave(QOVACameraSettingWindow *window)
     {

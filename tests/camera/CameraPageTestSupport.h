@@ -5,6 +5,7 @@
 
 #include "device/DevicePageTestSupport.h"
 
+#include "camera/QOVACameraSettingWindow.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVACaptureSource.h"
 #include "sim/camera/SimCaptureSource.h"
@@ -70,6 +71,19 @@ protected:
         if (!waitUntil([&] { return page()->currentGetter() == QLatin1String("cameraSettingsView"); }))
             return nullptr;
         return page()->pageAs<QOVACameraSettingsView>("cameraSettingsView");
+    }
+
+    // Opens the page's advanced settings window (a new one), as its button does.
+    QOVACameraSettingWindow *openSettingWindow(QOVACameraSettingsView *view)
+    {
+        QPointer<QOVACameraSettingWindow> before = view->settingWindow();
+        click(view->advanceButton());
+        QOVACameraSettingWindow *window = nullptr;
+        waitUntil([&] {
+            window = view->settingWindow();
+            return window && window != before && window->isVisible();
+        });
+        return window;
     }
 
     int framesOf(QOVACameraSettingsView *camera) const

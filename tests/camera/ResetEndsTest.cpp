@@ -110,17 +110,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return requestCount(camera, "auto_tracking") > 0; }));
     }
 
-    QOVACameraSettingWindow *openWindow()
-    {
-        QPointer<QOVACameraSettingWindow> before = view->settingWindow();
-        click(view->advanceButton());
-        QOVACameraSettingWindow *window = nullptr;
-        waitUntil([&] {
-            window = view->settingWindow();
-            return window && window != before && window->isVisible();
-        });
-        return window;
-    }
+    QOVACameraSettingWindow *openWindow() { return openSettingWindow(view); }
 
     // Whether the camera was asked the current value of that processing-unit
     // control since its requests were last cleared.
