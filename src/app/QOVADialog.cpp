@@ -794,6 +794,13 @@ void QOVADialog::becomeModal(QDialog *dialog)
     if (own)
         own->m_showingAnew = false;
     askKeysFor(dialog, KeysAsk::ForTheUser);
+    // The user came back to this very window (Alt+Tab to it, a click): it
+    // had the keys as it was hidden, and the platform gives them back to
+    // it before the toolkit has heard they left. The toolkit then keeps it
+    // for its focus window, which no longer is its active window: no
+    // control would have the focus, and no key would reach one. It is
+    // made active again, its focus control with it.
+    KeysWatch::watch(dialog);
 }
 
 void QOVADialog::takeInitialFocus()
