@@ -1,9 +1,10 @@
 // Under X11, on an X server of the test's own (Xvfb), the application and
-// another X client: a file chooser that opened while the other client had
-// the keys waits without them; once the user comes back to it (the X server
-// gives it the keys, as a window manager does on Alt+Tab or a click), it is
-// the window with the keys, modal, with the focus on its file name, where
-// the keys the user types go.
+// another X client: a file chooser or an alert that opened while the other
+// client had the keys waits without them; once the user comes back to it,
+// or to the main window below it (the X server gives that window the keys,
+// as a window manager does on Alt+Tab or a click), it is the window with
+// the keys, modal, with the focus on its own control (a chooser's file
+// name, an alert's default button), where the keys the user types go.
 //
 // Needs Xvfb (scripts/install-deps.sh): without it the test fails.
 
@@ -16,11 +17,14 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -80,61 +84,105 @@ private:
     xcb_window_t m_window = 0;
 };
 
-QFileDialog *shownChooser()
+// The window of the application that is up beside the main window.
+QWidget *shownWindow(const QWidget *main)
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *chooser = qobject_cast<QFileDialog *>(w); chooser && chooser->isVisible())
-            return chooser;
+        if (w != main && w->isVisible() && (qobject_cast<QFileDialog *>(w) || qobject_cast<QMessageBox *>(w)))
+            return w;
     }
     return nullptr;
 }
 
+QString described(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    const auto *button = qobject_cast<const QAbstractButton *>(w);
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
+           + (button ? button->text() : w->objectName());
+}
+
 class KeysBackOnX11 : public ShellFixture {};
 
-TEST_F(KeysBackOnX11, AChooserOpenedWhileAnotherProgramHadTheKeysTakesThemOnItsFileNameWhenTheUserComesBack)
+// A chooser (its file name has the keys) and an alert (its default button
+// has them), each come back to by itself and by the main window below it.
+TEST_F(KeysBackOnX11, AWindowOpenedWhileAnotherProgramHadTheKeysTakesThemOnItsFocusControlWhenTheUserComesBack)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb")) << "not on an X server";
     launch();
     QWidget *main = delegate()->mainWindow();
-    main->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; })) << "the main window never had the keys";
+    struct Case {
+        const char *name;
+        // Opens the window; the control it should have the keys on.
+        std::function<void()> open;
+        std::function<QWidget *(QWidget *window)> focusControl;
+        bool backByMainWindow;
+    };
+    const auto openChooser = [] {
+        QOVACertificateFilePanels::shared().saveFileTitled(QStringLiteral("Save the test file"),
+                                                           QStringLiteral("test.tar"), {QStringLiteral("tar")},
+                                                           [](std::optional<QString>) {});
+    };
+    const auto fileName = [](QWidget *window) -> QWidget * {
+        return window->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    };
+    const auto openAlert = [main] {
+        auto *alert = new QMessageBox(QMessageBox::Warning, QString(), QStringLiteral("The test has ended."),
+                                      QMessageBox::Cancel | QMessageBox::Ok, main);
+        alert->setDefaultButton(QMessageBox::Ok);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        QOVADialog::openModal(alert, QOVADialog::Frame::Titled);
+    };
+    const auto defaultButton = [](QWidget *window) -> QWidget * {
+        auto *alert = qobject_cast<QMessageBox *>(window);
+        return alert ? alert->defaultButton() : nullptr;
+    };
+    const Case cases[] = {
+        {"a chooser, back to it", openChooser, fileName, false},
+        {"a chooser, back by the main window", openChooser, fileName, true},
+        {"an alert, back to it", openAlert, defaultButton, false},
+        {"an alert, back by the main window", openAlert, defaultButton, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }))
+            << "the main window never had the keys";
 
-    // The user goes to another program.
-    OtherClient other;
-    ASSERT_TRUE(waitUntil([&] { return other.mapped(); })) << "the other program's window never showed";
-    other.giveKeysTo();
-    ASSERT_TRUE(waitUntil([] { return !QOVADialog::applicationHasKeys(); })) << "the application kept the keys";
+        // The user goes to another program.
+        OtherClient other;
+        ASSERT_TRUE(waitUntil([&] { return other.mapped(); })) << "the other program's window never showed";
+        other.giveKeysTo();
+        ASSERT_TRUE(waitUntil([] { return !QOVADialog::applicationHasKeys(); })) << "the application kept the keys";
 
-    // What the application does meanwhile opens a chooser: it takes no keys.
-    std::optional<QString> chosen;
-    QOVACertificateFilePanels::shared().saveFileTitled(QStringLiteral("Save the test file"), QStringLiteral("test.tar"),
-                                                       {QStringLiteral("tar")},
-                                                       [&](std::optional<QString> path) { chosen = path; });
-    QPointer<QFileDialog> chooser = shownChooser();
-    ASSERT_TRUE(chooser) << "no chooser opened";
-    auto *fileName = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(fileName);
-    ASSERT_TRUE(runPostedEvents());
-    EXPECT_TRUE(other.hasKeys()) << "the chooser took the keys from the other program";
+        // What the application does meanwhile opens the window: it takes
+        // no keys.
+        c.open();
+        QPointer<QWidget> window = shownWindow(main);
+        ASSERT_TRUE(window) << "nothing opened";
+        QPointer<QWidget> control = c.focusControl(window);
+        ASSERT_TRUE(control);
+        ASSERT_TRUE(runPostedEvents());
+        EXPECT_TRUE(other.hasKeys()) << "the window took the keys from the other program";
 
-    // The user comes back to the chooser itself.
-    other.giveKeysTo(xcb_window_t(chooser->winId()));
-    EXPECT_TRUE(waitUntil([&] {
-        return chooser && QApplication::activeWindow() == chooser && QApplication::activeModalWidget() == chooser
-               && QApplication::focusWidget() == fileName;
-    })) << "back in the chooser, the window with the keys is "
-        << qPrintable(QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))
-        << " and the focus on "
-        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"));
-    // What the user types goes into the file name.
-    if (chooser && QApplication::focusWidget() == fileName) {
-        fileName->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("kept"));
-        EXPECT_EQ(fileName->text(), QStringLiteral("kept"));
+        // The user comes back (the window manager's Alt+Tab, a click).
+        other.giveKeysTo(xcb_window_t((c.backByMainWindow ? main : window.data())->winId()));
+        EXPECT_TRUE(waitUntil([&] {
+            return window && QApplication::activeWindow() == window && QApplication::activeModalWidget() == window
+                   && QApplication::focusWidget() == control;
+        })) << "back, the window with the keys is " << qPrintable(described(QApplication::activeWindow()))
+            << " and the focus on " << qPrintable(described(QApplication::focusWidget()));
+        // What the user types goes to that control.
+        if (auto *field = qobject_cast<QLineEdit *>(control.data()); field && QApplication::focusWidget() == field) {
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("kept"));
+            EXPECT_EQ(field->text(), QStringLiteral("kept"));
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(window.data()))
+            dialog->reject();
+        EXPECT_TRUE(waitUntil([&] { return !window; })) << "the window stays after it closed";
     }
-    if (chooser)
-        chooser->reject();
-    EXPECT_TRUE(waitUntil([&] { return !chooser; }));
 }
 
 // An X server of the process's own, started before the application
