@@ -31,15 +31,16 @@
 // on which Return acts on nothing unseen (a field or a slider, which leave
 // it to the default button, or a drop-down, which opens its list: not
 // another button, a switch or a list), else on its default, else on its
-// first control that destroys nothing. When what had the focus in the dialog goes
-// away (a form replaced by its result), the default button takes it, else
-// the first control. When the dialog, or a chooser or alert opened with
-// openModal, goes, the control that had the keys before it opened gets them
-// back, in a window that has the keys again: never nothing. A window the
-// user cannot act in (one that only says that something is under way)
-// takes no keys (leaveKeysWithOwner): it is not modal and never active, the
-// control that started it keeps them, and the window below hears no key
-// until it goes; then that control gets them back in the same way.
+// first control that destroys nothing. When what had the focus in the
+// dialog goes away (a form replaced by its result), the default button
+// takes it, else the first control. When the dialog, or a chooser or alert
+// opened with openModal, goes, the control that had the keys before it
+// opened gets them back, in a window that has the keys again: never
+// nothing. A window the user cannot act in (one that only says that
+// something is under way) takes no keys (leaveKeysWithOwner): it is not
+// modal and never active, the control that started it keeps them, and the
+// window below hears no key until it goes; then that control gets them
+// back in the same way.
 
 #include <QDialog>
 #include <QList>
