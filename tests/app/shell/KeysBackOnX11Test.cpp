@@ -4,7 +4,8 @@
 // or to the main window below it (the X server gives that window the keys,
 // as a window manager does on Alt+Tab or a click), it is the window with
 // the keys, modal, with the focus on its own control (a chooser's file
-// name, an alert's default button), where the keys the user types go.
+// name, an alert's default button). (What the user types there is played
+// through the X server in the Orca tables, tests/atspi.)
 //
 // Needs Xvfb (scripts/install-deps.sh): without it the test fails.
 
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTest>
 
 #include <xcb/xcb.h>
 
@@ -173,12 +173,6 @@ TEST_F(KeysBackOnX11, AWindowOpenedWhileAnotherProgramHadTheKeysTakesThemOnItsFo
                    && QApplication::focusWidget() == control;
         })) << "back, the window with the keys is " << qPrintable(described(QApplication::activeWindow()))
             << " and the focus on " << qPrintable(described(QApplication::focusWidget()));
-        // What the user types goes to that control.
-        if (auto *field = qobject_cast<QLineEdit *>(control.data()); field && QApplication::focusWidget() == field) {
-            field->selectAll();
-            QTest::keyClicks(field, QStringLiteral("kept"));
-            EXPECT_EQ(field->text(), QStringLiteral("kept"));
-        }
         if (auto *dialog = qobject_cast<QDialog *>(window.data()))
             dialog->reject();
         EXPECT_TRUE(waitUntil([&] { return !window; })) << "the window stays after it closed";
