@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,6 +110,15 @@ bool leavesReturnToDefault(const QWidget *control)
 {
     return qobject_cast<const QLineEdit *>(control) || qobject_cast<const QAbstractSpinBox *>(control)
            || qobject_cast<const QAbstractSlider *>(control);
+}
+
+// Whether a dialog may open on the control: Return there acts on nothing
+// the user has not seen yet. A field or a slider leaves it to the default
+// button, a drop-down opens its list with it; a button, a switch or a list
+// would act with it.
+bool opensOn(const QWidget *control)
+{
+    return leavesReturnToDefault(control) || qobject_cast<const QComboBox *>(control);
 }
 
 // Whether the control can have the focus in its dialog now.
@@ -756,9 +766,10 @@ void QOVADialog::dismiss(PageMask mask)
 
 QWidget *QOVADialog::initialControl() const
 {
-    // The first control in Tab order that leaves Return to the default.
+    // The first control in Tab order (the screen's order) that acts on no
+    // Return: a field, a slider, a drop-down.
     for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (focusable(w, this) && leavesReturnToDefault(w))
+        if (focusable(w, this) && opensOn(w))
             return w;
     }
     if (QOVAButton *button = defaultButton(); button && focusable(button, this))
@@ -794,6 +805,13 @@ void QOVADialog::becomeModal(QDialog *dialog)
     if (own)
         own->m_showingAnew = false;
     askKeysFor(dialog, KeysAsk::ForTheUser);
+    // The user came back to this very window (Alt+Tab to it, a click): it
+    // had the keys as it was hidden, and the platform gives them back to
+    // it before the toolkit has heard they left. The toolkit then keeps it
+    // for its focus window, which no longer is its active window: no
+    // control would have the focus, and no key would reach one. It is
+    // made active again, its focus control with it.
+    KeysWatch::watch(dialog);
 }
 
 void QOVADialog::takeInitialFocus()

@@ -27,18 +27,20 @@
 // departure closes it through closeWindow(), its own close, so that what it
 // started ends with it. A dialog over no device's page belongs to none.
 //
-// Focus: a dialog opens on its first control that leaves Return to the
-// default button (a field, a slider: not a drop-down, which opens its list
-// with it, nor another button), else on its default, else on its first
-// control that destroys nothing. When what had the focus in the dialog goes
-// away (a form replaced by its result), the default button takes it, else
-// the first control. When the dialog, or a chooser or alert opened with
-// openModal, goes, the control that had the keys before it opened gets them
-// back, in a window that has the keys again: never nothing. A window the
-// user cannot act in (one that only says that something is under way)
-// takes no keys (leaveKeysWithOwner): it is not modal and never active, the
-// control that started it keeps them, and the window below hears no key
-// until it goes; then that control gets them back in the same way.
+// Focus: a dialog opens on its first control in the screen's (Tab) order
+// on which Return acts on nothing unseen (a field or a slider, which leave
+// it to the default button, or a drop-down, which opens its list: not
+// another button, a switch or a list), else on its default, else on its
+// first control that destroys nothing. When what had the focus in the
+// dialog goes away (a form replaced by its result), the default button
+// takes it, else the first control. When the dialog, or a chooser or alert
+// opened with openModal, goes, the control that had the keys before it
+// opened gets them back, in a window that has the keys again: never
+// nothing. A window the user cannot act in (one that only says that
+// something is under way) takes no keys (leaveKeysWithOwner): it is not
+// modal and never active, the control that started it keeps them, and the
+// window below hears no key until it goes; then that control gets them
+// back in the same way.
 
 #include <QDialog>
 #include <QList>
@@ -201,7 +203,8 @@ private:
     // shown, waits unmodal for that reason (it takes keys, and another
     // program has them: it was opened by a device's answer); then once the
     // application has the keys again it is shown anew, modal, and takes
-    // them (becomeModal).
+    // them on its focus control, also where the user came back to it
+    // directly (becomeModal).
     static bool modalOnceOurs(QDialog *dialog, bool takesKeys);
     static void becomeModal(QDialog *dialog);
 

@@ -381,10 +381,14 @@ TEST_F(KeyboardFixture, DialogsTakeEscapeAsCancelAndReturnAsTheirDefault)
                 m_faults << QStringLiteral("IPv4 window: ") + fault;
         }
         QPointer<QOVAIPV4Window> gone(ipv4);
-        // It opens on a control that leaves Return to Join: not on the
-        // Method pop-up, which would open its list.
-        EXPECT_FALSE(qobject_cast<QComboBox *>(QApplication::focusWidget()))
+        // It opens on its first control on screen, the Method drop-down
+        // (Return there opens its list: nothing is written), not on the
+        // DNS field below it.
+        EXPECT_EQ(QApplication::focusWidget(), ipv4->methodPopupButton())
             << "the IPv4 window opens on " << qPrintable(keyboard::describe(QApplication::focusWidget()));
+        // Return confirms from a field.
+        if (key == Qt::Key_Return)
+            ASSERT_TRUE(tabTo(ipv4->dnsTextField())) << "Tab never reaches the first DNS server";
         press(key);
         EXPECT_TRUE(waitUntil([&] { return !gone || !gone->isVisible(); })) << "key " << key << " leaves the IPv4 window open";
         if (key == Qt::Key_Return) {
@@ -770,12 +774,13 @@ TEST_F(KeyboardFixture, EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn)
                     << "the focus starts on " << qPrintable(keyboard::describe(focus));
                 EXPECT_FALSE(focus && focus->property("qova_destructive").toBool())
                     << "the focus starts on " << qPrintable(keyboard::describe(focus));
-                // With a default to take, Return where the dialog opens takes
-                // it: the focus starts on it or on a field, never on a
-                // drop-down (which opens its list) or another button.
+                // With a default to take, Return where the dialog opens acts
+                // on nothing unseen: the focus starts on the default, on a
+                // field or on a drop-down (which opens its list), never on
+                // another button.
                 if (QOVAButton *def = keys->defaultButton()) {
                     EXPECT_TRUE(focus == def || qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSlider *>(focus)
-                                || qobject_cast<QAbstractSpinBox *>(focus))
+                                || qobject_cast<QAbstractSpinBox *>(focus) || qobject_cast<QComboBox *>(focus))
                         << "the focus starts on " << qPrintable(keyboard::describe(focus)) << ", where Return does not take "
                         << qPrintable(keyboard::describe(def));
                 }

@@ -17,6 +17,7 @@ Run under a session bus and an X server of its own:
     xvfb-run -a dbus-run-session -- /usr/bin/python3 keys_come_back.py APP SIMCTL
 """
 
+import ctypes
 import os
 import re
 import subprocess
@@ -119,6 +120,29 @@ class OtherProgram:
             return title in subprocess.run(["xprop", "-id", str(self.window), "_NET_WM_VISIBLE_NAME"],
                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
         return wait_for(renamed, STEP_LIMIT_S)
+
+    def alt_tab(self):
+        """Alt+Tab typed as the user types it, through the X server's test
+        extension: the window manager, which holds that key, hands the keys
+        on as Alt is let go. Alt is let go once the window manager has
+        handled Tab (it started cycling then): both sent at once, it keeps
+        cycling and holds the keyboard. False when it never caught up."""
+        xtst = ctypes.CDLL("libXtst.so.6")
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        alt, tab = (self.x11.XKeysymToKeycode(self.display, sym) for sym in (0xFFE9, 0xFF09))
+
+        def keys(*events):
+            for code, down in events:
+                xtst.XTestFakeKeyEvent(self.display, code, down, 0)
+            self.x11.XSync(self.display, False)
+
+        keys((alt, True), (tab, True))
+        caught_up = self.window_manager_caught_up()
+        keys((tab, False), (alt, False))
+        return caught_up
 
     def stop(self):
         if self.display:

@@ -12,7 +12,8 @@ window unplugged, a window opened by a device's answer (a certificate's
 details asked for, the answer held back until the user is in the other
 program), and a chooser opened by a device's answer (the audio test's
 Save chooser, once its Stop is answered); that window has the keys once
-the user comes back. The collecting window of a log download is read, and
+the user comes back, as the other program ends or by Alt+Tab to it (its
+file name then takes keys, and Orca names it). The collecting window of a log download is read, and
 takes Tab and Escape. A window closed leaves the accessibility tree.
 
 One application start serves the whole table; a row starts where the row
@@ -93,6 +94,11 @@ def rows(home):
           "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take", "release:",
           "shows:The recording has ended", "other:keeps", "other:leave", "window:The recording has ended",
           "focus:File name", "key:Escape", "window:Discard", "tabto:Discard", "key:Return", "focus:Start Test"]),
+        ("A chooser opened while the user is in another program: back by Alt+Tab, its file name has the keys",
+         ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take",
+          "release:", "shows:The recording has ended", "other:keeps", "other:back", "window:The recording has ended",
+          "focus:File name", "key:Tab", "focus:*.tar", "key:shift+Tab", "focus:File name", "key:ctrl+a", "type:kept",
+          "text:kept", "key:Escape", "window:Discard", "tabto:Discard", "key:Return", "focus:Start Test"]),
     ]
 
 
@@ -180,6 +186,17 @@ class Row(TableRow):
             if not self.caught_up():
                 return "the window manager never caught up"
             return keys_kept(self.session, self.other)
+        if kind == "other" and value == "back":
+            # The user comes back by Alt+Tab while the other program stays:
+            # the window manager, which takes that key, hands the keys to
+            # the window it cycles to. (Orca never hears the key: what it
+            # says after comes from what the application then does.)
+            self.player.catch_up()
+            if not self.other.alt_tab():
+                return "the window manager never caught up with Alt+Tab"
+            if not wait_for(self.session.active_window, STEP_LIMIT_S):
+                return "no window of the application took the keys after Alt+Tab"
+            return None
         if kind == "other" and value == "leave":
             self.other.stop()
             self.other = None

@@ -1284,6 +1284,9 @@ void QOVAFirmwareViewController::openSignInWindow(const QOVAFirmwareModelRef &ro
         m_signInWindow->deleteLater();
     }
     m_signInWindow = new QOVAUpgradeSignInWindow(QSizeF(420, 200), row);
+    // A window of one sign-in: it goes with its close, out of the
+    // accessibility tree too.
+    m_signInWindow->setAttribute(Qt::WA_DeleteOnClose);
     // It signs in to that row's device: that device's departure closes it,
     // another's leaves it open.
     QOVADialog::setDevice(m_signInWindow, row->serialNumber);

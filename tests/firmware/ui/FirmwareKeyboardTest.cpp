@@ -23,6 +23,7 @@
 #include "sim/SimDevice.h"
 #include "support/DfuFileMaker.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -137,7 +138,8 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
 // The sign-in window of a device with a password, by keys: opened from the
 // row's Update, read by a screen reader, the focus in the password field;
 // Escape leaves the row as it was, Return with no password does nothing and
-// Return with it signs in and updates.
+// Return with it signs in and updates. However it closes, the window goes:
+// a screen reader finds no hidden sign-in window among the application's.
 TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
 {
     if (m_skip)
@@ -149,6 +151,12 @@ TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
     const QOVAFirmwareModelRef r = row(QStringLiteral("VSK9"));
     ASSERT_TRUE(waitState(r, 1));
     QWidget *main = delegate()->mainWindow();
+    // The windows a screen reader finds under the application.
+    const auto readerWindows = [] {
+        QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+        return app ? app->childCount() : -1;
+    };
+    const int windowsBefore = readerWindows();
     const auto openByKeys = [&]() -> QOVAUpgradeSignInWindow * {
         main->activateWindow();
         EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
@@ -162,7 +170,7 @@ TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
         return window && QApplication::activeWindow() == window ? window : nullptr;
     };
 
-    QOVAUpgradeSignInWindow *window = openByKeys();
+    QPointer<QOVAUpgradeSignInWindow> window = openByKeys();
     ASSERT_TRUE(window) << "the sign-in window did not open and take the keys";
     QWidget *field = QApplication::focusWidget();
     EXPECT_TRUE(qobject_cast<QLineEdit *>(field) && window->isAncestorOf(field))
@@ -172,8 +180,10 @@ TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
     for (const QString &fault : keyboard::tabWalk(window).faults)
         ADD_FAILURE() << "sign-in window (Tab): " << qPrintable(fault);
     keyboard::press(Qt::Key_Escape);
-    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Escape leaves the window open";
+    EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); })) << "Escape leaves the window open";
     EXPECT_EQ(r->upgradeState, 1);
+    EXPECT_TRUE(waitUntil([&] { return !window && readerWindows() == windowsBefore; }))
+        << "the sign-in window closed by Escape stays, hidden, among the " << readerWindows() << " windows";
 
     window = openByKeys();
     ASSERT_TRUE(window);
@@ -184,8 +194,10 @@ TEST_F(FirmwarePageFixture, SignInWindowTakesEscapeAndReturn)
     EXPECT_EQ(r->upgradeState, 1);
     keyboard::type(QStringLiteral("s3cret"));
     keyboard::press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Return did not sign in";
+    ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); })) << "Return did not sign in";
     ASSERT_TRUE(waitState(r, 7));
+    EXPECT_TRUE(waitUntil([&] { return !window && readerWindows() == windowsBefore; }))
+        << "the signed-in window stays, hidden, among the " << readerWindows() << " windows";
 }
 
 // A held Update keeps the user's place: while its row downloads and

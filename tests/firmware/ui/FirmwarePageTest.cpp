@@ -468,7 +468,7 @@ TEST_F(FirmwarePage, TheSignInWindowOfOneOfTwoSameNamedDevicesNamesItsSerial)
         EXPECT_TRUE(cell(r)->deviceNameLabel()->stringValue().endsWith(named))
             << qPrintable(cell(r)->deviceNameLabel()->stringValue());
         click(cell(r)->updateButton());
-        QOVAUpgradeSignInWindow *window = nullptr;
+        QPointer<QOVAUpgradeSignInWindow> window;
         ASSERT_TRUE(waitUntil([&] {
             window = page()->signInWindow();
             return window && window->isVisible() && window->model() == r;
@@ -477,7 +477,7 @@ TEST_F(FirmwarePage, TheSignInWindowOfOneOfTwoSameNamedDevicesNamesItsSerial)
             << qPrintable(window->tipLabel()->stringValue());
         shot(window, QStringLiteral("firmware_sign_in_") + known);
         window->orderOut();
-        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
         EXPECT_EQ(r->upgradeState, 1);
     }
 }

@@ -264,11 +264,12 @@ TEST_F(FirmwareUpdate, SignInGatesTheUpdateOfADeviceWithAPassword)
     // Cancel: nothing is updated.
     click(cell(r)->updateButton());
     ASSERT_TRUE(waitUntil([&] { return page()->signInWindow() && page()->signInWindow()->isVisible(); }));
-    QOVAUpgradeSignInWindow *window = page()->signInWindow();
+    // A closed window is deleted.
+    QPointer<QOVAUpgradeSignInWindow> window = page()->signInWindow();
     EXPECT_TRUE(window->signInButton()->disabled());   // empty password
     QTest::keyClick(visibleField(window), Qt::Key_Return);
     click(window->cancelButton());
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(!window || !window->isVisible());
     EXPECT_EQ(r->upgradeState, 1);
 
     // Wrong, then right while the device is busy, then right (Return). Only
@@ -297,7 +298,7 @@ TEST_F(FirmwareUpdate, SignInGatesTheUpdateOfADeviceWithAPassword)
     catalogueOf(QStringLiteral("VS5"))->clearRequestFailures();
     type(window, QStringLiteral("s3cret"));
     QTest::keyClick(visibleField(window), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     ASSERT_TRUE(waitState(r, 7));
 }
 
