@@ -76,9 +76,23 @@ void QOVAHalvexOOBViewController::connectOOBWifiWithNetWorkName(const QJsonObjec
     // The automatic-connection switch is sent as a join record of that one
     // field; the page learns a join's outcome from the device's events.
     const bool autoConnectFlip = params.size() == 1 && params.value(QStringLiteral("auto_connect")).isBool();
-    if (autoConnectFlip)
+    if (autoConnectFlip) {
         m_wifiStatusRead.stop();
-    askOfDevice(autoConnectFlip ? QOVAUserRequest::WifiAutoConnect : QOVAUserRequest::SetupWifiJoin, params);
+        askOfDevice(QOVAUserRequest::WifiAutoConnect, params);
+        return;
+    }
+    // A join that the device took is told under its name, wherever the
+    // user is by then, as the device's Wi-Fi page tells it (its refusal is
+    // the row's). The page's status line alone is not read until the focus
+    // comes back to it.
+    askOfDevice(QOVAUserRequest::SetupWifiJoin, params, {},
+                [network = params.value(QStringLiteral("ssid")).toString()](const QOVADeviceRequests::Ended &end) {
+                    if (end.end != QOVADeviceRequests::End::Done)
+                        return false;
+                    QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_WIFI_JOINED").arg(network),
+                                                    end.subject);
+                    return true;
+                });
 }
 
 void QOVAHalvexOOBViewController::wifiStatus()

@@ -1,5 +1,6 @@
 #include "QOVAVaskoOOBViewController.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAIOManager.h"
 #include "QOVAButton.h"
 #include "QOVAPopUpButton.h"
@@ -103,10 +104,16 @@ void QOVAVaskoOOBViewController::askNetworkWrite(QOVAUserRequest request, const 
     // Either way the page polls the status again (it stopped for the write).
     askOfDevice(
         request, params,
-        [self](const QOVADeviceRequests::Ended &end) {
+        [self, request](const QOVADeviceRequests::Ended &end) {
             self->restartNetworkTimer();
-            // The status shown says it.
-            return end.end == QOVADeviceRequests::End::Done;
+            if (end.end != QOVADeviceRequests::End::Done)
+                return false;
+            // The status shown says the mode. The IPv4 and 802.1X windows
+            // are gone by now: their save is said on the page, unseen, as
+            // the device's network page says it.
+            if (request == QOVAUserRequest::SetupIPv4 && self->m_networkView)
+                QOVAAccessibility::announce(self->m_networkView, QOVADeviceRequests::endText(end));
+            return true;
         });
 }
 

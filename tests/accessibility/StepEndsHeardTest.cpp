@@ -8,6 +8,7 @@
 #include "accessibility/KeyboardSupport.h"
 #include "accessibility/ReaderSupport.h"
 #include "camera/CameraPageTestSupport.h"
+#include "setup/wizard/SetupWizardTestSupport.h"
 
 #include "QOVADisplayBaseView.h"
 #include "QOVALabel.h"
@@ -23,6 +24,7 @@
 #include "camera/QOVACameraSettingWindow.h"
 #include "network/QOVA8021xEthernetWindow.h"
 #include "network/QOVAIPV4Window.h"
+#include "network/QOVAWiFiSimpleWindow.h"
 #include "network/QOVANetworkView.h"
 #include "menu/QOVASubTabCell.h"
 #include "setup/QOVAHalvexPasswordView.h"
@@ -390,5 +392,120 @@ TEST_F(StepEndsFixture, DevicesThatComeAndGoAreSaidOnceByName)
         waitOutTheNews();
         EXPECT_EQ(heard.said().count(said), 1) << qPrintable(heard.transcript());
         EXPECT_EQ(name.contains(QLatin1String(change.serial)), change.withSerial) << qPrintable(name);
+    }
+}
+
+namespace {
+
+class WizardStepEndsFixture : public wizardtest::WizardFixture {
+protected:
+    // As StepEndsFixture's: news said twice would have come by now.
+    void waitOutTheNews()
+    {
+        EXPECT_TRUE(waitUntil([] {
+            const auto shown = QOVANotificationWindow::toasts();
+            return std::none_of(shown.cbegin(), shown.cend(), [](QWidget *toast) { return toast->isVisible(); });
+        }));
+        EXPECT_TRUE(runTimersStartedBefore(1000));
+    }
+};
+
+} // namespace
+
+// The set-up's network steps end heard, once, as the device's own pages
+// end them: the network camera's IPv4 and 802.1X windows close on Save and
+// their save is said (the page's status shows the rest), and a Wi-Fi join
+// the video bar took is said with its network, under the device.
+TEST_F(WizardStepEndsFixture, NetworkStepEndsAreSaidOnce)
+{
+    using namespace wizardtest;
+    SimHandle cam = plugPending(sim::Family::Vasko, "VSEND.01", "V1.2.4");
+    SimHandle bar = plugPending(sim::Family::Orbrin, "OREND", "1.3.0.5");
+    ASSERT_TRUE(cam && bar);
+
+    QPointer<QOVASetupWizardController> wizard;
+    const auto networkPage = [&] { return wizard ? qobject_cast<QOVAOOBVaskoNetworkView *>(wizard->topPage()) : nullptr; };
+    const auto cameraNetworkStep = [&]() -> QOVAOOBVaskoNetworkView * {
+        if (!networkPage()) {
+            if (!(wizard = openWizard(QStringLiteral("VSEND"))))
+                return nullptr;
+            walkToName(wizard);
+            skip(wizard);
+        }
+        QOVAOOBVaskoNetworkView *page = networkPage();
+        return page && waitUntil([&] { return !page->pageControlView()->nextButton()->disabled(); }) ? page : nullptr;
+    };
+    const auto networkWrites = [&](const char *key) {
+        int n = 0;
+        for (const Sent &request : sentRequests(cam))
+            n += request.type == QLatin1String("PUT") && request.body.contains(QLatin1String(key));
+        return n;
+    };
+    const QString saved = qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED");
+    const QString joined = qtTrId("NOTIFICATION_WIFI_JOINED").arg(QStringLiteral("Meeting Room"));
+
+    const struct Row {
+        const char *name;
+        // Takes the step up to its last press; returns what that press is on.
+        std::function<QWidget *()> arrange;
+        QString said;
+        bool toast;   // seen as well (else said unseen: the page shows it)
+        std::function<bool()> deviceHolds;
+    } rows[] = {
+        {"the camera's IPv4 window saved",
+         [&]() -> QWidget * {
+             QOVAOOBVaskoNetworkView *page = cameraNetworkStep();
+             if (!page)
+                 return nullptr;
+             clickAndSettle(page->ipv4Button());
+             return page->ipv4Window() && page->ipv4Window()->isVisible() ? page->ipv4Window()->joinButton() : nullptr;
+         },
+         saved, false, [&] { return networkWrites("IPV4setting") == 1; }},
+        {"the camera's 802.1X window saved",
+         [&]() -> QWidget * {
+             QOVAOOBVaskoNetworkView *page = cameraNetworkStep();
+             if (!page || !waitUntil([&] { return page->securityButton()->isEnabled(); }))
+                 return nullptr;
+             clickAndSettle(page->securityButton());
+             QOVA8021xEthernetWindow *window = page->securityWindow();
+             return window && window->isVisible() ? window->saveButton() : nullptr;
+         },
+         saved, false, [&] { return networkWrites("Security_802_1_x") == 1; }},
+        {"the bar's Wi-Fi join",
+         [&]() -> QWidget * {
+             if (!(wizard = openWizard(QStringLiteral("OREND"))))
+                 return nullptr;
+             walkToName(wizard);
+             nameDevice(wizard, QStringLiteral("Board Room"));
+             auto *wifi = qobject_cast<QOVAHalvexWiFiView *>(wizard->topPage());
+             if (!wifi || !waitUntil([&] { return wifi->oobWifiSelectButton()->count() > 1; }))
+                 return nullptr;
+             pick(wifi->oobWifiSelectButton(), QStringLiteral("Meeting Room"));
+             const auto windows = shownWindows<QOVAWiFiSimpleWindow>(mainWindow());
+             if (windows.size() != 1)
+                 return nullptr;
+             QTest::keyClicks(windows.first()->pwdTextView()->securePwdTextField(), QStringLiteral("pw 12345678"));
+             return windows.first()->joinButton();
+         },
+         joined, true, [&] { return bar.state->connectedSsid() == QLatin1String("Meeting Room"); }},
+    };
+
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget *last = row.arrange();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(last) << "the step could not be reached";
+        shownToasts().clear();
+        reader::Heard heard;
+        clickAndSettle(last);
+        EXPECT_TRUE(heard.waitFor(row.said)) << "heard: " << qPrintable(heard.transcript());
+        EXPECT_EQ(shownToasts().has(true, row.said), row.toast) << qPrintable(shownToasts().describe());
+        shot(mainWindow(), QStringLiteral("wizard_step_end_%1").arg(&row - rows));
+        // Counted once a repeat would have come.
+        waitOutTheNews();
+        const auto times = std::count_if(heard.said().cbegin(), heard.said().cend(),
+                                         [&](const QString &line) { return line.contains(row.said); });
+        EXPECT_EQ(times, 1) << qPrintable(heard.transcript());
+        EXPECT_TRUE(waitUntil(row.deviceHolds));
     }
 }
