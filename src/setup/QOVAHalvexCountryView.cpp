@@ -160,13 +160,14 @@ void QOVAHalvexCountryView::setUpCountryView()
     m_countryTableView->setStyleSheet(QStringLiteral("QTableView { border: 1px solid #bdbdbd; }"));
     m_countryTableView->setAttribute(Qt::WA_MacShowFocusRect, false);
     // The chosen row in the kit's blue (a shade deeper, for the smoothed
-    // edges of small white text) while the list is in use, in grey with
-    // black text otherwise: the platform style's own selection colours leave
-    // the name below 4.5:1.
+    // edges of small white text) while the list is in use, in a mid grey
+    // with black text otherwise: the platform style's own selection colours
+    // leave the name below 4.5:1, and a light grey row is lost among the
+    // white ones (both fills keep 3:1 against them).
     QPalette palette = m_countryTableView->palette();
     palette.setColor(QPalette::Active, QPalette::Highlight, colorWithString(QStringLiteral("0266a3"), 1.0));
     palette.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, colorWithString(QStringLiteral("dcdcdc"), 1.0));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, colorWithString(QStringLiteral("858585"), 1.0));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     m_countryTableView->setPalette(palette);
     connect(m_countryTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,

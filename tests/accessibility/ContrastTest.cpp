@@ -66,6 +66,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -600,9 +601,9 @@ double drawnStrokeContrast(QWidget *w, const QRect &inWidget)
 // pixel of its outline that stands out most from the field's inside,
 // against the inside and against what is just outside the field. The
 // weakest side counts.
-double drawnEdgeContrast(QWidget *field, bool sidesToo = true)
+double drawnEdgeContrast(QWidget *field, const QRect &box, bool sidesToo = true)
 {
-    const Grabbed g = grabOf(field, field->rect().adjusted(-2, -2, 2, 2));
+    const Grabbed g = grabOf(field, box.adjusted(-2, -2, 2, 2));
     const int dpr = int(g.image.devicePixelRatio());
     const QRect f = g.area.adjusted(2 * dpr, 2 * dpr, -2 * dpr, -2 * dpr);   // the field itself
     const auto at = [&](QPoint p) { return QColor::fromRgb(g.image.pixel(p) | 0xff000000u); };
@@ -626,6 +627,34 @@ double drawnEdgeContrast(QWidget *field, bool sidesToo = true)
         weakest = std::min({weakest, ratio(line, inside), ratio(line, outside)});
     }
     return weakest;
+}
+
+double drawnEdgeContrast(QWidget *field, bool sidesToo = true)
+{
+    return drawnEdgeContrast(field, field->rect(), sidesToo);
+}
+
+// A check box's box as drawn (where the style puts it in the widget): its
+// edge against its inside and the window around it.
+double drawnCheckBoxEdge(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return drawnEdgeContrast(box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box));
+}
+
+// The chosen row of a list as drawn, against the rows next to it: what
+// most of each row is filled with.
+double drawnRowContrast(QTableView *table, int row)
+{
+    const auto fillOf = [table](int at) {
+        const QRect cell = table->visualRect(table->model()->index(at, 0));
+        const QRect line(table->viewport()->mapTo(table, cell.topLeft()), QSize(table->viewport()->width(), cell.height()));
+        const Grabbed g = grabOf(table, line);
+        return mostDrawn(g.image, g.area);
+    };
+    const QColor chosen = fillOf(row);
+    return std::min(ratio(chosen, fillOf(row - 1)), ratio(chosen, fillOf(row + 1)));
 }
 
 // How many pixels of a button's title the focus ring is drawn over: the
@@ -663,9 +692,11 @@ int ringOverTitle(QOVAButton *button)
 
 // What a selection and a control's edge look like as drawn, measured on
 // the pixels: the selected row of the side menu and its group (4.5:1 for
-// their titles), the set-up's empty password fields (3:1 for their edges)
-// and its chosen country, with the list in use and once Tab has left it
-// (4.5:1); the date under "Installed" on the firmware page (4.5:1); a
+// their titles), the camera's Auto boxes and the set-up's licence box, in
+// the states they show (3:1 for their edges), the set-up's empty password
+// fields (3:1 for their edges) and its chosen country, with the list in use
+// and once Tab has left it (4.5:1 for its name, 3:1 for its row against the
+// rows next to it); the date under "Installed" on the firmware page (4.5:1); a
 // dialog's Cancel and Choose File outlines, a drop-down's outline and an
 // off switch's track on white (3:1); and a focused Choose File's ring,
 // never over its title.
@@ -713,9 +744,54 @@ TEST_F(ContrastFixture, SelectionsAndEmptyFieldEdgesAsDrawnReachTheirRatios)
     measured << Measured{QStringLiteral("off switch \"%1\"'s track").arg(QOVAAccessibility::nameOf(off)),
                          drawnEdgeContrast(off, false), 3.0};
 
+    // The camera settings window's Auto boxes as the camera has them:
+    // checked, and disabled where the camera cannot set a control itself.
+    auto *camera = qobject_cast<QOVACameraSettingsView *>(
+        openPage("STRING_USER_SETTINGS", "STRING_CAMERA_CONTROL", "cameraSettingsView"));
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(waitUntil([&] { return camera->advanceButton()->isVisible() && camera->advanceButton()->isEnabled(); }));
+    click(camera->advanceButton());
+    QPointer<QOVACameraSettingWindow> cameraWindow;
+    ASSERT_TRUE(waitUntil([&] { return (cameraWindow = camera->settingWindow()) && cameraWindow->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !cameraWindow->findChildren<QOVACameraSettingItem *>().isEmpty(); }));
+    ASSERT_TRUE(runPostedEvents());
+    QSet<QString> autoStates;
+    for (QOVACameraSettingItem *item : cameraWindow->findChildren<QOVACameraSettingItem *>()) {
+        QCheckBox *box = item->checkButton();
+        if (!drawnNow(box))
+            continue;
+        const QString state = !box->isEnabled() ? QStringLiteral("disabled")
+                              : box->isChecked() ? QStringLiteral("checked")
+                                                 : QStringLiteral("unchecked");
+        autoStates.insert(state);
+        measured << Measured{QStringLiteral("%1's Auto box's edge, %2").arg(item->titleLabel()->stringValue(), state),
+                             drawnCheckBoxEdge(box), 3.0};
+    }
+    EXPECT_TRUE(autoStates.contains(QStringLiteral("checked")) && autoStates.contains(QStringLiteral("disabled")))
+        << qPrintable(QStringList(autoStates.cbegin(), autoStates.cend()).join(QLatin1Char(' ')));
+    shot(cameraWindow, QStringLiteral("drawn_camera_auto_boxes"));
+    cameraWindow->cancelSettings();
+    ASSERT_TRUE(waitUntil([&] { return !cameraWindow || !cameraWindow->isVisible(); }));
+
     plugPending(sim::Family::Orbrin, "ORS2", "1.0.2.7");
     QOVASetupWizardController *w = openWizard(QStringLiteral("ORS2"));
     ASSERT_TRUE(w);
+    // The licence terms' box on the page's white: as it opens, with the
+    // keyboard's focus, and checked.
+    QCheckBox *terms = w->signInView()->agreementButton();
+    ASSERT_TRUE(drawnNow(terms) && !terms->isChecked());
+    measured << Measured{QStringLiteral("licence box's edge"), drawnCheckBoxEdge(terms), 3.0};
+    terms->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(terms, Qt::Key_Shift);   // the keyboard is in use
+    ASSERT_TRUE(runPostedEvents());
+    measured << Measured{QStringLiteral("licence box's edge, focused"), drawnCheckBoxEdge(terms), 3.0};
+    shot(mainWindow(), QStringLiteral("drawn_licence_box_focused"));
+    QTest::keyClick(terms, Qt::Key_Space);
+    ASSERT_TRUE(runPostedEvents());
+    ASSERT_TRUE(terms->isChecked());
+    terms->clearFocus();
+    measured << Measured{QStringLiteral("licence box's edge, checked"), drawnCheckBoxEdge(terms), 3.0};
+    shot(mainWindow(), QStringLiteral("drawn_licence_box_checked"));
     signIn(w, QStringLiteral("admin"));
     ASSERT_TRUE(runPostedEvents());
     // The new password's fields, empty and without the focus.
@@ -742,12 +818,16 @@ TEST_F(ContrastFixture, SelectionsAndEmptyFieldEdgesAsDrawnReachTheirRatios)
     ASSERT_TRUE(runPostedEvents());
     measured << Measured{QStringLiteral("chosen country \"%1\", the list in use").arg(country),
                          drawnTextContrast(table, rowArea()), 4.5};
+    measured << Measured{QStringLiteral("chosen country's row among the others, the list in use"),
+                         drawnRowContrast(table, 80), 3.0};
     shot(mainWindow(), QStringLiteral("drawn_country_in_use"));
     QTest::keyClick(table, Qt::Key_Tab);
     ASSERT_TRUE(runPostedEvents());
     ASSERT_FALSE(table->hasFocus());
     measured << Measured{QStringLiteral("chosen country \"%1\", Tab gone on").arg(country),
                          drawnTextContrast(table, rowArea()), 4.5};
+    measured << Measured{QStringLiteral("chosen country's row among the others, Tab gone on"),
+                         drawnRowContrast(table, 80), 3.0};
     shot(mainWindow(), QStringLiteral("drawn_country_left"));
 
     // The date under "Installed" on the firmware page, small as it is.

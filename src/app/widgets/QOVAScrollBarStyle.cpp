@@ -1,10 +1,13 @@
 #include "QOVAScrollBarStyle.h"
 
 #include "QOVAColor.h"
+#include "QOVAFocus.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QPainterPath>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 
 #include <algorithm>
@@ -148,6 +151,60 @@ void QOVAScrollBarStyle::drawComplexControl(ComplexControl control, const QStyle
         painter->setBrush(active ? activeThumbColor() : thumbColor());
         const QRectF thumb = QRectF(slider).adjusted(kThumbMargin, kThumbMargin, -kThumbMargin, -kThumbMargin);
         painter->drawRoundedRect(thumb, kThumbRadius, kThumbRadius);
+    }
+    painter->restore();
+}
+
+QColor QOVAScrollBarStyle::checkBoxEdgeColor(bool enabled)
+{
+    // 4.5:1 on white (3.9:1 on the platform's light grey window); disabled
+    // 3.7:1 on white.
+    return colorWithString(QLatin1String(enabled ? "767676" : "858585"), 1.0);
+}
+
+void QOVAScrollBarStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                       const QWidget *widget) const
+{
+    if (element != PE_IndicatorCheckBox || !qstyleoption_cast<const QStyleOptionButton *>(option)) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const bool enabled = option->state & State_Enabled;
+    const QColor around = option->palette.color(QPalette::Window);
+    // The inside: the field colour, a light grey while pressed (the edge
+    // keeps 3:1 on it) and when disabled.
+    QColor fill = option->palette.color(QPalette::Active, QPalette::Base);
+    if (!enabled)
+        fill = colorWithString(QStringLiteral("f4f4f4"), 1.0);
+    else if (option->state & State_Sunken)
+        fill = colorWithString(QStringLiteral("e0e0e0"), 1.0);
+    const bool focused = enabled && (widget ? QOVAFocus::showsFocus(widget)
+                                            : (option->state & State_HasFocus)
+                                                  && (option->state & State_KeyboardFocusChange));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->setPen(QPen(checkBoxEdgeColor(enabled), 1));
+    painter->setBrush(fill);
+    painter->drawRect(box);
+    if (focused) {
+        // The kit's ring colour, two points wide, over the edge.
+        painter->setPen(QPen(QOVAFocus::ringColor({fill, around}), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option->rect).adjusted(1, 1, -1, -1));
+    }
+    const QColor mark = enabled ? option->palette.color(QPalette::Active, QPalette::Text) : checkBoxEdgeColor(false);
+    const QRectF r = QRectF(option->rect).adjusted(3, 3, -3, -3);
+    if (option->state & State_NoChange) {
+        painter->fillRect(QRectF(r.left(), r.center().y() - 1, r.width(), 2), mark);
+    } else if (option->state & State_On) {
+        QPainterPath tick;
+        tick.moveTo(r.left(), r.top() + r.height() * 0.5);
+        tick.lineTo(r.left() + r.width() * 0.38, r.bottom() - r.height() * 0.1);
+        tick.lineTo(r.right(), r.top() + r.height() * 0.1);
+        painter->setPen(QPen(mark, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(tick);
     }
     painter->restore();
 }

@@ -3,7 +3,10 @@
 // light track, no arrow buttons. The platform's light handle in a darker
 // groove reads the wrong way round (the groove is taken for the part that
 // moves). A proxy of the application's style, so every other control keeps
-// the platform's look and only scroll bars change.
+// the platform's look and only scroll bars change, and the box of a check
+// box: the platform's edge, a light grey, is under 2:1 on white; here it
+// keeps 3:1 against the box's inside and the window around it in every
+// state shown (checked or not, pressed, focused, disabled).
 
 #include <QProxyStyle>
 
@@ -33,4 +36,10 @@ public:
                                      const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+
+    // A check box's edge: enabled, and disabled (lighter, still 3:1 on
+    // white and on the disabled box's fill).
+    static QColor checkBoxEdgeColor(bool enabled);
 };
