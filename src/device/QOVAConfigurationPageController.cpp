@@ -12,16 +12,73 @@
 #include "log/log.h"
 #include "models/DeviceInfoModel.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
 // The most of a device's own reason a toast shows (device text is bounded,
 // and elided when longer).
 constexpr int kDeviceReasonChars = 120;
+
+// Holds an end until a window of the application has the keys again, then
+// tells it once that window's focus has been told.
+class KeysBack : public QObject {
+public:
+    explicit KeysBack(std::function<void()> tell)
+        : QObject(QCoreApplication::instance())
+        , m_tell(std::move(tell))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::WindowActivate || !m_tell || !watched->isWidgetType()
+            || !static_cast<QWidget *>(watched)->isWindow())
+            return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        // The activation gives the window's focus after its activation
+        // event: told after both.
+        QTimer::singleShot(0, this, [this] {
+            const std::function<void()> tell = std::exchange(m_tell, {});
+            deleteLater();
+            tell();
+        });
+        return false;
+    }
+
+private:
+    std::function<void()> m_tell;
+};
+
+// An import's end comes moments after its file chooser closed: while the
+// window manager has not yet handed the keys back to the window the
+// chooser came from, no window of the application has them, and a screen
+// reader that is behind (a loaded desktop) still holds the chooser's many
+// closing events unread when that window's activation and focus arrive; it
+// then drops what it has not read but the focus, the end's toast with it.
+// So the end is told at once while a window of the application has the
+// keys, else as soon as one has them again, after its focus. (Keys taken
+// by another program meanwhile: the end is told on coming back.)
+void tellWithTheKeys(std::function<void()> tell)
+{
+    if (QApplication::activeWindow()) {
+        tell();
+        return;
+    }
+    QOVA_LOG(INFO, UI, "The import's end waits for the keys to come back to the application");
+    new KeysBack(std::move(tell));
+}
 
 } // namespace
 
@@ -93,17 +150,23 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
                                       && end.failure.cause() != QOVAFailure::Cause::Departed;
             if ((end.end == QOVADeviceRequests::End::Done || mayHaveTaken) && !*readByPage)
                 readNameAgain(end.subject);
+            if (end.end == QOVADeviceRequests::End::Done) {
+                tellWithTheKeys([text = QOVADeviceRequests::endText(end), subject = end.subject] {
+                    QOVANotificationWindow::showNew(true, text, subject);
+                });
+                return true;
+            }
             // The device's own reason (a file of another family, no setting
             // it knows) is said with the refusal.
             const QString said = end.failure.text().simplified();
-            if (end.end != QOVADeviceRequests::End::Refused || said.isEmpty())
+            if (end.end != QOVADeviceRequests::End::Refused)
                 return false;
-            QOVANotificationWindow::showNew(false,
-                                            qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED")
-                                                .arg(said.size() > kDeviceReasonChars
-                                                         ? said.left(kDeviceReasonChars - 1) + QChar(0x2026)
-                                                         : said),
-                                            end.subject);
+            const QString text = said.isEmpty() ? QOVADeviceRequests::endText(end)
+                                                : qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED")
+                                                      .arg(said.size() > kDeviceReasonChars
+                                                               ? said.left(kDeviceReasonChars - 1) + QChar(0x2026)
+                                                               : said);
+            tellWithTheKeys([text, subject = end.subject] { QOVANotificationWindow::showNew(false, text, subject); });
             return true;
         });
 }

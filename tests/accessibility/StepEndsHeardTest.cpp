@@ -19,6 +19,8 @@
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAPresetView.h"
+#include "certificates/QOVACertificateFilePanels.h"
+#include "device/QOVADeviceRequests.h"
 #include "certificates/QOVACertificatesView.h"
 #include "certificates/QOVACreateCertificateWindow.h"
 #include "camera/QOVACameraSettingWindow.h"
@@ -26,13 +28,16 @@
 #include "network/QOVAIPV4Window.h"
 #include "network/QOVAWiFiSimpleWindow.h"
 #include "network/QOVANetworkView.h"
+#include "settings/QOVAConfigurationView.h"
 #include "menu/QOVASubTabCell.h"
 #include "setup/QOVAHalvexPasswordView.h"
 #include "setup/QOVAHalvexSignInView.h"
 #include "setup/QOVASetupWizardController.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -393,6 +398,95 @@ TEST_F(StepEndsFixture, DevicesThatComeAndGoAreSaidOnceByName)
         EXPECT_EQ(heard.said().count(said), 1) << qPrintable(heard.transcript());
         EXPECT_EQ(name.contains(QLatin1String(change.serial)), change.withSerial) << qPrintable(name);
     }
+}
+
+namespace {
+
+// A chooser as the desktop's is: a window of its own that has the keys
+// while it is open and gives them up as it closes. The window it came from
+// has them again only once the window manager hands them back (the test,
+// here).
+class ChooserWindow : public QOVACertificateFilePanels {
+public:
+    void chooseFile(const QStringList &, Completion done) override
+    {
+        m_done = std::move(done);
+        m_window = new QDialog(QApplication::activeWindow());
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+        m_window->setWindowTitle(QStringLiteral("Open"));
+        m_window->show();
+        m_window->activateWindow();
+    }
+    void saveFile(const QString &, const QStringList &, Completion done) override
+    {
+        QTimer::singleShot(0, [done] { done(std::nullopt); });
+    }
+    QDialog *window() const { return m_window; }
+    // The user chose the file: the chooser closes, then answers.
+    void choose(const QString &path)
+    {
+        m_window->close();
+        std::exchange(m_done, {})(path);
+    }
+
+private:
+    QPointer<QDialog> m_window;
+    Completion m_done;
+};
+
+} // namespace
+
+// An import's end comes moments after its chooser closed, while no window
+// of the application has the keys: it is said once they are back in the
+// page's window and its focus has been said, and not before (a screen
+// reader still reading the chooser's close would drop it for that focus).
+TEST_F(StepEndsFixture, AnImportsEndIsSaidOnceTheKeysAreBack)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORIMP", "1.3.0.5");
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORIMP")));
+    auto *page = qobject_cast<QOVAConfigurationView *>(
+        openPage("STRING_ADMIN_SETTINGS", "STRING_CONFIGURATION", "configurationView"));
+    ASSERT_TRUE(page && page->configurationDelegate());
+    // A file the device takes: its own configuration.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ORIMPConfig.xml"));
+    page->configurationDelegate()->getConfigFile(page, file);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(file).size() > 0; }));
+    waitOutTheNews();
+
+    auto chooser = std::make_shared<ChooserWindow>();
+    QOVACertificateFilePanels::setShared(chooser);
+    struct Restore {
+        ~Restore() { QOVACertificateFilePanels::setShared(nullptr); }
+    } restore;
+    activate(mainWindow());
+    ASSERT_TRUE(keyboard::tabTo(page->importConfigFileButton()));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return chooser->window() && QApplication::activeWindow() == chooser->window(); }));
+
+    const QString imported = qtTrId("NOTIFICATION_IMPORT_CONFIG_SUCCESSED");
+    reader::Heard heard;
+    chooser->choose(file);
+    ASSERT_TRUE(waitUntil([&] { return !chooser->window(); }));
+    ASSERT_EQ(QApplication::activeWindow(), nullptr) << "the keys came back with the chooser's close";
+    // The device has taken the file and its end has run: nothing said yet.
+    ASSERT_TRUE(waitUntil([&] { return !QOVADeviceRequests::isUnderWay(QStringLiteral("ORIMP"), QOVAUserRequest::ConfigImport); }));
+    ASSERT_TRUE(answeredSoFar(QStringLiteral("ORIMP")));
+    EXPECT_FALSE(heard.heard(imported)) << qPrintable(heard.transcript());
+
+    // The window manager hands the keys back: the focus is said, then the end.
+    activate(mainWindow());
+    EXPECT_TRUE(heard.waitFor(imported)) << "heard: " << qPrintable(heard.transcript());
+    EXPECT_EQ(heard.focused().value(0),
+              QAccessible::queryAccessibleInterface(page->importConfigFileButton())->text(QAccessible::Name))
+        << qPrintable(heard.focused().join(QStringLiteral(" | ")));
+    EXPECT_TRUE(toastHolds(imported));
+    shot(mainWindow(), QStringLiteral("import_end_after_keys_back"));
+    waitOutTheNews();
+    const auto times = std::count_if(heard.said().cbegin(), heard.said().cend(),
+                                     [&](const QString &line) { return line.contains(imported); });
+    EXPECT_EQ(times, 1) << qPrintable(heard.transcript());
 }
 
 namespace {
