@@ -4,7 +4,9 @@ manager and Orca (desktop_session.py): each row takes its steps, then waits
 for Orca to say the end, in what it said after the row's last key.
 
 One application start serves the whole table; a row starts where the row
-before it left the focus. Its first row updates two small cameras at once
+before it left the focus. Its last rows walk the set-up wizards of a network
+camera and a video bar to their network steps and save or join there. Its
+first row updates two small cameras at once
 (Update All, with the loopback update server): each camera's end is said
 once, under its device, wherever the focus is, while both rows change at
 the same moments; such a row's end is a list of texts, each said once.
@@ -26,6 +28,18 @@ DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "certifica
 
 # Two small cameras of one name, told apart by their serial numbers.
 CAMERAS = ("PRK1", "PRK2")
+# A network camera and a video bar whose set-up is pending (their wizards'
+# rows come last: the set-up keeps Tab from the navigation bar's tabs).
+SETUP = ("VSEH1.01", "OREH1")
+
+
+def walk_setup(tile):
+    """From the device list into a pending device's set-up, by keys, up to
+    its network step (the step's first field has the keys)."""
+    return ["tabto:" + tile, "key:Return", "focus:Password", "type:admin", "tabto:I accept", "key:space",
+            "tabto:Sign In", "key:Return", "focus:Current Password", "type:admin", "key:Tab", "type:Abcdefg1",
+            "key:Tab", "type:Abcdefg1", "key:Return", "focus:Select Your Country", "key:Down", "tabto:Next",
+            "key:Return", "focus:Device Name", "key:Return", "focus:Network"]
 
 
 def install(name):
@@ -64,6 +78,19 @@ def rows(home):
           "said:Reset push button"], "key:Return", "Cancel", "alert Factory Reset"),
         ("The device's going after its reset is said with its name",
          ["key:shift+Tab", "said:Reset push button"], "key:Return", None, "Halvex"),
+        # The set-up's windows close on Return, and their save is said on
+        # the network step, as the device's network page says it.
+        ("The set-up's IPv4 save is said",
+         walk_setup("Tolm") + ["tabto:Ethernet IPv4", "key:Return", "window:IPv4 Network"], "key:Return",
+         "Ethernet IPv4", "Saved successfully."),
+        ("The set-up's 802.1X save is said",
+         ["tabto:Ethernet Security", "key:Return", "window:Ethernet Security"], "key:Return",
+         "Ethernet Security", "Saved successfully."),
+        # A join the device took is said with its network, under the device.
+        ("The set-up's Wi-Fi join is said",
+         ["tabto:Back to the device list", "key:Return", "name:Device list"] + walk_setup(SETUP[1])
+         + ["key:Down", "focus:None", "downto:Meeting Room", "key:Return", "focus:Password",
+            "type:pw 12345678"], "key:Return", None, "Connected to Meeting Room."),
     ]
 
 
@@ -71,7 +98,8 @@ def main():
     if len(sys.argv) != 3:
         print("usage: ends_heard.py APPLICATION SIMFW", file=sys.stderr)
         return 2
-    devices = ",".join(["orbrin:ORKB1"] + ["pirok:" + serial for serial in CAMERAS])
+    devices = ",".join(["orbrin:ORKB1"] + ["pirok:" + serial for serial in CAMERAS]
+                       + ["vasko:%s:oob" % SETUP[0], "orbrin:%s:oob" % SETUP[1]])
     try:
         session = Session(sys.argv[1], devices, orca=True, simfw=sys.argv[2])
     except SessionError as e:
