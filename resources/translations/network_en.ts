@@ -172,8 +172,8 @@
         <translation>Don't validate</translation>
     </message>
     <message id="NOTIFICATION_WIFI_JOINED">
-        <source>Connected to %1.</source>
-        <translation>Connected to %1.</translation>
+        <source>The device took the network %1 and is joining it.</source>
+        <translation>The device took the network %1 and is joining it.</translation>
     </message>
     <message id="NOTIFICATION_WIFI_JOIN_ERROR">
         <source>The device could not join the network.</source>

@@ -83,12 +83,16 @@ void QOVAHalvexOOBViewController::connectOOBWifiWithNetWorkName(const QJsonObjec
     }
     // A join that the device took is told under its name, wherever the
     // user is by then, as the device's Wi-Fi page tells it (its refusal is
-    // the row's). The page's status line alone is not read until the focus
-    // comes back to it.
+    // the row's); the connection it comes to is said as the page's status
+    // line shows it (the line alone is not read until the focus comes back
+    // to it).
+    QPointer<QOVAHalvexOOBViewController> self(this);
     askOfDevice(QOVAUserRequest::SetupWifiJoin, params, {},
-                [network = params.value(QStringLiteral("ssid")).toString()](const QOVADeviceRequests::Ended &end) {
+                [self, network = params.value(QStringLiteral("ssid")).toString()](const QOVADeviceRequests::Ended &end) {
                     if (end.end != QOVADeviceRequests::End::Done)
                         return false;
+                    if (self && self->isActive() && self->m_wifiView)
+                        self->m_wifiView->sayConnectionTo(network);
                     QOVANotificationWindow::showNew(true, qtTrId("NOTIFICATION_WIFI_JOINED").arg(network),
                                                     end.subject);
                     return true;

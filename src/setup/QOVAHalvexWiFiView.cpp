@@ -280,7 +280,9 @@ void QOVAHalvexWiFiView::updateOOBWiFiStatus(const std::shared_ptr<const WiFiSta
             setNextEnabled(true);
             QOVA_LOG(INFO, HID, "The Orbrin WiFi Have been Connected!");
             m_wifiPromptImageView->setImageName(QStringLiteral("icon_wifi_strong"));
-            showPrompt(QStringLiteral("%1  |  %2").arg(qtTrId("STRING_CONNECTED"), model->main_ip_address), "0077bd");
+            const QString connected =
+                QStringLiteral("%1  |  %2").arg(qtTrId("STRING_CONNECTED"), model->main_ip_address);
+            showPrompt(connected, "0077bd");
             if (info && info->mWifiSsid && info->mWifiSsid->octets) {
                 // A name that cannot be read (an entry outside a byte, or
                 // none at all) leaves the last known name in place.
@@ -292,6 +294,12 @@ void QOVAHalvexWiFiView::updateOOBWiFiStatus(const std::shared_ptr<const WiFiSta
                     m_oobWifiSelectButton->insertItemWithTitle(*name, 0);
                     m_oobWifiSelectButton->selectItemAtIndex(0);
                 }
+            }
+            // The join the device took has come to a connection: said once,
+            // as the status line shows it.
+            if (m_connectionToSay && m_ssid == m_connectionToSay) {
+                m_connectionToSay.reset();
+                QOVAAccessibility::announce(m_wifiPromptLabel, connected);
             }
         } else {
             setNextEnabled(false);

@@ -59,6 +59,10 @@ public:
     void updateOOBWiFiList(const std::shared_ptr<const WifiInfoModel> &model);
     void wifiSignalDisplay(qint64 strength);
 
+    // The device took a join of that network: the status that next reports
+    // it connected is said (the join's own end says only that it joins).
+    void sayConnectionTo(const QString &network) { m_connectionToSay = network; }
+
     // The connected network's name as last reported (none before).
     const std::optional<QString> &ssid() const { return m_ssid; }
     std::shared_ptr<const WifiInfoModel> wifiInfoModel() const { return m_wifiInfoModel; }
@@ -133,6 +137,7 @@ private:
     QOVAWeakDelegate<QOVAHalvexWiFiViewDelegate> m_delegate;
     std::shared_ptr<const WifiInfoModel> m_wifiInfoModel;
     std::optional<QString> m_ssid;
+    std::optional<QString> m_connectionToSay;
     QTimer *m_oobWiFiListTimer = nullptr;
     qint64 m_timerCount = 0;
     bool m_stopped = false;

@@ -545,6 +545,8 @@ TEST_F(WizardStepEndsFixture, NetworkStepEndsAreSaidOnce)
         QString said;
         bool toast;   // seen as well (else said unseen: the page shows it)
         std::function<bool()> deviceHolds;
+        // Said once more, after it (a join's connection, as the page shows it).
+        QString thenSaid = QString();
     } rows[] = {
         {"the camera's IPv4 window saved",
          [&]() -> QWidget * {
@@ -581,7 +583,8 @@ TEST_F(WizardStepEndsFixture, NetworkStepEndsAreSaidOnce)
              QTest::keyClicks(windows.first()->pwdTextView()->securePwdTextField(), QStringLiteral("pw 12345678"));
              return windows.first()->joinButton();
          },
-         joined, true, [&] { return bar.state->connectedSsid() == QLatin1String("Meeting Room"); }},
+         joined, true, [&] { return bar.state->connectedSsid() == QLatin1String("Meeting Room"); },
+         qtTrId("STRING_CONNECTED") + QStringLiteral("  |  ")},
     };
 
     for (const Row &row : rows) {
@@ -601,5 +604,13 @@ TEST_F(WizardStepEndsFixture, NetworkStepEndsAreSaidOnce)
                                          [&](const QString &line) { return line.contains(row.said); });
         EXPECT_EQ(times, 1) << qPrintable(heard.transcript());
         EXPECT_TRUE(waitUntil(row.deviceHolds));
+        if (!row.thenSaid.isEmpty()) {
+            EXPECT_TRUE(heard.waitFor(row.thenSaid)) << "heard: " << qPrintable(heard.transcript());
+            waitOutTheNews();
+            EXPECT_EQ(std::count_if(heard.said().cbegin(), heard.said().cend(),
+                                    [&](const QString &line) { return line.contains(row.thenSaid); }),
+                      1)
+                << qPrintable(heard.transcript());
+        }
     }
 }

@@ -90,7 +90,7 @@ def rows(home):
         ("The set-up's Wi-Fi join is said",
          ["tabto:Back to the device list", "key:Return", "name:Device list"] + walk_setup(SETUP[1])
          + ["key:Down", "focus:None", "downto:Meeting Room", "key:Return", "focus:Password",
-            "type:pw 12345678"], "key:Return", None, "Connected to Meeting Room."),
+            "type:pw 12345678"], "key:Return", None, "The device took the network Meeting Room and is joining it."),
     ]
 
 
