@@ -58,21 +58,21 @@ bool toastHolds(const QString &text)
     return false;
 }
 
+// Returns once news of an event just heard would have been heard again if
+// it were told twice: the toasts shown have had their life (the longest the
+// application gives news of one event), and every single-shot timer of up
+// to a second that the event started has fired and what it posted has run.
+void waitOutTheNews()
+{
+    EXPECT_TRUE(waitUntil([] {
+        const auto shown = QOVANotificationWindow::toasts();
+        return std::none_of(shown.cbegin(), shown.cend(), [](QWidget *toast) { return toast->isVisible(); });
+    }));
+    EXPECT_TRUE(runTimersStartedBefore(1000));
+}
+
 class StepEndsFixture : public CameraPageFixture {
 protected:
-    // Returns once news of an event just heard would have been heard again
-    // if it were told twice: the toasts shown have had their life (the
-    // longest the application gives news of one event), and every
-    // single-shot timer of up to a second that the event started has fired
-    // and what it posted has run.
-    void waitOutTheNews()
-    {
-        EXPECT_TRUE(waitUntil([] {
-            const auto shown = QOVANotificationWindow::toasts();
-            return std::none_of(shown.cbegin(), shown.cend(), [](QWidget *toast) { return toast->isVisible(); });
-        }));
-        EXPECT_TRUE(runTimersStartedBefore(1000));
-    }
     void activate(QWidget *window)
     {
         window->activateWindow();
@@ -491,18 +491,7 @@ TEST_F(StepEndsFixture, AnImportsEndIsSaidOnceTheKeysAreBack)
 
 namespace {
 
-class WizardStepEndsFixture : public wizardtest::WizardFixture {
-protected:
-    // As StepEndsFixture's: news said twice would have come by now.
-    void waitOutTheNews()
-    {
-        EXPECT_TRUE(waitUntil([] {
-            const auto shown = QOVANotificationWindow::toasts();
-            return std::none_of(shown.cbegin(), shown.cend(), [](QWidget *toast) { return toast->isVisible(); });
-        }));
-        EXPECT_TRUE(runTimersStartedBefore(1000));
-    }
-};
+class WizardStepEndsFixture : public wizardtest::WizardFixture {};
 
 } // namespace
 
@@ -573,15 +562,7 @@ TEST_F(WizardStepEndsFixture, NetworkStepEndsAreSaidOnce)
                  return nullptr;
              walkToName(wizard);
              nameDevice(wizard, QStringLiteral("Board Room"));
-             auto *wifi = qobject_cast<QOVAHalvexWiFiView *>(wizard->topPage());
-             if (!wifi || !waitUntil([&] { return wifi->oobWifiSelectButton()->count() > 1; }))
-                 return nullptr;
-             pick(wifi->oobWifiSelectButton(), QStringLiteral("Meeting Room"));
-             const auto windows = shownWindows<QOVAWiFiSimpleWindow>(mainWindow());
-             if (windows.size() != 1)
-                 return nullptr;
-             QTest::keyClicks(windows.first()->pwdTextView()->securePwdTextField(), QStringLiteral("pw 12345678"));
-             return windows.first()->joinButton();
+             return typeJoin(wizard, QStringLiteral("Meeting Room"), QStringLiteral("pw 12345678"));
          },
          joined, true, [&] { return bar.state->connectedSsid() == QLatin1String("Meeting Room"); },
          qtTrId("STRING_CONNECTED") + QStringLiteral("  |  ")},

@@ -16,6 +16,7 @@
 #include "QOVAHalvexWiFiView.h"
 #include "QOVAOOBVaskoNetworkView.h"
 #include "QOVAVaskoOOBViewController.h"
+#include "network/QOVAWiFiSimpleWindow.h"
 
 #include "QOVAButton.h"
 #include "QOVANotificationWindow.h"
@@ -217,6 +218,22 @@ protected:
         if (expectMove) {
             ASSERT_TRUE(waitTop(w, Step::Network));
         }
+    }
+
+    // On the video bar's Wi-Fi step: picks the network and types its
+    // password in the join window it opens; returns that window's Join
+    // button (none: the list or the window never came).
+    QWidget *typeJoin(QOVASetupWizardController *w, const QString &network, const QString &password)
+    {
+        auto *wifi = qobject_cast<QOVAHalvexWiFiView *>(w->topPage());
+        if (!wifi || !waitUntil([&] { return wifi->oobWifiSelectButton()->count() > 1; }))
+            return nullptr;
+        pick(wifi->oobWifiSelectButton(), network);
+        const auto windows = shownWindows<QOVAWiFiSimpleWindow>(mainWindow());
+        if (windows.size() != 1)
+            return nullptr;
+        QTest::keyClicks(windows.first()->pwdTextView()->securePwdTextField(), password);
+        return windows.first()->joinButton();
     }
 
     void clickBar(QOVASetupWizardController *w, int which)

@@ -80,16 +80,11 @@ TEST_F(WizardWrites, AreToldUnderTheDeviceWhereverTheUserIs)
          {"hold-reply", "PUT", "wifi"},
          [](sim::SimCatalogueRequestHandler &state) { state.setWifiJoin(sim::SimCatalogueRequestHandler::WifiJoin::Refused); },
          [&](QOVASetupWizardController *w) -> QWidget * {
-             auto *wifi = qobject_cast<QOVAHalvexWiFiView *>(w->topPage());
-             if (!wifi || !waitUntil([&] { return wifi->oobWifiSelectButton()->count() > 1; }))
+             QWidget *join = typeJoin(w, QStringLiteral("Meeting Room"), QStringLiteral("pw 12345678"));
+             if (!join)
                  return nullptr;
-             pick(wifi->oobWifiSelectButton(), QStringLiteral("Meeting Room"));
-             const auto windows = shownWindows<QOVAWiFiSimpleWindow>(mainWindow());
-             if (windows.size() != 1)
-                 return nullptr;
-             QTest::keyClicks(windows.first()->pwdTextView()->securePwdTextField(), QStringLiteral("pw 12345678"));
-             clickAndSettle(windows.first()->joinButton());
-             return wifi->oobWifiSelectButton();
+             clickAndSettle(join);
+             return qobject_cast<QOVAHalvexWiFiView *>(w->topPage())->oobWifiSelectButton();
          },
          "wifi", "PUT", true, false, false, "NOTIFICATION_WIFI_JOIN_ERROR",
          [](const SimHandle &bar) { return bar.state->connectedSsid().isEmpty(); }},
