@@ -283,6 +283,10 @@ TEST_F(RequestEnds, AfterASaveOfUnknownEndTheNameShownFollowsTheDevice)
         const QString serial = QLatin1String(c.serial);
         SimHandle bar = plugDevice(sim::Family::Orbrin, serial, QStringLiteral("1.3.0.5"), kName);
         ASSERT_TRUE(bar);
+        // The firmware page reads the bar's information as its row comes: that
+        // read goes out (and is answered, the device answering in order)
+        // before the Save, so the read failed below is the name's.
+        ASSERT_TRUE(firmwarePageHeard(serial));
         ASSERT_TRUE(openDevicePage(serial));
         QOVAOrbrinGeneralView *view = generalWithName(QStringLiteral("Atrium"));
         ASSERT_TRUE(view && view->saveButton()->isEnabled());
