@@ -265,13 +265,6 @@ void Request::finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, 
 // device's family), nothing went out: the request was never routed.
 using Routed = std::shared_ptr<const char>;
 
-// Whether the callbacks handed on are gone (nothing holds the token but
-// what the caller held, already let go).
-bool dropped(const std::weak_ptr<const char> &watch)
-{
-    return watch.expired();
-}
-
 // The device layer dropped the request's callbacks without sending it:
 // nothing changed. A device no longer listed left before it was sent.
 void endUnrouted(const std::shared_ptr<Request> &request, const char *what)
@@ -304,7 +297,7 @@ void send(const std::shared_ptr<Request> &request, const QJsonObject &fields)
             request->finish(QOVADeviceRequests::endOf(failure), {}, failure);
         });
     routed.reset();
-    if (dropped(watch)) {
+    if (watch.expired()) {
         // Nothing was handed to the device: the write did not go.
         request->sending = false;
         endUnrouted(request, "request");
@@ -368,7 +361,7 @@ bool QOVADeviceRequests::ask(const Asked &asked, const DeviceEnd &deviceEnd, QOb
                             failure.isDeparture() ? QOVAFailure::leftUnsent(failure.text()) : failure);
         });
     routed.reset();
-    if (dropped(watch))
+    if (watch.expired())
         endUnrouted(request, "read its write needs first");
     return true;
 }

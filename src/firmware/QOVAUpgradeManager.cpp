@@ -93,11 +93,6 @@ QOVAError QOVAUpgradeManager::fileRefusedError(FileRefusal refusal)
         qtTrId(another ? "STRING_UPDATE_FILE_OTHER_DEVICE" : "STRING_UPDATE_FILE_FAILED_CHECK"), true);
 }
 
-QOVAFailure QOVAUpgradeManager::failureOf(const QOVAError &error)
-{
-    return error.failure();
-}
-
 bool QOVAUpgradeManager::mayHaveInstalled(const QOVAFailure &failure)
 {
     // The failure's own judgement: sent, or maybe, with no refusal back.

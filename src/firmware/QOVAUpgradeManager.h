@@ -72,8 +72,6 @@ public:
     // another device, or it failed its check; the description says which.
     enum class FileRefusal { AnotherDevice, FailedCheck };
     static QOVAError fileRefusedError(FileRefusal refusal);
-    // What became of an update that failed: the failure its error carries.
-    static QOVAFailure failureOf(const QOVAError &error);
     // Whether the device may run the new firmware after an update that
     // failed so: some of it may have reached the device and no refusal
     // came back.

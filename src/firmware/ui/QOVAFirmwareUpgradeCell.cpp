@@ -392,10 +392,10 @@ QString QOVAFirmwareUpgradeCell::failureWords(const QOVAFirmwareModel &row)
         return row.updateError->localizedDescription();
     const QOVAFailure failure =
         row.updateFailure.value_or(row.updateError ? row.updateError->failure() : QOVAFailure());
-    if (QOVAUpgradeManager::mayHaveInstalled(failure))
-        return QOVAUpgradeManager::wordsOf(failure);
-    // The camera's own tip stands for an update that did not take.
-    return row.type == 4 ? qtTrId("STRING_VASKO_DFU_TIP") : QOVAUpgradeManager::wordsOf(failure);
+    // The camera's own tip stands for an update that surely did not take.
+    if (row.type == 4 && !QOVAUpgradeManager::mayHaveInstalled(failure))
+        return qtTrId("STRING_VASKO_DFU_TIP");
+    return QOVAUpgradeManager::wordsOf(failure);
 }
 
 // A download or an installation holds Update for minutes. A focus the row

@@ -545,7 +545,7 @@ void QOVAFirmwareViewController::flashFailed(const QOVAFirmwareModelRef &row, co
     endUpdate(row);
     row->upgradeState = 8;
     row->updateError = error;
-    row->updateFailure = QOVAUpgradeManager::failureOf(error);
+    row->updateFailure = error.failure();
     QOVA_LOG(INFO, UI, "The flash of %s ended: %s", qUtf8Printable(row->serialNumber),
              qUtf8Printable(row->updateFailure->text()));
     if (error.code() == 2 || gone) {

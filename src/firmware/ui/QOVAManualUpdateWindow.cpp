@@ -283,9 +283,9 @@ QString QOVAManualUpdateWindow::failureText(const QOVAError &error) const
     if (error.hasOwnWords())
         return error.localizedDescription();
     // A flash that may have installed the firmware is never told as failed.
-    if (QOVAUpgradeManager::mayHaveInstalled(error.failure()))
-        return QOVAUpgradeManager::wordsOf(error.failure());
-    return m_localDFU ? QOVAUpgradeManager::wordsOf(error.failure()) : qtTrId("STRING_MANUAL_UPDATE_FAILED");
+    if (!m_localDFU && !QOVAUpgradeManager::mayHaveInstalled(error.failure()))
+        return qtTrId("STRING_MANUAL_UPDATE_FAILED");
+    return QOVAUpgradeManager::wordsOf(error.failure());
 }
 
 void QOVAManualUpdateWindow::close()

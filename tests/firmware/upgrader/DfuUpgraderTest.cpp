@@ -520,7 +520,7 @@ TEST_F(DfuUpgraderTest, FaultsEndTheJobOnceWithTheirCodeAndStatuses)
         ASSERT_EQ(job.failures().size(), 1u);
         EXPECT_EQ(job.failures().front().code(), c.code);
         EXPECT_EQ(job.failures().front().localizedDescription(), QLatin1String(c.description));
-        EXPECT_EQ(QOVAFailure::causeName(QOVAUpgradeManager::failureOf(job.failures().front()).cause()),
+        EXPECT_EQ(QOVAFailure::causeName(job.failures().front().failure().cause()),
                   QOVAFailure::causeName(c.cause));
         EXPECT_EQ(p.handler->requests().size(), requestsAtOutcome);
         EXPECT_EQ(job.progress().size(), job.progressAtOutcome());
@@ -622,7 +622,7 @@ TEST_F(DfuUpgraderTest, DeviceThatRestartsAfterTheLastBlockIsJudgedByTheVersionI
             ASSERT_EQ(job.failures().size(), 1u);
             EXPECT_EQ(job.failures().front().code(), *c.failureCode);
             EXPECT_EQ(job.failures().front().localizedDescription(), QLatin1String(c.description));
-            EXPECT_EQ(QOVAFailure::causeName(QOVAUpgradeManager::failureOf(job.failures().front()).cause()),
+            EXPECT_EQ(QOVAFailure::causeName(job.failures().front().failure().cause()),
                       QOVAFailure::causeName(c.cause));
             if (c.keepOldFirmware) {
                 EXPECT_EQ(p.device->firmwareVersion(), versionBefore);
