@@ -876,6 +876,7 @@ std::vector<Row> makeRows()
         row.notKnownText = "NOTIFICATION_TIP_LOGIN_NO_ANSWER";
         row.unreadText = "NOTIFICATION_TIP_LOGIN_ANSWER_UNREAD";
         row.deviceFailedText = "NOTIFICATION_TIP_LOGIN_DEVICE_ERROR";
+        row.notSentText = "NOTIFICATION_TIP_LOGIN_NOT_SENT";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {
             io()->loginDeviceUsingPassword(ticket, text(f, "password"), serial, put(done), failed);
@@ -914,7 +915,7 @@ std::vector<Row> makeRows()
         row.notKnownText = "NOTIFICATION_TIP_LOGIN_NO_ANSWER";
         row.unreadText = "NOTIFICATION_TIP_LOGIN_ANSWER_UNREAD";
         row.deviceFailedText = "NOTIFICATION_TIP_LOGIN_DEVICE_ERROR";
-        row.notSentText = "NOTIFICATION_TIP_LOGIN_NO_ANSWER";
+        row.notSentText = "NOTIFICATION_TIP_LOGIN_NOT_SENT";
         row.departedText = "NOTIFICATION_UPDATE_DID_NOT_FINISH";
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &f, const QJsonObject &,
                       const Done &done, const Failed &failed) {

@@ -57,6 +57,10 @@ TEST(UserRequestTable, AnEndBeforeAnythingWasSentSaysNothingChanged)
             EXPECT_EQ(end.end, QOVADeviceRequests::End::NotSent);
             const QString text = QOVADeviceRequests::endText(end);
             EXPECT_NE(text, mayNotBeSaved);
+            // Nor that the device did not answer: it was never asked (a row
+            // with one failure text for every end, a download, aside).
+            if (row.notKnownText && !(row.refusedText && qstrcmp(row.notKnownText, row.refusedText) == 0))
+                EXPECT_NE(text, qtTrId(row.notKnownText));
             if (cause.failure.isDeparture() && !row.departedText)
                 EXPECT_EQ(text, QOVADeviceRequests::leftUnsentText(subject.deviceName));
         }

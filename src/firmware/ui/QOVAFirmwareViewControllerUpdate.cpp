@@ -8,6 +8,7 @@
 #include "QOVAFirmwareUpgradeCell.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
+#include "QOVARequestFailureText.h"
 #include "QOVAUpgradeManager.h"
 #include "device/QOVADeviceRequests.h"
 #include "log/log.h"
@@ -577,7 +578,12 @@ void QOVAFirmwareViewController::updateDeviceRemoteControl(const QOVAFirmwareMod
         self->setDeviceListStatus(0, model->serialNumber);
         self->reloadTableView();
         self->upgrade_checkUpdateGroup(model);
-        self->endUpdateAs(model, QOVAFailure::notSent(reason.text()), qtTrId("NOTIFICATION_TIP_READ_FAILED"));
+        // Nothing of the upgrade went out; what became of the read says why
+        // (a device that left, one held behind an unanswered request).
+        const QOVAFailure unsent = reason.isDeparture()                         ? QOVAFailure::leftUnsent(reason.text())
+                                   : reason.end() == QOVAFailure::End::NotSent ? reason
+                                                                               : QOVAFailure::notSent(reason.text());
+        self->endUpdateAs(model, unsent, requestFailureText(reason));
     };
     QOVAIOManager::usbManagerShared()->getDeviceInformation(
         ticket, model->serialNumber,
