@@ -7,6 +7,8 @@
 # offer a newer one. With no display it runs under xvfb-run and saves a
 # screenshot of the main window.
 set -euo pipefail
+# The screenshot goes to the folder the script was started from.
+started_in="$PWD"
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --run-only
@@ -32,7 +34,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$app"
   exit $?
 fi
-shot="${ORVALINDE_SCREENSHOT:-$PWD/orvalinde-screenshot.png}"
+shot="${ORVALINDE_SCREENSHOT:-$started_in/orvalinde-screenshot.png}"
 rm -f "$shot"
 echo "No display: running under xvfb-run"
 status=0
