@@ -37,10 +37,8 @@ bool QOVACameraTrackingPageController::refuseSaveUnderWay()
     // Asked before the press starts anything: the Save out keeps its action
     // and its later writes, and ends as its own.
     for (QOVAUserRequest request : kTrackingSaveRequests) {
-        if (QOVADeviceRequests::isUnderWay(serialNumber(), request)) {
-            QOVADeviceRequests::tellUnderWay({request, subject(), {}});
+        if (refuseUnderWay(request))
             return true;
-        }
     }
     return false;
 }

@@ -21,6 +21,7 @@ public:
     void wifiStatus() override;
     void gotoOOBProvisionView() override;
     void wifiEnable(bool enable) override;
+    bool refuseWifiSwitchUnderWay(bool enable) override;
 
 protected:
     bool isVaskoWizard() const override { return false; }
