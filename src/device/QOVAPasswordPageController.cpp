@@ -54,12 +54,6 @@ void QOVAPasswordPageController::simplePasswordWritten(bool enabled)
 
 void QOVAPasswordPageController::enableSimplePassword(bool enable)
 {
-    // A click while a change is out changes nothing: the box shows the
-    // change still out, whose end sets it.
-    if (refuseUnderWay(QOVAUserRequest::SimplePasswordSwitch, {{QStringLiteral("enable"), enable}})) {
-        simplePasswordWritten(!enable);
-        return;
-    }
     QPointer<QOVAPasswordPageController> self(this);
     ask(QOVAUserRequest::SimplePasswordSwitch, {{QStringLiteral("enable"), enable}},
         [self, enable](const QOVADeviceRequests::Ended &end) {

@@ -56,15 +56,6 @@ void QOVAWiFiSettingsPageController::readAgainIfUnanswered(const QOVAFailure &re
 
 void QOVAWiFiSettingsPageController::wifiEnable(bool enable)
 {
-    // A flip while one is out keeps nothing of its own: the switch shows
-    // the flip still out, which keeps its claim on the switch and its end.
-    if (refuseUnderWay(QOVAUserRequest::WifiSwitch, {{QStringLiteral("enable"), enable}})) {
-        if (QOVAWiFISettingsView *page = wifiPage()) {
-            page->wifiEnableSwitch()->setChecked(!enable);
-            page->setReminder(page->wifiStatusReminderLabel(), !enable);
-        }
-        return;
-    }
     // The user's flip: a status read on its way was answered before it and
     // no longer sets the switch; a later flip or status read ends this one's
     // claim on it.

@@ -131,16 +131,6 @@ void QOVAHalvexOOBViewController::gotoOOBProvisionView()
     pushPage(Step::Provision);
 }
 
-bool QOVAHalvexOOBViewController::refuseWifiSwitchUnderWay(bool enable)
-{
-    const QOVADeviceRequests::Asked asked{QOVAUserRequest::SetupWifiSwitch, subject(),
-                                          {{QStringLiteral("enable"), enable}}};
-    if (!isActive() || !QOVADeviceRequests::isUnderWay(serialNumber(), asked.request))
-        return false;
-    QOVADeviceRequests::tellUnderWay(asked);
-    return true;
-}
-
 void QOVAHalvexOOBViewController::wifiEnable(bool enable)
 {
     if (!isActive())

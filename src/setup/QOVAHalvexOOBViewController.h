@@ -21,7 +21,6 @@ public:
     void wifiStatus() override;
     void gotoOOBProvisionView() override;
     void wifiEnable(bool enable) override;
-    bool refuseWifiSwitchUnderWay(bool enable) override;
 
 protected:
     bool isVaskoWizard() const override { return false; }

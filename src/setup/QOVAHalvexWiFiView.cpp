@@ -381,12 +381,6 @@ void QOVAHalvexWiFiView::clickoobWifiEnable()
 {
     QOVA_LOG(INFO, UI, "clickWifiEnable!");
     const bool on = m_oobWiFiEnableSwitch->checked();
-    // A flip while one is out changes nothing: the switch shows the flip
-    // still out.
-    if (auto *d = delegate(); d && d->refuseWifiSwitchUnderWay(on)) {
-        m_oobWiFiEnableSwitch->setChecked(!on);
-        return;
-    }
     setControlsEnabled(on);
     setReminder(m_oobWifiStatusReminderLabel, on);
     if (auto *d = delegate())

@@ -16,12 +16,4 @@ public:
     virtual void gotoOOBProvisionView() = 0;
     // The Wi-Fi switch.
     virtual void wifiEnable(bool enable) = 0;
-    // Whether a flip of the switch is still out for the device; when it
-    // is, the user is told that one is under way (asked before the flip
-    // changes anything on the page).
-    virtual bool refuseWifiSwitchUnderWay(bool enable)
-    {
-        (void)enable;
-        return false;
-    }
 };

@@ -473,16 +473,6 @@ void QOVASetupWizardController::holdWhileUnderWay(QWidget *control, QOVAUserRequ
 
 void QOVASetupWizardController::enableSimplePassword(bool enable)
 {
-    // A click while a change is out changes nothing: the tick shows the
-    // change still out, whose end sets it.
-    const QOVADeviceRequests::Asked asked{QOVAUserRequest::SetupSimplePassword, subject(),
-                                          {{QStringLiteral("enable"), enable}}};
-    if (!m_left && QOVADeviceRequests::isUnderWay(serialNumber(), asked.request)) {
-        QOVADeviceRequests::tellUnderWay(asked);
-        if (m_passwordView)
-            m_passwordView->updateOOBSimplePasswordStatus(!enable);
-        return;
-    }
     QPointer<QOVASetupWizardController> self(this);
     askOfDevice(
         QOVAUserRequest::SetupSimplePassword, {{QStringLiteral("enable"), enable}},
