@@ -350,6 +350,8 @@ TEST_F(DevicePageFixture, TrackingSaveAgainWhileOneIsOutLeavesTheFirstItsEnd)
     tracking->clickSaveButton();
     ASSERT_TRUE(waitUntil([&] { return shown.shown("NOTIFICATION_TIP_REQUEST_UNDER_WAY"); }));
 
+    // The first Save's answer is held by the device (not only asked).
+    ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
     bar.device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return shown.shown("NOTIFICATION_TIP_SAVE_SUCCESSED"); })) << qPrintable(shown.describe());
     // Every write of the first Save has ended.

@@ -340,6 +340,8 @@ TEST_F(FirmwareUpdate, ReturnAgainWhileTheSignInIsOutLeavesTheFirstItsAnswer)
     ASSERT_TRUE(waitUntil([&] { return logins() == before + 1; }));
     QTest::keyClick(visibleField(window), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown.shown("NOTIFICATION_TIP_REQUEST_UNDER_WAY"); }));
+    // The first sign-in's answer is held by the device (not only asked).
+    ASSERT_TRUE(waitUntil([&] { return device->repliesOnTheirWay() > 0; }));
     device->releaseDelayedReplies();
     ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     ASSERT_TRUE(waitState(r, 7));
