@@ -15,8 +15,9 @@
 namespace {
 
 // The writes of the page's Save.
-constexpr QOVAUserRequest kTrackingSaveRequests[] = {QOVAUserRequest::TrackingSave, QOVAUserRequest::TrackingFrameSave,
-                                             QOVAUserRequest::SmoothTrackingSave};
+constexpr QOVAUserRequest kTrackingSaveRequests[] = {QOVAUserRequest::TrackingSave,
+                                                     QOVAUserRequest::TrackingFrameSave,
+                                                     QOVAUserRequest::SmoothTrackingSave};
 
 } // namespace
 

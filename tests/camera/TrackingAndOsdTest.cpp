@@ -346,14 +346,18 @@ TEST_F(DevicePageFixture, TrackingSaveAgainWhileOneIsOutLeavesTheFirstItsEnd)
     testsupport::ToastRecorder shown;
     choose(tracking->trackingModeButton(), "STRING_FRAME_SPEAKER");
     click(tracking->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return withUrl(requestsOf(bar), "auto_tracking").filter(QRegularExpression("^16 ")).size() == 1; }));
+    const auto trackingWrites = [&] {
+        return withUrl(requestsOf(bar), "auto_tracking").filter(QRegularExpression("^16 ")).size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return trackingWrites() == 1; }));
     tracking->clickSaveButton();
     ASSERT_TRUE(waitUntil([&] { return shown.shown("NOTIFICATION_TIP_REQUEST_UNDER_WAY"); }));
 
     // The first Save's answer is held by the device (not only asked).
     ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
     bar.device->releaseDelayedReplies();
-    ASSERT_TRUE(waitUntil([&] { return shown.shown("NOTIFICATION_TIP_SAVE_SUCCESSED"); })) << qPrintable(shown.describe());
+    ASSERT_TRUE(waitUntil([&] { return shown.shown("NOTIFICATION_TIP_SAVE_SUCCESSED"); }))
+        << qPrintable(shown.describe());
     // Every write of the first Save has ended.
     ASSERT_TRUE(waitUntil([&] {
         for (QOVAUserRequest request : {QOVAUserRequest::TrackingSave, QOVAUserRequest::TrackingFrameSave,
@@ -369,7 +373,7 @@ TEST_F(DevicePageFixture, TrackingSaveAgainWhileOneIsOutLeavesTheFirstItsEnd)
     EXPECT_FALSE(shown.shown("NOTIFICATION_TIP_SAVE_FAILED")) << qPrintable(shown.describe());
     // One Save went out, whole: the tracking settings once, and the page
     // shows what it saved.
-    EXPECT_EQ(withUrl(requestsOf(bar), "auto_tracking").filter(QRegularExpression("^16 ")).size(), 1);
+    EXPECT_EQ(trackingWrites(), 1);
     EXPECT_EQ(tracking->trackingModeButton()->titleOfSelectedItem(), qtTrId("STRING_FRAME_SPEAKER"));
 }
 

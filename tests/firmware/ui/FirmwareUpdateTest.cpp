@@ -321,12 +321,14 @@ TEST_F(FirmwareUpdate, ReturnAgainWhileTheSignInIsOutLeavesTheFirstItsAnswer)
     // A wrong password first: its text is what a lost answer would leave.
     type(window, QStringLiteral("wrong"));
     QTest::keyClick(visibleField(window), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return window->notificationLabel()->stringValue() == qtTrId("NOTIFICATION_TIP_LOGIN_FAILED"); }));
+    const QString failed = qtTrId("NOTIFICATION_TIP_LOGIN_FAILED");
+    ASSERT_TRUE(waitUntil([&] { return window->notificationLabel()->stringValue() == failed; }));
 
     const auto logins = [&] {
         int n = 0;
         for (const sim::SimReceivedRequest &request : device->receivedRequests())
-            n += QJsonDocument::fromJson(request.head).object().value(QStringLiteral("url")).toString() == QLatin1String("login");
+            n += QJsonDocument::fromJson(request.head).object().value(QStringLiteral("url")).toString()
+                 == QLatin1String("login");
         return n;
     };
     const int before = logins();
@@ -348,7 +350,7 @@ TEST_F(FirmwareUpdate, ReturnAgainWhileTheSignInIsOutLeavesTheFirstItsAnswer)
     EXPECT_EQ(logins(), before + 1);
     EXPECT_EQ(shown.texts().count(qtTrId("NOTIFICATION_TIP_REQUEST_UNDER_WAY")), 1) << qPrintable(shown.describe());
     EXPECT_FALSE(shown.shown("NOTIFICATION_TIP_LOGIN_FAILED")) << qPrintable(shown.describe());
-    EXPECT_TRUE(!window || !window->notificationLabel()->stringValue().contains(qtTrId("NOTIFICATION_TIP_LOGIN_FAILED")));
+    EXPECT_TRUE(!window || !window->notificationLabel()->stringValue().contains(failed));
 }
 
 // Cancel returns a downloading row to 1 (2 in DFU mode) and the finished
