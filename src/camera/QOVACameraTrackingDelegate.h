@@ -13,4 +13,8 @@ public:
     virtual void setSmoothTracking(bool enable) = 0;
     virtual void getMaximumZoomLevel() = 0;
     virtual void setMaximumZoomLevel(const QString &level) = 0;
+    // Whether a Save of the page is still out for the device; when it is,
+    // the user is told that one is under way (a press that came through
+    // the held Save all the same).
+    virtual bool refuseSaveUnderWay() { return false; }
 };

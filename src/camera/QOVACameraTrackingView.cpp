@@ -399,6 +399,11 @@ QString QOVACameraTrackingView::getFramingSize() const
 
 void QOVACameraTrackingView::clickSaveButton()
 {
+    // A Save still out (its button is held meanwhile) goes on to its end
+    // and its later writes: a press that came through all the same is told
+    // that one is under way, and starts nothing.
+    if (auto *d = delegate(); d && d->refuseSaveUnderWay())
+        return;
     // Nothing is written before the device's settings are known. Each
     // record goes back as the device reported it, with what the user
     // picked: with tracking off, or with a speed the pop-up does not list,

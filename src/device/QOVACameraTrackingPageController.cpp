@@ -2,6 +2,7 @@
 
 #include "QOVADeviceInfoViewController.h"
 
+#include "QOVADeviceRequests.h"
 #include "QOVAIOManager.h"
 #include "camera/QOVACameraTrackingView.h"
 #include "log/log.h"
@@ -11,6 +12,15 @@
 
 #include <QPointer>
 
+namespace {
+
+// The writes of the page's Save.
+constexpr QOVAUserRequest kTrackingSaveRequests[] = {QOVAUserRequest::TrackingSave,
+                                                     QOVAUserRequest::TrackingFrameSave,
+                                                     QOVAUserRequest::SmoothTrackingSave};
+
+} // namespace
+
 QOVACameraTrackingPageController::QOVACameraTrackingPageController(QOVADeviceInfoViewController *device,
                                                                    QOVACameraTrackingView *page)
     : QOVADevicePageController(device, page, page)
@@ -18,10 +28,20 @@ QOVACameraTrackingPageController::QOVACameraTrackingPageController(QOVADeviceInf
     // A Save still under way for the device (asked on an earlier showing)
     // holds the Save, whichever of its writes is out.
     if (page) {
-        for (QOVAUserRequest request :
-             {QOVAUserRequest::TrackingSave, QOVAUserRequest::TrackingFrameSave, QOVAUserRequest::SmoothTrackingSave})
+        for (QOVAUserRequest request : kTrackingSaveRequests)
             holdWhileUnderWay({page->saveButton()}, request);
     }
+}
+
+bool QOVACameraTrackingPageController::refuseSaveUnderWay()
+{
+    // Asked before the press starts anything: the Save out keeps its action
+    // and its later writes, and ends as its own.
+    for (QOVAUserRequest request : kTrackingSaveRequests) {
+        if (refuseUnderWay(request))
+            return true;
+    }
+    return false;
 }
 
 void QOVACameraTrackingPageController::readAgain(int read)
@@ -59,7 +79,9 @@ void QOVACameraTrackingPageController::getAutoTrackingStatus()
 
 void QOVACameraTrackingPageController::writeTracking(int read, QOVAUserRequest request, const QJsonObject &change)
 {
-    if (!write(read, request, change))
+    // One of its kind still out was told as under way: that one may still
+    // be saved, so this Save is not said to have failed.
+    if (!write(read, request, change) && !QOVADeviceRequests::isUnderWay(serialNumber(), request))
         sayNotSaved();
 }
 

@@ -26,6 +26,7 @@ public:
     void setSmoothTracking(bool enable) override;
     void getMaximumZoomLevel() override;
     void setMaximumZoomLevel(const QString &level) override;
+    bool refuseSaveUnderWay() override;
 
 protected:
     void readAgain(int read) override;

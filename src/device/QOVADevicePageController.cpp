@@ -2,6 +2,7 @@
 
 #include "QOVADeviceInfoViewController.h"
 #include "QOVADeviceNameChange.h"
+#include "QOVADeviceRequests.h"
 #include "QOVAIOManager.h"
 #include "QOVALogRedaction.h"
 #include "models/DeviceInfoModel.h"
@@ -14,6 +15,14 @@
 QOVADeviceInfoViewController *QOVADevicePageController::device() const
 {
     return m_device.data();
+}
+
+bool QOVADevicePageController::refuseUnderWay(QOVAUserRequest request, const QJsonObject &fields) const
+{
+    if (!QOVADeviceRequests::isUnderWay(serialNumber(), request))
+        return false;
+    QOVADeviceRequests::tellUnderWay({request, subject(), fields});
+    return true;
 }
 
 QOVADevicePageController::QOVADevicePageController(QOVADeviceInfoViewController *device, QOVADisplayBaseView *page,

@@ -59,6 +59,12 @@ public:
 protected:
     void readAgain(int read) override;
     QOVADeviceInfoViewController *device() const;
+    // Asked first by a press for that request, before it starts anything
+    // (a ticket, a control's state): when one of its kind is out for the
+    // device (its controls held meanwhile, a press that came through all
+    // the same), the user is told that one is under way, and true: the
+    // press starts nothing, and the one out keeps its end.
+    bool refuseUnderWay(QOVAUserRequest request, const QJsonObject &fields = {}) const;
     // A failure callback that logs "<logPrefix><reason>" and then takes the
     // read as failed (while the controller is there).
     QOVAFailureBlock readFailure(const char *logPrefix, int read = 0);

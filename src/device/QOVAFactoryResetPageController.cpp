@@ -19,6 +19,10 @@ QOVAFactoryResetPageController::QOVAFactoryResetPageController(QOVADeviceInfoVie
 void QOVAFactoryResetPageController::sendFactoryReset()
 {
     QOVA_LOG(INFO, UI, "QOVAFactoryResetPageController::sendFactoryReset");
+    // One reset at a time: a press while one is out puts up no mask of its
+    // own.
+    if (refuseUnderWay(QOVAUserRequest::FactoryReset))
+        return;
     // The mask belongs to the device page: its end is told to the device
     // page even when this page has gone meanwhile.
     QPointer<QOVADeviceInfoViewController> host(device());

@@ -40,6 +40,11 @@ void QOVALogPageController::downloadCoredumpLogToPath(const QString &path)
     download(QOVAUserRequest::CrashDownload, path);
 }
 
+bool QOVALogPageController::refuseDownloadUnderWay(int tag)
+{
+    return refuseUnderWay(tag == 2 ? QOVAUserRequest::CrashDownload : QOVAUserRequest::LogDownload);
+}
+
 void QOVALogPageController::download(QOVAUserRequest request, const QString &path)
 {
     // The download is the device's: the file is written and told wherever

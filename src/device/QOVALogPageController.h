@@ -13,6 +13,7 @@ public:
     // QOVALogViewDelegate
     void logView(QOVALogViewInterface *view, const QString &downloadLogToPath) override;
     void downloadCoredumpLogToPath(const QString &path) override;
+    bool refuseDownloadUnderWay(int tag) override;
 
 private:
     void stopLogDownloading();

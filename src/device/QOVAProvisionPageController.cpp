@@ -117,6 +117,12 @@ void QOVAProvisionPageController::setProvisionWithUrl(const QString &url, const 
         option->state = OptionAfterSettings::SettingsNotTaken;
 }
 
+bool QOVAProvisionPageController::refuseSaveUnderWay()
+{
+    // The Save out keeps its option, still to follow its settings.
+    return refuseUnderWay(QOVAUserRequest::ProvisionSave) || refuseUnderWay(QOVAUserRequest::DhcpOptionSave);
+}
+
 void QOVAProvisionPageController::setDhcpOption(const QString &option)
 {
     if (m_option) {

@@ -23,6 +23,7 @@ public:
     void setProvisionWithUrl(const QString &url, const QString &name, const QString &password, const QString &mode,
                              const QString &type) override;
     void setDhcpOption(const QString &option) override;
+    bool refuseSaveUnderWay() override;
 
 protected:
     void readAgain(int read) override;

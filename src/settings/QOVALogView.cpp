@@ -101,11 +101,15 @@ void QOVALogView::startDownload(QOVAButton *button)
     // One download at a time, from the press to the fetch's end: the page is
     // told of an end without being told whose, and the buttons only look
     // disabled while a download runs (they keep the focus, and assistive
-    // technology can still press them).
+    // technology can still press them). A download of its kind still out
+    // for the device (asked on an earlier showing, or this one's) is told
+    // before the file chooser opens: nothing of this press starts.
+    const int tag = button ? button->tag() : 0;
+    if (QOVALogViewDelegate *d = logDelegate(); d && d->refuseDownloadUnderWay(tag))
+        return;
     if (m_download.isRunning())
         return;
     const QOVAActionTicket ticket = m_download.start();
-    const int tag = button ? button->tag() : 0;
     QPointer<QOVALogView> self(this);
     QOVACertificateFilePanels::shared().saveFile(
         proposedFileName(m_productName, tag, getSystemTimestamp()), {QStringLiteral("zip")},

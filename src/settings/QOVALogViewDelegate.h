@@ -21,4 +21,12 @@ public:
     virtual ~QOVALogViewDelegate() = default;
     virtual void logView(QOVALogViewInterface *view, const QString &downloadLogToPath) = 0;
     virtual void downloadCoredumpLogToPath(const QString &path) = 0;
+    // Whether a download of that button's kind (tag 1 the log, 2 the core
+    // dump) is still out for the device; when it is, the user is told that
+    // one is under way. Asked at the press, before anything opens.
+    virtual bool refuseDownloadUnderWay(int tag)
+    {
+        (void)tag;
+        return false;
+    }
 };

@@ -15,4 +15,8 @@ public:
     // Save in the automatic mode on firmware that takes a DHCP option, after
     // the settings.
     virtual void setDhcpOption(const QString &option) = 0;
+    // Whether a Save (its settings, or the option after them) is still out
+    // for the device; when it is, the user is told that one is under way.
+    // Asked at the press, before any of it is sent.
+    virtual bool refuseSaveUnderWay() { return false; }
 };

@@ -303,6 +303,11 @@ void QOVAProvisionServerView::clearPassword()
 
 void QOVAProvisionServerView::saveProvisionSetting()
 {
+    // A Save still out (its button is held meanwhile) goes on with the
+    // option that follows it: a press that came through all the same is
+    // told that one is under way, and sends nothing.
+    if (auto *d = delegate(); d && d->refuseSaveUnderWay())
+        return;
     if (!isDeviceValuesRead())
         return;
     QOVAProvisionPolicy::Values values = policy().valuesToSend(

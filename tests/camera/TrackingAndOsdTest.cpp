@@ -6,6 +6,7 @@
 
 #include "camera/QOVACameraTrackingDelegate.h"
 #include "QOVAReadGate.h"
+#include "device/QOVADeviceRequests.h"
 #include "camera/QOVACameraTrackingView.h"
 #include "camera/QOVAOSDView.h"
 
@@ -15,6 +16,7 @@
 #include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAPopUpButton.h"
+#include "ToastRecorder.h"
 
 #include <QApplication>
 
@@ -318,6 +320,61 @@ TEST_F(DevicePageFixture, TrackingPageOffersNothingItCouldNotRead)
     }));
     EXPECT_EQ(withUrl(requestsOf(bar), "auto_tracking").filter(QRegularExpression("^16 ")).size(), 1);
     EXPECT_TRUE(withUrl(requestsOf(bar), "maximum_zoom_level").isEmpty());
+}
+
+// Save again while the first Save is out (its reply held by the device), a
+// press that came through the held button: it is told that one is under
+// way and starts nothing; the first goes on and ends as its own.
+TEST_F(DevicePageFixture, TrackingSaveAgainWhileOneIsOutLeavesTheFirstItsEnd)
+{
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORTRTWO", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORTRTWO"));
+    clickTab("STRING_ADMIN_SETTINGS");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("orbrinGeneralView"); }));
+    clickEntry("STRING_CAMERA_TRACKING");
+    ASSERT_TRUE(waitUntil([&] { return page()->currentGetter() == QLatin1String("cameraTrackingView"); }));
+    auto *tracking = page()->pageAs<QOVACameraTrackingView>("cameraTrackingView");
+    ASSERT_TRUE(tracking);
+    ASSERT_TRUE(waitUntil([&] { return logText().contains("Get Tracking Frame Success!"); }));
+    ASSERT_TRUE(waitUntil([&] { return QOVAReadGate::isUsable(tracking->trackingModeButton()); }));
+
+    bar.device->clearReceivedRequests();
+    sim::SimFaults hold;
+    hold.holdMethod = QStringLiteral("PUT");
+    hold.holdUrl = QStringLiteral("auto_tracking");
+    bar.device->setFaults(hold);
+    testsupport::ToastRecorder shown;
+    choose(tracking->trackingModeButton(), "STRING_FRAME_SPEAKER");
+    click(tracking->saveButton());
+    const auto trackingWrites = [&] {
+        return withUrl(requestsOf(bar), "auto_tracking").filter(QRegularExpression("^16 ")).size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return trackingWrites() == 1; }));
+    tracking->clickSaveButton();
+    ASSERT_TRUE(waitUntil([&] { return shown.shown("NOTIFICATION_TIP_REQUEST_UNDER_WAY"); }));
+
+    // The first Save's answer is held by the device (not only asked).
+    ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
+    bar.device->releaseDelayedReplies();
+    ASSERT_TRUE(waitUntil([&] { return shown.shown("NOTIFICATION_TIP_SAVE_SUCCESSED"); }))
+        << qPrintable(shown.describe());
+    // Every write of the first Save has ended.
+    ASSERT_TRUE(waitUntil([&] {
+        for (QOVAUserRequest request : {QOVAUserRequest::TrackingSave, QOVAUserRequest::TrackingFrameSave,
+                                        QOVAUserRequest::SmoothTrackingSave}) {
+            if (QOVADeviceRequests::isUnderWay(QStringLiteral("ORTRTWO"), request))
+                return false;
+        }
+        return true;
+    }));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_EQ(shown.texts().count(qtTrId("NOTIFICATION_TIP_REQUEST_UNDER_WAY")), 1) << qPrintable(shown.describe());
+    EXPECT_EQ(shown.texts().count(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")), 1) << qPrintable(shown.describe());
+    EXPECT_FALSE(shown.shown("NOTIFICATION_TIP_SAVE_FAILED")) << qPrintable(shown.describe());
+    // One Save went out, whole: the tracking settings once, and the page
+    // shows what it saved.
+    EXPECT_EQ(trackingWrites(), 1);
+    EXPECT_EQ(tracking->trackingModeButton()->titleOfSelectedItem(), qtTrId("STRING_FRAME_SPEAKER"));
 }
 
 TEST_F(DevicePageFixture, OnScreenDisplaySwitchFollowsTheDevice)

@@ -1313,14 +1313,23 @@ void QOVAFirmwareViewController::signInUsingPassword(QOVAUpgradeSignInWindow *wi
     // and waiting for it (Cancel, or another row's window, ended it).
     // A window closed because the user went to another page leaves the
     // sign-in under way: its end is then told under the device.
+    const QOVADeviceRequests::Asked signIn{QOVAUserRequest::FirmwareSignIn, askedSubjectOf(*model),
+                                           {{QStringLiteral("password"), password}}};
+    // One sign-in of the device at a time (its button is held meanwhile):
+    // Return again while one is out starts nothing, so the one out keeps
+    // its answer and goes on to the update; the user is told that one is
+    // under way.
+    if (QOVADeviceRequests::isUnderWay(signIn.subject.serialNumber, signIn.request)) {
+        QOVADeviceRequests::tellUnderWay(signIn);
+        return;
+    }
     QPointer<QOVAFirmwareViewController> self(this);
     QPointer<QOVAUpgradeSignInWindow> asked(window);
     const QOVAActionTicket ticket = window->startSignIn();
-    const QOVANotificationWindow::Subject subject = askedSubjectOf(*model);
     // Its end is told under the device when the page no longer says it
     // (the window has gone); a sign-in the user gave up says nothing.
     const bool sent = QOVADeviceRequests::ask(
-        {QOVAUserRequest::FirmwareSignIn, subject, {{QStringLiteral("password"), password}}}, {}, this,
+        signIn, {}, this,
         [self, asked, model, ticket](const QOVADeviceRequests::Ended &end) {
             if (!ticket.isCurrentOrLog("a firmware sign-in"))
                 return true;

@@ -302,6 +302,57 @@ TEST_F(FirmwareUpdate, SignInGatesTheUpdateOfADeviceWithAPassword)
     ASSERT_TRUE(waitState(r, 7));
 }
 
+// Return again while the sign-in is out (its reply held by the device) is
+// told that one is under way and starts nothing: the first sign-in keeps
+// its answer, and the right password goes on to the update.
+TEST_F(FirmwareUpdate, ReturnAgainWhileTheSignInIsOutLeavesTheFirstItsAnswer)
+{
+    if (m_skip)
+        return;
+    offer(4, QStringLiteral("1.3.2-7"));
+    const std::shared_ptr<sim::SimDevice> device = plugRow(sim::Family::Vasko, QStringLiteral("VS6"));
+    catalogueOf(QStringLiteral("VS6"))->setAdminPassword(QStringLiteral("s3cret"));
+    openPage();
+    const QOVAFirmwareModelRef r = row(QStringLiteral("VS6"));
+    ASSERT_TRUE(waitState(r, 1));
+    click(cell(r)->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return page()->signInWindow() && page()->signInWindow()->isVisible(); }));
+    QPointer<QOVAUpgradeSignInWindow> window = page()->signInWindow();
+    // A wrong password first: its text is what a lost answer would leave.
+    type(window, QStringLiteral("wrong"));
+    QTest::keyClick(visibleField(window), Qt::Key_Return);
+    const QString failed = qtTrId("NOTIFICATION_TIP_LOGIN_FAILED");
+    ASSERT_TRUE(waitUntil([&] { return window->notificationLabel()->stringValue() == failed; }));
+
+    const auto logins = [&] {
+        int n = 0;
+        for (const sim::SimReceivedRequest &request : device->receivedRequests())
+            n += QJsonDocument::fromJson(request.head).object().value(QStringLiteral("url")).toString()
+                 == QLatin1String("login");
+        return n;
+    };
+    const int before = logins();
+    sim::SimFaults hold;
+    hold.holdMethod = QStringLiteral("PUT");
+    hold.holdUrl = QStringLiteral("login");
+    device->setFaults(hold);
+    testsupport::ToastRecorder shown;
+    type(window, QStringLiteral("s3cret"));
+    QTest::keyClick(visibleField(window), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return logins() == before + 1; }));
+    QTest::keyClick(visibleField(window), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown.shown("NOTIFICATION_TIP_REQUEST_UNDER_WAY"); }));
+    // The first sign-in's answer is held by the device (not only asked).
+    ASSERT_TRUE(waitUntil([&] { return device->repliesOnTheirWay() > 0; }));
+    device->releaseDelayedReplies();
+    ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
+    ASSERT_TRUE(waitState(r, 7));
+    EXPECT_EQ(logins(), before + 1);
+    EXPECT_EQ(shown.texts().count(qtTrId("NOTIFICATION_TIP_REQUEST_UNDER_WAY")), 1) << qPrintable(shown.describe());
+    EXPECT_FALSE(shown.shown("NOTIFICATION_TIP_LOGIN_FAILED")) << qPrintable(shown.describe());
+    EXPECT_TRUE(!window || !window->notificationLabel()->stringValue().contains(failed));
+}
+
 // Cancel returns a downloading row to 1 (2 in DFU mode) and the finished
 // transfer flashes nothing; a failed download gives 1; a failed flashing 8.
 TEST_F(FirmwareUpdate, CancelDownloadFailureAndFlashFailure)

@@ -5,6 +5,7 @@
 #include "SettingsAppTestSupport.h"
 
 #include "QOVAButton.h"
+#include "ToastRecorder.h"
 #include "certificates/QOVACertificateFilePanels.h"
 #include "platform/TimeScale.h"
 #include "settings/QOVALogView.h"
@@ -119,4 +120,60 @@ TEST_F(LogDownloadTest, APressDuringADownloadStartsNoOtherAndItsWindowGoesAtItsE
     click(view->sysLogDownloadButton());
     EXPECT_TRUE(waitUntil([&] { return panel->asked == 2 && requestCount(bar, QStringLiteral("system_log")) == 2; }));
     EXPECT_TRUE(waitUntil([&] { return !view->logWindow(); })) << "the collecting window is left behind";
+}
+
+// A download pressed again while one of its kind is out for the device,
+// on the page still shown or on the page shown again, is told that one is
+// under way and opens no save panel; the one out ends as its own.
+TEST_F(LogDownloadTest, APressWhileItsKindIsOutIsToldAndTheFirstEndsAsItsOwn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.zip"));
+    auto panel = std::make_shared<LogSavePanel>(path);
+    QOVACertificateFilePanels::setShared(panel);
+    struct Unset {
+        ~Unset() { QOVACertificateFilePanels::setShared(nullptr); }
+    } unset;
+
+    SimHandle bar = plugDevice(sim::Family::Orbrin, "ORLOGT", "1.3.0.5");
+    ASSERT_TRUE(openDevicePage("ORLOGT"));
+    clickTab("STRING_DIAGNOSTICS");
+    ASSERT_TRUE(waitUntil([&] { return entryCell("STRING_LOGS") != nullptr; }));
+    clickEntry("STRING_LOGS");
+    QPointer<QOVALogView> view = waitForPage<QOVALogView>("logView");
+    ASSERT_TRUE(view);
+
+    sim::SimFaults held;
+    held.holdMethod = QStringLiteral("GET");
+    held.holdUrl = QStringLiteral("system_log");
+    bar.device->setFaults(held);
+    testsupport::ToastRecorder shown;
+    const double scale = platform::timeScale();
+    platform::setTimeScale(1.0);
+    click(view->sysLogDownloadButton());
+    const bool asked = waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; });
+    platform::setTimeScale(scale);
+    ASSERT_TRUE(asked) << "the log was not asked for";
+
+    const auto underWay = [&] { return shown.texts().count(qtTrId("NOTIFICATION_TIP_REQUEST_UNDER_WAY")); };
+    // On the page still shown.
+    pressByReader(view->sysLogDownloadButton());
+    EXPECT_TRUE(waitUntil([&] { return underWay() == 1; })) << qPrintable(shown.describe());
+    // On the page shown again.
+    clickEntry("STRING_AUDIO_TEST");
+    clickEntry("STRING_LOGS");
+    view = waitForPage<QOVALogView>("logView");
+    ASSERT_TRUE(view);
+    pressByReader(view->sysLogDownloadButton());
+    EXPECT_TRUE(waitUntil([&] { return underWay() == 2; })) << qPrintable(shown.describe());
+    // A save panel's answer comes as a posted event.
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_EQ(panel->asked, 1) << "a press while the download was out asked where to save another";
+
+    bar.device->clearFaults();
+    bar.device->releaseDelayedReplies();
+    EXPECT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("Write log Success!")) == 1; }));
+    EXPECT_TRUE(QFile::exists(path)) << "the log was not saved";
+    EXPECT_EQ(requestCount(bar, QStringLiteral("system_log")), 1);
+    EXPECT_EQ(underWay(), 2) << qPrintable(shown.describe());
 }
