@@ -1152,6 +1152,9 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
             row->localUpdate = true;
             row->stateBeforeLocalUpdate = row->upgradeState;
             row->upgradeState = 6;
+            // The window's start: the flash's own progress comes once the
+            // device is in update mode.
+            row->waitingForUpdateMode = true;
             row->clearFailure();
             // The device list says the device is being updated, also one
             // that was in recovery mode.
@@ -1173,6 +1176,8 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
                 redrawRow(remote);
                 upgrade_checkUpdateGroup(remote);
             }
+        } else {
+            row->waitingForUpdateMode = false;
         }
         row->progress = progress;
         redrawRow(row);

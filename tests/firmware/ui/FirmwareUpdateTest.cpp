@@ -1332,7 +1332,10 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
         if (r->isDFU() && window->stage() == QOVAManualUpdateWindow::Stage::Progress && installingSeen++ == 0) {
             EXPECT_EQ(r->upgradeState, 6);
             EXPECT_TRUE(cell(r)->updateButton()->disabled());
-            EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
+            // (The page may hear of the DFU mode before the flash has found
+            // the device there.)
+            EXPECT_EQ(cell(r)->updateButton()->textString(),
+                      qtTrId(r->waitingForUpdateMode ? "STRING_WAITING_FOR_UPDATE_MODE" : "STRING_INSTALLING"));
             EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
         }
         return succeeded();
