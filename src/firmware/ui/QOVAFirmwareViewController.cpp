@@ -1268,13 +1268,17 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
                 self->openSignInWindow(row);
             },
             [self, row, ticket](const QOVAFailure &reason) {
-                QOVA_LOG(ERROR, DFU, "Failed to get password enable status, reason is %s", qUtf8Printable(reason.text()));
+                const QString why = QStringLiteral("its password check failed (%1): %2")
+                                        .arg(QLatin1String(QOVAFailure::causeName(reason.cause())), reason.text());
+                QOVA_LOG(ERROR, DFU, "Failed to get password enable status (%s), reason is %s",
+                         QOVAFailure::causeName(reason.cause()), qUtf8Printable(reason.text()));
                 if (!self || !ticket.isCurrentOrLog("a firmware password check"))
                     return;
                 row->passwordCheck.stop();
                 // Nothing started: the user is told what happened, and Update
-                // stays to try again.
-                self->endUpdateAs(row, QOVAFailure::notSent(reason.text()), requestFailureText(reason));
+                // stays to try again. The update was not sent; the log says
+                // what became of the check.
+                self->endUpdateAs(row, QOVAFailure::notSent(why), requestFailureText(reason));
             });
         return;
     }
