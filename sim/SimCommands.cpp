@@ -7,6 +7,7 @@
 #include "sim/SimFamily.h"
 #include "sim/catalogue/SimCatalogueRequestHandler.h"
 #include "sim/dfu/SimDfuHandler.h"
+#include "sim/uvc/SimUvcControlHandler.h"
 
 #include <QJsonDocument>
 
@@ -48,6 +49,32 @@ std::shared_ptr<SimDfuHandler> dfuHandlerOf(const SimDevice &device)
     return nullptr;
 }
 
+// The camera controls of a device, when it has them.
+std::shared_ptr<SimUvcControlHandler> uvcHandlerOf(const SimDevice &device)
+{
+    for (const auto &handler : device.controlHandlers()) {
+        if (auto uvc = std::dynamic_pointer_cast<SimUvcControlHandler>(handler))
+            return uvc;
+    }
+    return nullptr;
+}
+
+// Takes `taken` camera control writes (SET_CUR), then answers the next one
+// with error instead of taking it; the writes after that are taken again.
+SimUvcControlHandler::Fault uvcWriteErrorAfter(int taken, platform::UsbError error)
+{
+    // The handler asks under its own lock, one request at a time.
+    auto writes = std::make_shared<int>(0);
+    return [writes, taken, error](const platform::UsbSetup &setup) -> std::optional<platform::UsbError> {
+        constexpr uint8_t kSetCur = 0x01;
+        if (setup.bmRequestType != 0x21 || setup.bRequest != kSetCur)
+            return std::nullopt;
+        if ((*writes)++ == taken)
+            return error;
+        return std::nullopt;
+    };
+}
+
 SimCommandResult fault(SimBus &bus, const QStringList &w)
 {
     if (w.size() < 3)
@@ -62,8 +89,11 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
     auto needs = [&](int count) { return w.size() == 3 + count; };
     auto catalogue = std::dynamic_pointer_cast<SimCatalogueRequestHandler>(device->requestHandler());
     auto dfu = dfuHandlerOf(*device);
+    auto uvc = uvcHandlerOf(*device);
     if (kind == QLatin1String("clear") && needs(0)) {
         f = SimFaults();
+        if (uvc)
+            uvc->setFault({});
         if (catalogue) {
             catalogue->clearRequestFailures();
             catalogue->setRemoteUpgradeHangs(false);
@@ -82,6 +112,13 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
         SimDfuConfig c = dfu->config();
         c.errorAfterBlocks = a;
         dfu->setConfig(c);
+        return {true, {}};
+    } else if (kind == QLatin1String("uvc-write-error-after") && needs(2) && toInt(w[3], &a, 0, 1000000)
+               && (w[4] == QLatin1String("stall") || w[4] == QLatin1String("timeout"))) {
+        if (!uvc)
+            return fail(QStringLiteral("device %1 has no camera controls").arg(w[1]));
+        uvc->setFault(uvcWriteErrorAfter(
+            a, w[4] == QLatin1String("stall") ? platform::UsbError::Stall : platform::UsbError::Timeout));
         return {true, {}};
     } else if ((kind == QLatin1String("dfu-reset-on-final-block")
                 || kind == QLatin1String("dfu-keep-old-firmware")
@@ -411,6 +448,10 @@ QString simCommandUsage()
         "                                 device leaves the bus\n"
         "      dfu-write-error-after N    take N blocks of a firmware download, then\n"
         "                                 fail to write the next (dfuERROR, errWRITE)\n"
+        "      uvc-write-error-after N stall|timeout  take N camera control writes\n"
+        "                                 (UVC SET_CUR), then answer the next one with a\n"
+        "                                 stall or a time-out without taking it; the\n"
+        "                                 writes after it are taken again\n"
         "      remote-upgrade-hangs       take a remote-control upgrade and never answer\n"
         "                                 it (the remote control out of reach)\n"
         "      clear                      remove every fault\n"

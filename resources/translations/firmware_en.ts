@@ -71,6 +71,10 @@
         <source>Installing</source>
         <translation>Installing</translation>
     </message>
+    <message id="STRING_WAITING_FOR_UPDATE_MODE">
+        <source>Waiting for the device to restart…</source>
+        <translation>Waiting for the device to restart…</translation>
+    </message>
     <message id="STRING_LOCAL_UPDATE">
         <source>Update from local file</source>
         <translation>Update from local file</translation>

@@ -233,6 +233,7 @@ QOVATabControlView *QOVADeviceInfoViewController::tabControlView()
         m_tabControlView->setStategy(strategy);
         if (strategy)
             strategy->validateInput(m_tabControlView);
+        m_tabControlView->setDeviceSerial(serialNumber());
         m_tabControlView->setDeviceName(m_model ? m_model->productDeviceName : QString());
         m_tabControlView->setTabControlDelegate(this);
         m_tabControlView->show();

@@ -2,7 +2,6 @@
 
 #include "upgrader/DfuMachineParts.h"
 #include "upgrader/FirmwareVerdict.h"
-#include "upgrader/ProgressTicker.h"
 #include "upgrader/WorkerThread.h"
 
 #include "QOVAError.h"
@@ -50,7 +49,6 @@ bool isGone(dfu_io_result ret)
 
 struct QOVADFUUpgrader::Private {
     std::unique_ptr<upgrader::WorkerThread> thread;
-    upgrader::ProgressTicker ticker;
     QStateMachine *machine = nullptr;                  // worker thread only
     QEventLoop *loop = nullptr;                        // worker thread only
     std::map<QString, upgrader::DfuState *> states;    // worker thread only
@@ -68,16 +66,15 @@ QOVADFUUpgrader::QOVADFUUpgrader()
 {
 }
 
-QOVADFUUpgrader::Delays QOVADFUUpgrader::delaysForProduct(const QString &productId,
-                                                          uint16_t transferSize)
+QOVADFUUpgrader::Delays QOVADFUUpgrader::delaysForProduct(const QString &productId)
 {
     Delays delays;
     if (sameId(productId, "6e17") || sameId(productId, "6e18")) {
-        delays = {50, 90, transferSize <= 2048 ? 285.0 : 225.0};
+        delays = {50, 90};
     } else if (sameId(productId, "5c01") || sameId(productId, "5c02")) {
-        delays = {12, 16, 60};
+        delays = {12, 16};
     } else if (sameId(productId, "6e12") || sameId(productId, "6e13")) {
-        delays = {30, 25, 45};
+        delays = {30, 25};
     }
     return delays;
 }
@@ -138,7 +135,6 @@ void QOVADFUUpgrader::cancel()
     }
     d->cancelWake.notify_all();
     upgrader::retire(std::move(d->thread));
-    d->ticker.stop();
 }
 
 // ---------------------------------------------------------------------------
@@ -293,7 +289,7 @@ bool QOVADFUUpgrader::updateFirmwareWithFile(const dfu_file &file, QOVAProgressB
     _transCount = 0;
     _sentSize = 0;
     _isTransferFin = false;
-    _delays = delaysForProduct(_model->productPID(), _descriptor.wTransferSize);
+    _delays = delaysForProduct(_model->productPID());
     _leftAfterImage = false;
     _reportedVersion.clear();
     _packageVersion = _model->flashingVersion().trimmed();
@@ -305,16 +301,14 @@ bool QOVADFUUpgrader::updateFirmwareWithFile(const dfu_file &file, QOVAProgressB
     return true;
 }
 
-void QOVADFUUpgrader::startUpgradeTimer()
+void QOVADFUUpgrader::reportProgress()
 {
-    const auto interval =
-        std::chrono::milliseconds(platform::scaledMs(_delays.upgradeTime * 1000.0 / 100.0));
-    d->ticker.start(interval, progressBlock);
-}
-
-void QOVADFUUpgrader::stopUpgradeTimer()
-{
-    d->ticker.stop();
+    // On the worker thread, before the outcome (which this thread reports
+    // too): none comes after it.
+    if (!live() || !progressBlock)
+        return;
+    const int64_t total = _dfuFile.imageSize();
+    progressBlock(total > 0 ? double(std::min(_sentSize, total)) / double(total) : 0.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -322,11 +316,6 @@ void QOVADFUUpgrader::stopUpgradeTimer()
 
 void QOVADFUUpgrader::runJob()
 {
-    // The estimate starts on this thread, which gives its first step at
-    // once: it comes before the outcome, which this thread reports too, and
-    // never on the thread that started the job.
-    if (live())
-        startUpgradeTimer();
     {
         QStateMachine machine;
         machine.setObjectName(QStringLiteral("dfuStateMachine"));
@@ -346,7 +335,6 @@ void QOVADFUUpgrader::runJob()
         d->machine = nullptr;
         d->states.clear();
     }
-    stopUpgradeTimer();
     closeDevice();
 }
 
@@ -422,6 +410,9 @@ bool QOVADFUUpgrader::initStateMachine()
         waitDfuAttach();
     });
     add("dfuIDLE", "PrepareDownload", "dfuDNLOAD_SYNC", true, [this] {
+        // The device is in DFU mode and takes the image from here: no block
+        // of it yet.
+        reportProgress();
         if (pause(platform::scaledMs(1000)))
             dfuDownloadFW();
     });
@@ -556,7 +547,6 @@ void QOVADFUUpgrader::tearDownStateMachine()
         d->machine->stop();
     if (d->loop)
         d->loop->quit();
-    stopUpgradeTimer();
 }
 
 // ---------------------------------------------------------------------------
@@ -783,6 +773,9 @@ bool QOVADFUUpgrader::dfuDownloadFW()
     ++_transCount;
     _remainingSize -= length;
     _sentSize += length;
+    // The device took the block: the progress is what it holds of the image.
+    if (length > 0)
+        reportProgress();
     return true;
 }
 
@@ -960,7 +953,6 @@ void QOVADFUUpgrader::failWith(int status, int code, const QOVAFailure &failure,
         return;
     m_finished = true;
     reportStatus(status);
-    stopUpgradeTimer();
     const QOVAError error = ownWords.isEmpty()
                                 ? QOVAError::updateError(code, failure, QOVAUpgradeManager::wordsOf(failure), false)
                                 : QOVAError::updateError(code, failure, ownWords, true);
@@ -974,8 +966,6 @@ void QOVADFUUpgrader::succeed()
     if (!live())
         return;
     m_finished = true;
-    // No progress after the outcome.
-    stopUpgradeTimer();
     if (successBlock)
         successBlock(_reportedVersion);
     tearDownStateMachine();

@@ -7,8 +7,11 @@
 // The protocol runs on a Qt state machine with named states on a worker
 // thread of its own, one event at a time from the machine's queue; blocking
 // waits (the pause before the first block, the device's poll time-outs, the
-// re-enumeration waits) block only that thread. Progress is an estimate by
-// elapsed time over the family's expected duration.
+// re-enumeration waits) block only that thread. Progress is what the device
+// has taken of the image: 0 once it is in DFU mode, ready for the first
+// block, then the share of the image's bytes in the blocks it took, up to 1
+// with the last; nothing before the device is in DFU mode, nothing after the
+// outcome.
 //
 // Every job ends exactly once: with the success callback or the failure
 // callback (code 0, 1 for firmware the device reports corrupt, 2 for a lost
@@ -71,20 +74,17 @@ class QEventLoop;
 
 namespace upgrader {
 class DfuState;
-class ProgressTicker;
 class WorkerThread;
 } // namespace upgrader
 
 class QOVADFUUpgrader : public std::enable_shared_from_this<QOVADFUUpgrader> {
 public:
-    // Waits and expected duration of a family, in seconds, before the time
-    // scale.
+    // Waits of a family, in seconds, before the time scale.
     struct Delays {
         double detachDelay = 6;   // for the device in DFU mode after DETACH
         double resetDelay = 8;    // for the device back in run mode
-        double upgradeTime = 60;  // expected duration of the whole job
     };
-    static Delays delaysForProduct(const QString &productId, uint16_t transferSize);
+    static Delays delaysForProduct(const QString &productId);
 
     // The DFU-mode product id of a run-mode one and back; other ids stay.
     static QString dfuModeProductId(const QString &productId);
@@ -112,7 +112,7 @@ public:
                                 QOVASuccessBlock successed, QOVAUpgradeFailedBlock failed,
                                 QOVAUpgradeStatusBlock status);
 
-    // The waits and duration of this job, set when it starts.
+    // The waits of this job, set when it starts.
     Delays delays() const { return _delays; }
 
 private:
@@ -166,8 +166,8 @@ private:
     void succeed();
     void reportStatus(int code);
 
-    void startUpgradeTimer();
-    void stopUpgradeTimer();
+    // Hands the progress callback what the device holds of the image.
+    void reportProgress();
 
     // Sleeps on the worker thread; false when the job was cancelled.
     bool pause(int milliseconds);

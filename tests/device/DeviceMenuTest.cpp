@@ -149,3 +149,35 @@ TEST_F(DevicePageFixture, EntriesOpenTheirPagesOnce)
     }
     shot(mainWindow(), "device_page_after_entries");
 }
+
+// A video bar's side menu names the bar as the toasts do: with its serial
+// number while another video bar of the same name is connected, by its name
+// alone once that one has gone (a network camera of that name is of another
+// family and does not count).
+TEST_F(DevicePageFixture, MenuHeaderNamesTheSerialWhileAnotherBarSharesTheName)
+{
+    const QString name = QStringLiteral("Halvex");
+    const SimHandle bar = plugDevice(sim::Family::Orbrin, QStringLiteral("ORM1"), QString(), name);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(openDevicePage(QStringLiteral("ORM1")));
+    QOVATabControlView *m = menu();
+    ASSERT_TRUE(m);
+    const auto shown = [&] { return m->deviceNameLabel()->stringValue(); };
+    ASSERT_TRUE(waitUntil([&] { return shown() == name; })) << qPrintable(shown());
+    // The page's next reads of the bar's facts (which set the name again)
+    // wait: only the other devices' arrivals and departures change it.
+    sim::SimFaults held;
+    held.holdMethod = QStringLiteral("GET");
+    held.holdUrl = QStringLiteral("device_info");
+    bar.device->setFaults(held);
+    ASSERT_TRUE(plugDevice(sim::Family::Vasko, QStringLiteral("VKM1"), QString(), name));
+    ASSERT_TRUE(plugDevice(sim::Family::Orbrin, QStringLiteral("ORM2"), QString(), name));
+    const QString withSerial = qtTrId("STRING_TOAST_DEVICE_WITH_SERIAL").arg(name, QStringLiteral("ORM1"));
+    ASSERT_TRUE(waitUntil([&] { return shown() == withSerial; })) << qPrintable(shown());
+    ASSERT_EQ(menu(), m);
+    unplug(QStringLiteral("ORM2"));
+    ASSERT_TRUE(waitUntil([&] { return shown() == name; })) << qPrintable(shown());
+    unplug(QStringLiteral("VKM1"));
+    bar.device->setFaults({});
+    bar.device->releaseDelayedReplies();
+}

@@ -5,6 +5,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimControlServer.h"
 #include "sim/dfu/SimDfuHandler.h"
+#include "sim/uvc/SimUvcControlHandler.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -190,6 +191,62 @@ TEST_F(SimControlTest, FaultsAndEvents)
     EXPECT_EQ(reports[2], QByteArray("\x09\x01\x01\x00", 4));
 }
 
+// A camera control write that fails part-way through a run of writes (a
+// camera settings Reset): the tool has the camera take N writes, then answer
+// the next with a stall or a time-out without taking it; the writes after
+// it are taken again. Reads do not count.
+TEST_F(SimControlTest, CameraControlWriteFaultFromTheTool)
+{
+    auto device = bus->plug(Family::Orbrin, "OR1");
+    ASSERT_TRUE(device);
+    // A device without camera controls, and words the tool does not know.
+    EXPECT_EQ(simctl({"fault", "OR1", "uvc-write-error-after", "1", "stall"}).exitCode, 1);
+    auto uvc = attachUvcControls(*device);
+    ASSERT_TRUE(uvc);
+    EXPECT_EQ(simctl({"fault", "OR1", "uvc-write-error-after", "1", "sideways"}).exitCode, 1);
+    EXPECT_EQ(simctl({"fault", "OR1", "uvc-write-error-after", "stall"}).exitCode, 1);
+
+    constexpr uint8_t kZoom = 0x0B;
+    const auto zoomRequest = [&](bool write) {
+        platform::UsbSetup setup;
+        setup.bmRequestType = write ? 0x21 : 0xA1;
+        setup.bRequest = write ? 0x01 : 0x81;  // SET_CUR, GET_CUR
+        setup.wValue = uint16_t(kZoom << 8);
+        setup.wIndex = uint16_t((device->uvcLayout().terminalId << 8) | device->configuration().layout.videoControl);
+        setup.wLength = 2;
+        return setup;
+    };
+    const auto setZoom = [&](int value) {
+        uint8_t data[2] = {uint8_t(value & 0xFF), uint8_t(value >> 8)};
+        int transferred = 0;
+        return uvc->handleControl(*device, zoomRequest(true), data, &transferred);
+    };
+    const auto readZoom = [&] {
+        uint8_t data[2] = {};
+        int transferred = 0;
+        return uvc->handleControl(*device, zoomRequest(false), data, &transferred);
+    };
+    const struct {
+        const char *word;
+        platform::UsbError error;
+    } cases[] = {{"stall", platform::UsbError::Stall}, {"timeout", platform::UsbError::Timeout}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        ASSERT_EQ(simctl({"fault", "OR1", "uvc-write-error-after", "1", c.word}).exitCode, 0);
+        EXPECT_EQ(setZoom(1), platform::UsbError::None);
+        EXPECT_EQ(readZoom(), platform::UsbError::None);
+        EXPECT_EQ(setZoom(2), c.error);
+        EXPECT_EQ(uvc->current(SimUvcUnit::CameraTerminal, kZoom), 1);
+        EXPECT_EQ(setZoom(3), platform::UsbError::None);
+        EXPECT_EQ(uvc->current(SimUvcUnit::CameraTerminal, kZoom), 3);
+    }
+    // Cleared before its write: every write is taken.
+    ASSERT_EQ(simctl({"fault", "OR1", "uvc-write-error-after", "0", "stall"}).exitCode, 0);
+    ASSERT_EQ(simctl({"fault", "OR1", "clear"}).exitCode, 0);
+    EXPECT_EQ(setZoom(4), platform::UsbError::None);
+    EXPECT_EQ(uvc->current(SimUvcUnit::CameraTerminal, kZoom), 4);
+}
+
 TEST_F(SimControlTest, HelpDescribesTheProtocol)
 {
     const CtlResult r = simctl({"--help"});
@@ -197,6 +254,7 @@ TEST_F(SimControlTest, HelpDescribesTheProtocol)
     EXPECT_TRUE(r.out.contains("JSON array of strings"));
     EXPECT_TRUE(r.out.contains("read-fail K"));
     EXPECT_TRUE(r.out.contains("dfu-hang-on-final-block"));
+    EXPECT_TRUE(r.out.contains("uvc-write-error-after N stall|timeout"));
 }
 
 TEST_F(SimControlTest, ALiveServerKeepsItsSocket)

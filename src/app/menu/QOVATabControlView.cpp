@@ -5,11 +5,15 @@
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
+#include "QOVADeviceNameChange.h"
+#include "QOVANotificationCenter.h"
+#include "QOVANotificationWindow.h"
 #include "QOVAScrollView.h"
 #include "QOVATabCell.h"
 #include "QOVATabOrder.h"
 #include "SystemSettingsSubView.h"
 
+#include "discovery/QOVADiscoveryRules.h"
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
@@ -97,6 +101,17 @@ QOVATabControlView::QOVATabControlView(const QString &productID, QWidget *parent
     mainScrollView();
     statusTabCell();
     setupTabCellLayout();
+
+    // Whether another device shares the name changes as devices come, go or
+    // are renamed: the name is shown again once the device list has taken
+    // the change.
+    const auto showAgain = [this](const QString &, const QOVANotification &) {
+        QMetaObject::invokeMethod(this, [this] { showDeviceName(); }, Qt::QueuedConnection);
+    };
+    auto &center = QOVANotificationCenter::defaultCenter();
+    center.addEveryDeviceObserver(QLatin1String(qova::discovery::kMatchNotification), this, showAgain);
+    center.addEveryDeviceObserver(QLatin1String(qova::discovery::kRemoveNotification), this, showAgain);
+    center.addEveryDeviceObserver(QLatin1String(qova::devicename::kChanged), this, showAgain);
 }
 
 QOVATabControlView::~QOVATabControlView()
@@ -172,7 +187,20 @@ QOVAScrollView *QOVATabControlView::mainScrollView()
 
 void QOVATabControlView::setDeviceName(const QString &name)
 {
-    deviceNameLabel()->setStringValue(name);
+    m_deviceName = name;
+    showDeviceName();
+}
+
+void QOVATabControlView::setDeviceSerial(const QString &serialNumber)
+{
+    m_deviceSerial = serialNumber;
+    showDeviceName();
+}
+
+void QOVATabControlView::showDeviceName()
+{
+    deviceNameLabel()->setStringValue(
+        QOVANotificationWindow::subjectLine(QOVANotificationWindow::Subject{m_deviceName, m_deviceSerial}));
 }
 
 // ---- group headers ----------------------------------------------------------

@@ -70,7 +70,12 @@ public:
     void setupVaskoLayout();
     void setupOrbrniLayout();
 
+    // The header names the device as every end and toast names it: its
+    // name, with its serial number while another connected device of its
+    // family has the same name (the toasts' subject namer). Shown again as
+    // devices come, go or are renamed.
     void setDeviceName(const QString &name);
+    void setDeviceSerial(const QString &serialNumber);
 
     void setTabControlDelegate(QOVATabControlViewDelegate *delegate) { m_tabControlDelegate.set(delegate); }
     QOVATabControlViewDelegate *tabControlDelegate() const { return m_tabControlDelegate.get(); }
@@ -178,6 +183,9 @@ private:
     void reportSelection(qint64 group, const QString &text);
 
     QString m_productID;
+    QString m_deviceName;
+    QString m_deviceSerial;
+    void showDeviceName();
     QSizeF m_userSettingSize;
     QSizeF m_diagnosticsSize;
     QSizeF m_adminSettingSize;

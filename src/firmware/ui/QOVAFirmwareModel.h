@@ -115,6 +115,10 @@ public:
     QString versionBeforeFlash;
     QString versionBackFromFlash;
     bool leftDuringFlash = false;
+    // The flash under way waits for its device in update mode: until the
+    // flash reports the first progress (the device ready for its first
+    // block) the row shows no progress and says it waits for the device.
+    bool waitingForUpdateMode = false;
     // A remote control's video bar (kept alive by the remote's row), and a
     // video bar's remote control (empty once no list holds that row).
     QOVAFirmwareModelRef relativeDeviceModel;

@@ -326,12 +326,16 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         else
             m_versionLabel->setStringValue(typeBarOrCamera ? newVersionText(row) : twoVersionText(row));
         // A device that has left the bus (restarting, or unplugged) shows
-        // no progress: nothing is known of it until it is back.
+        // no progress: nothing is known of it until it is back. Nor one not
+        // yet in update mode: it has taken nothing, and the row says that
+        // it waits for it.
         const bool gone = row.leftDuringFlash;
-        if ((row.progress == 0 && row.isRemoteUpdating) || gone) {
+        if ((row.progress == 0 && row.isRemoteUpdating) || gone || row.waitingForUpdateMode) {
             show(m_remainingSizeLabel, false);
             show(m_progress, false);
         }
+        if (row.waitingForUpdateMode)
+            m_updateButton->setTextString(qtTrId("STRING_WAITING_FOR_UPDATE_MODE"));
         break;
     }
     case 8:

@@ -1152,6 +1152,9 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
             row->localUpdate = true;
             row->stateBeforeLocalUpdate = row->upgradeState;
             row->upgradeState = 6;
+            // The window's start: the flash's own progress comes once the
+            // device is in update mode.
+            row->waitingForUpdateMode = true;
             row->clearFailure();
             // The device list says the device is being updated, also one
             // that was in recovery mode.
@@ -1173,6 +1176,8 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
                 redrawRow(remote);
                 upgrade_checkUpdateGroup(remote);
             }
+        } else {
+            row->waitingForUpdateMode = false;
         }
         row->progress = progress;
         redrawRow(row);
@@ -1263,13 +1268,17 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
                 self->openSignInWindow(row);
             },
             [self, row, ticket](const QOVAFailure &reason) {
-                QOVA_LOG(ERROR, DFU, "Failed to get password enable status, reason is %s", qUtf8Printable(reason.text()));
+                const QString why = QStringLiteral("its password check failed (%1): %2")
+                                        .arg(QLatin1String(QOVAFailure::causeName(reason.cause())), reason.text());
+                QOVA_LOG(ERROR, DFU, "Failed to get password enable status (%s), reason is %s",
+                         QOVAFailure::causeName(reason.cause()), qUtf8Printable(reason.text()));
                 if (!self || !ticket.isCurrentOrLog("a firmware password check"))
                     return;
                 row->passwordCheck.stop();
                 // Nothing started: the user is told what happened, and Update
-                // stays to try again.
-                self->endUpdateAs(row, QOVAFailure::notSent(reason.text()), requestFailureText(reason));
+                // stays to try again. The update was not sent; the log says
+                // what became of the check.
+                self->endUpdateAs(row, QOVAFailure::notSent(why), requestFailureText(reason));
             });
         return;
     }

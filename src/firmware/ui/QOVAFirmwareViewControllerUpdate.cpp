@@ -478,6 +478,7 @@ void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &ro
         row->versionBeforeFlash = row->version;
         row->versionBackFromFlash.clear();
         row->leftDuringFlash = false;
+        row->waitingForUpdateMode = true;
         redrawRow(row);
         // Flashing reports from the flashing queue's threads; every report
         // acts on the main thread, and only while the update is the row's.
@@ -494,6 +495,8 @@ void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &ro
                 onMain([self, row, value] {
                     if (row->upgradeState != 6)
                         return;
+                    // Progress comes once the device is in update mode.
+                    row->waitingForUpdateMode = false;
                     row->progress = value;
                     self->redrawRow(row);
                 }, false);

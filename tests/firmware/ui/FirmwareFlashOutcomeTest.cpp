@@ -294,3 +294,58 @@ TEST_F(FirmwareFlashOutcome, TheFileWindowTellsEachEndAsWhatBecameOfTheFlash)
         ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
     }
 }
+
+// An update whose end was not known (the bar failed a write after part of
+// the image and stays in update mode) is settled by the version the bar
+// reports once it is back in run mode: the version it ran before is offered
+// the update again, without the failure; the offered one is up to date.
+TEST_F(FirmwareFlashOutcome, ABarBackAfterAnUpdateWhoseEndWasNotKnownIsJudgedByItsVersion)
+{
+    if (m_skip)
+        return;
+    offer(2, QStringLiteral("1.1.6"));
+    const struct {
+        const char *name;
+        const char *serial;
+        const char *backWith;   // empty: the version it ran before
+        qint64 state;
+    } cases[] = {
+        {"back with the version it ran before", "ORS1", "", 1},
+        {"back with the offered version", "ORS2", "1.1.6", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString serial = QLatin1String(c.serial);
+        const auto device = plugRow(sim::Family::Orbrin, serial);
+        ASSERT_TRUE(device);
+        sim::SimDfuConfig config = dfuOf(serial)->config();
+        config.errorAfterBlocks = 3;
+        dfuOf(serial)->setConfig(config);
+        openPage();
+        const QOVAFirmwareModelRef r = row(serial);
+        ASSERT_TRUE(waitState(r, 1));
+        click(cell(r)->updateButton());
+        ASSERT_TRUE(waitState(r, 8));
+        ASSERT_TRUE(r->isDFU());
+        ASSERT_TRUE(runPostedEvents());
+        EXPECT_EQ(cell(r)->failedView()->textLabel()->stringValue(), qtTrId("STRING_UPDATE_NOT_KNOWN"));
+
+        if (*c.backWith)
+            device->setFirmwareVersion(QLatin1String(c.backWith));
+        ASSERT_TRUE(sim::runSimCommand(*bus(), {QStringLiteral("reenumerate"), serial, QStringLiteral("run"),
+                                                QStringLiteral("0")})
+                        .ok);
+        ASSERT_TRUE(waitUntil([&] { return !r->isDFU(); }));
+        ASSERT_TRUE(runPostedEvents());
+        EXPECT_EQ(r->upgradeState, c.state);
+        EXPECT_FALSE(r->updateFailure.has_value());
+        EXPECT_FALSE(cell(r)->failedView()->isVisible());
+        if (c.state == 1) {
+            EXPECT_TRUE(cell(r)->updateButton()->isVisible());
+            EXPECT_FALSE(cell(r)->updateButton()->disabled());
+        }
+        shot(delegate()->mainWindow(), QStringLiteral("firmware_settled_%1").arg(serial));
+        bus()->unplug(serial);
+        ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    }
+}

@@ -15,6 +15,7 @@
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
 #include "QOVASecureTextView.h"
+#include "LogText.h"
 #include "ToastRecorder.h"
 #include "discovery/QOVADiscoveryRules.h"
 #include "firmware/ui/QOVAFirmwareListHeader.h"
@@ -1383,7 +1384,10 @@ TEST_F(FirmwareUpdate, ARowFlashedFromALocalFileShowsTheInstallation)
         if (r->isDFU() && window->stage() == QOVAManualUpdateWindow::Stage::Progress && installingSeen++ == 0) {
             EXPECT_EQ(r->upgradeState, 6);
             EXPECT_TRUE(cell(r)->updateButton()->disabled());
-            EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
+            // (The page may hear of the DFU mode before the flash has found
+            // the device there.)
+            EXPECT_EQ(cell(r)->updateButton()->textString(),
+                      qtTrId(r->waitingForUpdateMode ? "STRING_WAITING_FOR_UPDATE_MODE" : "STRING_INSTALLING"));
             EXPECT_FALSE(cell(r)->versionLabel()->stringValue().contains(qtTrId("STRING_NEW_VERSION")));
         }
         return succeeded();
@@ -1493,16 +1497,20 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
     // A silent device "did not answer"; a refusal is a read that failed.
     // (The late reply comes last: the device answers in order, so a reply
     // asked after it waits behind it.)
+    // The log names what became of the check, also on the update's end
+    // (the update itself was not sent).
     const struct {
         const char *name;
         QStringList fault;
         const char *toast;
+        const char *cause;
     } cases[] = {
-        {"refused", {"request", "GET", "enable_password", "500", "x"}, "NOTIFICATION_TIP_READ_FAILED"},
-        {"no reply", {"no-reply"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER"},
+        {"refused", {"request", "GET", "enable_password", "500", "x"}, "NOTIFICATION_TIP_READ_FAILED",
+         "failed on the device"},
+        {"no reply", {"no-reply"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER", "no answer"},
         // An hour late (scaled): past the time limit however busy the
         // machine; released once the toast is seen.
-        {"reply after the time limit", {"delay", "3600000"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER"},
+        {"reply after the time limit", {"delay", "3600000"}, "NOTIFICATION_TIP_DEVICE_NO_ANSWER", "no answer"},
     };
     const auto fault = [](const QStringList &words) {
         return sim::runSimCommand(*bus(), QStringList{QStringLiteral("fault"), QStringLiteral("OR205")} + words).ok;
@@ -1515,6 +1523,11 @@ TEST_F(FirmwareUpdate, UpdateOnASilentVideoBarSaysSoAndTriesAgain)
         click(cell(bar)->updateButton());
         ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); })) << c.name;
         EXPECT_EQ(told.all().first().text, qtTrId(c.toast)) << c.name << ": " << qPrintable(told.describe());
+        const QString logged = testsupport::logText(m_logDir.path());
+        EXPECT_TRUE(logged.contains(QStringLiteral("Failed to get password enable status (%1)").arg(QLatin1String(c.cause))))
+            << c.name;
+        EXPECT_TRUE(logged.contains(QStringLiteral("(not sent), its password check failed (%1)").arg(QLatin1String(c.cause))))
+            << c.name << ": " << qPrintable(logged.right(2000));
         shot(delegate()->mainWindow(), QStringLiteral("firmware_update_silent_bar"));
         EXPECT_EQ(bar->upgradeState, 1) << c.name;
         EXPECT_FALSE(cell(bar)->updateButton()->disabled()) << c.name;

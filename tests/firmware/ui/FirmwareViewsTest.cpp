@@ -62,12 +62,15 @@ TEST(FirmwareCell, EachStateShowsItsElements)
         bool size, bar, update, updateEnabled;
         const char *title;
         bool local, cancel, status, failed;
+        bool waiting = false;   // a flash waiting for its device in update mode
     } cases[] = {
         {0, false, false, false, false, nullptr, true, false, true, false},
         {1, false, false, true, true, "STRING_UPDATE", true, false, false, false},
         {2, false, false, true, true, "STRING_UPDATE", true, false, false, false},
         {4, true, true, true, false, "STRING_DOWNLOADING", false, true, false, false},
         {6, true, true, true, false, "STRING_INSTALLING", false, false, false, false},
+        // Nothing taken yet: no progress, and it says what it waits for.
+        {6, false, false, true, false, "STRING_WAITING_FOR_UPDATE_MODE", false, false, false, false, true},
         {7, false, false, false, false, nullptr, true, false, true, false},
         {8, false, false, true, true, "STRING_UPDATE", true, false, false, true},
     };
@@ -75,8 +78,9 @@ TEST(FirmwareCell, EachStateShowsItsElements)
     cell.resize(820, 110);
     cell.show();
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.state);
+        SCOPED_TRACE(testing::Message() << c.state << (c.waiting ? " waiting" : ""));
         const auto r = makeRow(2, QStringLiteral("6e17"), c.state);
+        r->waitingForUpdateMode = c.waiting;
         cell.updateWithModel(r);
         EXPECT_EQ(cell.remainingSizeLabel()->isVisible(), c.size);
         EXPECT_EQ(cell.updateProgressIndicator()->isVisible(), c.bar);
@@ -92,7 +96,7 @@ TEST(FirmwareCell, EachStateShowsItsElements)
         EXPECT_GE(cell.updateButton()->width(), 128);
         EXPECT_EQ(cell.updateButton()->geometry().right() + 1, 820 - 44);
         EXPECT_EQ(cell.deviceNameLabel()->stringValue(), QStringLiteral("Room <b>1</b>"));
-        save(&cell, QStringLiteral("cell_state_%1").arg(c.state));
+        save(&cell, QStringLiteral("cell_state_%1%2").arg(c.state).arg(c.waiting ? QStringLiteral("_waiting") : QString()));
     }
 }
 

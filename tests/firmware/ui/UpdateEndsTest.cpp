@@ -30,6 +30,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace fwtest;
 
 namespace {
@@ -96,6 +99,50 @@ protected:
         }
         return out;
     }
+};
+
+// Holds the DETACH that sends a device from run mode to update mode until
+// released (or destroyed): the flash waits for its device meanwhile. Goes
+// before the device's DFU side, to which it then leaves the request.
+class HeldDetach : public sim::SimControlHandler {
+public:
+    static std::shared_ptr<HeldDetach> install(sim::SimDevice &device, const std::shared_ptr<sim::SimDfuHandler> &dfu)
+    {
+        auto held = std::make_shared<HeldDetach>();
+        device.removeControlHandler(dfu);
+        device.addControlHandler(held);
+        device.addControlHandler(dfu);
+        return held;
+    }
+    ~HeldDetach() override { release(); }
+
+    std::optional<platform::UsbError> handleControl(sim::SimDeviceHost &, const platform::UsbSetup &setup, uint8_t *,
+                                                    int *) override
+    {
+        if (setup.bmRequestType == 0x21 && setup.bRequest == 0) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_asked = true;
+            m_wake.wait(lock, [this] { return m_released; });
+        }
+        return std::nullopt;
+    }
+    bool asked() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_wake.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_asked = false;
+    bool m_released = false;
 };
 
 QString withSerial(const QString &name, const QString &serial)
@@ -245,8 +292,8 @@ TEST_F(UpdateEnds, ADeviceThatLeavesAfterItsFlashIsJudgedByTheVersionItCameBackW
 }
 
 // A small camera back in run mode with the new version, unplugged while its
-// flash still waits to poll it: its row shows no progress while the device
-// is gone, though the flash's estimate goes on.
+// flash still waits to poll it: its row showed the progress of the blocks
+// its device took, and shows none while the device is gone.
 TEST_F(UpdateEnds, TheRowOfADeviceGoneDuringItsFlashShowsNoProgress)
 {
     if (m_skip)
@@ -266,19 +313,83 @@ TEST_F(UpdateEnds, TheRowOfADeviceGoneDuringItsFlashShowsNoProgress)
     ASSERT_TRUE(waitState(r, 1));
     click(cell(r)->updateButton());
     ASSERT_TRUE(waitState(r, 6));
+    // The device took the whole image (the report of its last block is in,
+    // shown at most 99 % until the end) and is back in run mode.
+    ASSERT_TRUE(waitUntil([&] { return !r->waitingForUpdateMode && r->progress >= 0.99; })) << r->progress;
     ASSERT_TRUE(waitUntil([&] { return r->version == QStringLiteral("12.0.4") && !r->isDFU(); }));
-    const double before = r->progress;
-    ASSERT_TRUE(waitUntil([&] { return r->progress > before; }));
+    ASSERT_TRUE(runPostedEvents());
+    ASSERT_EQ(r->upgradeState, 6);
     EXPECT_FALSE(cell(r)->updateProgressIndicator()->isHidden());
     bus()->unplug(serial);
     ASSERT_TRUE(waitUntil([&] { return r->leftDuringFlash; }));
-    const double left = r->progress;
-    ASSERT_TRUE(waitUntil([&] { return r->progress > left; }));
     ASSERT_TRUE(runPostedEvents());
     ASSERT_EQ(r->upgradeState, 6);
     EXPECT_TRUE(cell(r)->updateProgressIndicator()->isHidden());
     EXPECT_TRUE(cell(r)->remainingSizeLabel()->isHidden());
     shot(delegate()->mainWindow(), QStringLiteral("firmware_gone_during_flash"));
+}
+
+// A video bar's flash waits for the bar in update mode: until then its row
+// shows no progress and says that it waits for the device. Progress comes
+// from the first block the bar takes. A bar that never comes back in update
+// mode took nothing, and its row never showed any progress.
+TEST_F(UpdateEnds, TheRowWaitsForItsDeviceInUpdateModeAndShowsProgressFromTheFirstBlock)
+{
+    if (m_skip)
+        return;
+    offer(2, QStringLiteral("1.1.6"));
+    int n = 0;
+    for (const bool comesBack : {true, false}) {
+        SCOPED_TRACE(comesBack ? "back in update mode" : "never back in update mode");
+        const QString serial = QStringLiteral("ORW%1").arg(++n);
+        const auto device = plugNamed(sim::Family::Orbrin, serial, QStringLiteral("Halvex"));
+        ASSERT_TRUE(device);
+        sim::SimDfuConfig config = dfuOf(serial)->config();
+        // Busy with its first block until the test lets it go.
+        config.busyTimeMs = 1;
+        config.holdBusy = std::make_shared<std::atomic<bool>>(true);
+        config.neverReenumerate = !comesBack;
+        dfuOf(serial)->setConfig(config);
+        const auto detach = HeldDetach::install(*device, dfuOf(serial));
+        openPage();
+        const QOVAFirmwareModelRef r = row(serial);
+        ASSERT_TRUE(waitState(r, 1));
+        click(cell(r)->updateButton());
+        ASSERT_TRUE(waitState(r, 6));
+        ASSERT_TRUE(waitUntil([&] { return detach->asked(); }));
+        ASSERT_TRUE(runPostedEvents());
+        // On its way to update mode: nothing taken, nothing shown of it.
+        EXPECT_TRUE(r->waitingForUpdateMode);
+        EXPECT_EQ(r->progress, 0);
+        EXPECT_TRUE(cell(r)->updateProgressIndicator()->isHidden());
+        EXPECT_TRUE(cell(r)->remainingSizeLabel()->isHidden());
+        EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_WAITING_FOR_UPDATE_MODE"));
+        EXPECT_TRUE(dfuOf(serial)->blocks().empty());
+        shot(delegate()->mainWindow(), QStringLiteral("firmware_waiting_for_update_mode"));
+        detach->release();
+        if (comesBack) {
+            // The first block is in: its share of the image shows.
+            ASSERT_TRUE(waitUntil([&] { return !dfuOf(serial)->blocks().empty(); }));
+            ASSERT_TRUE(waitUntil([&] { return r->progress > 0; }));
+            ASSERT_TRUE(runPostedEvents());
+            EXPECT_FALSE(r->waitingForUpdateMode);
+            EXPECT_FALSE(cell(r)->updateProgressIndicator()->isHidden());
+            EXPECT_FALSE(cell(r)->remainingSizeLabel()->isHidden());
+            EXPECT_EQ(cell(r)->updateButton()->textString(), qtTrId("STRING_INSTALLING"));
+            config.holdBusy->store(false);
+            ASSERT_TRUE(waitState(r, 7));
+        } else {
+            // The end is the bar's departure; no progress came before it.
+            ASSERT_TRUE(waitUntil([&] { return r->upgradeState != 6; }));
+            EXPECT_EQ(r->upgradeState, 8);
+            EXPECT_TRUE(r->waitingForUpdateMode);
+            EXPECT_EQ(r->progress, 0);
+            EXPECT_TRUE(dfuOf(serial)->blocks().empty());
+            config.holdBusy->store(false);
+        }
+        bus()->unplug(serial);
+        ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
+    }
 }
 
 // The application quits while a device is flashed: the log says which

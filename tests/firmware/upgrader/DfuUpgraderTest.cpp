@@ -5,7 +5,6 @@
 #include "UpgraderSupport.h"
 
 #include "platform/TimeScale.h"
-#include "upgrader/ProgressTicker.h"
 
 #include <algorithm>
 #include <chrono>
@@ -303,12 +302,19 @@ TEST_F(DfuUpgraderTest, FlashesEveryFamilyWithEachDetachAndManifestationKind)
         const auto dfuRequests = requestsAfterFirstDownload(p);
         EXPECT_EQ(std::count(dfuRequests.begin(), dfuRequests.end(), uint8_t(DFU_DETACH)), 0);
 
-        // Progress rose from 0.01 and none came after the outcome.
-        const auto progress = job.progress();
-        ASSERT_FALSE(progress.empty());
-        EXPECT_DOUBLE_EQ(progress.front(), 0.01);
-        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-        EXPECT_EQ(progress.size(), job.progressAtOutcome());
+        // Progress is what the device took: 0 once it is in DFU mode, then
+        // the image's share in the blocks it had after each of them (the
+        // empty last block adds nothing); none after the outcome.
+        std::vector<double> taken{0.0};
+        qsizetype bytes = 0;
+        for (const auto &block : blocks) {
+            if (block.data.isEmpty())
+                continue;
+            bytes += block.data.size();
+            taken.push_back(double(bytes) / double(image.size()));
+        }
+        EXPECT_EQ(job.progress(), taken);
+        EXPECT_EQ(job.progress().size(), job.progressAtOutcome());
         upgrader.reset();
         dfu_unmap_file(&file);
     }
@@ -365,49 +371,6 @@ TEST_F(DfuUpgraderTest, FlashGoesThroughWhenThreadsAreHeldUpAsOnALoadedMachine)
         upgrader.reset();
         dfu_unmap_file(&file);
     }
-}
-
-// The progress estimate gives its first step on the thread that starts it,
-// before start() returns: a job that ends soon after never goes without
-// one, however late the estimate's own thread first runs. None comes after
-// stop().
-TEST(DfuProgressEstimate, FirstStepComesAtOnceOnTheStartingThreadAndNoneAfterStop)
-{
-    std::mutex mutex;
-    std::condition_variable stepped;
-    std::vector<double> values;
-    std::vector<std::thread::id> threads;
-    upgrader::ProgressTicker ticker;
-    ticker.start(std::chrono::hours(1), [&](double v) {
-        std::lock_guard<std::mutex> lock(mutex);
-        values.push_back(v);
-        threads.push_back(std::this_thread::get_id());
-    });
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        ASSERT_EQ(values, std::vector<double>{0.01});
-        EXPECT_EQ(threads.front(), std::this_thread::get_id());
-    }
-    ticker.stop();
-    EXPECT_EQ(values.size(), 1u);
-
-    // Restarted with a short interval: the steps run on, in order, from 0.01.
-    values.clear();
-    ticker.start(std::chrono::milliseconds(1), [&](double v) {
-        std::lock_guard<std::mutex> lock(mutex);
-        values.push_back(v);
-        stepped.notify_all();
-    });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        stepped.wait_for(lock, std::chrono::seconds(30), [&] { return values.size() >= 3; });
-    }
-    ticker.stop();
-    std::lock_guard<std::mutex> lock(mutex);
-    const std::vector<double> stopped = values;
-    ASSERT_GE(stopped.size(), 3u);
-    for (size_t i = 0; i < stopped.size(); ++i)
-        EXPECT_DOUBLE_EQ(stopped[i], double(i + 1) / 100.0);
 }
 
 // The device's own time-outs: every status request comes at least the
@@ -524,6 +487,18 @@ TEST_F(DfuUpgraderTest, FaultsEndTheJobOnceWithTheirCodeAndStatuses)
                   QOVAFailure::causeName(c.cause));
         EXPECT_EQ(p.handler->requests().size(), requestsAtOutcome);
         EXPECT_EQ(job.progress().size(), job.progressAtOutcome());
+        // No progress before the device is in DFU mode; from there, no more
+        // than the blocks it took.
+        const bool inDfuMode = std::count(c.statuses.begin(), c.statuses.end(), 4) > 0;
+        const auto progress = job.progress();
+        EXPECT_EQ(progress.empty(), !inDfuMode);
+        if (!progress.empty()) {
+            EXPECT_EQ(progress.front(), 0.0);
+            qsizetype bytes = 0;
+            for (const auto &block : p.handler->blocks())
+                bytes += block.data.size();
+            EXPECT_LE(progress.back(), double(bytes) / 8000.0);
+        }
         upgrader.reset();
         dfu_unmap_file(&file);
     }
@@ -793,22 +768,19 @@ TEST_F(DfuUpgraderTest, StartStateDecidesWhereTheJobBegins)
     }
 }
 
-TEST(DfuUpgraderFigures, WaitsAndDurationsByFamily)
+TEST(DfuUpgraderFigures, WaitsByFamily)
 {
     struct Case {
         const char *pid;
-        uint16_t transferSize;
-        double detach, reset, duration;
+        double detach, reset;
     } cases[] = {
-        {"6e17", 4096, 50, 90, 225}, {"6E18", 2048, 50, 90, 285}, {"5c01", 4096, 12, 16, 60},
-        {"5C02", 1024, 12, 16, 60},  {"6e12", 4096, 30, 25, 45},  {"6e13", 64, 30, 25, 45},
-        {"1234", 4096, 6, 8, 60},
+        {"6e17", 50, 90}, {"6E18", 50, 90}, {"5c01", 12, 16}, {"5C02", 12, 16},
+        {"6e12", 30, 25}, {"6e13", 30, 25}, {"1234", 6, 8},
     };
     for (const Case &c : cases) {
-        const auto d = QOVADFUUpgrader::delaysForProduct(QLatin1String(c.pid), c.transferSize);
+        const auto d = QOVADFUUpgrader::delaysForProduct(QLatin1String(c.pid));
         EXPECT_EQ(d.detachDelay, c.detach) << c.pid;
         EXPECT_EQ(d.resetDelay, c.reset) << c.pid;
-        EXPECT_EQ(d.upgradeTime, c.duration) << c.pid;
     }
     EXPECT_EQ(QOVADFUUpgrader::dfuModeProductId(QStringLiteral("6E17")), QStringLiteral("6e18"));
     EXPECT_EQ(QOVADFUUpgrader::runModeProductId(QStringLiteral("5c02")), QStringLiteral("5c01"));
