@@ -556,7 +556,7 @@ QString leftUnsentWords(const QOVAUserRequestRow &row, const QOVANotificationWin
 }
 
 // What the read that follows a not-known end reads, where it is made.
-enum class ReadAgain { Nothing, Record, Name };
+enum class ReadAgain { Nothing, Record, Name, Version };
 
 ReadAgain readAgainAfter(const QOVADeviceRequests::Ended &end)
 {
@@ -572,6 +572,8 @@ ReadAgain readAgainAfter(const QOVADeviceRequests::Ended &end)
         if (end.pageShown)
             return ReadAgain::Record;
         return end.asked.contains(QLatin1String("device_name")) ? ReadAgain::Name : ReadAgain::Nothing;
+    case QOVAReadAfter::Version:
+        return ReadAgain::Version;
     }
     return ReadAgain::Nothing;
 }
@@ -583,6 +585,7 @@ QString notKnownWords(const QOVADeviceRequests::Ended &end, const char *rowText,
 {
     switch (readAgainAfter(end)) {
     case ReadAgain::Nothing:
+    case ReadAgain::Version:  // (the row's texts say it)
         break;
     case ReadAgain::Record:
         return qtTrId(recordText);

@@ -947,6 +947,7 @@ std::vector<Row> makeRows()
         row.unreadText = "STRING_UPDATE_NOT_KNOWN";
         row.deviceFailedText = "STRING_UPDATE_NOT_KNOWN";
         row.departedText = "NOTIFICATION_UPDATE_DID_NOT_FINISH";
+        row.readAfter = QOVAReadAfter::Version;
         row.carried = true;
         add(row);
     }

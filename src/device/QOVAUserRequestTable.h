@@ -127,6 +127,10 @@ enum class QOVAReadAfter {
     // The page that asked reads its record again while it is there; else,
     // when the change held a name ("device_name"), the name is read again.
     PageRecordElseName,
+    // The firmware version the device reports, read by the firmware page
+    // once the device is back (a remote control's, at once): the row's own
+    // texts say so.
+    Version,
 };
 
 struct QOVAUserRequestRow {

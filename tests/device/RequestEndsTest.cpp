@@ -327,3 +327,42 @@ TEST_F(RequestEnds, AfterASaveOfUnknownEndTheNameShownFollowsTheDevice)
         testsupport::closeToasts();
     }
 }
+
+// The application quits while a Save is out: the log says what became of
+// it. One still reading what it writes over never went out ("not sent");
+// one handed to the device was not answered.
+TEST_F(RequestEnds, AQuitLogsWhetherTheSaveWentOut)
+{
+    struct Case {
+        const char *what;
+        const char *serial;
+        const char *held;  // the method whose answer is held
+        QString logged;
+    };
+    const Case cases[] = {
+        {"the write waits behind its read", "ORQUITREAD", "GET",
+         endLine(R::GeneralSave, QStringLiteral("ORQUITREAD"), "not sent")
+             + QLatin1String(QOVAFailure::causeName(QOVAFailure::Cause::QuitUnsent)) + QLatin1Char(')')},
+        {"the write is out", "ORQUITSENT", "PUT",
+         QStringLiteral("General Save of %1 (ORQUITSENT) was not answered before the application quit (%2)")
+             .arg(kName, QLatin1String(QOVAFailure::causeName(QOVAFailure::Cause::Quit)))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle bar = plugDevice(sim::Family::Orbrin, serial, QString(), kName);
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(fault(serial, {"hold-reply", c.held, "general"}));
+        ASSERT_TRUE(QOVADeviceRequests::ask({R::GeneralSave, subjectOf(serial), {{"device_name", "Atrium"}}}));
+        ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
+        QOVADeviceRequests::endAtQuit();
+        EXPECT_TRUE(logText().contains(c.logged)) << qPrintable(c.logged);
+        EXPECT_FALSE(logText().contains(QStringLiteral("General Save of %1 (%2) was not answered before the application quit")
+                                            .arg(kName, serial))
+                     && QLatin1String(c.held) == QLatin1String("GET"))
+            << "a write that never went out is logged as not answered";
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        unplug(serial);
+        testsupport::closeToasts();
+    }
+}
