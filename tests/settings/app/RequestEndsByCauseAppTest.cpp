@@ -294,7 +294,8 @@ TEST_F(RequestEndsByCause, EachCauseIsToldAsWhatBecameOfTheRequest)
 }
 
 // The device the user signs in to leaves before it answers: one message says
-// so, by the device's name, and the password (which was right) is not called
+// so, by the device's name, in the words of a sign-in (it did not finish;
+// no change is spoken of), and the password (which was right) is not called
 // wrong.
 TEST_F(RequestEndsByCause, ADepartureDuringASignInIsOneMessage)
 {
@@ -310,7 +311,7 @@ TEST_F(RequestEndsByCause, ADepartureDuringASignInIsOneMessage)
     signIn(QStringLiteral("admin"));
     ASSERT_TRUE(waitUntil([&] { return alpha.device->repliesOnTheirWay() > 0; }));
     unplug(QStringLiteral("ORSIGNIN"));
-    const QString told = QOVADeviceRequests::departedText(kCauseAlpha);
+    const QString told = QOVADeviceRequests::departedText(QOVARequestKind::SignIn, kCauseAlpha);
     ASSERT_TRUE(waitUntil([&] { return toasts.has(false, told); })) << qPrintable(toasts.describe());
     // The other bar's return after it comes after every event of the
     // departure: by then a second message would have been shown.
