@@ -366,3 +366,55 @@ TEST_F(RequestEnds, AQuitLogsWhetherTheSaveWentOut)
         testsupport::closeToasts();
     }
 }
+
+// The shell tells that the device left while requests it had been handed
+// were out: its one message speaks of what was cut (a sign-in, a download:
+// neither is a change), a change among them as a change.
+TEST_F(RequestEnds, TheDepartureMessageSpeaksOfWhatWasCut)
+{
+    struct Out {
+        R request;
+        QJsonObject fields;
+        const char *method;
+        const char *url;
+    };
+    const Out signIn{R::SignIn, {{"password", "admin"}}, "PUT", "login"};
+    const Out download{R::ConfigExport, {}, "GET", "config_file"};
+    const Out save{R::OsdSave, {{"enable", true}}, "PUT", "osd"};
+    struct Case {
+        const char *what;
+        const char *serial;
+        std::vector<Out> out;
+        QString told;
+    };
+    const Case cases[] = {
+        {"a sign-in", "ORCUTSIGN", {signIn}, QOVADeviceRequests::departedText(QOVARequestKind::SignIn, kName)},
+        {"a download", "ORCUTLOAD", {download}, QOVADeviceRequests::departedText(QOVARequestKind::Download, kName)},
+        {"a sign-in and a download", "ORCUTBOTH", {signIn, download},
+         qtTrId("NOTIFICATION_TIP_LEFT_BEFORE_ANSWERING").arg(kName)},
+        {"a download and a change", "ORCUTSAVE", {download, save}, QOVADeviceRequests::departedText(kName)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle bar = plugDevice(sim::Family::Orbrin, serial, QString(), kName);
+        ASSERT_TRUE(bar);
+        bar.state->setAdminPassword(QStringLiteral("admin"));
+        // (The replies after the one held are held as well.)
+        ASSERT_TRUE(fault(serial, {"hold-reply", c.out.front().method, c.out.front().url}));
+        toasts.clear();
+        for (const Out &out : c.out)
+            ASSERT_TRUE(QOVADeviceRequests::ask({out.request, subjectOf(serial), out.fields}));
+        ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() >= c.out.size(); }));
+        // Told by the shell before any request hears of it.
+        QOVADeviceRequests::tellDisconnected(subjectOf(serial));
+        unplug(serial);
+        EXPECT_TRUE(waitUntil([&] { return toasts.has(false, c.told); })) << qPrintable(toasts.describe());
+        for (const Out &out : c.out)
+            EXPECT_TRUE(waitUntil([&] { return !QOVADeviceRequests::isUnderWay(serial, out.request); }));
+        EXPECT_TRUE(runPostedEvents());
+        EXPECT_EQ(toasts.texts(), QStringList{c.told});
+        QOVADeviceRequests::forgetDeparture(serial);
+        testsupport::closeToasts();
+    }
+}
