@@ -216,8 +216,9 @@ Request::~Request()
     // nothing reached the device.
     const bool wasSent = sending.load();
     if (wasSent)
-        QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left: it may not have been saved",
-                 row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
+        QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left%s", row->name,
+                 qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber),
+                 row->kind == QOVARequestKind::Change ? ": it may not have been saved" : "");
     else
         QOVA_LOG(ERROR, UI, "%s of %s (%s): not sent (%s), the device left before it was sent: nothing was changed",
                  row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber),

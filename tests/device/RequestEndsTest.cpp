@@ -11,7 +11,11 @@
 //   sign-in's Return);
 // - after a write whose end is not known, the name the device holds is
 //   read until it can be, and shown on its tile and its firmware row; or
-//   the user is told it could not be read.
+//   the user is told it could not be read;
+// - the application's quit logs a write still waiting for its read as not
+//   sent, one handed to the device as not answered;
+// - the one message of a device that left with requests speaks of what was
+//   cut (a sign-in, a download), a change among them as a change.
 
 #include "settings/app/SettingsAppTestSupport.h"
 
