@@ -183,5 +183,53 @@
         <source>Its name could not be read again: the name shown may be out of date.</source>
         <translation>Its name could not be read again: the name shown may be out of date.</translation>
     </message>
+    <message id="NOTIFICATION_TIP_LEFT_DURING_SIGN_IN">
+        <source>%1 left before answering: the sign-in did not finish.</source>
+        <translation>%1 left before answering: the sign-in did not finish.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_LEFT_DURING_DOWNLOAD">
+        <source>%1 left before answering: the download did not finish.</source>
+        <translation>%1 left before answering: the download did not finish.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_LEFT_RESTARTING">
+        <source>%1 left before answering: it was restarting.</source>
+        <translation>%1 left before answering: it was restarting.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_LEFT_DURING_READ">
+        <source>%1 left before answering: nothing was read.</source>
+        <translation>%1 left before answering: nothing was read.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_LEFT_BEFORE_ANSWERING">
+        <source>%1 left before answering.</source>
+        <translation>%1 left before answering.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_LEFT_BEFORE_ASKED">
+        <source>%1 left before the request was sent.</source>
+        <translation>%1 left before the request was sent.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_ANSWER_UNREAD_NAME_READ">
+        <source>No readable answer came from the device: the change may have been made. Its name is read again.</source>
+        <translation>No readable answer came from the device: the change may have been made. Its name is read again.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_DEVICE_FAILED_NAME_READ">
+        <source>The device reported an error of its own: the change may not have been made. Its name is read again.</source>
+        <translation>The device reported an error of its own: the change may not have been made. Its name is read again.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_RESTART_NOT_ANSWERED">
+        <source>The device did not answer the restart in time: it may be restarting.</source>
+        <translation>The device did not answer the restart in time: it may be restarting.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_RESTART_ANSWER_UNREAD">
+        <source>No readable answer came from the device: it may be restarting.</source>
+        <translation>No readable answer came from the device: it may be restarting.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_RESTART_DEVICE_FAILED">
+        <source>The device reported an error of its own: it may or may not restart.</source>
+        <translation>The device reported an error of its own: it may or may not restart.</translation>
+    </message>
+    <message id="NOTIFICATION_TIP_RESTART_NOT_SENT">
+        <source>The restart could not be sent to the device. Try again.</source>
+        <translation>The restart could not be sent to the device. Try again.</translation>
+    </message>
 </context>
 </TS>

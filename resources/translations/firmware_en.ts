@@ -191,5 +191,13 @@
         <source>The device may or may not run the new firmware; its version is read again once it is back.</source>
         <translation>The device may or may not run the new firmware; its version is read again once it is back.</translation>
     </message>
+    <message id="STRING_REMOTE_UPDATE_NOT_KNOWN">
+        <source>The remote control may or may not run the new firmware; its version is read again.</source>
+        <translation>The remote control may or may not run the new firmware; its version is read again.</translation>
+    </message>
+    <message id="STRING_REMOTE_VERSION_NOT_READ">
+        <source>The remote control may or may not run the new firmware; its version could not be read.</source>
+        <translation>The remote control may or may not run the new firmware; its version could not be read.</translation>
+    </message>
 </context>
 </TS>

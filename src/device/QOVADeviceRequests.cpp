@@ -170,11 +170,13 @@ void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::Devi
           const QString &words = QString())
 {
     const bool departed = ended.end != QOVADeviceRequests::End::Done && ended.failure.isDeparture();
+    QOVADeviceRequests::Ended end = ended;
+    end.pageShown = listener && pageEnd && !departed;
     bool said = false;
-    if (listener && pageEnd && !departed)
-        said = pageEnd(ended);
+    if (end.pageShown)
+        said = pageEnd(end);
     if (deviceEnd)
-        said = deviceEnd(ended) || said;
+        said = deviceEnd(end) || said;
     if (said)
         return;
     const QString serial = ended.subject.serialNumber;
@@ -191,7 +193,7 @@ void tell(const QOVADeviceRequests::Ended &ended, const QOVADeviceRequests::Devi
     // (An end at the application's quit, or one the user called off, says
     // nothing, whatever the asker's words.)
     const bool quit = ended.end != QOVADeviceRequests::End::Done && ended.failure.words() == QOVAFailure::Words::Silent;
-    const QString text = departed || quit || words.isEmpty() ? QOVADeviceRequests::endText(ended) : words;
+    const QString text = departed || quit || words.isEmpty() ? QOVADeviceRequests::endText(end) : words;
     if (text.isEmpty())
         return;
     QOVANotificationWindow *toast
@@ -214,8 +216,9 @@ Request::~Request()
     // nothing reached the device.
     const bool wasSent = sending.load();
     if (wasSent)
-        QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left: it may not have been saved",
-                 row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber));
+        QOVA_LOG(ERROR, UI, "%s of %s (%s) was not answered before the device left%s", row->name,
+                 qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber),
+                 row->kind == QOVARequestKind::Change ? ": it may not have been saved" : "");
     else
         QOVA_LOG(ERROR, UI, "%s of %s (%s): not sent (%s), the device left before it was sent: nothing was changed",
                  row->name, qUtf8Printable(subject.deviceName), qUtf8Printable(subject.serialNumber),
@@ -230,7 +233,8 @@ Request::~Request()
                                   read,
                                   {},
                                   wasSent ? QOVAFailure::departed(why) : QOVAFailure::leftUnsent(why),
-                                  subject};
+                                  subject,
+                                  asked.fields};
     onMainThread([end, deviceEnd = deviceEnd, listener = listener, pageEnd = pageEnd, line = line] {
         line->stop();
         tell(end, deviceEnd, listener, pageEnd);
@@ -241,8 +245,14 @@ void Request::endByQuit()
 {
     if (ended.exchange(true))
         return;
-    QOVA_LOG(WARNING, UI, "%s of %s (%s) was not answered before the application quit", row->name,
-             qUtf8Printable(asked.subject.deviceName), qUtf8Printable(asked.subject.serialNumber));
+    // A write still waiting for the read it writes over never went out.
+    if (sending.load())
+        QOVA_LOG(WARNING, UI, "%s of %s (%s) was not answered before the application quit (%s)", row->name,
+                 qUtf8Printable(asked.subject.deviceName), qUtf8Printable(asked.subject.serialNumber),
+                 QOVAFailure::causeName(QOVAFailure::Cause::Quit));
+    else
+        QOVA_LOG(WARNING, UI, "%s of %s (%s): not sent (%s)", row->name, qUtf8Printable(asked.subject.deviceName),
+                 qUtf8Printable(asked.subject.serialNumber), QOVAFailure::causeName(QOVAFailure::Cause::QuitUnsent));
     if (mark)
         mark->end();
 }
@@ -255,7 +265,7 @@ void Request::finish(QOVADeviceRequests::End end, const QOVAReplyObject &reply, 
         mark->end();
     line->stop();
     logEnd(*row, asked, end, failure, reply);
-    const QOVADeviceRequests::Ended ended{asked.request, end, sent, read, reply, failure, asked.subject};
+    const QOVADeviceRequests::Ended ended{asked.request, end, sent, read, reply, failure, asked.subject, asked.fields};
     tell(ended, deviceEnd, listener, pageEnd);
 }
 
@@ -386,7 +396,7 @@ QOVADeviceRequests::End QOVADeviceRequests::endCarried(const Asked &asked, const
     const End end = failure ? endOf(*failure) : End::Done;
     const QOVAFailure why = failure.value_or(QOVAFailure());
     logEnd(row, asked, end, why);
-    const Ended ended{asked.request, end, asked.fields, {}, {}, why, asked.subject};
+    const Ended ended{asked.request, end, asked.fields, {}, {}, why, asked.subject, asked.fields};
     onMainThread([ended, text] { tell(ended, {}, {}, {}, text); });
     return end;
 }
@@ -423,6 +433,8 @@ namespace {
 struct Unanswered {
     int sent = 0;
     int unsent = 0;
+    // The rows of those handed to it.
+    std::vector<const QOVAUserRequestRow *> sentRows;
 };
 
 Unanswered unansweredFor(const QString &serialNumber)
@@ -433,9 +445,10 @@ Unanswered unansweredFor(const QString &serialNumber)
         const std::shared_ptr<Request> request = r.lock();
         if (!request || request->ended.load() || request->asked.subject.serialNumber != serialNumber)
             continue;
-        if (request->sending.load())
+        if (request->sending.load()) {
             ++count.sent;
-        else
+            count.sentRows.push_back(request->row);
+        } else
             ++count.unsent;
     }
     return count;
@@ -452,7 +465,7 @@ void QOVADeviceRequests::tellDisconnected(const QOVANotificationWindow::Subject 
     // nothing.
     const Unanswered unanswered = unansweredFor(subject.serialNumber);
     const bool unsentOnly = unanswered.sent == 0 && unanswered.unsent > 0;
-    const QString text = unanswered.sent > 0 ? departedText(subject.deviceName)
+    const QString text = unanswered.sent > 0 ? departureOf(unanswered.sentRows, subject)
                          : unsentOnly        ? leftUnsentText(subject.deviceName)
                                              : qtTrId("NOTIFICATION_DEVICE_DISCONNECTED");
     if (QOVANotificationWindow *toast = QOVANotificationWindow::showNew(false, text, subject);
@@ -486,20 +499,52 @@ QOVADeviceRequests::End QOVADeviceRequests::endOf(const QOVAFailure &failure)
 
 QString QOVADeviceRequests::departedText(const QString &deviceName)
 {
-    return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(deviceName);
+    return departedText(QOVARequestKind::Change, deviceName);
+}
+
+QString QOVADeviceRequests::departedText(QOVARequestKind kind, const QString &deviceName)
+{
+    switch (kind) {
+    case QOVARequestKind::Change:
+        return qtTrId("NOTIFICATION_TIP_MAY_NOT_BE_SAVED").arg(deviceName);
+    case QOVARequestKind::SignIn:
+        return qtTrId("NOTIFICATION_TIP_LEFT_DURING_SIGN_IN").arg(deviceName);
+    case QOVARequestKind::Download:
+        return qtTrId("NOTIFICATION_TIP_LEFT_DURING_DOWNLOAD").arg(deviceName);
+    case QOVARequestKind::Restart:
+        return qtTrId("NOTIFICATION_TIP_LEFT_RESTARTING").arg(deviceName);
+    case QOVARequestKind::Read:
+        return qtTrId("NOTIFICATION_TIP_LEFT_DURING_READ").arg(deviceName);
+    }
+    return qtTrId("NOTIFICATION_TIP_LEFT_BEFORE_ANSWERING").arg(deviceName);
 }
 
 QString QOVADeviceRequests::leftUnsentText(const QString &deviceName)
 {
-    return qtTrId("NOTIFICATION_TIP_LEFT_BEFORE_SENT").arg(deviceName);
+    return leftUnsentText(QOVARequestKind::Change, deviceName);
+}
+
+QString QOVADeviceRequests::leftUnsentText(QOVARequestKind kind, const QString &deviceName)
+{
+    switch (kind) {
+    case QOVARequestKind::Change:
+        return qtTrId("NOTIFICATION_TIP_LEFT_BEFORE_SENT").arg(deviceName);
+    case QOVARequestKind::SignIn:
+    case QOVARequestKind::Download:
+    case QOVARequestKind::Restart:
+    case QOVARequestKind::Read:
+        break;
+    }
+    return qtTrId("NOTIFICATION_TIP_LEFT_BEFORE_ASKED").arg(deviceName);
 }
 
 namespace {
-// The end told when the device left with the request, in the row's words.
+// The end told when the device left with the request, in the row's words,
+// else those of its kind.
 QString departureText(const QOVAUserRequestRow &row, const QOVANotificationWindow::Subject &subject)
 {
     if (!row.departedText)
-        return QOVADeviceRequests::departedText(subject.deviceName);
+        return QOVADeviceRequests::departedText(row.kind, subject.deviceName);
     return qtTrId(row.departedText).arg(QOVANotificationWindow::subjectLine(subject));
 }
 
@@ -507,10 +552,95 @@ QString departureText(const QOVAUserRequestRow &row, const QOVANotificationWindo
 QString leftUnsentWords(const QOVAUserRequestRow &row, const QOVANotificationWindow::Subject &subject)
 {
     if (!row.departedText)
-        return QOVADeviceRequests::leftUnsentText(subject.deviceName);
+        return QOVADeviceRequests::leftUnsentText(row.kind, subject.deviceName);
     return qtTrId(row.departedText).arg(QOVANotificationWindow::subjectLine(subject));
 }
+
+// What the read that follows a not-known end reads, where it is made.
+enum class ReadAgain { Nothing, Record, Name, Version };
+
+ReadAgain readAgainAfter(const QOVADeviceRequests::Ended &end)
+{
+    const QOVAUserRequestRow &row = QOVAUserRequestTable::row(end.request);
+    switch (row.readAfter) {
+    case QOVAReadAfter::None:
+        return ReadAgain::Nothing;
+    case QOVAReadAfter::PageRecord:
+        return end.pageShown ? ReadAgain::Record : ReadAgain::Nothing;
+    case QOVAReadAfter::Name:
+        return ReadAgain::Name;
+    case QOVAReadAfter::PageRecordElseName:
+        if (end.pageShown)
+            return ReadAgain::Record;
+        return end.asked.contains(QLatin1String("device_name")) ? ReadAgain::Name : ReadAgain::Nothing;
+    case QOVAReadAfter::Version:
+        return ReadAgain::Version;
+    }
+    return ReadAgain::Nothing;
+}
+
+// The words of a not-known end: the row's own (which promise no read), or,
+// where a read follows, those that say what is read again.
+QString notKnownWords(const QOVADeviceRequests::Ended &end, const char *rowText, const char *recordText,
+                      const char *nameText)
+{
+    switch (readAgainAfter(end)) {
+    case ReadAgain::Nothing:
+    case ReadAgain::Version:  // (the row's texts say it)
+        break;
+    case ReadAgain::Record:
+        return qtTrId(recordText);
+    case ReadAgain::Name:
+        return qtTrId(nameText);
+    }
+    return rowText ? qtTrId(rowText) : QString();
+}
 } // namespace
+
+// The device left with requests it had been handed: one message, in the
+// words of their kind (a change among them is said as one: it may not have
+// been saved; requests of several other kinds, as gone before answering).
+QString QOVADeviceRequests::departureOf(const std::vector<const QOVAUserRequestRow *> &rows,
+                                        const QOVANotificationWindow::Subject &subject)
+{
+    QString words;
+    for (const QOVAUserRequestRow *row : rows) {
+        const QString said = departureText(*row, subject);
+        if (!row->departedText && row->kind == QOVARequestKind::Change)
+            return said;
+        if (words.isEmpty())
+            words = said;
+        else if (words != said)
+            words = qtTrId("NOTIFICATION_TIP_LEFT_BEFORE_ANSWERING").arg(subject.deviceName);
+    }
+    return words.isEmpty() ? departedText(subject.deviceName) : words;
+}
+
+bool QOVADeviceRequests::readFollows(const Ended &end)
+{
+    switch (end.end) {
+    case End::Done:
+    case End::Refused:
+    case End::NotSent:
+        return false;
+    case End::NotKnown:
+        break;
+    }
+    // (A departure, or the application's quit, is followed by no read.)
+    switch (end.failure.words()) {
+    case QOVAFailure::Words::DeviceError:
+    case QOVAFailure::Words::NoAnswer:
+    case QOVAFailure::Words::Unreadable:
+        return readAgainAfter(end) != ReadAgain::Nothing;
+    case QOVAFailure::Words::Refusal:
+    case QOVAFailure::Words::NotSent:
+    case QOVAFailure::Words::HeldBehind:
+    case QOVAFailure::Words::Departure:
+    case QOVAFailure::Words::Silent:
+        break;
+    }
+    return false;
+}
 
 QString QOVADeviceRequests::endText(const Ended &end)
 {
@@ -519,30 +649,51 @@ QString QOVADeviceRequests::endText(const Ended &end)
     if (end.end == End::Done)
         return text(row.doneText);
     // The read a write needed first failed: nothing was written, whatever
-    // became of the read.
-    if (readFirstFailed(end))
+    // became of the read; one that could not be sent says so.
+    if (readFirstFailed(end)) {
+        switch (end.failure.words()) {
+        case QOVAFailure::Words::NotSent:
+            return text(row.notSentText);
+        case QOVAFailure::Words::Refusal:
+        case QOVAFailure::Words::DeviceError:
+        case QOVAFailure::Words::NoAnswer:
+        case QOVAFailure::Words::Unreadable:
+        case QOVAFailure::Words::HeldBehind:
+        case QOVAFailure::Words::Departure:
+        case QOVAFailure::Words::Silent:
+            break;
+        }
         return text(row.refusedText);
+    }
     switch (end.failure.words()) {
     case QOVAFailure::Words::Refusal:
         if (const char *named = row.refusalFor ? row.refusalFor(end.failure.text()) : nullptr)
             return qtTrId(named);
         return text(row.refusedText);
     case QOVAFailure::Words::DeviceError:
-        return text(row.deviceFailedText);
+        return notKnownWords(end, row.deviceFailedText, "NOTIFICATION_TIP_DEVICE_FAILED",
+                             "NOTIFICATION_TIP_DEVICE_FAILED_NAME_READ");
     case QOVAFailure::Words::NoAnswer:
         return text(row.notKnownText);
     case QOVAFailure::Words::Unreadable:
         // An answer that could not be read, or a send cut short: the
         // device may have taken it all the same.
-        return text(row.unreadText);
+        return notKnownWords(end, row.unreadText, "NOTIFICATION_TIP_ANSWER_UNREAD",
+                             "NOTIFICATION_TIP_ANSWER_UNREAD_NAME_READ");
     case QOVAFailure::Words::NotSent:
         return text(row.notSentText);
     case QOVAFailure::Words::HeldBehind:
         return qtTrId("NOTIFICATION_TIP_EARLIER_CHANGE_UNANSWERED");
     case QOVAFailure::Words::Departure:
         // Gone before anything of it reached the device, or with it.
-        return end.failure.end() == QOVAFailure::End::NotSent ? leftUnsentWords(row, end.subject)
-                                                               : departureText(row, end.subject);
+        switch (end.failure.end()) {
+        case QOVAFailure::End::NotSent:
+            return leftUnsentWords(row, end.subject);
+        case QOVAFailure::End::Refused:
+        case QOVAFailure::End::NotKnown:
+            break;
+        }
+        return departureText(row, end.subject);
     case QOVAFailure::Words::Silent:
         return QString();
     }

@@ -78,6 +78,13 @@ public:
         QOVAReplyObject reply;
         QOVAFailure failure;
         QOVANotificationWindow::Subject subject;
+        // The user's fields as asked (for a row that reads first: the
+        // change alone).
+        QJsonObject asked = {};
+        // The page that asked was still there when the end came (its
+        // PageEnd was asked): a read of its own may follow (the row's
+        // readAfter).
+        bool pageShown = false;
     };
     // What the end means beyond the toast, for the device and the
     // application (a name to show everywhere, a file to write): called on
@@ -126,17 +133,33 @@ public:
     static bool readFirstFailed(const Ended &end);
 
     // The text of the end as told (for tests and for pages that show it in
-    // place); empty when the end says nothing.
+    // place); empty when the end says nothing. Chosen from the end's words
+    // (QOVAFailure::Words), the row's kind, and whether the read that
+    // follows a not-known end (the row's readAfter) is made.
     static QString endText(const Ended &end);
-    // The end told when the device left with a request, naming it.
+    // Whether the read that follows the end (the row's readAfter) is made:
+    // only then do its words say that something is read again.
+    static bool readFollows(const Ended &end);
+    // The end told when the device left with a change, naming it.
     static QString departedText(const QString &deviceName);
-    // ... when it left before any of the request was sent (a write still
+    // ... with a request of that kind (a sign-in did not finish, a download
+    // did not finish, the device was restarting).
+    static QString departedText(QOVARequestKind kind, const QString &deviceName);
+    // ... when it left before any of the change was sent (a write still
     // reading what it writes over): nothing was changed.
     static QString leftUnsentText(const QString &deviceName);
+    // ... before any of a request of that kind was sent.
+    static QString leftUnsentText(QOVARequestKind kind, const QString &deviceName);
     // A press for a request of a kind still out for the device, which came
     // through all the same: it is logged and told (one is under way), and
     // nothing is sent.
     static void tellUnderWay(const Asked &asked);
     // The end a failure comes to.
     static End endOf(const QOVAFailure &failure);
+
+private:
+    // The one message of a device that left with requests it had been
+    // handed (these rows), in the words of what they were.
+    static QString departureOf(const std::vector<const QOVAUserRequestRow *> &rows,
+                               const QOVANotificationWindow::Subject &subject);
 };

@@ -106,10 +106,11 @@ Row::Read networkRecord(int record)
     };
 }
 
-// A request that changes nothing on the device (a download): every end but
-// done is one failure, said by one text.
-void failsAs(Row &row, const char *text)
+// A download: it changes nothing on the device, and every end but done is
+// one failure, said by one text.
+void downloads(Row &row, const char *text)
 {
+    row.kind = QOVARequestKind::Download;
     row.refusedText = text;
     row.notKnownText = text;
     row.unreadText = text;
@@ -117,14 +118,12 @@ void failsAs(Row &row, const char *text)
     row.notSentText = text;
 }
 
-// A row whose not-known end is followed by a read of what the device holds,
-// shown where the user looks (the page that asked, while it lives, reads
-// its record again; the device's name is read for every place that shows
-// it): its texts say so.
+// A row whose not-known end is followed by the asking page's read of its
+// record, while that page is there (QOVASettingsPageController::write, and
+// the pages' own reads again): its words say so then.
 void readsBack(Row &row)
 {
-    row.unreadText = "NOTIFICATION_TIP_ANSWER_UNREAD";
-    row.deviceFailedText = "NOTIFICATION_TIP_DEVICE_FAILED";
+    row.readAfter = QOVAReadAfter::PageRecord;
 }
 
 // A row's log lines: done at INFO, failed at ERROR unless named.
@@ -232,7 +231,10 @@ std::vector<Row> makeRows()
                                                         text(f, "country_region"), text(f, "ntp_mode"),
                                                         text(f, "ntp_server"), put(done), failed);
         };
-        readsBack(row);
+        // The page reads the record again while it is there; else the name
+        // is read again where the change held one
+        // (QOVAGeneralPageController::writeGeneral).
+        row.readAfter = QOVAReadAfter::PageRecordElseName;
         add(row);
     }
     {
@@ -595,18 +597,20 @@ std::vector<Row> makeRows()
         row.send = join;
         add(row);
     }
-    {
+    for (R request : {R::WifiAutoConnect, R::SetupWifiAutoConnect}) {
         // The auto-connect switch, sent as a join record of that one field.
-        Row row = make(R::WifiAutoConnect, "Wi-Fi auto-connect switch");
-        row.logsFor = [](const QJsonObject &, const QJsonObject &options) {
-            return options.value(QLatin1String("setup")).toBool()
-                       ? lines("Connect WiFi is Succseefu!", "Connect WiFi Failure, reason is %s")
-                       : lines("Connect WiFi Success!", "Connect WiFi Failure, reason is %s");
-        };
+        // The page's switch is read again after a not-known end; the
+        // set-up's is not (the wizard reads no status then).
+        Row row = make(request, request == R::WifiAutoConnect ? "Wi-Fi auto-connect switch"
+                                                              : "Set-up Wi-Fi auto-connect switch");
+        row.logs = request == R::WifiAutoConnect
+                       ? lines("Connect WiFi Success!", "Connect WiFi Failure, reason is %s")
+                       : lines("Connect WiFi is Succseefu!", "Connect WiFi Failure, reason is %s");
         row.overlap = QOVARequestOverlap::Supersedes;
         row.refusedText = "NOTIFICATION_WIFI_JOIN_ERROR";
         row.send = join;
-        readsBack(row);
+        if (request == R::WifiAutoConnect)
+            readsBack(row);
         add(row);
     }
     {
@@ -699,7 +703,7 @@ std::vector<Row> makeRows()
     {
         // The file is written by the asker's end (the saver says it).
         Row row = make(R::CsrDownload, "Signing request Download");
-        failsAs(row, "NOTIFICATION_TIP_SAVE_FAILED");
+        downloads(row, "NOTIFICATION_TIP_SAVE_FAILED");
         row.logs = lines(nullptr, "Download CSR Failured ,The faiulre reason is %s", QOVALogLevel::Info,
                          QOVALogLevel::Debug);
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
@@ -772,6 +776,11 @@ std::vector<Row> makeRows()
     // -------------------------------------------------------- maintenance
     {
         Row row = make(R::Restart, "Restart");
+        row.kind = QOVARequestKind::Restart;
+        row.notKnownText = "NOTIFICATION_TIP_RESTART_NOT_ANSWERED";
+        row.unreadText = "NOTIFICATION_TIP_RESTART_ANSWER_UNREAD";
+        row.deviceFailedText = "NOTIFICATION_TIP_RESTART_DEVICE_FAILED";
+        row.notSentText = "NOTIFICATION_TIP_RESTART_NOT_SENT";
         row.logs = lines("send system restart successfully.", "Restart system restart failure, reason is %s.");
         row.refusedText = "NOTIFICATION_REQUEST_REJECTED";
         row.send = ops("restart");
@@ -793,14 +802,17 @@ std::vector<Row> makeRows()
                       const Done &done, const Failed &failed) {
             io()->setUSBDeviceConfigFile(ticket, serial, text(f, "file"), put(done), failed);
         };
-        readsBack(row);
+        // The device's name is read again (by the device page while it is
+        // there, with its facts; else by the device:
+        // QOVAConfigurationPageController::importConfigFile).
+        row.readAfter = QOVAReadAfter::Name;
         add(row);
     }
     {
         Row row = make(R::ConfigExport, "Configuration export");
         // (The file's write is said by the saver.)
         row.logs = lines(nullptr, "Export config file failure, reason is %s");
-        failsAs(row, "NOTIFICATION_EXPORT_CONFIG_ERROR");
+        downloads(row, "NOTIFICATION_EXPORT_CONFIG_ERROR");
         row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
                       const Done &done, const Failed &failed) { io()->getDeviceConfigFile(ticket, serial, done, failed); };
         add(row);
@@ -811,7 +823,7 @@ std::vector<Row> makeRows()
         row.logs = request == R::LogDownload
                        ? lines("Get log Success!", "Get log Failure, reason is %s")
                        : lines("Get coredump log Success!", "Get coredump log Failure, reason is %s");
-        failsAs(row, "NOTIFICATION_COLLECT_LOG_ERROR");
+        downloads(row, "NOTIFICATION_COLLECT_LOG_ERROR");
         if (request == R::LogDownload)
             row.send = [](const Ticket &ticket, const QString &serial, const QJsonObject &, const QJsonObject &,
                           const Done &done, const Failed &failed) { io()->getDeviceLog(ticket, serial, done, failed); };
@@ -864,6 +876,7 @@ std::vector<Row> makeRows()
     }
     for (R request : {R::SignIn, R::SetupSignIn}) {
         Row row = make(request, request == R::SignIn ? "Sign-in" : "Set-up sign-in");
+        row.kind = QOVARequestKind::SignIn;
         if (request == R::SignIn)
             row.logs = lines("Success login the Orbrin", "Login failure, reason is %s");
         else
@@ -897,17 +910,16 @@ std::vector<Row> makeRows()
                                                       "Set OOB Device Country Failure, reason is %s")
                                               : lines("Set OOB Device GeneralInfoMation Success!",
                                                       "Set OOB Device GeneralInfoMation Failure, reason is %s");
-        // (After a name it may have taken the set-up reads the name again;
-        // after a country nothing is read.)
-        if (request == R::SetupCountry) {
-            row.unreadText = Row().unreadText;
-            row.deviceFailedText = Row().deviceFailedText;
-        }
+        // After a name it may have taken the set-up reads the name again
+        // (QOVASetupWizardController::askGeneralStep); after a country
+        // nothing is read.
+        row.readAfter = request == R::SetupName ? QOVAReadAfter::Name : QOVAReadAfter::None;
         add(row);
     }
     // ---------------------------------------------------------- firmware
     {
         Row row = make(R::FirmwareSignIn, "Firmware sign-in");
+        row.kind = QOVARequestKind::SignIn;
         row.logs = lines("Sign in successfully.", "Failed to sign in, reason is %s", QOVALogLevel::Info,
                          QOVALogLevel::Info);
         row.logs.module = QOVALogModule::DFU;
@@ -928,12 +940,14 @@ std::vector<Row> makeRows()
         // the device's departure.
         Row row = make(R::FirmwareUpdate, "Firmware update");
         row.doneText = "STRING_INSTALLED";
-        failsAs(row, "STRING_UPDATE_FAILED");
+        row.refusedText = "STRING_UPDATE_FAILED";
+        row.notSentText = "STRING_UPDATE_FAILED";
         // Where the device may run the new firmware, it is not told as failed.
         row.notKnownText = "STRING_UPDATE_NOT_KNOWN";
         row.unreadText = "STRING_UPDATE_NOT_KNOWN";
         row.deviceFailedText = "STRING_UPDATE_NOT_KNOWN";
         row.departedText = "NOTIFICATION_UPDATE_DID_NOT_FINISH";
+        row.readAfter = QOVAReadAfter::Version;
         row.carried = true;
         add(row);
     }

@@ -75,6 +75,7 @@ enum class QOVAUserRequest {
     SetupProvision,
     SetupWifiSwitch,
     SetupWifiJoin,
+    SetupWifiAutoConnect,
     SetupNetworkSwitch,
     SetupIPv4,
     SetupDhcpOption,
@@ -101,10 +102,43 @@ enum class QOVARequestOverlap {
     Supersedes,  // a second press goes out and replaces the first (its end is still told)
 };
 
+// What a request is: the words of its ends fit it (a departure during a
+// sign-in says the sign-in did not finish, not that a change may not have
+// been saved).
+enum class QOVARequestKind {
+    Change,    // changes what the device holds
+    SignIn,    // signs in: changes nothing the device holds
+    Download,  // fetches a file from the device: changes nothing
+    Restart,   // restarts the device
+    Read,      // reads what the device holds: changes nothing
+};
+
+// The read that follows an end whose outcome is not known (no readable
+// answer, an error of the device's own), by whoever makes it. Its words say
+// that something is read again only where that read is made.
+enum class QOVAReadAfter {
+    // Nothing is read: what the device holds is not shown again.
+    None,
+    // The page that asked reads its record again, while it is there.
+    PageRecord,
+    // The device's name is read again wherever the user is (by the device,
+    // not by a page).
+    Name,
+    // The page that asked reads its record again while it is there; else,
+    // when the change held a name ("device_name"), the name is read again.
+    PageRecordElseName,
+    // The firmware version the device reports, read by the firmware page
+    // once the device is back (a remote control's, at once): the row's own
+    // texts say so.
+    Version,
+};
+
 struct QOVAUserRequestRow {
     QOVAUserRequest request = QOVAUserRequest::GeneralSave;
     // Its name in log lines.
     const char *name = "";
+    QOVARequestKind kind = QOVARequestKind::Change;
+    QOVAReadAfter readAfter = QOVAReadAfter::None;
     QOVARequestOverlap overlap = QOVARequestOverlap::Held;
     // The ends' texts (text ids; none: the end says nothing of its own,
     // e.g. a download whose file is said by the saver).
@@ -115,17 +149,16 @@ struct QOVAUserRequestRow {
     // Said when the device gave no answer in time: what may have happened.
     const char *notKnownText = "NOTIFICATION_TIP_NOT_ANSWERED";
     // Said when an answer came that could not be read, or the send was cut
-    // short after the device may have taken it. The texts promise a read of
-    // what the device holds only on a row whose end makes that read (and
-    // shows what it returns).
+    // short after the device may have taken it. These texts promise no
+    // read: where the row's read follows (readAfter) and is made, the end
+    // says what is read again in its place (QOVADeviceRequests::endText).
     const char *unreadText = "NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED";
     // Said when the device answered with an error of its own (a 5xx).
     const char *deviceFailedText = "NOTIFICATION_TIP_DEVICE_FAILED_UNCHECKED";
     // Said when nothing went out (the send failed before anything left).
     const char *notSentText = "NOTIFICATION_TIP_NOT_SENT";
     // Said when the device left with it, "%1" the device as the toast names
-    // it (none: the device left before answering, the change may not have
-    // been saved; or, when none of it had been sent, nothing was changed).
+    // it (none: the words of its kind: QOVADeviceRequests::departureText).
     const char *departedText = nullptr;
 
     // The log lines of its ends, beside the request's own "asked" and

@@ -78,7 +78,7 @@ void QOVAHalvexOOBViewController::connectOOBWifiWithNetWorkName(const QJsonObjec
     const bool autoConnectFlip = params.size() == 1 && params.value(QStringLiteral("auto_connect")).isBool();
     if (autoConnectFlip) {
         m_wifiStatusRead.stop();
-        askOfDevice(QOVAUserRequest::WifiAutoConnect, params);
+        askOfDevice(QOVAUserRequest::SetupWifiAutoConnect, params);
         return;
     }
     // A join that the device took is told under its name, wherever the

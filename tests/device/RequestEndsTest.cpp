@@ -11,7 +11,11 @@
 //   sign-in's Return);
 // - after a write whose end is not known, the name the device holds is
 //   read until it can be, and shown on its tile and its firmware row; or
-//   the user is told it could not be read.
+//   the user is told it could not be read;
+// - the application's quit logs a write still waiting for its read as not
+//   sent, one handed to the device as not answered;
+// - the one message of a device that left with requests speaks of what was
+//   cut (a sign-in, a download), a change among them as a change.
 
 #include "settings/app/SettingsAppTestSupport.h"
 
@@ -324,6 +328,97 @@ TEST_F(RequestEnds, AfterASaveOfUnknownEndTheNameShownFollowsTheDevice)
         ASSERT_TRUE(fault(serial, {"clear"}));
         bar.state->clearRequestFailures();
         unplug(serial);
+        testsupport::closeToasts();
+    }
+}
+
+// The application quits while a Save is out: the log says what became of
+// it. One still reading what it writes over never went out ("not sent");
+// one handed to the device was not answered.
+TEST_F(RequestEnds, AQuitLogsWhetherTheSaveWentOut)
+{
+    struct Case {
+        const char *what;
+        const char *serial;
+        const char *held;  // the method whose answer is held
+        QString logged;
+    };
+    const Case cases[] = {
+        {"the write waits behind its read", "ORQUITREAD", "GET",
+         endLine(R::GeneralSave, QStringLiteral("ORQUITREAD"), "not sent")
+             + QLatin1String(QOVAFailure::causeName(QOVAFailure::Cause::QuitUnsent)) + QLatin1Char(')')},
+        {"the write is out", "ORQUITSENT", "PUT",
+         QStringLiteral("General Save of %1 (ORQUITSENT) was not answered before the application quit (%2)")
+             .arg(kName, QLatin1String(QOVAFailure::causeName(QOVAFailure::Cause::Quit)))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle bar = plugDevice(sim::Family::Orbrin, serial, QString(), kName);
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(fault(serial, {"hold-reply", c.held, "general"}));
+        ASSERT_TRUE(QOVADeviceRequests::ask({R::GeneralSave, subjectOf(serial), {{"device_name", "Atrium"}}}));
+        ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() > 0; }));
+        QOVADeviceRequests::endAtQuit();
+        EXPECT_TRUE(logText().contains(c.logged)) << qPrintable(c.logged);
+        EXPECT_FALSE(logText().contains(QStringLiteral("General Save of %1 (%2) was not answered before the application quit")
+                                            .arg(kName, serial))
+                     && QLatin1String(c.held) == QLatin1String("GET"))
+            << "a write that never went out is logged as not answered";
+        ASSERT_TRUE(fault(serial, {"clear"}));
+        unplug(serial);
+        testsupport::closeToasts();
+    }
+}
+
+// The shell tells that the device left while requests it had been handed
+// were out: its one message speaks of what was cut (a sign-in, a download:
+// neither is a change), a change among them as a change.
+TEST_F(RequestEnds, TheDepartureMessageSpeaksOfWhatWasCut)
+{
+    struct Out {
+        R request;
+        QJsonObject fields;
+        const char *method;
+        const char *url;
+    };
+    const Out signIn{R::SignIn, {{"password", "admin"}}, "PUT", "login"};
+    const Out download{R::ConfigExport, {}, "GET", "config_file"};
+    const Out save{R::OsdSave, {{"enable", true}}, "PUT", "osd"};
+    struct Case {
+        const char *what;
+        const char *serial;
+        std::vector<Out> out;
+        QString told;
+    };
+    const Case cases[] = {
+        {"a sign-in", "ORCUTSIGN", {signIn}, QOVADeviceRequests::departedText(QOVARequestKind::SignIn, kName)},
+        {"a download", "ORCUTLOAD", {download}, QOVADeviceRequests::departedText(QOVARequestKind::Download, kName)},
+        {"a sign-in and a download", "ORCUTBOTH", {signIn, download},
+         qtTrId("NOTIFICATION_TIP_LEFT_BEFORE_ANSWERING").arg(kName)},
+        {"a download and a change", "ORCUTSAVE", {download, save}, QOVADeviceRequests::departedText(kName)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString serial = QLatin1String(c.serial);
+        SimHandle bar = plugDevice(sim::Family::Orbrin, serial, QString(), kName);
+        ASSERT_TRUE(bar);
+        bar.state->setAdminPassword(QStringLiteral("admin"));
+        // (The replies after the one held are held as well.)
+        ASSERT_TRUE(fault(serial, {"hold-reply", c.out.front().method, c.out.front().url}));
+        toasts.clear();
+        for (const Out &out : c.out)
+            ASSERT_TRUE(QOVADeviceRequests::ask({out.request, subjectOf(serial), out.fields}));
+        ASSERT_TRUE(waitUntil([&] { return bar.device->repliesOnTheirWay() >= c.out.size(); }));
+        // Told by the shell before any request hears of it.
+        QOVADeviceRequests::tellDisconnected(subjectOf(serial));
+        unplug(serial);
+        EXPECT_TRUE(waitUntil([&] { return toasts.has(false, c.told); })) << qPrintable(toasts.describe());
+        for (const Out &out : c.out)
+            EXPECT_TRUE(waitUntil([&] { return !QOVADeviceRequests::isUnderWay(serial, out.request); }));
+        EXPECT_TRUE(runPostedEvents());
+        EXPECT_EQ(toasts.texts(), QStringList{c.told});
+        QOVADeviceRequests::forgetDeparture(serial);
         testsupport::closeToasts();
     }
 }

@@ -2,6 +2,7 @@
 // can be asked (it sends something and names itself); what each row's ends
 // say.
 
+#include "QOVATranslations.h"
 #include "device/QOVADeviceRequests.h"
 #include "device/QOVAUserRequestTable.h"
 
@@ -62,7 +63,123 @@ TEST(UserRequestTable, AnEndBeforeAnythingWasSentSaysNothingChanged)
             if (row.notKnownText && !(row.refusedText && qstrcmp(row.notKnownText, row.refusedText) == 0))
                 EXPECT_NE(text, qtTrId(row.notKnownText));
             if (cause.failure.isDeparture() && !row.departedText)
-                EXPECT_EQ(text, QOVADeviceRequests::leftUnsentText(subject.deviceName));
+                EXPECT_EQ(text, QOVADeviceRequests::leftUnsentText(row.kind, subject.deviceName));
         }
     }
+}
+
+namespace {
+
+// Every cause a failure can have.
+std::vector<QOVAFailure::Cause> everyCause()
+{
+    using C = QOVAFailure::Cause;
+    return {C::Refused, C::DeviceFailed, C::NoAnswer, C::Unreadable, C::NotSent,   C::PartSent,
+            C::HeldBehind, C::Departed, C::LeftUnsent, C::Quit,  C::QuitUnsent, C::Withdrawn};
+}
+
+// The word of its kind a departure's text holds.
+const char *departureWord(QOVARequestKind kind)
+{
+    switch (kind) {
+    case QOVARequestKind::Change:
+        return "change";
+    case QOVARequestKind::SignIn:
+        return "sign-in";
+    case QOVARequestKind::Download:
+        return "download";
+    case QOVARequestKind::Restart:
+        return "restarting";
+    case QOVARequestKind::Read:
+        return "read";
+    }
+    return "?";
+}
+
+} // namespace
+
+// Every row's every end, in English, against what the row is: a request
+// that changes nothing (a sign-in, a download, a restart, a read) never
+// speaks of a change; a departure says what was cut (the sign-in or the
+// download did not finish, the device was restarting); and an end says
+// that something is read again only where that read is made (the page that
+// asked still there, or the name read wherever the user is).
+TEST(UserRequestTable, EveryEndIsToldInTheWordsOfWhatTheRequestWas)
+{
+    if (qtTrId("NOTIFICATION_TIP_NOT_SENT") == QLatin1String("NOTIFICATION_TIP_NOT_SENT"))
+        ASSERT_FALSE(QOVATranslations::installAll(QLocale(QLocale::English)).isEmpty());
+    QOVANotificationWindow::Subject subject;
+    subject.deviceName = QStringLiteral("Lab Bar");
+    subject.serialNumber = QStringLiteral("ORWORDS");
+    const QStringList changeWords{QStringLiteral("the change"), QStringLiteral("nothing was changed"),
+                                  QStringLiteral("saved")};
+    int readAgainSaid = 0;
+    for (const QOVAUserRequestRow &row : QOVAUserRequestTable::rows()) {
+        SCOPED_TRACE(row.name);
+        // The texts that say what is read again are chosen by the end, not
+        // given by a row (but for a firmware version's read, the row's own).
+        for (const char *own : {row.unreadText, row.deviceFailedText, row.notKnownText})
+            EXPECT_FALSE(own && qtTrId(own).contains(QLatin1String("read again"))
+                         && row.readAfter != QOVAReadAfter::Version)
+                << own;
+        for (const QOVAFailure::Cause cause : everyCause()) {
+            SCOPED_TRACE(QOVAFailure::causeName(cause));
+            const QOVAFailure failure(cause, QStringLiteral("why"), cause == QOVAFailure::Cause::Refused ? 400 : 0);
+            for (const bool pageShown : {false, true}) {
+                for (const QJsonObject &asked : {QJsonObject{}, QJsonObject{{"device_name", "Atrium"}}}) {
+                    SCOPED_TRACE(pageShown ? "the page is there" : "the page is gone");
+                    SCOPED_TRACE(asked.isEmpty() ? "no name asked" : "a name asked");
+                    QOVADeviceRequests::Ended end{row.request, QOVADeviceRequests::endOf(failure), asked, {}, {},
+                                                  failure, subject, asked, pageShown};
+                    const QString text = QOVADeviceRequests::endText(end);
+                    if (row.kind != QOVARequestKind::Change) {
+                        for (const QString &word : changeWords)
+                            EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive)) << qPrintable(text);
+                    }
+                    const bool departure = failure.isDeparture() && !row.departedText;
+                    if (departure && failure.leavesOpen()) {
+                        EXPECT_EQ(text, QOVADeviceRequests::departedText(row.kind, subject.deviceName));
+                        EXPECT_TRUE(text.contains(QLatin1String(departureWord(row.kind)), Qt::CaseInsensitive))
+                            << qPrintable(text);
+                    }
+                    // "Read again" only where the read follows; and where it
+                    // follows an answer unread or an error of the device's
+                    // own, it is said.
+                    const bool saysReadAgain = text.contains(QLatin1String("read again"));
+                    const bool follows = QOVADeviceRequests::readFollows(end);
+                    if (saysReadAgain)
+                        EXPECT_TRUE(follows) << qPrintable(text);
+                    const auto words = failure.words();
+                    if (follows
+                        && (words == QOVAFailure::Words::Unreadable || words == QOVAFailure::Words::DeviceError))
+                        EXPECT_TRUE(saysReadAgain) << qPrintable(text);
+                    // Which read follows, by the row's declaration.
+                    if (follows) {
+                        switch (row.readAfter) {
+                        case QOVAReadAfter::None:
+                            ADD_FAILURE() << "a read follows a row that declares none";
+                            break;
+                        case QOVAReadAfter::PageRecord:
+                            EXPECT_TRUE(pageShown) << "the page that would read again is gone";
+                            break;
+                        case QOVAReadAfter::Name:
+                            break;
+                        case QOVAReadAfter::PageRecordElseName:
+                            EXPECT_TRUE(pageShown || !asked.isEmpty()) << "nothing reads again";
+                            break;
+                        case QOVAReadAfter::Version:
+                            break;
+                        }
+                    }
+                    readAgainSaid += saysReadAgain ? 1 : 0;
+                    // What the record or the name read says.
+                    if (saysReadAgain && row.readAfter != QOVAReadAfter::Version)
+                        EXPECT_EQ(text.contains(QLatin1String("Its name")),
+                                  row.readAfter == QOVAReadAfter::Name || !pageShown)
+                            << qPrintable(text);
+                }
+            }
+        }
+    }
+    EXPECT_GT(readAgainSaid, 0);
 }

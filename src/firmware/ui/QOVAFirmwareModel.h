@@ -99,6 +99,12 @@ public:
     // of the one it confirms, ends it, and a read that comes after that is
     // dropped.
     QOVAActionLine remoteVersionRead;
+    // The reading of a remote control's version again after an upgrade
+    // whose end was not known (the page's own, wherever the user is): the
+    // row's next update ends it. remoteVersionNotRead: none of its reads
+    // was answered.
+    QOVAActionLine remoteVersionReadAgain;
+    bool remoteVersionNotRead = false;
     // The question whether the device has a password, asked by the row's
     // Update: the next Update of the row and the row's removal end it (its
     // answer then opens no window and starts nothing).

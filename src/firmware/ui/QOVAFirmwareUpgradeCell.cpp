@@ -399,6 +399,15 @@ QString QOVAFirmwareUpgradeCell::failureWords(const QOVAFirmwareModel &row)
     // The camera's own tip stands for an update that surely did not take.
     if (row.type == 4 && !QOVAUpgradeManager::mayHaveInstalled(failure))
         return qtTrId("STRING_VASKO_DFU_TIP");
+    // A remote control's version is read again by the page after an upgrade
+    // whose end is not known (readRemoteVersionAgain): said while that read
+    // goes, and when none of it could be read.
+    if (row.type == 3 && QOVAUpgradeManager::mayHaveInstalled(failure)) {
+        if (row.remoteVersionReadAgain.isRunning())
+            return qtTrId("STRING_REMOTE_UPDATE_NOT_KNOWN");
+        if (row.remoteVersionNotRead)
+            return qtTrId("STRING_REMOTE_VERSION_NOT_READ");
+    }
     return QOVAUpgradeManager::wordsOf(failure);
 }
 

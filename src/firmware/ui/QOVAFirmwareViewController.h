@@ -233,6 +233,13 @@ private:
     // of; since: when it began.
     void readRemoteVersion(const QOVAFirmwareModelRef &model, const QOVAActionTicket &ticket,
                            QElapsedTimer since);
+    // A remote control's upgrade ended not known (it may run the new
+    // firmware): the version it reports is read again by the page, a read a
+    // kRemoteVersionReadIntervalMs pause (scaled in tests) after one that
+    // failed, up to kRemoteVersionReadsAgain reads, while its video bar is
+    // there; the row then settles on that version (settleNotKnownUpdate).
+    static constexpr int kRemoteVersionReadsAgain = 5;
+    void readRemoteVersionAgain(const QOVAFirmwareModelRef &model, const QOVAActionTicket &ticket, int attempt);
     void removeFromUpdating(const QOVAFirmwareModelRef &model);
     // A local-file update window's flash of the row's device moved on.
     void localUpdateChanged(const QOVAFirmwareModelRef &row, QOVAManualUpdateWindow::Stage stage, double progress,

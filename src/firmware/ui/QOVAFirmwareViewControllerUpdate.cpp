@@ -236,6 +236,8 @@ void QOVAFirmwareViewController::startUpdateModel(const QOVAFirmwareModelRef &mo
     // A reading of the version that an earlier upgrade left under way
     // decides nothing of this one.
     model->remoteVersionRead.stop();
+    model->remoteVersionReadAgain.stop();
+    model->remoteVersionNotRead = false;
     redrawRow(model);
     m_updatingList.append(model);
     setDeviceListStatus(2, model->serialNumber);
@@ -648,11 +650,76 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
             // What became of the upgrade, as the request's failure says.
             model->updateError.reset();
             model->updateFailure = failure;
+            // It may run the new firmware: the version it reports is read
+            // again now, not when the page or the bar comes again (the row's
+            // words, and its end as told, say so while that read goes). The
+            // read goes after the end is told (endUpdate's).
+            if (QOVAUpgradeManager::mayHaveInstalled(failure)) {
+                model->remoteVersionNotRead = false;
+                QTimer::singleShot(0, self.data(), [self, model, again = model->remoteVersionReadAgain.start()] {
+                    if (again.isCurrentOrLog("a remote control's version read again"))
+                        self->readRemoteVersionAgain(model, again, 0);
+                });
+            }
             self->reloadTableView();
             self->upgrade_checkUpdateGroup(model);
             self->setDeviceListStatus(0, model->serialNumber);
             QOVA_LOG(INFO, UI, "Upgrade remote control failed.");
         });
+}
+
+void QOVAFirmwareViewController::readRemoteVersionAgain(const QOVAFirmwareModelRef &model,
+                                                        const QOVAActionTicket &ticket, int attempt)
+{
+    QPointer<QOVAFirmwareViewController> self(this);
+    // A read that came after the row's next update, or its removal with its
+    // video bar, decides nothing.
+    const auto current = [self, model, ticket] {
+        return self && ticket.isCurrentOrLog("a remote control's version read again") && self->indexOfRow(model) >= 0;
+    };
+    const auto failed = [self, model, ticket, attempt, current](const QString &reason) {
+        QOVA_LOG(INFO, UI, "The remote control's version could not be read again: %s", qUtf8Printable(reason));
+        if (!current())
+            return;
+        if (attempt + 1 >= kRemoteVersionReadsAgain || !QOVAIOManager::usbManagerShared()->findDevice(model->serialNumber)) {
+            QOVA_LOG(ERROR, UI, "The version of the remote control of %s could not be read again after %d reads",
+                     qUtf8Printable(model->serialNumber), attempt + 1);
+            model->remoteVersionReadAgain.stop();
+            model->remoteVersionNotRead = true;
+            self->redrawRow(model);
+            return;
+        }
+        QTimer::singleShot(platform::scaledMs(kRemoteVersionReadIntervalMs), self.data(),
+                           [self, model, ticket, attempt] {
+                               if (self && ticket.isCurrentOrLog("a remote control's version read again"))
+                                   self->readRemoteVersionAgain(model, ticket, attempt + 1);
+                           });
+    };
+    QOVAIOManager::usbManagerShared()->getDeviceInformation(
+        ticket, model->serialNumber,
+        [self, model, current, failed](const QOVAReplyObject &reply) {
+            if (!current())
+                return;
+            const auto *ref = std::get_if<QOVAModelRef>(&reply);
+            const auto info = ref ? qova_model_cast<DeviceInfoModel>(*ref) : nullptr;
+            const QString name = info ? info->remote_name.value_or(QString()) : QString();
+            const QString version = info ? info->remote_fw_version.value_or(QString()).trimmed() : QString();
+            if (name.isEmpty() || version.isEmpty()) {
+                failed(QStringLiteral("the reply holds no remote control version"));
+                return;
+            }
+            model->remoteVersionReadAgain.stop();
+            const QOVAFirmwareModelRef bar = model->relativeDeviceModel;
+            if (!bar || bar->remoteControl.lock() != model)
+                return;
+            // Shown as a read of the page's own shows it: the row settles on
+            // the version the remote control reports.
+            auto remote = QOVAFirmwareModel::make();
+            remote->productName = boundedShownText(name);
+            remote->version = version;
+            self->addRemoteControl(remote, bar);
+        },
+        [failed](const QOVAFailure &reason) { failed(reason.text()); });
 }
 
 void QOVAFirmwareViewController::confirmRemoteUpgrade(const QOVAFirmwareModelRef &model)

@@ -641,16 +641,6 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     EXPECT_EQ(cell(remote)->versionLabel()->stringValue(), qtTrId("STRING_CURRENT_VERSION") + QStringLiteral(" : 1.0.2"));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
 
-    // The device refuses the next one.
-    offer(3, QStringLiteral("1.0.3"));
-    click(page()->headerForSection(0)->refreshButton());
-    ASSERT_TRUE(waitState(remote, 1));
-    catalogue->setRemoteUpgradeFails(true);
-    click(cell(remote)->updateButton());
-    ASSERT_TRUE(waitState(remote, 8));
-    EXPECT_EQ(remote->version, QStringLiteral("1.0.2"));
-    EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
-
     // The device answers success, but what the remote control reports then
     // is not the offer: the very version it ran before is "not installed";
     // an older one than the offer, or one without a number, "could not be
@@ -702,6 +692,26 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
         if (&c == &cases[0])
             shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_not_installed"));
     }
+
+    // The device fails the next one with an error of its own: whether the
+    // remote control took it is not known. Its end says its version is read
+    // again, and it is, at once, with the user on another page: the row
+    // shows the version the remote control reports, offered again.
+    offer(3, QStringLiteral("1.0.8"));
+    click(page()->headerForSection(0)->refreshButton());
+    ASSERT_TRUE(waitState(remote, 1));
+    catalogue->setRemoteUpgradeFails(true);
+    testsupport::ToastRecorder notKnown;
+    click(cell(remote)->updateButton());
+    click(delegate()->navigationView()->settingItem());
+    ASSERT_TRUE(waitUntil([&] { return !notKnown.isEmpty(); }));
+    EXPECT_TRUE(notKnown.all().first().text.contains(qtTrId("STRING_REMOTE_UPDATE_NOT_KNOWN")))
+        << qPrintable(notKnown.describe());
+    ASSERT_TRUE(waitUntil([&] { return remote->upgradeState == 1; }));
+    EXPECT_FALSE(remote->updateFailure.has_value());
+    EXPECT_EQ(remote->version, QStringLiteral("1.0.7"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("reports version 1.0.7 after an update whose end was not known")));
+    EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
 }
 
 // A remote control's download cancelled: its transfer is stopped, nothing

@@ -679,6 +679,7 @@ TEST_F(UpdateEnds, EachPhaseEndsInTheWordsOfWhatBecameOfTheUpdate)
         return;
     enum class Phase { Download, SignIn, Flash, RemoteUpgrade };
     const QString notKnown = qtTrId("STRING_UPDATE_NOT_KNOWN");
+    const QString remoteNotKnown = qtTrId("STRING_REMOTE_UPDATE_NOT_KNOWN");
     const struct {
         const char *name;
         Phase phase;
@@ -722,7 +723,7 @@ TEST_F(UpdateEnds, EachPhaseEndsInTheWordsOfWhatBecameOfTheUpdate)
          "STRING_UPDATE_NOT_KNOWN", true},
         {"remote control: the video bar fails its upgrade", Phase::RemoteUpgrade, "ORW9", {},
          [](sim::SimCatalogueRequestHandler &h) { h.setRemoteUpgradeFails(true); }, 0x09, "Firmware update",
-         "not known (failed on the device), remote control upgrade failed", "STRING_UPDATE_NOT_KNOWN", true},
+         "not known (failed on the device), remote control upgrade failed", "STRING_REMOTE_UPDATE_NOT_KNOWN", true},
         {"remote control: the video bar refuses its upgrade", Phase::RemoteUpgrade, "ORW10", {},
          [](sim::SimCatalogueRequestHandler &h) {
              h.failRequest(QStringLiteral("remote_control_upgrade"), false, 400, QStringLiteral("busy"));
@@ -791,7 +792,7 @@ TEST_F(UpdateEnds, EachPhaseEndsInTheWordsOfWhatBecameOfTheUpdate)
         EXPECT_FALSE(shown.all().first().success);
         EXPECT_TRUE(shown.all().first().text.contains(words)) << qPrintable(shown.describe());
         // Where the update may have reached the device, nothing says it failed.
-        if (words == notKnown)
+        if (words == notKnown || words == remoteNotKnown)
             EXPECT_FALSE(shown.all().first().text.contains(qtTrId("STRING_UPDATE_FAILED")));
         EXPECT_EQ(shown.subjects(), QStringList{name});
         const QString line = QStringLiteral("%1 of %2 (%3): %4").arg(QLatin1String(c.request), name, serial,
@@ -806,6 +807,15 @@ TEST_F(UpdateEnds, EachPhaseEndsInTheWordsOfWhatBecameOfTheUpdate)
             ASSERT_TRUE(now);
             if (c.phase == Phase::SignIn) {
                 EXPECT_EQ(now->upgradeState, 1);
+            } else if (words == remoteNotKnown) {
+                // Its version is read again at once, whatever page is shown:
+                // the remote control still runs the old one, so it is
+                // offered again.
+                ASSERT_TRUE(waitState(now, 1));
+                EXPECT_FALSE(cell(now)->failedView()->isVisible());
+                EXPECT_FALSE(now->updateFailure.has_value());
+                EXPECT_TRUE(logText().contains(QStringLiteral("reports version %1 after an update whose end was not known")
+                                                   .arg(remoteBefore)));
             } else {
                 ASSERT_EQ(now->upgradeState, 8);
                 ASSERT_TRUE(cell(now));
@@ -818,16 +828,8 @@ TEST_F(UpdateEnds, EachPhaseEndsInTheWordsOfWhatBecameOfTheUpdate)
         if (requests)
             EXPECT_EQ(requests->remoteVersion(), remoteBefore);
         shot(delegate()->mainWindow(), QStringLiteral("firmware_phase_end_%1").arg(serial));
-        if (c.phase == Phase::RemoteUpgrade && words == notKnown) {
-            // Its version is read again when the page is back: the remote
-            // control still runs the old one, so it is offered again.
+        if (c.phase == Phase::RemoteUpgrade && words == remoteNotKnown)
             requests->setRemoteUpgradeFails(false);
-            click(delegate()->navigationView()->settingItem());
-            openPage();
-            ASSERT_TRUE(waitState(r, 1));
-            EXPECT_FALSE(cell(r)->failedView()->isVisible());
-            EXPECT_FALSE(r->updateFailure.has_value());
-        }
         bus()->unplug(serial);
         ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
     }

@@ -266,7 +266,7 @@ TEST_F(DeviceRequestsOutliveThePage, TheirEndIsToldAndWrittenWhereverTheUserIs)
          [&] { return pending.state->adminPassword() == QLatin1String(kNewPassword); }, QString(), QByteArray()},
         {"export, then the device list, and the bar leaves", kAsked, "GET", "config_file", 0, exportTo(goneName),
          [&] { ASSERT_TRUE(showDeviceList()); },
-         true, false, QOVASettingsPageController::mayNotBeSavedText(QLatin1String(kBarName)),
+         true, false, QOVADeviceRequests::departedText(QOVARequestKind::Download, QLatin1String(kBarName)),
          [] { return true; }, goneName, QByteArray()},
     };
 

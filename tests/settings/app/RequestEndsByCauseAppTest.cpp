@@ -154,18 +154,43 @@ TEST_F(RequestEndsByCause, EachCauseIsToldAsWhatBecameOfTheRequest)
             return QString();
         };
     };
+    // The end comes with the user on the other bar's page: the page that
+    // asked is gone, and only the name the device holds is read again.
     const auto generalTexts = [&](Cause cause) {
         // Its read before the write goes out as the write does: a send that
-        // fails fails the read, and nothing was written.
-        if (cause == Cause::NotSent || cause == Cause::PartSent)
+        // fails fails the read, and nothing was written (one that could not
+        // be sent says so).
+        if (cause == Cause::NotSent)
+            return qtTrId("NOTIFICATION_TIP_NOT_SENT");
+        if (cause == Cause::PartSent)
             return qtTrId("NOTIFICATION_TIP_SAVE_FAILED");
-        return changeTexts("NOTIFICATION_TIP_SAVE_FAILED", "NOTIFICATION_TIP_ANSWER_UNREAD",
-                           "NOTIFICATION_TIP_DEVICE_FAILED")(cause);
+        return changeTexts("NOTIFICATION_TIP_SAVE_FAILED", "NOTIFICATION_TIP_ANSWER_UNREAD_NAME_READ",
+                           "NOTIFICATION_TIP_DEVICE_FAILED_NAME_READ")(cause);
     };
     const auto importTexts = [&](Cause cause) {
         if (cause == Cause::Refused)
             return qtTrId("NOTIFICATION_IMPORT_CONFIG_REFUSED").arg(QStringLiteral("no setting it knows"));
-        return changeTexts("", "NOTIFICATION_TIP_ANSWER_UNREAD", "NOTIFICATION_TIP_DEVICE_FAILED")(cause);
+        return changeTexts("", "NOTIFICATION_TIP_ANSWER_UNREAD_NAME_READ", "NOTIFICATION_TIP_DEVICE_FAILED_NAME_READ")(
+            cause);
+    };
+    // A restart changes nothing the device holds, and nothing is read again
+    // after it: no text says either; one the device left with was
+    // restarting.
+    const auto restartTexts = [](Cause cause) {
+        switch (cause) {
+        case Cause::Refused:
+            return qtTrId("NOTIFICATION_REQUEST_REJECTED");
+        case Cause::DeviceFailed:
+            return qtTrId("NOTIFICATION_TIP_RESTART_DEVICE_FAILED");
+        case Cause::Unreadable:
+        case Cause::PartSent:
+            return qtTrId("NOTIFICATION_TIP_RESTART_ANSWER_UNREAD");
+        case Cause::NotSent:
+            return qtTrId("NOTIFICATION_TIP_RESTART_NOT_SENT");
+        case Cause::Departed:
+            return qtTrId("NOTIFICATION_TIP_LEFT_RESTARTING").arg(kCauseAlpha);
+        }
+        return QString();
     };
     const Row rows[] = {
         {"General Save", "general", 400, "Reject", general,
@@ -179,10 +204,7 @@ TEST_F(RequestEndsByCause, EachCauseIsToldAsWhatBecameOfTheRequest)
          changeTexts("NOTIFICATION_TIP_OLD_PWD_ERROR", "NOTIFICATION_TIP_PASSWORD_ANSWER_UNREAD",
                      "NOTIFICATION_TIP_PASSWORD_DEVICE_FAILED")},
         {"system restart", "ops", 400, "busy", restart, [](const SimHandle &) { return true; }, kCauseAlpha,
-         // (Nothing is read again after a restart: no text says it is.)
-         changeTexts("NOTIFICATION_REQUEST_REJECTED", "NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED",
-                     "NOTIFICATION_TIP_DEVICE_FAILED_UNCHECKED"),
-         true},
+         restartTexts, true},
     };
     const Cause causes[] = {Cause::Refused,  Cause::DeviceFailed, Cause::Unreadable,
                             Cause::NotSent,  Cause::PartSent,     Cause::Departed};
@@ -272,7 +294,8 @@ TEST_F(RequestEndsByCause, EachCauseIsToldAsWhatBecameOfTheRequest)
 }
 
 // The device the user signs in to leaves before it answers: one message says
-// so, by the device's name, and the password (which was right) is not called
+// so, by the device's name, in the words of a sign-in (it did not finish;
+// no change is spoken of), and the password (which was right) is not called
 // wrong.
 TEST_F(RequestEndsByCause, ADepartureDuringASignInIsOneMessage)
 {
@@ -288,7 +311,7 @@ TEST_F(RequestEndsByCause, ADepartureDuringASignInIsOneMessage)
     signIn(QStringLiteral("admin"));
     ASSERT_TRUE(waitUntil([&] { return alpha.device->repliesOnTheirWay() > 0; }));
     unplug(QStringLiteral("ORSIGNIN"));
-    const QString told = QOVADeviceRequests::departedText(kCauseAlpha);
+    const QString told = QOVADeviceRequests::departedText(QOVARequestKind::SignIn, kCauseAlpha);
     ASSERT_TRUE(waitUntil([&] { return toasts.has(false, told); })) << qPrintable(toasts.describe());
     // The other bar's return after it comes after every event of the
     // departure: by then a second message would have been shown.

@@ -173,6 +173,7 @@ TEST_F(RequestRows, EverySupersedingRowSendsASecondPressWhileTheFirstIsOut)
         {R::WifiSwitch, "ORLINES", {{"enable", true}}, "wifi"},
         {R::SetupWifiSwitch, "ORLINES", {{"enable", true}}, "wifi"},
         {R::WifiAutoConnect, "ORLINES", {{"auto_connect", true}}, "wifi"},
+        {R::SetupWifiAutoConnect, "ORLINES", {{"auto_connect", true}}, "wifi"},
         {R::WifiForget, "ORLINES", {{"ssid", "Meeting Room"}}, "wifi"},
         {R::WifiSecurityType, "ORLINES", {{"ssid", "Meeting Room"}, {"security", "WPA2"}}, "wifi"},
         {R::CsrCreate, "ORLINES", subject, "csr_info_provision"},

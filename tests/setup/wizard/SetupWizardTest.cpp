@@ -7,6 +7,7 @@
 #include "QOVAMaskView.h"
 #include "OpenList.h"
 #include "ToastRecorder.h"
+#include "sim/SimCommands.h"
 
 #include "menu/QOVATabMenuTable.h"
 #include "menu/SystemSettingsSubView.h"
@@ -407,7 +408,7 @@ TEST_F(SetupWizard, RefusalsShowTheirToastsAndKeepThePage)
     const NameCase nameCases[] = {
         {"the camera rejects the name", 400, "STRING_DEVICE_INVALID"},
         {"any other refusal", 403, "NOTIFICATION_TIP_SAVE_FAILED"},
-        {"an error of the device's own", 500, "NOTIFICATION_TIP_DEVICE_FAILED"},
+        {"an error of the device's own: its name is read again", 500, "NOTIFICATION_TIP_DEVICE_FAILED_NAME_READ"},
     };
     for (const NameCase &c : nameCases) {
         SCOPED_TRACE(c.what);
@@ -597,6 +598,26 @@ TEST_F(SetupWizard, WiFiPageListRefreshAndConnectedName)
     EXPECT_EQ(bodies(bar, 8, "wifi").last(),
               (QJsonObject{{"wifi_action", "connect"}, {"wifi_connect_param", QJsonObject{{"auto_connect", on}}}}));
     EXPECT_EQ(wifi->autoConnectReminderLabel()->stringValue(), qtTrId(on ? "STRING_ON" : "STRING_OFF"));
+
+    // An answer to the switch that cannot be read: the set-up reads no
+    // status then, and its words promise no read.
+    const auto statusReads = [&] {
+        int n = 0;
+        for (const Sent &s : sentRequests(bar))
+            n += s.url == QLatin1String("wifi_status");
+        return n;
+    };
+    ASSERT_TRUE(answeredSoFar("ORS1"));
+    ASSERT_TRUE(sim::runSimCommand(*bus(), {"fault", "ORS1", "raw-head", "{not", "a", "head"}).ok);
+    const int reads = statusReads();
+    testsupport::ToastRecorder told;
+    click(wifi->autoConnectEnableSwitch());
+    const QString unread = qtTrId("NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED");
+    EXPECT_TRUE(waitUntil([&] { return told.has(false, unread); })) << qPrintable(told.describe());
+    EXPECT_TRUE(runPostedEvents());
+    EXPECT_FALSE(told.texts().join(QLatin1Char(' ')).contains(QLatin1String("read again")));
+    EXPECT_EQ(statusReads(), reads);
+    ASSERT_TRUE(sim::runSimCommand(*bus(), {"fault", "ORS1", "clear"}).ok);
 }
 
 // The Wi-Fi page follows the device's events: connecting cycles the icon,
