@@ -95,11 +95,16 @@ bool isMainWindow(const QWidget *host)
 }
 
 // A window of the application the user is in over the main window: a
-// dialog on screen (a window of a page, an alert, a chooser).
+// dialog on screen (a window of a page, an alert, a chooser) that holds a
+// toast of the least width and height.
 QDialog *shownDialog(QWidget *window)
 {
     auto *dialog = qobject_cast<QDialog *>(window);
-    return dialog && dialog->isWindow() && dialog->isVisible() && !dialog->isMinimized() ? dialog : nullptr;
+    if (!dialog || !dialog->isWindow() || !dialog->isVisible() || dialog->isMinimized())
+        return nullptr;
+    const bool holds = dialog->width() >= kLeastWidth + kSlide + 2 * kWindowEdge
+                       && dialog->height() >= kHeight + 2 * kWindowEdge;
+    return holds ? dialog : nullptr;
 }
 
 // How wide a toast is in the host: 300, narrower in a window too small for
@@ -115,12 +120,17 @@ int widthIn(QWidget *host)
 // coordinates): in the main window 494 right of the content's left edge
 // and 67 below its top, just under the navigation bar; in another window
 // at its top right, so that it ends its slide inside it.
+int topIn(QWidget *host)
+{
+    return contentIn(host).y() + (!host || isMainWindow(host) ? kBelowBar : kWindowEdge);
+}
+
 QPoint startIn(QWidget *host, int width)
 {
     const QRect content = contentIn(host);
     if (!host || isMainWindow(host))
-        return QPoint(content.x() + 494, content.y() + kBelowBar);
-    return QPoint(std::max(kSlide, content.right() + 1 - kWindowEdge - width), content.y() + kWindowEdge);
+        return QPoint(content.x() + 494, topIn(host));
+    return QPoint(std::max(kSlide, content.right() + 1 - kWindowEdge - width), topIn(host));
 }
 
 // Where the control with the keyboard focus is drawn, in the host's
@@ -530,7 +540,7 @@ void QOVANotificationWindow::arrange(QWidget *host, const QOVANotificationWindow
         return;
     const QRect content = contentIn(host);
     const QRect focus = focusIn(host);
-    int previousBottom = content.y() + kBelowBar - kStackGap;
+    int previousBottom = topIn(host) - kStackGap;
     // Oldest first: a toast keeps its place unless one before it, or the
     // focus, has come to it.
     for (QOVANotificationWindow *toast : liveToasts()) {
