@@ -102,6 +102,10 @@ run "shell" "$build/tests/app/shell/test_shell" --gtest_filter='-WindowsTest.Dia
 # drop-down of the dialogs opened and closed by keys many times.
 run "dialogs by keys" "$build/tests/accessibility/accessibility_test" \
   --gtest_filter='KeyboardFixture.EveryOtherDialogOpensByKeysAndTakesEscapeAndReturn:KeyboardFixture.AFailedInstallClosesCleanlyEveryTime:KeyboardFixture.AWindowAskedForBeforeItIsShownTakesTheKeysOnceShown:KeyboardFixture.EveryDropDownOfTheDialogsOpensByKeysCleanly:KeyboardFixture.Quit*'
+# Toasts: an end told while a window of the page (the camera settings, the
+# Wi-Fi saved networks) is open is drawn in that window, and goes on in the
+# main window when it closes; a toast outlives changes of the page.
+run "toasts" "$build/tests/settings/settings_app_test" --gtest_filter='ToastOverlay.*'
 # The compositor (one of the test's own, beside this one) ending under a
 # running application: it quits as on SIGTERM, its quit lines logged.
 run "the display going away" "$build/tests/app/startup/test_app_startup" \

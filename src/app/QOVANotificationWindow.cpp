@@ -11,8 +11,10 @@
 #include "platform/TimeScale.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QChildEvent>
+#include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QMainWindow>
 #include <QPainter>
@@ -34,6 +36,8 @@ constexpr int kSlide = 30;         // how far it slides in to the left
 constexpr int kBelowBar = 67;      // its top edge below the content's top
 constexpr int kMostLines = 10;     // a longer message is cut there
 constexpr int kFocusMargin = 3;    // kept clear around the focused control (its focus ring)
+constexpr int kWindowEdge = 10;    // kept clear of a window's edges (a window of a page)
+constexpr int kLeastWidth = 120;   // narrowed no further in a small window
 
 QOVANotificationWindow::SubjectResolver &subjectResolver()
 {
@@ -84,6 +88,51 @@ QRect contentIn(QWidget *host)
     return host->rect();
 }
 
+bool isMainWindow(const QWidget *host)
+{
+    const auto *main = qobject_cast<const QMainWindow *>(host);
+    return main && main->centralWidget();
+}
+
+// A window of the application the user is in over the main window: a
+// dialog on screen (a window of a page, an alert, a chooser) that holds a
+// toast of the least width and height.
+QDialog *shownDialog(QWidget *window)
+{
+    auto *dialog = qobject_cast<QDialog *>(window);
+    if (!dialog || !dialog->isWindow() || !dialog->isVisible() || dialog->isMinimized())
+        return nullptr;
+    const bool holds = dialog->width() >= kLeastWidth + kSlide + 2 * kWindowEdge
+                       && dialog->height() >= kHeight + 2 * kWindowEdge;
+    return holds ? dialog : nullptr;
+}
+
+// How wide a toast is in the host: 300, narrower in a window too small for
+// that, so that it lies whole inside it all the way it slides.
+int widthIn(QWidget *host)
+{
+    if (!host || isMainWindow(host))
+        return kWidth;
+    return std::clamp(host->width() - 2 * kWindowEdge - kSlide, kLeastWidth, kWidth);
+}
+
+// Where a toast of that width comes in (its top left, in the host's
+// coordinates): in the main window 494 right of the content's left edge
+// and 67 below its top, just under the navigation bar; in another window
+// at its top right, so that it ends its slide inside it.
+int topIn(QWidget *host)
+{
+    return contentIn(host).y() + (!host || isMainWindow(host) ? kBelowBar : kWindowEdge);
+}
+
+QPoint startIn(QWidget *host, int width)
+{
+    const QRect content = contentIn(host);
+    if (!host || isMainWindow(host))
+        return QPoint(content.x() + 494, topIn(host));
+    return QPoint(std::max(kSlide, content.right() + 1 - kWindowEdge - width), topIn(host));
+}
+
 // Where the control with the keyboard focus is drawn, in the host's
 // coordinates, with its focus ring (none: no focus in the host's window).
 // In a list, the focused row.
@@ -105,6 +154,40 @@ QRect focusIn(QWidget *host)
     return area.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin);
 }
 
+// For its life every accessibility update is passed on but the showing of
+// the widget given (and of its parts): a toast moved to another window is
+// on screen again, not news a screen reader would read out a second time.
+class QuietShowing {
+public:
+    explicit QuietShowing(QWidget *widget)
+    {
+        s_widget = widget;
+        s_previous = QAccessible::installUpdateHandler(pass);
+    }
+    ~QuietShowing()
+    {
+        QAccessible::installUpdateHandler(s_previous);
+        s_widget = nullptr;
+        s_previous = nullptr;
+    }
+    QuietShowing(const QuietShowing &) = delete;
+    QuietShowing &operator=(const QuietShowing &) = delete;
+
+private:
+    static void pass(QAccessibleEvent *event)
+    {
+        auto *object = qobject_cast<QWidget *>(event->object());
+        if (event->type() == QAccessible::ObjectShow && object && s_widget
+            && (object == s_widget || s_widget->isAncestorOf(object)))
+            return;
+        QAccessible::installUpdateHandler(s_previous);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(pass);
+    }
+    static inline QWidget *s_widget = nullptr;
+    static inline QAccessible::UpdateHandler s_previous = nullptr;
+};
+
 QPainterPath toastShape(const QRectF &rect)
 {
     QPainterPath shape;
@@ -115,6 +198,13 @@ QPainterPath toastShape(const QRectF &rect)
 
 QWidget *QOVANotificationWindow::hostWindow(QWidget *origin)
 {
+    // The window the user is in: a dialog that has the keys, else the one
+    // in front that holds them while no window has them (the user is in
+    // another program, or the desktop has yet to say), else the main window.
+    if (QDialog *dialog = shownDialog(QApplication::activeWindow()))
+        return dialog;
+    if (QDialog *dialog = shownDialog(QApplication::activeModalWidget()))
+        return dialog;
     if (QWidget *main = AppDelegate::mainWindowWidget())
         return main;
     if (QWidget *active = QApplication::activeWindow())
@@ -124,6 +214,7 @@ QWidget *QOVANotificationWindow::hostWindow(QWidget *origin)
 
 QOVANotificationWindow::QOVANotificationWindow(QWidget *host)
     : QWidget(host ? host : hostWindow())
+    , m_width(widthIn(parentWidget()))
 {
     liveToasts().append(this);
     initNotificationWindowUI();
@@ -146,7 +237,7 @@ void QOVANotificationWindow::initNotificationWindowUI()
     // keyboard, so what the user types next still goes to the field they
     // were typing in (a password tried again).
     setFocusPolicy(Qt::NoFocus);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(m_width, kHeight);
     // Where the focus goes, no toast stays over it.
     static const bool followsFocus = [] {
         QObject::connect(qApp, &QApplication::focusChanged, qApp, [] { arrangeEverywhere(); });
@@ -161,18 +252,18 @@ void QOVANotificationWindow::initNotificationWindowUI()
     m_leftView = new QWidget(this);
     m_leftView->setGeometry(0, 0, 36, kHeight);
     m_rightView = new QWidget(this);
-    m_rightView->setGeometry(36, 0, kWidth - 36, kHeight);
+    m_rightView->setGeometry(36, 0, m_width - 36, kHeight);
 
     m_imageView = new QOVAImageView(m_leftView);
     m_imageView->setGeometry((36 - 24) / 2, (kHeight - 24) / 2, 24, 24);
 
     m_contentLabel = new QOVALabel(m_rightView);
     m_contentLabel->setFont(fontWithSFProDisplay(12, QOVAFontRegular));
-    m_contentLabel->setGeometry(8, 8, kTextWidth, kHeight - 8 - 6);
+    m_contentLabel->setGeometry(8, 8, textWidth(), kHeight - 8 - 6);
     m_contentLabel->installEventFilter(this);
     m_subjectLabel = new QOVALabel(m_rightView);
     m_subjectLabel->setFont(fontWithSFProDisplay(11, QOVAFontBold));
-    m_subjectLabel->setGeometry(8, 6, kTextWidth, kSubjectLine);
+    m_subjectLabel->setGeometry(8, 6, textWidth(), kSubjectLine);
     m_subjectLabel->hide();
     m_subjectLabel->installEventFilter(this);
 
@@ -245,7 +336,7 @@ void QOVANotificationWindow::setSubjectString(const QString &deviceName)
     m_subjectString = deviceName;
     m_subjectLabel->setTextColor(m_leftColor);
     m_subjectLabel->setStringValue(
-        QFontMetrics(m_subjectLabel->font()).elidedText(deviceName, Qt::ElideMiddle, kTextWidth));
+        QFontMetrics(m_subjectLabel->font()).elidedText(deviceName, Qt::ElideMiddle, textWidth()));
     m_subjectLabel->setToolTip(deviceName.left(256));
     m_subjectLabel->setVisible(!deviceName.isEmpty());
     layOutContent();
@@ -281,8 +372,14 @@ void QOVANotificationWindow::setContentString(const QString &text)
     layOutContent();
 }
 
+int QOVANotificationWindow::textWidth() const
+{
+    return m_width - (kWidth - kTextWidth);
+}
+
 void QOVANotificationWindow::layOutContent()
 {
+    const int textWidth = this->textWidth();
     // The device's name: one line, shortened in the middle, as tall as its
     // font needs.
     int subjectHeight = 0;
@@ -291,35 +388,39 @@ void QOVANotificationWindow::layOutContent()
         subjectHeight = std::max(kSubjectLine, int(std::ceil(metrics.lineSpacing())) + 2);
         // (Shortened again when its font changes; what it is read as stays.)
         m_subjectLabel->setTextString(
-            QFontMetrics(m_subjectLabel->font()).elidedText(m_subjectString, Qt::ElideMiddle, kTextWidth));
-        m_subjectLabel->setGeometry(8, 6, kTextWidth, subjectHeight);
+            QFontMetrics(m_subjectLabel->font()).elidedText(m_subjectString, Qt::ElideMiddle, textWidth));
+        m_subjectLabel->setGeometry(8, 6, textWidth, subjectHeight);
     }
+    const int top = m_subjectString.isEmpty() ? 8 : 6 + subjectHeight;
     // The message: the label is as tall as its text, which then sits at its
     // top (the label's own top alignment would clip the first line's
     // ascenders, and a label shorter than its text cuts its first and last
-    // lines). Past kMostLines lines it is cut short with an ellipsis.
+    // lines). Past kMostLines lines, or past what the window it is drawn in
+    // holds, it is cut short with an ellipsis.
     m_contentLabel->setTextString(m_contentString);
     const double lineHeight = QFontMetricsF(m_contentLabel->font()).lineSpacing();
-    const double most = kMostLines * lineHeight + 0.5;
-    if (m_contentLabel->textSize(kTextWidth).height() > most) {
+    double most = kMostLines * lineHeight + 0.5;
+    if (QWidget *host = parentWidget(); host && !isMainWindow(host))
+        most = std::max(lineHeight + 0.5, std::min(most, double(host->height() - 2 * kWindowEdge - top - 6 - 2)));
+    if (m_contentLabel->textSize(textWidth).height() > most) {
         const QString ellipsis(QChar(0x2026));
         qsizetype fits = 0, over = m_contentString.size();
         while (over - fits > 1) {
             const qsizetype middle = (fits + over) / 2;
             m_contentLabel->setTextString(m_contentString.left(middle).trimmed() + ellipsis);
-            (m_contentLabel->textSize(kTextWidth).height() > most ? over : fits) = middle;
+            (m_contentLabel->textSize(textWidth).height() > most ? over : fits) = middle;
         }
         m_contentLabel->setTextString(m_contentString.left(fits).trimmed() + ellipsis);
     }
-    const int textHeight = int(std::ceil(m_contentLabel->textSize(kTextWidth).height()));
-    const int top = m_subjectString.isEmpty() ? 8 : 6 + subjectHeight;
-    m_contentLabel->setGeometry(8, top, kTextWidth, std::max(1, textHeight + 2));
+    const int textHeight = int(std::ceil(m_contentLabel->textSize(textWidth).height()));
+    m_contentLabel->setGeometry(8, top, textWidth, std::max(1, textHeight + 2));
     const int least = m_subjectString.isEmpty() ? kHeight : kHeight + kSubjectLine;
     m_height = std::max(least, m_contentLabel->geometry().bottom() + 1 + 6);
-    setFixedSize(kWidth, m_height);
+    setFixedSize(m_width, m_height);
     m_leftView->setGeometry(0, 0, 36, m_height);
-    m_rightView->setGeometry(36, 0, kWidth - 36, m_height);
+    m_rightView->setGeometry(36, 0, m_width - 36, m_height);
     m_imageView->move((36 - 24) / 2, (m_height - 24) / 2);
+    m_closeButton->move(m_rightView->width() - 8 - 6, 8);
     // Taller or shorter, it keeps clear of the focus and of the toasts
     // after it.
     if (isVisible())
@@ -330,6 +431,10 @@ bool QOVANotificationWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FontChange && (watched == m_contentLabel || watched == m_subjectLabel)) {
         layOutContent();
+    } else if (event->type() == QEvent::Hide && watched == parentWidget() && !event->spontaneous()) {
+        // The window it is drawn in closes (or goes as it is deleted): the
+        // rest of its time it is drawn in the window the user is in then.
+        moveToWindowInFront();
     } else if (event->type() == QEvent::ChildAdded && watched == parentWidget()) {
         // Whatever is added to the window later (an overlay of a page)
         // goes above its other children: the toast goes back on top, once
@@ -364,14 +469,14 @@ void QOVANotificationWindow::paintEvent(QPaintEvent *)
 
 void QOVANotificationWindow::show()
 {
-    // 494 right of and 489 above the content's lower-left corner: the top
-    // edge 67 below the content's top, just under the navigation bar. In
-    // the host window's coordinates: where it is on the screen under X11
-    // stays as it was when the toast was a window of its own.
+    // In the main window 494 right of and 489 above the content's lower-left
+    // corner: the top edge 67 below the content's top, just under the
+    // navigation bar (where it is on the screen under X11 stays as it was
+    // when the toast was a window of its own); at the top right of any
+    // other window.
     QWidget *host = parentWidget();
-    const QRect content = contentIn(host);
-    const QPoint origin(content.x() + 494, content.y() + kBelowBar);
-    resize(kWidth, m_height);
+    const QPoint origin = startIn(host, m_width);
+    resize(m_width, m_height);
     m_anchor = origin;
     m_slide = 0;
     move(origin);
@@ -385,6 +490,37 @@ void QOVANotificationWindow::show()
     QOVAAccessibility::announceAlert(this);
     showAnimation(m_anchor);
     QTimer::singleShot(platform::scaledMs(4000), this, [this] { fadeOut(true); });
+}
+
+void QOVANotificationWindow::moveToWindowInFront()
+{
+    QWidget *from = parentWidget();
+    // Only a toast on screen moves (one kept hidden for a screen reader goes
+    // with its window), and only to a window on screen: not while the
+    // application goes down, the main window with it.
+    if (!from || isHidden() || !liveToasts().contains(this))
+        return;
+    QWidget *to = hostWindow();
+    if (!to || to == from || from->isAncestorOf(to) || !to->isVisible())
+        return;
+    from->removeEventFilter(this);
+    setParent(to);
+    to->installEventFilter(this);
+    // Its size and place in the new window; the slide, the fade and the
+    // time left go on as they were. Below the toasts already there, and
+    // announced no more.
+    m_width = widthIn(to);
+    layOutContent();
+    m_anchor = startIn(to, m_width);
+    move(m_anchor - QPoint(m_slide, 0));
+    liveToasts().removeAll(this);
+    liveToasts().append(this);
+    arrange(to, this);
+    {
+        const QuietShowing quiet(this);
+        QWidget::show();
+    }
+    raise();
 }
 
 QRect QOVANotificationWindow::sweptRect() const
@@ -404,7 +540,7 @@ void QOVANotificationWindow::arrange(QWidget *host, const QOVANotificationWindow
         return;
     const QRect content = contentIn(host);
     const QRect focus = focusIn(host);
-    int previousBottom = content.y() + kBelowBar - kStackGap;
+    int previousBottom = topIn(host) - kStackGap;
     // Oldest first: a toast keeps its place unless one before it, or the
     // focus, has come to it.
     for (QOVANotificationWindow *toast : liveToasts()) {

@@ -1,18 +1,24 @@
 #pragma once
-// The toast: an overlay of the main window, 300 wide, drawn above whatever
-// page is shown, over the top right of the content, green for success (type
-// 0) and red for failure (type 1), with an icon, the message and a small
-// close button. Its height follows its text: the message is shown whole,
-// however many lines it takes at the label's font (at least 44 high, as
-// tall as a one- or two-line message needs; a message of more than ten
-// lines is cut at the tenth, and its tool tip keeps it whole). It is a
-// child widget, never a window of its own, so it never takes the keyboard
-// and goes where the main window goes, on X11 and Wayland alike. It slides
-// 30 points to the left while fading in over one second (an opacity
+// The toast: an overlay of the window the user is in (an open window of a
+// page, such as the camera settings or a certificate or network window,
+// else the main window), drawn above whatever page is shown. Green for
+// success (type 0) and red for failure (type 1), with an icon, the message
+// and a small close button. In the main window it is 300 wide, over the top
+// right of the content; in another window at its top right, narrower where
+// the window is too small for 300, so that it lies whole inside it. Its
+// height follows its text: the message is shown whole, however many lines
+// it takes at the label's font (at least 44 high, as tall as a one- or
+// two-line message needs; a message of more than ten lines, or of more
+// than the window holds, is cut there, and its tool tip keeps it whole). It
+// is a child widget, never a window of its own, so it never takes the
+// keyboard and goes where its window goes, on X11 and Wayland alike. It
+// slides 30 points to the left while fading in over one second (an opacity
 // effect); four seconds after it was shown it fades out over one second and
 // hides, and a minute later (a screen reader that lags behind reads it
 // still) deletes itself. A page change leaves it as it is: it stays its
-// full time, above the page the user opened.
+// full time, above the page the user opened. When the window it is drawn
+// in closes, it goes on in the window the user is in then (the main
+// window) for the rest of its time, where it was read out already.
 //
 // Toasts on screen at once stack: one shown while others are on screen goes
 // below them. None covers the control that has the keyboard focus: a toast
@@ -67,7 +73,10 @@ public:
     // from the screen and kept only for a screen reader.
     static QList<QOVANotificationWindow *> toasts();
 
-    // The window a toast is drawn in: the main window, else the active
+    // The window a toast is drawn in, the one the user is in: a dialog of
+    // the application that has the keys (a window of a page), else the
+    // modal dialog in front (the keys are in another program, or the
+    // desktop has yet to give them), else the main window, else the active
     // window, else the window of origin.
     static QWidget *hostWindow(QWidget *origin = nullptr);
 
@@ -116,8 +125,8 @@ public:
     QString contentString() const { return m_contentString; }
     void setContentString(const QString &text);
 
-    // Places the toast over the main window's content, fades it in and
-    // schedules its removal.
+    // Places the toast in its window (over the main window's content), fades
+    // it in and schedules its removal.
     void show();
     // The slide and fade-in from the start position (top left, in the host
     // window).
@@ -160,6 +169,11 @@ private:
     static QOVANotificationWindow *present(bool success, const QString &text, const QString &deviceName,
                                            QWidget *host);
     void initNotificationWindowUI();
+    // The message's width in a toast as wide as it is now.
+    int textWidth() const;
+    // Its window closed under it: the rest of its time it is drawn in the
+    // window the user is in now (hostWindow), below the toasts there.
+    void moveToWindowInFront();
     // Sizes the labels to their texts and the toast to its labels.
     void layOutContent();
     // Where it passes as it slides in, and rests.
@@ -173,6 +187,8 @@ private:
     // yet to read it, then deleted.
     void leaveForReaders();
 
+    // 300, less in a window too small for that.
+    int m_width = 300;
     int m_notificationType = 0;
     QString m_contentString;
     QWidget *m_leftView = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 // What a screen reader is told, as the platform's bridge passes it on: a
 // notification that shows (a toast, or an announcement that is not drawn)
-// is read out with its name, as Orca reads one; the focus is read with the
-// name of the control it lands on. Recorded from the widgets' own show and
-// focus events (the bridge sends its "showing" and "focused" on those), so
-// that it works on a platform without an accessibility bridge.
+// is read out with its name, as Orca reads one, once (a toast moved to
+// another window as its window closes shows again unannounced); the focus
+// is read with the name of the control it lands on. Recorded from the
+// widgets' own show and focus events (the bridge sends its "showing" and
+// "focused" on those), so that it works on a platform without an
+// accessibility bridge.
 //
 //   reader::Heard heard;            // records from here on
 //   ... keys ...
@@ -14,9 +16,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace reader {
 
@@ -62,8 +68,13 @@ protected:
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(watched);
         if (!iface || !iface->isValid())
             return false;
-        if (event->type() == QEvent::Show && iface->role() == QAccessible::Notification)
-            m_said << iface->text(QAccessible::Name);
+        if (event->type() == QEvent::Show && iface->role() == QAccessible::Notification) {
+            m_shown.removeAll(nullptr);
+            if (std::none_of(m_shown.cbegin(), m_shown.cend(), [&](const auto &seen) { return seen == watched; })) {
+                m_shown.append(watched);
+                m_said << iface->text(QAccessible::Name);
+            }
+        }
         else if (event->type() == QEvent::FocusIn)
             m_focused << iface->text(QAccessible::Name);
         return false;
@@ -72,6 +83,7 @@ protected:
 private:
     QStringList m_said;
     QStringList m_focused;
+    QList<QPointer<QObject>> m_shown;
 };
 
 } // namespace reader

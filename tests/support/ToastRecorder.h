@@ -1,6 +1,7 @@
 #pragma once
 // Every toast shown while the record exists (or since it was last cleared),
-// in order, taken as it shows: its style, its text, the device line above
+// in order, taken as it first shows (one moved to another window as its
+// window closes shows again, and is the same toast): its style, its text, the device line above
 // it and what assistive technology reads as its name. In the tests a toast
 // stays on screen only a moment (their time runs at a hundredth), which a
 // loaded machine lets pass between two looks at the screen: whether one
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -118,11 +120,15 @@ protected:
             m_onScreen = std::max(0, m_onScreen - 1);
             return false;
         }
+        m_mostOnScreen = std::max(m_mostOnScreen, ++m_onScreen);
+        m_seen.removeAll(nullptr);
+        if (std::any_of(m_seen.cbegin(), m_seen.cend(), [toast](const auto &seen) { return seen == toast; }))
+            return false;
+        m_seen.append(toast);
         m_shown.append({toast->notificationType() == 0, toast->contentString()});
         m_subjects.append(toast->subjectString());
         QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(toast);
         m_names.append(reader ? reader->text(QAccessible::Name) : QString());
-        m_mostOnScreen = std::max(m_mostOnScreen, ++m_onScreen);
         if (!m_sinceFirst.isValid())
             m_sinceFirst.start();
         return false;
@@ -140,6 +146,7 @@ private:
     }
 
     QList<Toast> m_shown;
+    QList<QPointer<QOVANotificationWindow>> m_seen;
     QStringList m_subjects;
     QStringList m_names;
     int m_onScreen = 0;

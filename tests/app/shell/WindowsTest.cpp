@@ -469,6 +469,80 @@ TEST_F(WindowsTest, ToastSlidesInUnderTheBarAndGoesAwayByItself)
     EXPECT_TRUE(waitUntil([&] { return alive.isNull(); }));
 }
 
+
+// A toast told while a window is open is drawn in that window: in one too
+// small for its 300, narrower, so that it lies whole inside the window all
+// the way it slides, its message whole (cut short with an ellipsis only in
+// a window too short for it, its tool tip whole); a window too small for a
+// toast at all leaves it to the main window. Closed while the toast is on
+// it (hidden and deleted later, or deleted at once), the window leaves the
+// toast to the main window, 300 wide there, its message whole, where it
+// goes on.
+TEST_F(WindowsTest, AToastInASmallWindowLiesWholeInsideItAndOutlivesIt)
+{
+    launch();
+    QWidget *main = delegate()->mainWindow();
+    const QString text =
+        QStringLiteral("The device reported an error of its own: the change may not have been made.");
+    struct Case {
+        QSize size;
+        bool inWindow;       // drawn in the window (else in the main window)
+        bool whole;          // its message shown whole in the window
+        bool deletedAtOnce;  // the window deleted while on screen (else hidden)
+    };
+    const Case cases[] = {
+        {{420, 300}, true, true, false},
+        {{220, 200}, true, true, true},
+        {{200, 80}, true, false, false},
+        {{150, 90}, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height())));
+        auto *window = new QOVAWindow(c.size.width(), c.size.height());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QOVAWindow> alive(window);
+        window->show();
+        ASSERT_TRUE(waitUntil([&] {
+            return QApplication::activeWindow() == window || QApplication::activeModalWidget() == window;
+        }));
+        // (Its time runs slow: nothing of it passes while the test looks.)
+        platform::setTimeScale(1000);
+        QPointer<QOVANotificationWindow> toast = QOVANotificationWindow::showNew(false, text);
+        platform::setTimeScale(0.01);
+        ASSERT_TRUE(toast);
+        QWidget *drawnIn = c.inWindow ? static_cast<QWidget *>(window) : main;
+        EXPECT_EQ(toast->window(), drawnIn);
+        const QRect cameIn(toast->mapTo(drawnIn, QPoint(0, 0)), toast->size());
+        finishAnimations(toast);
+        const QRect rests(toast->mapTo(drawnIn, QPoint(0, 0)), toast->size());
+        EXPECT_TRUE(drawnIn->rect().contains(cameIn)) << "came in past the window's edge";
+        EXPECT_TRUE(drawnIn->rect().contains(rests)) << "rests past the window's edge";
+        QOVALabel *label = toast->contentLabel();
+        EXPECT_TRUE(toast->rect().contains(QRect(label->mapTo(toast, QPoint(0, 0)), label->size())));
+        EXPECT_LE(label->textSize(label->width()).height(), label->height());
+        if (c.whole)
+            EXPECT_EQ(label->textString(), text);
+        else
+            EXPECT_TRUE(label->textString().endsWith(QChar(0x2026))) << qPrintable(label->textString());
+        EXPECT_EQ(label->toolTip(), text);
+        shot(window, QStringLiteral("toast_in_a_%1x%2_window").arg(c.size.width()).arg(c.size.height()));
+
+        if (c.deletedAtOnce) {
+            delete window;
+        } else {
+            window->closeWindow();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_FALSE(alive) << "the window was not deleted";
+        ASSERT_TRUE(toast) << "deleted with its window";
+        EXPECT_EQ(toast->parentWidget(), main);
+        EXPECT_TRUE(toast->isVisible());
+        EXPECT_EQ(toast->width(), 300);
+        EXPECT_EQ(label->textString(), text);
+        EXPECT_TRUE(QRect(QPoint(0, 0), main->size()).contains(toast->geometry()));
+        delete toast;
+    }
+}
 TEST_F(WindowsTest, ToastCloseButtonFadesAtOnceAndASecondToastGoesBelowTheFirst)
 {
     slowerToasts();
