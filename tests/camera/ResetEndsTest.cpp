@@ -246,3 +246,133 @@ TEST_F(ResetEndsTest, AResetIsToldAsFarAsItWentAndTheWindowShowsWhatTheCameraHol
         }
     }
 }
+
+// The Reset's end is the one thing told: the window's read of the controls
+// after it, should it fail too, adds no toast of its own.
+TEST_F(ResetEndsTest, AResetWhoseReadAgainFailsIsToldOnce)
+{
+    using namespace resetends;
+    openPage(QStringLiteral("ORRESETREAD"));
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Control &control : kControls)
+        uvc->setCurrent(kUnit, control.selector, control.before);
+    QPointer<QOVACameraSettingWindow> window = openWindow();
+    ASSERT_TRUE(window);
+
+    testsupport::ToastRecorder toasts;
+    reader::Heard heard;
+    uvc->clearRequests();
+    // The Reset's first write gets no answer; then every read of the
+    // controls after it is refused.
+    auto afterWrite = std::make_shared<bool>(false);
+    uvc->setFault([afterWrite](const platform::UsbSetup &setup) -> std::optional<platform::UsbError> {
+        const uint8_t selector = uint8_t(setup.wValue >> 8);
+        if (setup.bRequest == kSetCur && selector == kControls[0].selector && !*afterWrite) {
+            *afterWrite = true;
+            return platform::UsbError::Timeout;
+        }
+        if (*afterWrite && setup.bRequest == kGetCur)
+            return platform::UsbError::Stall;
+        return std::nullopt;
+    });
+    const QString readFailed = QStringLiteral("getCameraSettingData failure, reason is");
+    const qsizetype logBefore = logText().size();
+    // (A control the camera does not have is not read.)
+    const QList<QOVACameraSettingModelRef> models = window->settingModelArray();
+    const auto controls = std::count_if(models.begin(), models.end(),
+                                        [](const QOVACameraSettingModelRef &m) { return m->isSupported(); });
+    click(window->resetButton());
+    // Every control's read has failed (one line each), and what they posted
+    // has run.
+    ASSERT_TRUE(waitUntil([&] { return logText().mid(logBefore).count(readFailed) >= controls; }))
+        << "the window's controls were not all read again: " << logText().mid(logBefore).count(readFailed);
+    uvc->setFault({});
+    ASSERT_TRUE(runPostedEvents());
+    const QString told = qtTrId("STRING_CAMERA_RESET_NOT_ANSWERED");
+    EXPECT_EQ(toasts.texts().join(QStringLiteral(" | ")).toStdString(), told.toStdString());
+    EXPECT_EQ(heard.said().filter(told).size(), 1) << qPrintable(heard.transcript());
+    EXPECT_FALSE(heard.said().join(QLatin1Char(' ')).contains(qtTrId("NOTIFICATION_TIP_READ_FAILED")))
+        << qPrintable(heard.transcript());
+    EXPECT_TRUE(window->isVisible());
+}
+
+// A Reset with every control at its default already sends nothing and says
+// that nothing needed to change.
+TEST_F(ResetEndsTest, AResetWithNothingToChangeSaysSo)
+{
+    using namespace resetends;
+    openPage(QStringLiteral("ORRESETNONE"));
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Control &control : kControls)
+        uvc->setCurrent(kUnit, control.selector, control.before);
+    QPointer<QOVACameraSettingWindow> window = openWindow();
+    ASSERT_TRUE(window);
+    testsupport::ToastRecorder toasts;
+    click(window->resetButton());
+    ASSERT_TRUE(waitUntil([&] { return toasts.has(true, qtTrId("STRING_CAMERA_SETTINGS_RESET")); }));
+    ASSERT_TRUE(runPostedEvents());
+
+    // Every control is at its default now.
+    toasts.clear();
+    reader::Heard heard;
+    uvc->clearRequests();
+    click(window->resetButton());
+    const QString told = qtTrId("STRING_CAMERA_RESET_NOTHING_TO_CHANGE");
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); })) << "a Reset with nothing to change said nothing";
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_EQ(toasts.texts().join(QStringLiteral(" | ")).toStdString(), told.toStdString());
+    EXPECT_TRUE(toasts.has(true, told));
+    EXPECT_EQ(heard.said().filter(told).size(), 1) << qPrintable(heard.transcript());
+    for (const auto &request : uvc->requests())
+        EXPECT_NE(request.setup.bRequest, kSetCur) << "a Reset with nothing to change wrote to the camera";
+    for (const Control &control : kControls)
+        EXPECT_EQ(uvc->current(kUnit, control.selector), control.byDefault) << control.name;
+}
+
+// A slider's live write that fails is told by what became of it: the
+// camera's refusal as not saved, no answer or an unreadable one as a change
+// the camera may have taken, nothing sent as such; one whose camera left
+// says nothing of its own (the device's going is told as its page goes).
+TEST_F(ResetEndsTest, AnImageSettingWriteIsToldByWhatBecameOfIt)
+{
+    using namespace resetends;
+    struct Case {
+        Fault fault;
+        const char *toastKey;  // none: nothing is told by the write
+    };
+    const Case cases[] = {
+        {Fault::Refused, "NOTIFICATION_TIP_SAVE_FAILED"},
+        {Fault::NoAnswer, "NOTIFICATION_TIP_NOT_ANSWERED"},
+        {Fault::BrokenOff, "NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED"},
+        {Fault::NotSent, "NOTIFICATION_TIP_NOT_SENT"},
+        {Fault::DeviceLeft, nullptr},
+    };
+    openPage(QStringLiteral("ORWRITEENDS"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Control &brightness = kControls[0];
+    uvc->setCurrent(kUnit, brightness.selector, brightness.before);
+    QPointer<QOVACameraSettingWindow> window = openWindow();
+    ASSERT_TRUE(window);
+    QSlider *slider = window->itemForControl(controlType(brightness))->slider();
+    int to = int(brightness.before);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(faultName(c.fault));
+        testsupport::ToastRecorder toasts;
+        const qsizetype failuresBefore = logText().count(QStringLiteral("setCameraSettingData failure, reason is"));
+        failWrite(uvc, c.fault, 0);
+        slider->setSliderPosition(++to);
+        ASSERT_TRUE(waitUntil([&] {
+            return logText().count(QStringLiteral("setCameraSettingData failure, reason is")) > failuresBefore;
+        })) << "the write did not fail";
+        uvc->setFault({});
+        ASSERT_TRUE(runPostedEvents());
+        if (c.toastKey) {
+            const QString told = qtTrId(c.toastKey);
+            ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+            EXPECT_EQ(toasts.texts().join(QStringLiteral(" | ")).toStdString(), told.toStdString());
+            EXPECT_TRUE(toasts.has(false, told));
+        } else {
+            EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.describe());
+        }
+    }
+}
