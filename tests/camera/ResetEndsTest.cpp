@@ -7,10 +7,14 @@
 // write leaves the camera as it was. Each case checks what the user is told
 // (once, also to a screen reader), the end the log gives the request, what
 // the window shows once it is over and what the camera holds.
+// Also here: a Reset whose read of the controls after it fails (still one
+// toast), a Reset with nothing to change, and the live writes of the
+// window's sliders and of the pad, each told by what became of it.
 
 #include "camera/CameraPageTestSupport.h"
 
 #include "accessibility/ReaderSupport.h"
+#include "camera/QOVACameraControlView.h"
 #include "camera/QOVACameraSettingItem.h"
 #include "camera/QOVACameraSettingWindow.h"
 #include "ToastRecorder.h"
@@ -94,8 +98,54 @@ void failWrite(const std::shared_ptr<sim::SimUvcControlHandler> &uvc, Fault faul
     });
 }
 
+// The ends of a live write of a control, and what is told of each.
+struct WriteCase {
+    Fault fault;
+    const char *toastKey;  // none: nothing is told by the write
+};
+const WriteCase kWriteCases[] = {
+    {Fault::Refused, "NOTIFICATION_TIP_SAVE_FAILED"},
+    {Fault::NoAnswer, "NOTIFICATION_TIP_NOT_ANSWERED"},
+    {Fault::BrokenOff, "NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED"},
+    {Fault::NotSent, "NOTIFICATION_TIP_NOT_SENT"},
+    {Fault::DeviceLeft, nullptr},
+};
+
 class ResetEndsTest : public CameraPageFixture {
 protected:
+    // Makes the write, waits for its failure (the line logged), and checks what
+    // was told of it.
+    void checkWriteTold(const WriteCase &c, const char *failedLine, const std::function<void()> &write)
+    {
+        // The user closes the last case's toast (over the pad, and the same
+        // words would not be said again while it shows).
+        const auto shown = [this] {
+            QList<QOVANotificationWindow *> out;
+            for (QOVANotificationWindow *toast : mainWindow()->findChildren<QOVANotificationWindow *>())
+                if (toast->isVisible())
+                    out << toast;
+            return out;
+        };
+        for (QOVANotificationWindow *toast : shown())
+            toast->removeNotificationWindow();
+        ASSERT_TRUE(waitUntil([&] { return shown().isEmpty(); }));
+        testsupport::ToastRecorder toasts;
+        const qsizetype failuresBefore = logText().count(QLatin1String(failedLine));
+        write();
+        ASSERT_TRUE(waitUntil([&] { return logText().count(QLatin1String(failedLine)) > failuresBefore; }))
+            << "the write did not fail";
+        uvc->setFault({});
+        ASSERT_TRUE(runPostedEvents());
+        if (c.toastKey) {
+            const QString told = qtTrId(c.toastKey);
+            ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+            EXPECT_EQ(toasts.texts().join(QStringLiteral(" | ")).toStdString(), told.toStdString());
+            EXPECT_TRUE(toasts.has(false, told));
+        } else {
+            EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.describe());
+        }
+    }
+
     SimHandle camera;
     std::shared_ptr<sim::SimUvcControlHandler> uvc;
     QOVACameraSettingsView *view = nullptr;
@@ -329,24 +379,14 @@ TEST_F(ResetEndsTest, AResetWithNothingToChangeSaysSo)
         EXPECT_EQ(uvc->current(kUnit, control.selector), control.byDefault) << control.name;
 }
 
-// A slider's live write that fails is told by what became of it: the
-// camera's refusal as not saved, no answer or an unreadable one as a change
-// the camera may have taken, nothing sent as such; one whose camera left
-// says nothing of its own (the device's going is told as its page goes).
+// A live write of the camera's controls that fails (a slider of the image
+// window, a press on the pad) is told by what became of it: the camera's
+// refusal as not saved, no answer or an unreadable one as a change the
+// camera may have taken, nothing sent as such; one whose camera left says
+// nothing of its own (the device's going is told as its page goes).
 TEST_F(ResetEndsTest, AnImageSettingWriteIsToldByWhatBecameOfIt)
 {
     using namespace resetends;
-    struct Case {
-        Fault fault;
-        const char *toastKey;  // none: nothing is told by the write
-    };
-    const Case cases[] = {
-        {Fault::Refused, "NOTIFICATION_TIP_SAVE_FAILED"},
-        {Fault::NoAnswer, "NOTIFICATION_TIP_NOT_ANSWERED"},
-        {Fault::BrokenOff, "NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED"},
-        {Fault::NotSent, "NOTIFICATION_TIP_NOT_SENT"},
-        {Fault::DeviceLeft, nullptr},
-    };
     openPage(QStringLiteral("ORWRITEENDS"));
     ASSERT_FALSE(HasFatalFailure());
     const Control &brightness = kControls[0];
@@ -355,24 +395,47 @@ TEST_F(ResetEndsTest, AnImageSettingWriteIsToldByWhatBecameOfIt)
     ASSERT_TRUE(window);
     QSlider *slider = window->itemForControl(controlType(brightness))->slider();
     int to = int(brightness.before);
-    for (const Case &c : cases) {
+    for (const WriteCase &c : kWriteCases) {
         SCOPED_TRACE(faultName(c.fault));
-        testsupport::ToastRecorder toasts;
-        const qsizetype failuresBefore = logText().count(QStringLiteral("setCameraSettingData failure, reason is"));
         failWrite(uvc, c.fault, 0);
-        slider->setSliderPosition(++to);
-        ASSERT_TRUE(waitUntil([&] {
-            return logText().count(QStringLiteral("setCameraSettingData failure, reason is")) > failuresBefore;
-        })) << "the write did not fail";
-        uvc->setFault({});
-        ASSERT_TRUE(runPostedEvents());
-        if (c.toastKey) {
-            const QString told = qtTrId(c.toastKey);
-            ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
-            EXPECT_EQ(toasts.texts().join(QStringLiteral(" | ")).toStdString(), told.toStdString());
-            EXPECT_TRUE(toasts.has(false, told));
-        } else {
-            EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.describe());
-        }
+        checkWriteTold(c, "setCameraSettingData failure, reason is", [&] { slider->setSliderPosition(++to); });
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+TEST_F(ResetEndsTest, APadWriteIsToldByWhatBecameOfIt)
+{
+    using namespace resetends;
+    camera = plugDevice(sim::Family::Vasko, "VAPADENDS", "V1.3.2");
+    uvc = uvcOf(camera);
+    ASSERT_TRUE(uvc);
+    view = openCameraPage("VAPADENDS");
+    ASSERT_TRUE(view);
+    // The pad takes presses with group framing off.
+    ASSERT_TRUE(waitUntil([&] { return view->trackingImageView()->imageName() == QLatin1String("icon-trackingOn"); }));
+    view->updateWithGroupFraming(false, false);
+    QOVACameraControlView *pad = view->controlView();
+    for (const WriteCase &c : kWriteCases) {
+        SCOPED_TRACE(faultName(c.fault));
+        // The zoom's first write fails so (the pad reads the control's
+        // capability before it writes: a write never sent fails there).
+        auto spent = std::make_shared<bool>(false);
+        uvc->setFault([spent, fault = c.fault](const platform::UsbSetup &setup) -> std::optional<platform::UsbError> {
+            const uint8_t at = fault == Fault::NotSent ? kGetInfo : kSetCur;
+            if (*spent || setup.bRequest != at || uint8_t(setup.wValue >> 8) != cameratest::kZoom)
+                return std::nullopt;
+            *spent = true;
+            switch (fault) {
+            case Fault::Refused: return platform::UsbError::Stall;
+            case Fault::NoAnswer: return platform::UsbError::Timeout;
+            case Fault::BrokenOff: return platform::UsbError::Other;
+            case Fault::NotSent: return platform::UsbError::Stall;
+            case Fault::DeviceLeft: return platform::UsbError::NoDevice;
+            case Fault::None: break;
+            }
+            return std::nullopt;
+        });
+        checkWriteTold(c, "setZoomAbs failure, reason is", [&] { click(pad->zoomInButton()); });
+        ASSERT_FALSE(HasFatalFailure());
     }
 }
