@@ -191,6 +191,9 @@ private:
     // slider writes every value it passes). The several writes of one Save
     // are said once by the page's controller, whatever their timing.
     void saveFailedToast(const QString &getter, const std::optional<QOVAFailure> &reason);
+    // The words of that toast, by what became of the change (none: it could
+    // not go out); empty when nothing is told.
+    static QString saveFailureText(const std::optional<QOVAFailure> &reason);
     QOVANotificationWindow *settingsToast(bool success, const char *key) const;
     // The getter under which the page was built (empty when none).
     QString getterOf(const QOVADisplayBaseView *page) const;
@@ -205,9 +208,6 @@ public:
     QOVANotificationWindow::Subject deviceSubject() const;
     void pageReadFailed(QOVADisplayBaseView *page) override;
     void pageSaveFailed(QOVADisplayBaseView *page, const std::optional<QOVAFailure> &reason) override;
-    // The words of that toast, by what became of the change (none: it could
-    // not go out); empty when nothing is told.
-    static QString saveFailureText(const std::optional<QOVAFailure> &reason);
     void pageReadsAgain(QOVADisplayBaseView *page) override;
     void pageDeviceNameRead(const QString &name) override;
     void pageDeviceNameSaved(const QString &name) override;

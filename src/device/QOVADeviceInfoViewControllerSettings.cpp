@@ -75,7 +75,7 @@ void QOVADeviceInfoViewController::saveFailedToast(const QString &getter, const 
     // earlier one's words are still shown.
     const QString text = saveFailureText(reason);
     if (text.isEmpty()) {
-        QOVA_LOG(INFO, UI, "A change on the page was not saved: %s (told as the device leaves)",
+        QOVA_LOG(INFO, UI, "A change on the page was not saved: %s (no toast of its own)",
                  reason ? QOVAFailure::causeName(reason->cause()) : "?");
         return;
     }
