@@ -1124,9 +1124,9 @@ QOVAFailure QOVAFirmwareViewController::remoteUpgradeFailure(const QVariantMap &
     // leaves the remote control with what it ran; any other status is an
     // error of the bar's own, after which it may have taken the firmware.
     const int status = userInfo.value(QStringLiteral("remoteUpgradeStatus")).toInt();
-    const QString text = QStringLiteral("the video bar reports that its remote control's upgrade failed (%1 %2)")
-                             .arg(status)
-                             .arg(userInfo.value(QStringLiteral("remoteUpgradeStatusText")).toString().simplified().left(120));
+    const QString said = userInfo.value(QStringLiteral("remoteUpgradeStatusText")).toString().simplified().left(120);
+    const QString text =
+        QStringLiteral("the video bar reports that its remote control's upgrade failed (%1 %2)").arg(status).arg(said);
     if (status >= 400 && status < 500)
         return QOVAFailure::refused(status, text);
     return QOVAFailure::deviceFailed(status, text);
