@@ -275,5 +275,9 @@
         <source>The reset did not finish: some camera settings may have been reset, others not.</source>
         <translation>The reset did not finish: some camera settings may have been reset, others not.</translation>
     </message>
+    <message id="STRING_CAMERA_RESET_NOTHING_TO_CHANGE">
+        <source>The camera settings are already at their defaults: nothing needed to change.</source>
+        <translation>The camera settings are already at their defaults: nothing needed to change.</translation>
+    </message>
 </context>
 </TS>

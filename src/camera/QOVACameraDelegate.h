@@ -13,6 +13,9 @@ public:
     virtual void setZoomAbs(bool zoomIn) = 0;
     virtual void setPanTiltAbs(bool isPan, bool direct) = 0;
     virtual void getCameraSettingData(const QOVACameraSettingModelRef &model) = 0;
+    // The same read after a Reset's end, which was told under the device:
+    // a failure leaves the control unread and adds no toast of its own.
+    virtual void readCameraSettingDataAfterReset(const QOVACameraSettingModelRef &model) = 0;
     // A live move of the image settings window (not a request of the user's).
     virtual void setCameraSettingData(const QOVACameraSettingModelRef &model) = 0;
     // The window's Reset and power-line choice: the user's requests.

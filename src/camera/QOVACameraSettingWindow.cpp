@@ -291,8 +291,9 @@ void QOVACameraSettingWindow::resetSettings()
         applyDefault(*written);
         reset << written;
     }
-    if (!reset.isEmpty())
-        m_settingDelegate->resetCameraSettingData(reset);
+    // (None: every control is at its default already, and the user is told
+    // that nothing needed to change.)
+    m_settingDelegate->resetCameraSettingData(reset);
 }
 
 void QOVACameraSettingWindow::showResetTaken()

@@ -22,7 +22,8 @@ public:
     virtual ~QOVACameraSettingWindowDelegate() = default;
     // A slider's or check box's live move, or Cancel's write back.
     virtual void setCameraSettingData(const QOVACameraSettingModelRef &model) = 0;
-    // Reset: the defaults over these controls.
+    // Reset: the defaults over these controls (none: every one is at its
+    // default already).
     virtual void resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models) = 0;
     // The power-line frequency chosen.
     virtual void setPowerLineFrequency(const QOVACameraSettingModelRef &model) = 0;

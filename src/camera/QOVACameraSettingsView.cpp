@@ -518,7 +518,7 @@ void QOVACameraSettingsView::readSettingWindowAgain()
             if (!self || !window)
                 return;
             if (QOVACameraDelegate *d = self->delegate())
-                d->getCameraSettingData(model);
+                d->readCameraSettingDataAfterReset(model);
         });
     }
     m_controlQueue->enqueue([window] {

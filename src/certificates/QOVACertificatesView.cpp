@@ -122,6 +122,38 @@ QString deviceSaid(const QOVAFailure &failure)
     return said;
 }
 
+// A window's lines for an end the device neither took nor refused.
+struct NotDoneTexts {
+    const char *notAnswered;  // no answer in time: it may have been done
+    const char *unclear;      // an answer it could not read, or an error of its own
+    const char *notSent;      // nothing reached the device
+};
+
+// The line for that end, by what became of the request.
+QString notDoneText(const QOVAFailure &failure, const NotDoneTexts &texts)
+{
+    switch (failure.words()) {
+    case QOVAFailure::Words::NoAnswer:
+        return qtTrId(texts.notAnswered);
+    case QOVAFailure::Words::DeviceError:
+    case QOVAFailure::Words::Unreadable:
+        return qtTrId(texts.unclear);
+    case QOVAFailure::Words::NotSent:
+        return qtTrId(texts.notSent);
+    case QOVAFailure::Words::HeldBehind:
+        // Behind one the device never answered: trying again cannot work
+        // until it is plugged in again, and the line says so.
+        return earlierChangeUnansweredText(QString());
+    case QOVAFailure::Words::Refusal:
+    case QOVAFailure::Words::Departure:
+    case QOVAFailure::Words::Silent:
+        // (A refusal is said in the device's words; a departure or a quit
+        // takes the window along: by how far it went, should it be shown.)
+        break;
+    }
+    return qtTrId(failure.end() == QOVAFailure::End::NotSent ? texts.notSent : texts.unclear);
+}
+
 } // namespace
 
 // --- row ----------------------------------------------------------------
@@ -514,16 +546,9 @@ bool QOVACertificatesView::createCertificateSigningRequestFailed(const QOVASigni
         break;
     }
     case QOVACertificateActionEnd::NotKnown:
-        window->layoutCreateRefusedView(qtTrId(failure.cause() == QOVAFailure::Cause::NoAnswer
-                                                   ? "STRING_CSR_NOT_ANSWERED"
-                                                   : "STRING_CSR_ANSWER_UNCLEAR"));
-        break;
     case QOVACertificateActionEnd::NotSent:
-        // Behind one the device never answered: trying again cannot work
-        // until it is plugged in again, and the line says so.
-        window->layoutCreateRefusedView(failure.cause() == QOVAFailure::Cause::HeldBehind
-                                            ? earlierChangeUnansweredText(QString())
-                                            : qtTrId("STRING_CSR_NOT_SENT"));
+        window->layoutCreateRefusedView(
+            notDoneText(failure, {"STRING_CSR_NOT_ANSWERED", "STRING_CSR_ANSWER_UNCLEAR", "STRING_CSR_NOT_SENT"}));
         break;
     }
     return true;
@@ -640,15 +665,12 @@ void QOVACertificatesView::popupFailureInstallWindow(const QOVACertificateInstal
         return;
     }
     case QOVACertificateActionEnd::NotKnown:
-        // The list, read again above, shows whether the device holds it.
-        window->layoutFailedView(qtTrId(failure.cause() == QOVAFailure::Cause::NoAnswer
-                                            ? "STRING_CERTIFICATE_INSTALL_NOT_ANSWERED"
-                                            : "STRING_CERTIFICATE_INSTALL_UNCLEAR"));
-        return;
     case QOVACertificateActionEnd::NotSent:
-        window->layoutFailedView(failure.cause() == QOVAFailure::Cause::HeldBehind
-                                     ? earlierChangeUnansweredText(QString())
-                                     : qtTrId("STRING_CERTIFICATE_INSTALL_NOT_SENT"));
+        // (After a not-known end the list, read again above, shows whether
+        // the device holds it.)
+        window->layoutFailedView(notDoneText(failure, {"STRING_CERTIFICATE_INSTALL_NOT_ANSWERED",
+                                                       "STRING_CERTIFICATE_INSTALL_UNCLEAR",
+                                                       "STRING_CERTIFICATE_INSTALL_NOT_SENT"}));
         return;
     }
 }
@@ -670,12 +692,9 @@ void QOVACertificatesView::vertifyPassword(const QOVACertificateInstall &install
         text = qtTrId("STRING_PRIVATE_KEY_PASSWORD_WRONG");
         break;
     case QOVACertificateActionEnd::NotKnown:
-        text = qtTrId(failure.cause() == QOVAFailure::Cause::NoAnswer ? "STRING_PRIVATE_KEY_PASSWORD_NOT_ANSWERED"
-                                                                      : "STRING_PRIVATE_KEY_PASSWORD_UNCLEAR");
-        break;
     case QOVACertificateActionEnd::NotSent:
-        text = failure.cause() == QOVAFailure::Cause::HeldBehind ? earlierChangeUnansweredText(QString())
-                                                                 : qtTrId("STRING_PRIVATE_KEY_PASSWORD_NOT_SENT");
+        text = notDoneText(failure, {"STRING_PRIVATE_KEY_PASSWORD_NOT_ANSWERED", "STRING_PRIVATE_KEY_PASSWORD_UNCLEAR",
+                                     "STRING_PRIVATE_KEY_PASSWORD_NOT_SENT"});
         break;
     }
     window->layoutInvalidPasswordView(text);

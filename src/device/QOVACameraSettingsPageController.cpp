@@ -108,16 +108,30 @@ void QOVACameraSettingsPageController::setPanTiltAbs(bool isPan, bool direct)
 
 void QOVACameraSettingsPageController::getCameraSettingData(const QOVACameraSettingModelRef &model)
 {
+    readCameraSettingData(model, true);
+}
+
+void QOVACameraSettingsPageController::readCameraSettingDataAfterReset(const QOVACameraSettingModelRef &model)
+{
+    readCameraSettingData(model, false);
+}
+
+void QOVACameraSettingsPageController::readCameraSettingData(const QOVACameraSettingModelRef &model, bool sayFailure)
+{
     QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::getCameraSettingData");
     QPointer<QOVACameraSettingsPageController> self(this);
     cameraPageManager()->getCameraSettingData(showing(),
         serialNumber(), model, [](const QString &) { qDebug("getCameraSettingData Success."); },
-        [self, model](const QOVAFailure &reason) {
+        [self, model, sayFailure](const QOVAFailure &reason) {
             if (model)
                 model->setIsSupported(false);
             QOVA_LOG(ERROR, UI, "getCameraSettingData failure, reason is %s", qUtf8Printable(reason.text()));
-            if (self)
+            if (!self)
+                return;
+            if (sayFailure)
                 self->readFailed(0);
+            else if (QOVAReadGate *gate = self->gate())
+                gate->readFailed(0);
         });
 }
 
@@ -143,6 +157,13 @@ QJsonObject QOVACameraSettingsPageController::controlFields(const QOVACameraSett
 void QOVACameraSettingsPageController::resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models)
 {
     QOVA_LOG(INFO, UI, "QOVACameraSettingsPageController::setCameraSettingData");
+    if (models.isEmpty()) {
+        // Every control is at its default already: nothing is sent, and the
+        // user hears that nothing needed to change.
+        QOVA_LOG(INFO, UI, "Picture reset: every camera setting is at its default already, nothing is sent");
+        QOVANotificationWindow::showNew(true, qtTrId("STRING_CAMERA_RESET_NOTHING_TO_CHANGE"), subject());
+        return;
+    }
     QJsonArray controls;
     for (const QOVACameraSettingModelRef &model : models)
         controls.append(controlFields(*model));

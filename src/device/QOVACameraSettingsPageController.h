@@ -22,6 +22,7 @@ public:
     void setZoomAbs(bool zoomIn) override;
     void setPanTiltAbs(bool isPan, bool direct) override;
     void getCameraSettingData(const QOVACameraSettingModelRef &model) override;
+    void readCameraSettingDataAfterReset(const QOVACameraSettingModelRef &model) override;
     void setCameraSettingData(const QOVACameraSettingModelRef &model) override;
     void resetCameraSettingData(const QList<QOVACameraSettingModelRef> &models) override;
     void setPowerLineFrequency(const QOVACameraSettingModelRef &model) override;
@@ -47,6 +48,9 @@ private:
     // A change of one camera control that did not go through: logged, and
     // said (not again while the page's last such toast is on screen).
     QOVAFailureBlock controlFailure(const char *logPrefix);
+    // A camera control's read: a failure marks it unsupported, and is said
+    // (once per showing) when sayFailure.
+    void readCameraSettingData(const QOVACameraSettingModelRef &model, bool sayFailure);
 
     QOVADeviceListItemRef m_model;
 };

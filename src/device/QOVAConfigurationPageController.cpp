@@ -131,8 +131,7 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
     // the file is told as a change that may not have been saved.
     ask(QOVAUserRequest::ConfigImport, {{QStringLiteral("file"), filePath}},
         [self, readByPage](const QOVADeviceRequests::Ended &end) {
-            const bool mayHaveTaken = end.end == QOVADeviceRequests::End::NotKnown
-                                      && end.failure.cause() != QOVAFailure::Cause::Departed;
+            const bool mayHaveTaken = end.end == QOVADeviceRequests::End::NotKnown && !end.failure.isDeparture();
             if (end.end == QOVADeviceRequests::End::Done || mayHaveTaken) {
                 if (QOVASettingsPageHost *h = self->host()) {
                     h->pageDeviceSettingsChanged();
@@ -146,8 +145,7 @@ void QOVAConfigurationPageController::importConfigFileFromPC(QOVADisplayBaseView
             // read again for every place that shows them, once.
             // So may they have with a file the device may have taken (its
             // answer unread, or none): what it holds is read, never guessed.
-            const bool mayHaveTaken = end.end == QOVADeviceRequests::End::NotKnown
-                                      && end.failure.cause() != QOVAFailure::Cause::Departed;
+            const bool mayHaveTaken = end.end == QOVADeviceRequests::End::NotKnown && !end.failure.isDeparture();
             if ((end.end == QOVADeviceRequests::End::Done || mayHaveTaken) && !*readByPage)
                 readNameAgain(end.subject);
             if (end.end == QOVADeviceRequests::End::Done) {

@@ -190,7 +190,10 @@ private:
     // on screen (the pad's buttons fire as fast as they are clicked, a
     // slider writes every value it passes). The several writes of one Save
     // are said once by the page's controller, whatever their timing.
-    void saveFailedToast(const QString &getter, const QOVAFailure &reason);
+    void saveFailedToast(const QString &getter, const std::optional<QOVAFailure> &reason);
+    // The words of that toast, by what became of the change (none: it could
+    // not go out); empty when nothing is told.
+    static QString saveFailureText(const std::optional<QOVAFailure> &reason);
     QOVANotificationWindow *settingsToast(bool success, const char *key) const;
     // The getter under which the page was built (empty when none).
     QString getterOf(const QOVADisplayBaseView *page) const;
@@ -204,7 +207,7 @@ public:
     // The device of this page as the user knows it now, for its toasts.
     QOVANotificationWindow::Subject deviceSubject() const;
     void pageReadFailed(QOVADisplayBaseView *page) override;
-    void pageSaveFailed(QOVADisplayBaseView *page, const QOVAFailure &reason) override;
+    void pageSaveFailed(QOVADisplayBaseView *page, const std::optional<QOVAFailure> &reason) override;
     void pageReadsAgain(QOVADisplayBaseView *page) override;
     void pageDeviceNameRead(const QString &name) override;
     void pageDeviceNameSaved(const QString &name) override;

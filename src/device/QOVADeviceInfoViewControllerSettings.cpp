@@ -35,17 +35,50 @@ void QOVADeviceInfoViewController::sayReadFailed(QOVADisplayBaseView *page, cons
     settingsToast(false, "NOTIFICATION_TIP_READ_FAILED");
 }
 
-void QOVADeviceInfoViewController::saveFailedToast(const QString &getter, const QOVAFailure &reason)
+QString QOVADeviceInfoViewController::saveFailureText(const std::optional<QOVAFailure> &reason)
+{
+    // A change that could not go out for a reason of its own (none given).
+    if (!reason)
+        return qtTrId("NOTIFICATION_TIP_SAVE_FAILED");
+    // As a request's end says it: whether the device may have taken the
+    // change, or surely holds what it held. Nothing of the change is read
+    // again (the control shows the value the user chose).
+    switch (reason->words()) {
+    case QOVAFailure::Words::Refusal:
+        return qtTrId("NOTIFICATION_TIP_SAVE_FAILED");
+    case QOVAFailure::Words::DeviceError:
+        return qtTrId("NOTIFICATION_TIP_DEVICE_FAILED_UNCHECKED");
+    case QOVAFailure::Words::NoAnswer:
+        return qtTrId("NOTIFICATION_TIP_NOT_ANSWERED");
+    case QOVAFailure::Words::Unreadable:
+        return qtTrId("NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED");
+    case QOVAFailure::Words::NotSent:
+        return qtTrId("NOTIFICATION_TIP_NOT_SENT");
+    case QOVAFailure::Words::HeldBehind:
+        // Not sent, behind an earlier change the device never answered:
+        // the toast says what to do (its subject line names the device).
+        return earlierChangeUnansweredText(QString());
+    case QOVAFailure::Words::Departure:
+        // The device's going is told once, by the shell, as its page goes.
+    case QOVAFailure::Words::Silent:
+        return QString();
+    }
+    return qtTrId("NOTIFICATION_TIP_SAVE_FAILED");
+}
+
+void QOVADeviceInfoViewController::saveFailedToast(const QString &getter, const std::optional<QOVAFailure> &reason)
 {
     // The writes of one change are said once by the page's controller
     // (QOVASettingsPageController::beginAction); here only changes that
     // follow each other faster than their toast goes (the pad's buttons,
-    // a slider passing its values) are not said again.
-    // A change held behind an earlier one the device never answered was not
-    // sent: the toast says what to do (its subject line names the device),
-    // also while the earlier one's failure is still shown.
-    const QString text = reason.cause() == QOVAFailure::Cause::HeldBehind ? earlierChangeUnansweredText(QString())
-                                                                          : qtTrId("NOTIFICATION_TIP_SAVE_FAILED");
+    // a slider passing its values) are not said again, also while the
+    // earlier one's words are still shown.
+    const QString text = saveFailureText(reason);
+    if (text.isEmpty()) {
+        QOVA_LOG(INFO, UI, "A change on the page was not saved: %s (no toast of its own)",
+                 reason ? QOVAFailure::causeName(reason->cause()) : "?");
+        return;
+    }
     QPointer<QOVANotificationWindow> &last = m_saveFailureToasts[getter];
     if (last && last->isVisible() && last->contentString() == text)
         return;
@@ -73,7 +106,7 @@ void QOVADeviceInfoViewController::pageReadFailed(QOVADisplayBaseView *page)
     sayReadFailed(page, getterOf(page));
 }
 
-void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page, const QOVAFailure &reason)
+void QOVADeviceInfoViewController::pageSaveFailed(QOVADisplayBaseView *page, const std::optional<QOVAFailure> &reason)
 {
     // Each user action's failure arrives here once, with the reason of the
     // write that failed first.

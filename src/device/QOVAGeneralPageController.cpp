@@ -120,7 +120,7 @@ bool QOVAGeneralPageController::sayNameRejected(bool vasko, const QOVAFailure &r
 {
     // The camera's bare "Reject" of a General write is its refusal of the
     // name.
-    if (!vasko || reason.cause() != QOVAFailure::Cause::Refused || reason.text() != QLatin1String("Reject"))
+    if (!vasko || reason.end() != QOVAFailure::End::Refused || reason.text() != QLatin1String("Reject"))
         return false;
     QOVANotificationWindow::showNew(false, qtTrId("STRING_DEVICE_INVALID"), subject);
     return true;

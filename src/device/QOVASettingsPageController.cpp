@@ -127,7 +127,7 @@ std::shared_ptr<QOVASettingsPageController::Action> QOVASettingsPageController::
     return own;
 }
 
-void QOVASettingsPageController::sayNotSaved(const QOVAFailure &reason)
+void QOVASettingsPageController::sayNotSaved(const std::optional<QOVAFailure> &reason)
 {
     sayNotSaved(this, actionForWrite(), reason);
 }
@@ -144,7 +144,8 @@ bool QOVASettingsPageController::Action::failureToSay()
 }
 
 void QOVASettingsPageController::sayNotSaved(QOVASettingsPageController *controller,
-                                             const std::shared_ptr<Action> &action, const QOVAFailure &reason)
+                                             const std::shared_ptr<Action> &action,
+                                             const std::optional<QOVAFailure> &reason)
 {
     if (!action->failureToSay())
         return;
@@ -185,8 +186,7 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
                 hooks.taken(end.sent, end.subject);
             return false;
         }
-        if (end.end == QOVADeviceRequests::End::NotKnown && end.failure.cause() != QOVAFailure::Cause::Departed
-            && hooks.mayHaveTaken)
+        if (end.end == QOVADeviceRequests::End::NotKnown && !end.failure.isDeparture() && hooks.mayHaveTaken)
             hooks.mayHaveTaken(end.subject);
         const bool said = end.end == QOVADeviceRequests::End::Refused && hooks.refused && hooks.refused(end.failure);
         return !action->failureToSay() || said;

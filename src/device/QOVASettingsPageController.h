@@ -52,6 +52,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class QOVADisplayBaseView;
 class QOVAReadGate;
@@ -67,10 +68,10 @@ public:
     virtual QString pageDeviceName() const = 0;
     // The page's read failed: said once per showing, while it is shown.
     virtual void pageReadFailed(QOVADisplayBaseView *page) = 0;
-    // A change made on the page was not saved, for that reason (empty when
+    // A change made on the page was not saved, for that reason (none when
     // it could not go out): the controller asks once per user action,
     // however many writes the action took.
-    virtual void pageSaveFailed(QOVADisplayBaseView *page, const QOVAFailure &reason) = 0;
+    virtual void pageSaveFailed(QOVADisplayBaseView *page, const std::optional<QOVAFailure> &reason) = 0;
     // A read of the page goes out again after a change that may have been
     // taken: its failure is said anew.
     virtual void pageReadsAgain(QOVADisplayBaseView *page) = 0;
@@ -175,8 +176,9 @@ public:
     // an action of its own (a flip, a Save of one write).
     void beginAction();
     // The current action's change was not saved although none of its
-    // writes said so (one could not go out): said once for the action.
-    void sayNotSaved(const QOVAFailure &reason = {});
+    // writes said so: said once for the action, in the words of that
+    // reason (none: one could not go out).
+    void sayNotSaved(const std::optional<QOVAFailure> &reason = std::nullopt);
 
     // The user's write of the record, asked of the device as that request
     // (QOVADeviceRequests): it belongs to the device, its end is told under
@@ -219,7 +221,7 @@ private:
     // one of its own.
     std::shared_ptr<Action> actionForWrite();
     static void sayNotSaved(QOVASettingsPageController *controller, const std::shared_ptr<Action> &action,
-                            const QOVAFailure &reason);
+                            const std::optional<QOVAFailure> &reason);
 
     QOVASettingsPageHost *m_host = nullptr;
     QPointer<QObject> m_hostGuard;

@@ -152,9 +152,21 @@ void QOVAStatusBaseView::deviceInformationFailed(const QOVAFailure &reason)
 {
     if (m_sinceAnswer.elapsed() < platform::scaledMs(kNotCurrentAfterMs))
         return;
-    const bool silent = reason.cause() == QOVAFailure::Cause::NoAnswer;
-    showNotCurrent(true, silent ? qtTrId("STRING_STATUS_NOT_CURRENT_NO_ANSWER")
-                                : qtTrId("STRING_STATUS_NOT_CURRENT_NOT_READ"));
+    const char *key = "STRING_STATUS_NOT_CURRENT_NOT_READ";
+    switch (reason.words()) {
+    case QOVAFailure::Words::NoAnswer:
+        key = "STRING_STATUS_NOT_CURRENT_NO_ANSWER";
+        break;
+    case QOVAFailure::Words::Refusal:
+    case QOVAFailure::Words::DeviceError:
+    case QOVAFailure::Words::Unreadable:
+    case QOVAFailure::Words::NotSent:
+    case QOVAFailure::Words::HeldBehind:
+    case QOVAFailure::Words::Departure:
+    case QOVAFailure::Words::Silent:
+        break;
+    }
+    showNotCurrent(true, qtTrId(key));
 }
 
 bool QOVAStatusBaseView::isShowingNotCurrent() const

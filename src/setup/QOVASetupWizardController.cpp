@@ -521,8 +521,7 @@ void QOVASetupWizardController::askGeneralStep(QOVAUserRequest request, Step ste
                 return true;
             }
             // A name the device may have taken: the one it holds is read.
-            if (!country && end.end == QOVADeviceRequests::End::NotKnown
-                && end.failure.cause() != QOVAFailure::Cause::Departed)
+            if (!country && end.end == QOVADeviceRequests::End::NotKnown && !end.failure.isDeparture())
                 QOVADevicePageController::readNameAgain(end.subject.serialNumber);
             return !country && end.end == QOVADeviceRequests::End::Refused
                    && QOVAGeneralPageController::sayNameRejected(vasko, end.failure, end.subject);

@@ -828,6 +828,10 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QO
         if (!upgrading) {
             QVariantMap info = serialUserInfo();
             info.insert(QStringLiteral("remoteUpgrade"), status->status_code == 200);
+            // What the video bar answered, for a notice of failure: a
+            // refusal (4xx), or an error of its own.
+            info.insert(QStringLiteral("remoteUpgradeStatus"), qlonglong(status->status_code));
+            info.insert(QStringLiteral("remoteUpgradeStatusText"), status->status_string);
             QOVANotificationCenter::defaultCenter().postNotificationNameOnMainThread(
                 QString::fromLatin1(
                     qovaDeviceNotification(QOVADeviceEventSource::RemoteUpgradeReply, 0)->name),

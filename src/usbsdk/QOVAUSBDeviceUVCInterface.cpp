@@ -161,14 +161,6 @@ void callUnsupported(const QOVAFailureBlock &block)
         block(QOVAFailure::notSent(QStringLiteral("Failure")));
 }
 
-// A control transfer that failed: the camera may have taken a value that
-// was set, and a value that was read is not known.
-void callFailure(const QOVAFailureBlock &block)
-{
-    if (block)
-        block(QOVAFailure::partSent(QStringLiteral("Failure")));
-}
-
 // A value written to a control that did not go through, by what the
 // transfer said (its text "Failure" all the same; the transfer's error is
 // logged where it happened): a stall is the camera's refusal of the control
@@ -399,10 +391,12 @@ void QOVAUSBDeviceUVCInterface::zoom(bool zoomIn, bool withMultiple, qint64 mult
 
     uint8_t value[8] = {};
     putLE(value, uint16_t(target), 2);
-    if (setData(value, kZoomAbs))
+    platform::UsbError error = platform::UsbError::None;
+    bool reached = false;
+    if (setData(value, kZoomAbs, &error, &reached))
         callSuccess(success);
-    else
-        callFailure(failure);
+    else if (failure)
+        failure(writeFailure(error, reached));
 }
 
 void QOVAUSBDeviceUVCInterface::setPanTiltAbs(bool pan, bool direct, QOVASuccessBlock success,
@@ -465,10 +459,12 @@ void QOVAUSBDeviceUVCInterface::panTilt(bool pan, bool direct, bool withMultiple
     uint8_t value[8] = {};
     putLE(value, uint32_t(int32_t(newPan)), 4);
     putLE(value + 4, uint32_t(int32_t(newTilt)), 4);
-    if (setData(value, kPanTiltAbs))
+    platform::UsbError error = platform::UsbError::None;
+    bool reached = false;
+    if (setData(value, kPanTiltAbs, &error, &reached))
         callSuccess(success);
-    else
-        callFailure(failure);
+    else if (failure)
+        failure(writeFailure(error, reached));
 }
 
 bool QOVAUSBDeviceUVCInterface::controlIsNotAvailable(const QOVACameraSettingModel &model) const

@@ -7,10 +7,14 @@
 // write leaves the camera as it was. Each case checks what the user is told
 // (once, also to a screen reader), the end the log gives the request, what
 // the window shows once it is over and what the camera holds.
+// Also here: a Reset whose read of the controls after it fails (still one
+// toast), a Reset with nothing to change, and the live writes of the
+// window's sliders and of the pad, each told by what became of it.
 
 #include "camera/CameraPageTestSupport.h"
 
 #include "accessibility/ReaderSupport.h"
+#include "camera/QOVACameraControlView.h"
 #include "camera/QOVACameraSettingItem.h"
 #include "camera/QOVACameraSettingWindow.h"
 #include "ToastRecorder.h"
@@ -94,8 +98,54 @@ void failWrite(const std::shared_ptr<sim::SimUvcControlHandler> &uvc, Fault faul
     });
 }
 
+// The ends of a live write of a control, and what is told of each.
+struct WriteCase {
+    Fault fault;
+    const char *toastKey;  // none: nothing is told by the write
+};
+const WriteCase kWriteCases[] = {
+    {Fault::Refused, "NOTIFICATION_TIP_SAVE_FAILED"},
+    {Fault::NoAnswer, "NOTIFICATION_TIP_NOT_ANSWERED"},
+    {Fault::BrokenOff, "NOTIFICATION_TIP_ANSWER_UNREAD_UNCHECKED"},
+    {Fault::NotSent, "NOTIFICATION_TIP_NOT_SENT"},
+    {Fault::DeviceLeft, nullptr},
+};
+
 class ResetEndsTest : public CameraPageFixture {
 protected:
+    // Makes the write, waits for its failure (the line logged), and checks what
+    // was told of it.
+    void checkWriteTold(const WriteCase &c, const char *failedLine, const std::function<void()> &write)
+    {
+        // The user closes the last case's toast (over the pad, and the same
+        // words would not be said again while it shows).
+        const auto shown = [this] {
+            QList<QOVANotificationWindow *> out;
+            for (QOVANotificationWindow *toast : mainWindow()->findChildren<QOVANotificationWindow *>())
+                if (toast->isVisible())
+                    out << toast;
+            return out;
+        };
+        for (QOVANotificationWindow *toast : shown())
+            toast->removeNotificationWindow();
+        ASSERT_TRUE(waitUntil([&] { return shown().isEmpty(); }));
+        testsupport::ToastRecorder toasts;
+        const qsizetype failuresBefore = logText().count(QLatin1String(failedLine));
+        write();
+        ASSERT_TRUE(waitUntil([&] { return logText().count(QLatin1String(failedLine)) > failuresBefore; }))
+            << "the write did not fail";
+        uvc->setFault({});
+        ASSERT_TRUE(runPostedEvents());
+        if (c.toastKey) {
+            const QString told = qtTrId(c.toastKey);
+            ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+            EXPECT_EQ(toasts.texts().join(QStringLiteral(" | ")).toStdString(), told.toStdString());
+            EXPECT_TRUE(toasts.has(false, told));
+        } else {
+            EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.describe());
+        }
+    }
+
     SimHandle camera;
     std::shared_ptr<sim::SimUvcControlHandler> uvc;
     QOVACameraSettingsView *view = nullptr;
@@ -244,5 +294,148 @@ TEST_F(ResetEndsTest, AResetIsToldAsFarAsItWentAndTheWindowShowsWhatTheCameraHol
             click(window->okButton());
             ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
         }
+    }
+}
+
+// The Reset's end is the one thing told: the window's read of the controls
+// after it, should it fail too, adds no toast of its own.
+TEST_F(ResetEndsTest, AResetWhoseReadAgainFailsIsToldOnce)
+{
+    using namespace resetends;
+    openPage(QStringLiteral("ORRESETREAD"));
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Control &control : kControls)
+        uvc->setCurrent(kUnit, control.selector, control.before);
+    QPointer<QOVACameraSettingWindow> window = openWindow();
+    ASSERT_TRUE(window);
+
+    testsupport::ToastRecorder toasts;
+    reader::Heard heard;
+    uvc->clearRequests();
+    // The Reset's first write gets no answer; then every read of the
+    // controls after it is refused.
+    auto afterWrite = std::make_shared<bool>(false);
+    uvc->setFault([afterWrite](const platform::UsbSetup &setup) -> std::optional<platform::UsbError> {
+        const uint8_t selector = uint8_t(setup.wValue >> 8);
+        if (setup.bRequest == kSetCur && selector == kControls[0].selector && !*afterWrite) {
+            *afterWrite = true;
+            return platform::UsbError::Timeout;
+        }
+        if (*afterWrite && setup.bRequest == kGetCur)
+            return platform::UsbError::Stall;
+        return std::nullopt;
+    });
+    const QString readFailed = QStringLiteral("getCameraSettingData failure, reason is");
+    const qsizetype logBefore = logText().size();
+    // (A control the camera does not have is not read.)
+    const QList<QOVACameraSettingModelRef> models = window->settingModelArray();
+    const auto controls = std::count_if(models.begin(), models.end(),
+                                        [](const QOVACameraSettingModelRef &m) { return m->isSupported(); });
+    click(window->resetButton());
+    // Every control's read has failed (one line each), and what they posted
+    // has run.
+    ASSERT_TRUE(waitUntil([&] { return logText().mid(logBefore).count(readFailed) >= controls; }))
+        << "the window's controls were not all read again: " << logText().mid(logBefore).count(readFailed);
+    uvc->setFault({});
+    ASSERT_TRUE(runPostedEvents());
+    const QString told = qtTrId("STRING_CAMERA_RESET_NOT_ANSWERED");
+    EXPECT_EQ(toasts.texts().join(QStringLiteral(" | ")).toStdString(), told.toStdString());
+    EXPECT_EQ(heard.said().filter(told).size(), 1) << qPrintable(heard.transcript());
+    EXPECT_FALSE(heard.said().join(QLatin1Char(' ')).contains(qtTrId("NOTIFICATION_TIP_READ_FAILED")))
+        << qPrintable(heard.transcript());
+    EXPECT_TRUE(window->isVisible());
+}
+
+// A Reset with every control at its default already sends nothing and says
+// that nothing needed to change.
+TEST_F(ResetEndsTest, AResetWithNothingToChangeSaysSo)
+{
+    using namespace resetends;
+    openPage(QStringLiteral("ORRESETNONE"));
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Control &control : kControls)
+        uvc->setCurrent(kUnit, control.selector, control.before);
+    QPointer<QOVACameraSettingWindow> window = openWindow();
+    ASSERT_TRUE(window);
+    testsupport::ToastRecorder toasts;
+    click(window->resetButton());
+    ASSERT_TRUE(waitUntil([&] { return toasts.has(true, qtTrId("STRING_CAMERA_SETTINGS_RESET")); }));
+    ASSERT_TRUE(runPostedEvents());
+
+    // Every control is at its default now.
+    toasts.clear();
+    reader::Heard heard;
+    uvc->clearRequests();
+    click(window->resetButton());
+    const QString told = qtTrId("STRING_CAMERA_RESET_NOTHING_TO_CHANGE");
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); })) << "a Reset with nothing to change said nothing";
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_EQ(toasts.texts().join(QStringLiteral(" | ")).toStdString(), told.toStdString());
+    EXPECT_TRUE(toasts.has(true, told));
+    EXPECT_EQ(heard.said().filter(told).size(), 1) << qPrintable(heard.transcript());
+    for (const auto &request : uvc->requests())
+        EXPECT_NE(request.setup.bRequest, kSetCur) << "a Reset with nothing to change wrote to the camera";
+    for (const Control &control : kControls)
+        EXPECT_EQ(uvc->current(kUnit, control.selector), control.byDefault) << control.name;
+}
+
+// A live write of the camera's controls that fails (a slider of the image
+// window, a press on the pad) is told by what became of it: the camera's
+// refusal as not saved, no answer or an unreadable one as a change the
+// camera may have taken, nothing sent as such; one whose camera left says
+// nothing of its own (the device's going is told as its page goes).
+TEST_F(ResetEndsTest, AnImageSettingWriteIsToldByWhatBecameOfIt)
+{
+    using namespace resetends;
+    openPage(QStringLiteral("ORWRITEENDS"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Control &brightness = kControls[0];
+    uvc->setCurrent(kUnit, brightness.selector, brightness.before);
+    QPointer<QOVACameraSettingWindow> window = openWindow();
+    ASSERT_TRUE(window);
+    QSlider *slider = window->itemForControl(controlType(brightness))->slider();
+    int to = int(brightness.before);
+    for (const WriteCase &c : kWriteCases) {
+        SCOPED_TRACE(faultName(c.fault));
+        failWrite(uvc, c.fault, 0);
+        checkWriteTold(c, "setCameraSettingData failure, reason is", [&] { slider->setSliderPosition(++to); });
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+TEST_F(ResetEndsTest, APadWriteIsToldByWhatBecameOfIt)
+{
+    using namespace resetends;
+    camera = plugDevice(sim::Family::Vasko, "VAPADENDS", "V1.3.2");
+    uvc = uvcOf(camera);
+    ASSERT_TRUE(uvc);
+    view = openCameraPage("VAPADENDS");
+    ASSERT_TRUE(view);
+    // The pad takes presses with group framing off.
+    ASSERT_TRUE(waitUntil([&] { return view->trackingImageView()->imageName() == QLatin1String("icon-trackingOn"); }));
+    view->updateWithGroupFraming(false, false);
+    QOVACameraControlView *pad = view->controlView();
+    for (const WriteCase &c : kWriteCases) {
+        SCOPED_TRACE(faultName(c.fault));
+        // The zoom's first write fails so (the pad reads the control's
+        // capability before it writes: a write never sent fails there).
+        auto spent = std::make_shared<bool>(false);
+        uvc->setFault([spent, fault = c.fault](const platform::UsbSetup &setup) -> std::optional<platform::UsbError> {
+            const uint8_t at = fault == Fault::NotSent ? kGetInfo : kSetCur;
+            if (*spent || setup.bRequest != at || uint8_t(setup.wValue >> 8) != cameratest::kZoom)
+                return std::nullopt;
+            *spent = true;
+            switch (fault) {
+            case Fault::Refused: return platform::UsbError::Stall;
+            case Fault::NoAnswer: return platform::UsbError::Timeout;
+            case Fault::BrokenOff: return platform::UsbError::Other;
+            case Fault::NotSent: return platform::UsbError::Stall;
+            case Fault::DeviceLeft: return platform::UsbError::NoDevice;
+            case Fault::None: break;
+            }
+            return std::nullopt;
+        });
+        checkWriteTold(c, "setZoomAbs failure, reason is", [&] { click(pad->zoomInButton()); });
+        ASSERT_FALSE(HasFatalFailure());
     }
 }

@@ -1,7 +1,8 @@
 // Each certificate window tells the end of its request as it was, on the
 // real application with a simulated video bar: an install of a file, the
 // private key's password of a protected one, and a signing request's Create,
-// each done, refused, unanswered, answered unreadably, or never sent. An end
+// each done, refused, unanswered, answered unreadably, answered with an
+// error of the device's own (a 5xx), or never sent. An end
 // that is not known says the device may have taken it; for an install the
 // list is read again and shows what the device holds (here: the certificate,
 // which the device took before its answer went astray).
@@ -25,7 +26,7 @@ using namespace devicetest;
 namespace windowends {
 
 enum class Action { Install, KeyPassword, SigningRequest };
-enum class End { Done, Refused, NoAnswer, Unreadable, NotSent };
+enum class End { Done, Refused, NoAnswer, Unreadable, DeviceFailed, NotSent };
 
 const char *endName(End end)
 {
@@ -34,6 +35,7 @@ const char *endName(End end)
     case End::Refused: return "refused";
     case End::NoAnswer: return "no answer";
     case End::Unreadable: return "answer unreadable";
+    case End::DeviceFailed: return "failed on the device";
     case End::NotSent: return "not sent";
     }
     return "?";
@@ -108,6 +110,8 @@ TEST_F(WindowEndsTest, EachWindowSaysItsEndAsItWas)
         {Action::Install, End::NoAnswer, "STRING_CERTIFICATE_INSTALL_NOT_ANSWERED", "not known (no answer)", true},
         {Action::Install, End::Unreadable, "STRING_CERTIFICATE_INSTALL_UNCLEAR", "not known (answer unreadable)",
          true},
+        {Action::Install, End::DeviceFailed, "STRING_CERTIFICATE_INSTALL_UNCLEAR",
+         "not known (failed on the device)", false},
         {Action::Install, End::NotSent, "STRING_CERTIFICATE_INSTALL_NOT_SENT", "not sent (not sent)", false},
         {Action::KeyPassword, End::Done, nullptr, "done", true},
         {Action::KeyPassword, End::Refused, "STRING_PRIVATE_KEY_PASSWORD_WRONG", "refused (refused)", false},
@@ -115,11 +119,15 @@ TEST_F(WindowEndsTest, EachWindowSaysItsEndAsItWas)
          true},
         {Action::KeyPassword, End::Unreadable, "STRING_PRIVATE_KEY_PASSWORD_UNCLEAR",
          "not known (answer unreadable)", true},
+        {Action::KeyPassword, End::DeviceFailed, "STRING_PRIVATE_KEY_PASSWORD_UNCLEAR",
+         "not known (failed on the device)", false},
         {Action::KeyPassword, End::NotSent, "STRING_PRIVATE_KEY_PASSWORD_NOT_SENT", "not sent (not sent)", false},
         {Action::SigningRequest, End::Done, nullptr, "done", false},
         {Action::SigningRequest, End::Refused, nullptr, "refused (refused)", false},
         {Action::SigningRequest, End::NoAnswer, "STRING_CSR_NOT_ANSWERED", "not known (no answer)", false},
         {Action::SigningRequest, End::Unreadable, "STRING_CSR_ANSWER_UNCLEAR", "not known (answer unreadable)",
+         false},
+        {Action::SigningRequest, End::DeviceFailed, "STRING_CSR_ANSWER_UNCLEAR", "not known (failed on the device)",
          false},
         {Action::SigningRequest, End::NotSent, "STRING_CSR_NOT_SENT", "not sent (not sent)", false},
     };
@@ -176,6 +184,8 @@ TEST_F(WindowEndsTest, EachWindowSaysItsEndAsItWas)
             bar.state->failRequest(QLatin1String(url), false, 400, QStringLiteral("invalid certificate"));
         if (c.end == End::Refused && c.action == Action::SigningRequest)
             bar.state->failRequest(QLatin1String(url), false, 400, QStringLiteral("invalid subject"));
+        if (c.end == End::DeviceFailed)
+            bar.state->failRequest(QLatin1String(url), false, 500, QStringLiteral("internal error"));
         if (c.end == End::NoAnswer)
             faults.noReply = true;
         if (c.end == End::Unreadable)
@@ -242,10 +252,10 @@ TEST_F(WindowEndsTest, EachWindowSaysItsEndAsItWas)
             EXPECT_EQ(holdsType(bar, deviceType), c.holds);
             // Not known: the list is read again and shows what the device
             // holds, the certificate it took.
-            if (c.end == End::NoAnswer || c.end == End::Unreadable) {
+            if (c.end == End::NoAnswer || c.end == End::Unreadable || c.end == End::DeviceFailed)
                 EXPECT_TRUE(waitUntil([&] { return requestCount(bar, "cert_info") > listReadsBefore; }));
+            if (c.holds && (c.end == End::NoAnswer || c.end == End::Unreadable))
                 EXPECT_TRUE(waitUntil([&] { return rowShown(view, shownType); })) << "the list shows no " << shownType;
-            }
         }
 
         const QString logged = logText().mid(logBefore);

@@ -1109,11 +1109,27 @@ void QOVAFirmwareViewController::remoteUpgraded(const QVariantMap &userInfo)
     }
     endUpdate(remote);
     remote->upgradeState = 8;
-    // The video bar's own report: the remote control did not take it.
     remote->updateError.reset();
-    remote->updateFailure =
-        QOVAFailure::refused(0, QStringLiteral("the video bar reports that its remote control's upgrade failed"));
+    remote->updateFailure = remoteUpgradeFailure(userInfo);
     reloadTableView();
+    // An error of the video bar's own says nothing of what the remote
+    // control took: the version it reports now is read again.
+    if (remote->updateFailure->leavesOpen())
+        checkSingleRemoteControl(remote->relativeDeviceModel);
+}
+
+QOVAFailure QOVAFirmwareViewController::remoteUpgradeFailure(const QVariantMap &userInfo)
+{
+    // The video bar's report, by the status it came with: a refusal (4xx)
+    // leaves the remote control with what it ran; any other status is an
+    // error of the bar's own, after which it may have taken the firmware.
+    const int status = userInfo.value(QStringLiteral("remoteUpgradeStatus")).toInt();
+    const QString said = userInfo.value(QStringLiteral("remoteUpgradeStatusText")).toString().simplified().left(120);
+    const QString text =
+        QStringLiteral("the video bar reports that its remote control's upgrade failed (%1 %2)").arg(status).arg(said);
+    if (status >= 400 && status < 500)
+        return QOVAFailure::refused(status, text);
+    return QOVAFailure::deviceFailed(status, text);
 }
 
 void QOVAFirmwareViewController::performLocalDFU(QOVAFirmwareUpgradeCell *cell, const QString &filePath)

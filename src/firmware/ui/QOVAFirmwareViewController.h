@@ -82,6 +82,8 @@ public:
     void remotePaired(const QVariantMap &userInfo);
     void remoteUnpaired(const QVariantMap &userInfo);
     void remoteUpgraded(const QVariantMap &userInfo);
+    // What became of a remote control's upgrade the video bar reports failed.
+    static QOVAFailure remoteUpgradeFailure(const QVariantMap &userInfo);
 
     // Rows and table.
     void reloadTableView();

@@ -188,7 +188,8 @@ TEST_F(FirmwarePage, RemoteControlEventsAndTheRedDot)
     EXPECT_EQ(remote->upgradeState, 1);
     post("QOVARemoteControlActive", who);
     EXPECT_TRUE(remote->active);
-    post("QOVARemoteControlUpgrade", {{"productSeriaNumber", "OR9"}, {"remoteUpgrade", false}});
+    post("QOVARemoteControlUpgrade",
+         {{"productSeriaNumber", "OR9"}, {"remoteUpgrade", false}, {"remoteUpgradeStatus", 400}});
     EXPECT_EQ(remote->upgradeState, 8);
     // A success the video bar reports on its own shows the version the
     // remote control reports now, read again.
@@ -204,6 +205,67 @@ TEST_F(FirmwarePage, RemoteControlEventsAndTheRedDot)
     openPage();
     EXPECT_FALSE(row(QStringLiteral("OR9"), 2)->uncheckedViewModel);
     EXPECT_FALSE(dot->isVisible());
+}
+
+// The video bar's notice that its remote control's upgrade failed is told by
+// the status it came with: a refusal (4xx) left the remote control with what
+// it ran, and nothing is read; an error of the bar's own (5xx) may not have,
+// so the row says it is not known and the version the remote control
+// reports is read again, which settles the row.
+TEST_F(FirmwarePage, ARemoteUpgradeFailureNoticeIsToldByItsStatus)
+{
+    if (m_skip)
+        return;
+    offer(3, QStringLiteral("1.0.1"));
+    pairRemoteAtPlug(QStringLiteral("OR12"));
+    auto bar = plugRow(sim::Family::Orbrin, QStringLiteral("OR12"));
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("OR12"), 3) != nullptr; }));
+    const QOVAFirmwareModelRef remote = row(QStringLiteral("OR12"), 3);
+    ASSERT_TRUE(waitState(remote, 1));
+    const QString before = remote->version;
+    ASSERT_NE(before, QStringLiteral("1.0.1"));
+    const auto reads = [&] {
+        int n = 0;
+        for (const sim::SimReceivedRequest &r : bar->receivedRequests())
+            n += QJsonDocument::fromJson(r.head).object().value(QStringLiteral("url")).toString()
+                 == QLatin1String("device_info");
+        return n;
+    };
+    // The remote control runs the offer by now, whatever the bar says.
+    const sim::SimCommandResult told = sim::runSimCommand(
+        *bus(), {QStringLiteral("info"), QStringLiteral("OR12"), QStringLiteral("remote_fw_version"),
+                 QStringLiteral("1.0.1")});
+    ASSERT_TRUE(told.ok) << qPrintable(told.lines.join(QLatin1Char(' ')));
+
+    const int readsBefore = reads();
+    post("QOVARemoteControlUpgrade", {{"productSeriaNumber", "OR12"},
+                                      {"remoteUpgrade", false},
+                                      {"remoteUpgradeStatus", 403},
+                                      {"remoteUpgradeStatusText", "Forbidden"}});
+    EXPECT_EQ(remote->upgradeState, 8);
+    ASSERT_TRUE(remote->updateFailure);
+    EXPECT_EQ(remote->updateFailure->cause(), QOVAFailure::Cause::Refused);
+    EXPECT_EQ(remote->updateFailure->status(), 403);
+    EXPECT_EQ(QOVAFirmwareUpgradeCell::failureWords(*remote).toStdString(), qtTrId("STRING_UPDATE_FAILED").toStdString());
+    ASSERT_TRUE(runPostedEvents());
+
+    post("QOVARemoteControlUpgrade", {{"productSeriaNumber", "OR12"},
+                                      {"remoteUpgrade", false},
+                                      {"remoteUpgradeStatus", 500},
+                                      {"remoteUpgradeStatusText", "Internal Error"}});
+    EXPECT_EQ(remote->upgradeState, 8);
+    ASSERT_TRUE(remote->updateFailure);
+    EXPECT_EQ(remote->updateFailure->cause(), QOVAFailure::Cause::DeviceFailed);
+    EXPECT_EQ(remote->updateFailure->status(), 500);
+    EXPECT_EQ(QOVAFirmwareUpgradeCell::failureWords(*remote).toStdString(), qtTrId("STRING_UPDATE_NOT_KNOWN").toStdString());
+    // Read again (once: the refusal read nothing), the version settles the
+    // row: it runs the offer.
+    ASSERT_TRUE(waitUntil([&] { return remote->version == QLatin1String("1.0.1"); }))
+        << qPrintable(remote->version);
+    EXPECT_EQ(reads(), readsBefore + 1);
+    EXPECT_EQ(remote->upgradeState, 0);
+    EXPECT_FALSE(remote->updateFailure);
 }
 
 // A check reply without a version offers nothing, not even to a device in

@@ -491,7 +491,7 @@ TEST_F(LateEnds, ARemoteControlsVersionReadEndsOnlyItsOwnUpdate)
     const int droppedBefore = readsDropped();
     QOVANotificationCenter::defaultCenter().postNotificationName(
         QStringLiteral("QOVARemoteControlUpgrade"), nullptr,
-        QVariantMap{{"productSeriaNumber", "OR80"}, {"remoteUpgrade", false}});
+        QVariantMap{{"productSeriaNumber", "OR80"}, {"remoteUpgrade", false}, {"remoteUpgradeStatus", 400}});
     ASSERT_EQ(remote->upgradeState, 8);
     testsupport::SilentHttpsServer silent;
     ASSERT_TRUE(silent.start(m_server.certificatePath(), m_server.keyPath()));

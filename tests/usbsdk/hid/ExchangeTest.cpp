@@ -895,6 +895,8 @@ TEST_F(ExchangeTest, RemoteUpgradeNoticeIsReportedWithTheNextReply)
         ASSERT_TRUE(waitUntil([&] { return out.calls > 0; }));
         ASSERT_EQ(posts.seen.size(), 1u);
         EXPECT_EQ(posts.seen[0].second->value("remoteUpgrade").toBool(), code == 200);
+        // With its status: a failure is told as a refusal or as an error.
+        EXPECT_EQ(posts.seen[0].second->value("remoteUpgradeStatus").toInt(), code);
         EXPECT_EQ(posts.seen[0].second->value("productSeriaNumber").toString(), "FAKE0001");
         EXPECT_FALSE(iface->isRemoteControl());
     }
