@@ -1111,11 +1111,10 @@ void QOVAFirmwareViewController::remoteUpgraded(const QVariantMap &userInfo)
     remote->upgradeState = 8;
     remote->updateError.reset();
     remote->updateFailure = remoteUpgradeFailure(userInfo);
-    reloadTableView();
     // An error of the video bar's own says nothing of what the remote
     // control took: the version it reports now is read again.
-    if (remote->updateFailure->leavesOpen())
-        checkSingleRemoteControl(remote->relativeDeviceModel);
+    readRemoteVersionAfterNotKnown(remote);
+    reloadTableView();
 }
 
 QOVAFailure QOVAFirmwareViewController::remoteUpgradeFailure(const QVariantMap &userInfo)

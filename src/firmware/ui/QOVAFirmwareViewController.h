@@ -241,6 +241,10 @@ private:
     // failed, up to kRemoteVersionReadsAgain reads, while its video bar is
     // there; the row then settles on that version (settleNotKnownUpdate).
     static constexpr int kRemoteVersionReadsAgain = 5;
+    // Starts that read when the row's failure leaves it open whether the
+    // remote control took the firmware (its upgrade request's end, or the
+    // video bar's report of an error of its own).
+    void readRemoteVersionAfterNotKnown(const QOVAFirmwareModelRef &model);
     void readRemoteVersionAgain(const QOVAFirmwareModelRef &model, const QOVAActionTicket &ticket, int attempt);
     void removeFromUpdating(const QOVAFirmwareModelRef &model);
     // A local-file update window's flash of the row's device moved on.

@@ -650,22 +650,28 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
             // What became of the upgrade, as the request's failure says.
             model->updateError.reset();
             model->updateFailure = failure;
-            // It may run the new firmware: the version it reports is read
-            // again now, not when the page or the bar comes again (the row's
-            // words, and its end as told, say so while that read goes). The
-            // read goes after the end is told (endUpdate's).
-            if (QOVAUpgradeManager::mayHaveInstalled(failure)) {
-                model->remoteVersionNotRead = false;
-                QTimer::singleShot(0, self.data(), [self, model, again = model->remoteVersionReadAgain.start()] {
-                    if (again.isCurrentOrLog("a remote control's version read again"))
-                        self->readRemoteVersionAgain(model, again, 0);
-                });
-            }
+            self->readRemoteVersionAfterNotKnown(model);
             self->reloadTableView();
             self->upgrade_checkUpdateGroup(model);
             self->setDeviceListStatus(0, model->serialNumber);
             QOVA_LOG(INFO, UI, "Upgrade remote control failed.");
         });
+}
+
+void QOVAFirmwareViewController::readRemoteVersionAfterNotKnown(const QOVAFirmwareModelRef &model)
+{
+    // It may run the new firmware: the version it reports is read again
+    // now, not when the page or the bar comes again (the row's words, and
+    // its end as told, say so while that read goes). The read goes after
+    // the end is told (endUpdate's).
+    if (!model->updateFailure || !QOVAUpgradeManager::mayHaveInstalled(*model->updateFailure))
+        return;
+    model->remoteVersionNotRead = false;
+    QPointer<QOVAFirmwareViewController> self(this);
+    QTimer::singleShot(0, this, [self, model, again = model->remoteVersionReadAgain.start()] {
+        if (self && again.isCurrentOrLog("a remote control's version read again"))
+            self->readRemoteVersionAgain(model, again, 0);
+    });
 }
 
 void QOVAFirmwareViewController::readRemoteVersionAgain(const QOVAFirmwareModelRef &model,

@@ -258,7 +258,9 @@ TEST_F(FirmwarePage, ARemoteUpgradeFailureNoticeIsToldByItsStatus)
     ASSERT_TRUE(remote->updateFailure);
     EXPECT_EQ(remote->updateFailure->cause(), QOVAFailure::Cause::DeviceFailed);
     EXPECT_EQ(remote->updateFailure->status(), 500);
-    EXPECT_EQ(QOVAFirmwareUpgradeCell::failureWords(*remote).toStdString(), qtTrId("STRING_UPDATE_NOT_KNOWN").toStdString());
+    // Its words say the version is read again while that read goes.
+    EXPECT_EQ(QOVAFirmwareUpgradeCell::failureWords(*remote).toStdString(),
+              qtTrId("STRING_REMOTE_UPDATE_NOT_KNOWN").toStdString());
     // Read again (once: the refusal read nothing), the version settles the
     // row: it runs the offer.
     ASSERT_TRUE(waitUntil([&] { return remote->version == QLatin1String("1.0.1"); }))
