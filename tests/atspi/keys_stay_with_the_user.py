@@ -99,6 +99,11 @@ def rows(home):
           "release:", "shows:The recording has ended", "other:keeps", "other:back", "window:The recording has ended",
           "focus:File name", "key:Tab", "focus:*.tar", "key:shift+Tab", "focus:File name", "key:ctrl+a", "type:kept",
           "text:kept", "key:Escape", "window:Discard", "tabto:Discard", "key:Return", "focus:Start Test"]),
+        ("An end told while the user is in another program is said again, once, as the user comes back",
+         ["key:shift+Tab", "focus:Audio Test", "downto:Logs", "key:Return", "name:Download System Log",
+          "tabto:Download System Log", "key:Return", "window:Save", "focus:File name", "hold:GET system_log",
+          "key:Return", "said:Collecting Logs", "other:take", "release:", "said:Logs saved", "other:back",
+          "focus:Download System Log", "said:Logs saved", "once:Logs saved"]),
     ]
 
 
@@ -244,6 +249,12 @@ class Row(TableRow):
             # title without the serial.
             self.noted = self.shown_serial()
             return None if self.noted else "no device page names its device"
+        if kind == "once":
+            # Once Orca has caught up: said once since the last key (or the
+            # way back to the application).
+            self.player.catch_up(acts=False)
+            times = sum(1 for line in self.session.orca.spoken(self.player.acted)[0] if value in line)
+            return None if times == 1 else "Orca said %r %d times" % (value, times)
         if kind == "count":
             self.counted = len(self.windows())
             return None
