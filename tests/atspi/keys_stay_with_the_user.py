@@ -103,7 +103,8 @@ def rows(home):
          ["key:shift+Tab", "focus:Audio Test", "downto:Logs", "key:Return", "name:Download System Log",
           "tabto:Download System Log", "key:Return", "window:Save", "focus:File name", "hold:GET system_log",
           "key:Return", "said:Collecting Logs", "other:take", "release:", "said:Logs saved", "other:back",
-          "focus:Download System Log", "said:Logs saved", "once:Logs saved"]),
+          "focus:Download System Log", "said:Logs saved", "once:Logs saved", "other:take", "other:back",
+          "window:Orvalinde", "key:shift+Tab", "focus:Logs", "none:Logs saved"]),
     ]
 
 
@@ -117,6 +118,8 @@ class Row(TableRow):
         self.counted = None
         self.noted = None
         self.log_from = 0
+        # Where Orca's log stood as the user last came back.
+        self.back_at = 0
         self.plugged = {"ORKS1", "ORKS2"}
 
     def sim(self, *args):
@@ -171,6 +174,9 @@ class Row(TableRow):
             press(value)
             return None
         if kind == "other" and value == "take":
+            # (The user comes back from it, then goes to another program anew.)
+            if self.other:
+                self.other.stop()
             self.other, failed = take_keys(self.session)
             if failed:
                 return failed
@@ -197,6 +203,7 @@ class Row(TableRow):
             # the window it cycles to. (Orca never hears the key: what it
             # says after comes from what the application then does.)
             self.player.catch_up()
+            self.back_at = self.player.acted
             if not self.other.alt_tab():
                 return "the window manager never caught up with Alt+Tab"
             if not wait_for(self.session.active_window, STEP_LIMIT_S):
@@ -249,12 +256,14 @@ class Row(TableRow):
             # title without the serial.
             self.noted = self.shown_serial()
             return None if self.noted else "no device page names its device"
-        if kind == "once":
-            # Once Orca has caught up: said once since the last key (or the
-            # way back to the application).
+        if kind in ("once", "none"):
+            # Said once (none: not at all) since the user last came back,
+            # once Orca has caught up (a key played after the coming back
+            # is handled after all the application did as it came back).
             self.player.catch_up(acts=False)
-            times = sum(1 for line in self.session.orca.spoken(self.player.acted)[0] if value in line)
-            return None if times == 1 else "Orca said %r %d times" % (value, times)
+            times = sum(1 for line in self.session.orca.spoken(self.back_at)[0] if value in line)
+            expected = 1 if kind == "once" else 0
+            return None if times == expected else "Orca said %r %d times since the user came back" % (value, times)
         if kind == "count":
             self.counted = len(self.windows())
             return None
