@@ -14,7 +14,9 @@ program), and a chooser opened by a device's answer (the audio test's
 Save chooser, once its Stop is answered); that window has the keys once
 the user comes back, as the other program ends or by Alt+Tab to it (its
 file name then takes keys, and Orca names it). The collecting window of a log download is read, and
-takes Tab and Escape. A window closed leaves the accessibility tree.
+takes Tab and Escape. A window closed leaves the accessibility tree. An end told while the user is in
+the other program (a log saved), or told just before the user went there with no key pressed since, is
+said again as the user comes back, once: not again on the next return.
 
 One application start serves the whole table; a row starts where the row
 before it left the focus.
@@ -105,6 +107,13 @@ def rows(home):
           "key:Return", "said:Collecting Logs", "other:take", "release:", "said:Logs saved", "other:back",
           "focus:Download System Log", "said:Logs saved", "once:Logs saved", "other:take", "other:back",
           "window:Orvalinde", "key:shift+Tab", "focus:Logs", "none:Logs saved"]),
+        # As a chooser closes, the window manager may hand the keys to the
+        # window below for a moment on their way to the program the user
+        # went to: an end told then is news on coming back too.
+        ("An end told just before the user went to another program, no key since, is said again as the user comes back",
+         ["tabto:Download System Log", "key:Return", "window:Save", "focus:File name", "key:ctrl+a", "type:again",
+          "hold:GET system_log", "key:Return", "said:Collecting Logs", "release:", "said:Logs saved", "other:take",
+          "other:back", "window:Orvalinde", "said:Logs saved", "once:Logs saved"]),
     ]
 
 
