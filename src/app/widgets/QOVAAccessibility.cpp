@@ -476,8 +476,6 @@ Arrival &lastArrival()
     return arrival;
 }
 
-void sayNow(QWidget *near, const QString &text, QObject *until);
-
 // What the application said while the user was in another program (a
 // screen reader speaks a notification wherever the keys are), or said
 // before the keys went there with no key or click of the user's in the
@@ -499,7 +497,8 @@ public:
     // there (a window's state): it is not said again once that is gone.
     void said(const QString &text, QObject *until = nullptr)
     {
-        if (m_repeating || text.isEmpty())
+        // (Nothing is said again to no screen reader.)
+        if (m_repeating || text.isEmpty() || !QAccessible::isActive())
             return;
         const bool away = !applicationHasKeys();
         dropGone();
@@ -593,7 +592,7 @@ private:
         if (lines.isEmpty())
             return;
         m_repeating = true;
-        sayNow(window, lines.join(QLatin1Char(' ')), nullptr);
+        QOVAAccessibility::announce(window, lines.join(QLatin1Char(' ')));
         m_repeating = false;
     }
 
@@ -787,15 +786,6 @@ void announceAlert(QWidget *widget)
 
 void announce(QWidget *near, const QString &text, QObject *until)
 {
-    sayNow(near, text, until);
-}
-
-} // namespace QOVAAccessibility
-
-namespace {
-
-void sayNow(QWidget *near, const QString &text, QObject *until)
-{
     QWidget *window = near ? near->window() : nullptr;
     QString said = text.trimmed();
     if (!window || said.isEmpty())
@@ -828,10 +818,6 @@ void sayNow(QWidget *near, const QString &text, QObject *until)
     speaker->show();
     SaidAway::shared().said(said, until);
 }
-
-} // namespace
-
-namespace QOVAAccessibility {
 
 void announceArrival(QWidget *page, const QString &title, QObject *until)
 {
