@@ -978,6 +978,25 @@ void QOVADialog::addQuitShortcut()
     }
 }
 
+bool QOVADialog::isModifierKey(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Insert:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void QOVADialog::leaveKeysWithOwner()
 {
     m_takesKeys = false;

@@ -162,6 +162,9 @@ protected:
     // A key pressed (not repeated) in the window below while a window that
     // takes no keys is up: the window below does nothing with it.
     virtual void keyWhileWaiting(const QKeyEvent *key) { Q_UNUSED(key); }
+    // A key pressed only with others (Shift, Control, Alt, a screen
+    // reader's own Insert or Caps Lock): no key that asks for an answer.
+    static bool isModifierKey(const QKeyEvent *key);
     // Sized, placed over the main window's content (X11: centred, or at
     // origin when one is given), shown modal above the main window with the
     // keys, and the page masked. Shown under X11 while another program has

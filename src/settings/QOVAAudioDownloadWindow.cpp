@@ -2,10 +2,12 @@
 
 #include "QOVASettingsStyle.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 #include "QOVAProgressIndicator.h"
 
+#include <QKeyEvent>
 #include <QtMath>
 
 using namespace settingsstyle;
@@ -32,4 +34,26 @@ void QOVAAudioDownloadWindow::setupUI()
     m_informationLable = views.information;
     m_sendingLabel = views.sending;
     m_indicator = views.indicator;
+}
+
+QString QOVAAudioDownloadWindow::spokenText() const
+{
+    return qtTrId("STRING_AUDIO_TEST") + QStringLiteral(". ") + qtTrId("STRING_AUDIO_TEST_DOWNLOADING");
+}
+
+void QOVAAudioDownloadWindow::showEvent(QShowEvent *event)
+{
+    QOVAPlainWindow::showEvent(event);
+    // The keys stay below it, so its text is said rather than focused.
+    if (QWidget *below = parentWidget())
+        QOVAAccessibility::announce(below, spokenText(), this);
+}
+
+void QOVAAudioDownloadWindow::keyWhileWaiting(const QKeyEvent *key)
+{
+    // A key that moves nothing (the page waits with this window) is told
+    // why; a modifier alone is no key the user expects an answer to.
+    QWidget *below = parentWidget();
+    if (below && !QOVADialog::isModifierKey(key))
+        QOVAAccessibility::announce(below, spokenText(), this);
 }

@@ -2,7 +2,9 @@
 // Tells the user that the audio test recording is still being fetched from
 // the device: three texts and a spinner, no buttons, and it takes no keys.
 // While it is open a transparent mask blocks clicks on the page, and the
-// page hears no key; only its owner hides it.
+// page hears no key; only its owner hides it. A screen reader reads what it
+// waits for as it shows, and again on any key pressed while it is up (the
+// key moves nothing).
 
 #include "QOVAPlainWindow.h"
 
@@ -20,8 +22,13 @@ public:
     QOVALabel *sendingLabel() const { return m_sendingLabel; }
     QOVAProgressIndicator *indicator() const { return m_indicator; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyWhileWaiting(const QKeyEvent *key) override;
+
 private:
     void setupUI();
+    QString spokenText() const;
 
     QOVALabel *m_titleLabel = nullptr;
     QOVALabel *m_informationLable = nullptr;

@@ -56,10 +56,11 @@ void QOVALogWindow::keyWhileWaiting(const QKeyEvent *key)
     QWidget *below = parentWidget();
     if (!below)
         return;
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-        QOVAAccessibility::announce(below, spokenText(), this);
-    else if (key->key() == Qt::Key_Escape)
+    if (key->key() == Qt::Key_Escape)
         QOVAAccessibility::announce(below, qtTrId("STRING_COLLECT_LOGS_CANNOT_STOP"), this);
+    else if (!QOVADialog::isModifierKey(key))
+        // Any other key moves nothing while the page waits: told why.
+        QOVAAccessibility::announce(below, spokenText(), this);
 }
 
 void QOVALogWindow::orderOut()

@@ -28,8 +28,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // Tab and Shift+Tab say the window again; Escape says that the
-    // collection cannot be stopped (the device finishes it on its own).
+    // A key says the window again; Escape says that the collection cannot
+    // be stopped (the device finishes it on its own).
     void keyWhileWaiting(const QKeyEvent *key) override;
 
 private:

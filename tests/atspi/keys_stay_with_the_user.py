@@ -14,7 +14,9 @@ program), and a chooser opened by a device's answer (the audio test's
 Save chooser, once its Stop is answered); that window has the keys once
 the user comes back, as the other program ends or by Alt+Tab to it (its
 file name then takes keys, and Orca names it). The collecting window of a log download is read, and
-takes Tab and Escape. A window closed leaves the accessibility tree.
+takes Tab and Escape. A window closed leaves the accessibility tree. An end told while the user is in
+the other program (a log saved), or told just before the user went there with no key pressed since, is
+said again as the user comes back, once: not again on the next return.
 
 One application start serves the whole table; a row starts where the row
 before it left the focus.
@@ -99,6 +101,19 @@ def rows(home):
           "release:", "shows:The recording has ended", "other:keeps", "other:back", "window:The recording has ended",
           "focus:File name", "key:Tab", "focus:*.tar", "key:shift+Tab", "focus:File name", "key:ctrl+a", "type:kept",
           "text:kept", "key:Escape", "window:Discard", "tabto:Discard", "key:Return", "focus:Start Test"]),
+        ("An end told while the user is in another program is said again, once, as the user comes back",
+         ["key:shift+Tab", "focus:Audio Test", "downto:Logs", "key:Return", "name:Download System Log",
+          "tabto:Download System Log", "key:Return", "window:Save", "focus:File name", "hold:GET system_log",
+          "key:Return", "said:Collecting Logs", "other:take", "release:", "said:Logs saved", "other:back",
+          "focus:Download System Log", "said:Logs saved", "once:Logs saved", "other:take", "other:back",
+          "window:Orvalinde", "key:shift+Tab", "focus:Logs", "none:Logs saved"]),
+        # As a chooser closes, the window manager may hand the keys to the
+        # window below for a moment on their way to the program the user
+        # went to: an end told then is news on coming back too.
+        ("An end told just before the user went to another program, no key since, is said again as the user comes back",
+         ["tabto:Download System Log", "key:Return", "window:Save", "focus:File name", "key:ctrl+a", "type:again",
+          "hold:GET system_log", "key:Return", "said:Collecting Logs", "release:", "said:Logs saved", "other:take",
+          "other:back", "window:Orvalinde", "said:Logs saved", "once:Logs saved"]),
     ]
 
 
@@ -112,6 +127,8 @@ class Row(TableRow):
         self.counted = None
         self.noted = None
         self.log_from = 0
+        # Where Orca's log stood as the user last came back.
+        self.back_at = 0
         self.plugged = {"ORKS1", "ORKS2"}
 
     def sim(self, *args):
@@ -166,6 +183,9 @@ class Row(TableRow):
             press(value)
             return None
         if kind == "other" and value == "take":
+            # (The user comes back from it, then goes to another program anew.)
+            if self.other:
+                self.other.stop()
             self.other, failed = take_keys(self.session)
             if failed:
                 return failed
@@ -192,6 +212,7 @@ class Row(TableRow):
             # the window it cycles to. (Orca never hears the key: what it
             # says after comes from what the application then does.)
             self.player.catch_up()
+            self.back_at = self.player.acted
             if not self.other.alt_tab():
                 return "the window manager never caught up with Alt+Tab"
             if not wait_for(self.session.active_window, STEP_LIMIT_S):
@@ -244,6 +265,14 @@ class Row(TableRow):
             # title without the serial.
             self.noted = self.shown_serial()
             return None if self.noted else "no device page names its device"
+        if kind in ("once", "none"):
+            # Said once (none: not at all) since the user last came back,
+            # once Orca has caught up (a key played after the coming back
+            # is handled after all the application did as it came back).
+            self.player.catch_up(acts=False)
+            times = sum(1 for line in self.session.orca.spoken(self.back_at)[0] if value in line)
+            expected = 1 if kind == "once" else 0
+            return None if times == expected else "Orca said %r %d times since the user came back" % (value, times)
         if kind == "count":
             self.counted = len(self.windows())
             return None

@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -20,6 +21,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -474,6 +476,131 @@ Arrival &lastArrival()
     return arrival;
 }
 
+// What the application said while the user was in another program (a
+// screen reader speaks a notification wherever the keys are), or said
+// before the keys went there with no key or click of the user's in the
+// application after it (an end that came as a window closed, the window
+// manager giving the keys back for a moment on the way to the program
+// the user went to): said again, once, when the user comes back, in one
+// line in the window that then has the keys, after its focus was told.
+class SaidAway : public QObject {
+public:
+    static SaidAway &shared()
+    {
+        static QPointer<SaidAway> instance;
+        if (!instance)
+            instance = new SaidAway;
+        return *instance;
+    }
+
+    // until: what the text tells of, when it is only news while that is
+    // there (a window's state): it is not said again once that is gone.
+    void said(const QString &text, QObject *until = nullptr)
+    {
+        // (Nothing is said again to no screen reader.)
+        if (m_repeating || text.isEmpty() || !QAccessible::isActive())
+            return;
+        const bool away = !applicationHasKeys();
+        dropGone();
+        for (Said &kept : m_said) {
+            if (kept.text == text) {
+                kept.away = kept.away || away;
+                return;
+            }
+        }
+        // The last few: what is older than that is no news on coming back.
+        constexpr qsizetype kKept = 4;
+        if (m_said.size() >= kKept)
+            m_said.removeFirst();
+        m_said.append({text, away, until, until != nullptr});
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && event->spontaneous()
+            && applicationHasKeys()) {
+            // The user acts in the application: what was said here was
+            // heard here.
+            m_said.removeIf([](const Said &kept) { return !kept.away; });
+        } else if (event->type() == QEvent::WindowActivate && m_waitingForWindow && watched->isWidgetType()
+                   && static_cast<QWidget *>(watched)->isWindow()) {
+            m_waitingForWindow = false;
+            afterFocus([this] { sayAgain(); });
+        }
+        return false;
+    }
+
+private:
+    struct Said {
+        QString text;
+        bool away = false;
+        QPointer<QObject> until;
+        bool bound = false;
+    };
+
+    void dropGone()
+    {
+        m_said.removeIf([](const Said &kept) { return kept.bound && !kept.until; });
+    }
+
+    SaidAway()
+        : QObject(QCoreApplication::instance())
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive) {
+                // The keys went to another program.
+                for (Said &kept : m_said)
+                    kept.away = true;
+                return;
+            }
+            // Once the window that waited for the user has been shown
+            // again as it is when the user is there (that is queued as the
+            // state changes too), and its focus told.
+            if (std::any_of(m_said.cbegin(), m_said.cend(), [](const Said &kept) { return kept.away; }))
+                afterFocus([this] { afterFocus([this] { sayAgain(); }); });
+        });
+    }
+
+    static bool applicationHasKeys()
+    {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow();
+    }
+
+    void afterFocus(std::function<void()> then)
+    {
+        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+    }
+
+    void sayAgain()
+    {
+        if (!applicationHasKeys())
+            return;   // gone again: said when the user is back
+        QWidget *window = QApplication::activeWindow();
+        if (!window || !window->isVisible()) {
+            // Said in the window that takes the keys next.
+            m_waitingForWindow = true;
+            return;
+        }
+        dropGone();
+        QStringList lines;
+        for (const Said &kept : std::as_const(m_said))
+            if (kept.away)
+                lines.append(kept.text);
+        m_said.clear();
+        if (lines.isEmpty())
+            return;
+        m_repeating = true;
+        QOVAAccessibility::announce(window, lines.join(QLatin1Char(' ')));
+        m_repeating = false;
+    }
+
+    QList<Said> m_said;
+    bool m_waitingForWindow = false;
+    bool m_repeating = false;
+};
+
 // Tells the current item of a view that took the focus, once the view's
 // own focus event has gone out.
 class CurrentItemTeller : public QObject {
@@ -653,6 +780,8 @@ void announceAlert(QWidget *widget)
 {
     QAccessibleEvent event(widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
+    if (QAccessibleInterface *iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr)
+        SaidAway::shared().said(iface->text(QAccessible::Name).trimmed());
 }
 
 void announce(QWidget *near, const QString &text, QObject *until)
@@ -687,6 +816,7 @@ void announce(QWidget *near, const QString &text, QObject *until)
         QObject::connect(until, &QObject::destroyed, speaker, [speaker] { delete speaker; });
     // Its showing is what is read.
     speaker->show();
+    SaidAway::shared().said(said, until);
 }
 
 void announceArrival(QWidget *page, const QString &title, QObject *until)

@@ -102,6 +102,13 @@ void announceAlert(QWidget *widget);
 // one line: a screen reader cuts a line short for the next one, and the
 // title would go unheard under the page's first news (a state its read
 // found changed).
+//
+// What is said here or by announceAlert while the user is in another
+// program (a screen reader speaks it there), or before the keys went there
+// with no key or click of the user's in the application since, is said
+// again, once, when the user comes back: in one line, in the window that
+// then has the keys, after its focus. A text given until is not said again
+// once that object is gone.
 void announce(QWidget *near, const QString &text, QObject *until = nullptr);
 // Says the title of a page that arrived, as announce does, and keeps it in
 // front of what the page says next (above).

@@ -26,6 +26,7 @@
 #include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -595,6 +596,41 @@ TEST_F(DiagnosticsPagesTest, StoppedTestIsSavedWhicheverOfArchiveAndPathComesFir
     EXPECT_EQ(requestCount(bar, "audio_diagnostic_record_start"), 3);
     EXPECT_EQ(requestCount(bar, "audio_diagnostic_record_stop"), 3);
     EXPECT_EQ(requestCount(bar, "cancel"), 0);
+}
+
+// While the recording is still on its way after its path was chosen, the
+// page waits under the download window, and a screen reader hears why: as
+// the window shows, and on each key the page does not take.
+TEST_F(DiagnosticsPagesTest, DownloadWindowSaysWhatThePageWaitsFor)
+{
+    SimHandle bar = plugReady(sim::Family::Orbrin, "ORWAIT", "1.3.0.5");
+    QOVAAudioDiagnosticsView *view = openAudioTest(QStringLiteral("ORWAIT"));
+    ASSERT_TRUE(view);
+    QWidget *start = view->startTestButton();
+    start->setFocus(Qt::TabFocusReason);
+    auto said = [&] {
+        QStringList texts;
+        for (QWidget *line : start->window()->findChildren<QWidget *>(QStringLiteral("qova_announcement"),
+                                                                      Qt::FindDirectChildrenOnly))
+            texts << line->accessibleName();
+        return texts;
+    };
+    auto *window = new QOVAAudioDownloadWindow(400, 170);
+    window->showWindow();
+    ASSERT_TRUE(window->isVisible());
+    const QString waiting = qtTrId("STRING_AUDIO_TEST_DOWNLOADING");
+    EXPECT_EQ(said().filter(waiting).size(), 1) << "its showing was not said: " << qPrintable(said().join(" | "));
+    for (Qt::Key key : {Qt::Key_Backtab, Qt::Key_Up, Qt::Key_Return}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        qDeleteAll(start->window()->findChildren<QWidget *>(QStringLiteral("qova_announcement"),
+                                                            Qt::FindDirectChildrenOnly));
+        QTest::keyClick(start, key);
+        EXPECT_EQ(said().filter(waiting).size(), 1) << "a key that moved nothing was not told why";
+        EXPECT_EQ(start->window()->focusWidget(), start) << "a key reached the page under the download window";
+    }
+    EXPECT_FALSE(bar.state->audioRecording()) << "Return under the download window started a recording";
+    window->orderOut();
+    window->deleteLater();
 }
 
 // A cancelled save panel asks first; Discard then drops the archive, or

@@ -108,6 +108,34 @@ TEST_F(LogDownloadTest, APressDuringADownloadStartsNoOtherAndItsWindowGoesAtItsE
     download->setFocus(Qt::TabFocusReason);
     QTest::keyClick(download, Qt::Key_Tab);
     EXPECT_EQ(download->window()->focusWidget(), download) << "a key reached the page under the collecting window";
+    // Each key that moves nothing is told why (a screen reader's user hears
+    // no focus move): the window's text again, Escape that it cannot stop;
+    // a modifier alone says nothing.
+    const QString waiting = qtTrId("STRING_COLLECT_LOGS_TIPS");
+    const QString cannotStop = qtTrId("STRING_COLLECT_LOGS_CANNOT_STOP");
+    const struct {
+        Qt::Key key;
+        QString said;
+    } keys[] = {
+        {Qt::Key_Up, waiting}, {Qt::Key_Backtab, waiting}, {Qt::Key_Return, waiting},
+        {Qt::Key_Escape, cannotStop}, {Qt::Key_Shift, QString()},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        const QList<QWidget *> before = download->window()->findChildren<QWidget *>(
+            QStringLiteral("qova_announcement"), Qt::FindDirectChildrenOnly);
+        qDeleteAll(before);
+        QTest::keyClick(download, k.key);
+        QStringList said;
+        for (QWidget *line : download->window()->findChildren<QWidget *>(QStringLiteral("qova_announcement"),
+                                                                         Qt::FindDirectChildrenOnly))
+            said << line->accessibleName();
+        if (k.said.isEmpty())
+            EXPECT_TRUE(said.isEmpty()) << qPrintable(said.join(" | "));
+        else
+            EXPECT_TRUE(said.size() == 1 && said.first().contains(k.said)) << qPrintable(said.join(" | "));
+        EXPECT_EQ(download->window()->focusWidget(), download) << "a key reached the page under the collecting window";
+    }
 
     bar.device->clearFaults();
     bar.device->releaseDelayedReplies();
