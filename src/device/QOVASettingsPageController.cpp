@@ -183,6 +183,14 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
         if (end.end == QOVADeviceRequests::End::Done) {
             if (hooks.taken)
                 hooks.taken(end.sent, end.subject);
+            if (hooks.namedAfter) {
+                QOVADeviceRequests::Ended named = end;
+                named.subject = hooks.namedAfter(end.sent, end.subject);
+                if (named.subject.deviceName != end.subject.deviceName) {
+                    QOVANotificationWindow::showNew(true, QOVADeviceRequests::endText(named), named.subject);
+                    return true;
+                }
+            }
             return false;
         }
         if (end.end == QOVADeviceRequests::End::NotKnown && end.failure.cause() != QOVAFailure::Cause::Departed
