@@ -224,9 +224,11 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
             gate->writeAnswered(asHeld, true);
             break;
         }
-        case QOVADeviceRequests::End::NotKnown:
+        case QOVADeviceRequests::End::NotKnown: {
             // Not known whether the device took it: what the page shows is
-            // read again, its controls waiting for that read.
+            // read again, its controls waiting for that read (held through,
+            // never freed between the end and the read).
+            QOVAReadGate::Settling settling(gate);
             gate->writeAnswered(ticket, false);
             gate->readStarted(read);
             if (QOVASettingsPageHost *host = self->host())
@@ -235,6 +237,7 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
                 hooks.notSaved();
             self->readAgain(read);
             return false;
+        }
         case QOVADeviceRequests::End::NotSent:
             gate->writeAnswered(ticket, false);
             if (QOVADeviceRequests::readFirstFailed(end))

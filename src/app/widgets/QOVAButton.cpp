@@ -40,6 +40,13 @@ QOVAClickable::QOVAClickable(QWidget *parent)
     setForegroundRole(QPalette::WindowText);
 }
 
+bool QOVAClickable::focusNextPrevChild(bool next)
+{
+    if (QOVAPageFocus::keepsFocusWhenDisabled(this))
+        return true;
+    return QAbstractButton::focusNextPrevChild(next);
+}
+
 void QOVAClickable::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();

@@ -49,6 +49,9 @@ protected:
     // a click on release). The arrows are not Tab here: a widget of a group
     // moves in it, any other leaves them to its parent.
     void keyPressEvent(QKeyEvent *event) override;
+    // Disabled with the focus while its request is out, it keeps the focus
+    // (QOVAPageFocus::setUsable).
+    bool focusNextPrevChild(bool next) override;
     // Only the focus ring; a widget with a look of its own draws it first.
     void paintEvent(QPaintEvent *event) override;
     // The kit's ring inside bounds while the widget shows the focus.
