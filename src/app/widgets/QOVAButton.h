@@ -120,6 +120,8 @@ public:
 
     // The width the title needs: its width in the title font plus 10.
     double textLength() const;
+    // Where a title at the left starts: clear of the focus ring.
+    static constexpr double kTitleInset = 4.0;
 
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
