@@ -33,7 +33,7 @@ DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "certifica
 # Two small cameras of one name, told apart by their serial numbers.
 CAMERAS = ("PRK1", "PRK2")
 # A network camera and a video bar whose set-up is pending (their wizards'
-# rows come last: the set-up keeps Tab from the navigation bar's tabs).
+# rows come last: each leaves the focus in a set-up).
 SETUP = ("VSEH1.01", "OREH1")
 
 
