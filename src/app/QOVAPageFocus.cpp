@@ -18,6 +18,20 @@ QWidget *resolved(QWidget *widget)
 }
 
 constexpr const char *kHolderProperty = "qova_focus_holder";
+// What the page's own rules last said of a control (setUsable), and whether
+// a request under way holds it (setHeld): it is usable when both allow it.
+constexpr const char *kWantedProperty = "qova_usable_wanted";
+constexpr const char *kHeldProperty = "qova_held_under_way";
+
+// The widget that keeps the focus while it is disabled now (see apply).
+const QWidget *keptInPlace = nullptr;
+
+// Whether the widget's class keeps a focus in place while it is disabled
+// (its focusNextPrevChild asks keepsFocusWhenDisabled).
+bool canKeepFocus(const QWidget *widget)
+{
+    return widget && (widget->inherits("QOVAClickable") || widget->inherits("ITSwitch"));
+}
 constexpr const char *kScopeName = "qova_keyboard_scope";
 
 // The mark of a scope's root: a child object that holds the extras.
@@ -184,13 +198,24 @@ bool inScope(const QWidget *root, const QWidget *widget)
     return root == widget || root->isAncestorOf(widget) || scopeExtras(root).contains(const_cast<QWidget *>(widget));
 }
 
-void setUsable(QWidget *control, bool usable)
+namespace {
+
+void apply(QWidget *control, bool usable)
 {
-    if (!control)
-        return;
     if (!usable) {
         QWidget *focus = control->window()->focusWidget();
-        if (control->isEnabled() && focus && (focus == control || control->isAncestorOf(focus))) {
+        const bool holdsFocus = control->isEnabled() && focus && (focus == control || control->isAncestorOf(focus));
+        if (holdsFocus && canKeepFocus(focus)) {
+            // The control keeps the focus, disabled: the user is where
+            // they were, a screen reader hears one state change and no
+            // focus moves (Qt would give the focus to the next widget).
+            keptInPlace = focus;
+            control->setEnabled(false);
+            keptInPlace = nullptr;
+            if (control->window()->focusWidget() == focus)
+                return;
+        }
+        if (holdsFocus && control->window()->focusWidget() == focus) {
             QWidget *holder = control->parentWidget();
             while (holder && !holder->isWindow() && !holder->isEnabled())
                 holder = holder->parentWidget();
@@ -216,6 +241,57 @@ void setUsable(QWidget *control, bool usable)
     QWidget *focus = control->window()->focusWidget();
     if ((!focus || focus == holder) && takesFocus(control))
         control->setFocus(Qt::OtherFocusReason);
+}
+
+bool wanted(const QWidget *control)
+{
+    const QVariant wanted = control->property(kWantedProperty);
+    return wanted.isValid() ? wanted.toBool() : !control->testAttribute(Qt::WA_ForceDisabled);
+}
+
+} // namespace
+
+bool keepsFocusWhenDisabled(const QWidget *widget)
+{
+    return widget && widget == keptInPlace;
+}
+
+void setUsable(QWidget *control, bool usable)
+{
+    if (!control)
+        return;
+    control->setProperty(kWantedProperty, usable);
+    // A control held by a request under way stays as it is: what the page
+    // says is given to it once the request ends (setHeld), so that the
+    // page's own rules, applied many times as it redraws, never free it
+    // for a moment.
+    const bool state = usable && !isHeld(control);
+    if (state == !control->testAttribute(Qt::WA_ForceDisabled) && !(state && control->property(kHolderProperty).isValid()))
+        return;
+    apply(control, state);
+}
+
+void setHeld(QWidget *control, bool held)
+{
+    if (!control || isHeld(control) == held)
+        return;
+    if (!control->property(kWantedProperty).isValid())
+        control->setProperty(kWantedProperty, !control->testAttribute(Qt::WA_ForceDisabled));
+    control->setProperty(kHeldProperty, held);
+    const bool state = wanted(control) && !held;
+    if (state != !control->testAttribute(Qt::WA_ForceDisabled))
+        apply(control, state);
+}
+
+bool isHeld(const QWidget *control)
+{
+    return control && control->property(kHeldProperty).toBool();
+}
+
+void wantedNow(QWidget *control, bool usable)
+{
+    if (control)
+        control->setProperty(kWantedProperty, usable);
 }
 
 void settleHold(QWidget *control)

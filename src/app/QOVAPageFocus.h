@@ -29,17 +29,31 @@ void keepOrArrive(QWidget *root, QWidget *preferred = nullptr);
 // go to the window and not to it.
 void dropHiddenFocus(QWidget *root);
 
-// Enables or disables a control (Qt's enabled state) without letting the
-// focus fall elsewhere: a control held while its read or write is in
-// flight would otherwise hand the focus to the next widget in the chain (on
-// a page, often "Back to the device list", which the next Return would
-// press). While disabled, its nearest enabled parent keeps the focus, so
-// keys do nothing; enabled again, the control gets the focus back if nothing
-// else took it meanwhile. A hold that ends with the control still
-// unusable (hidden, or held by settleHold) hands the focus the holder kept
-// on to the control nearest before it in the Tab chain, so that it never
-// stays on a panel no screen reader names and no ring shows.
+// Enables or disables a control (Qt's enabled state) as the page's own
+// rules say, without letting the focus fall elsewhere. A button or a
+// switch disabled with the focus keeps it (Qt would hand it to the next
+// widget in the chain: on a page, often "Back to the device list", which
+// the next Return would press): keys do nothing on it, a screen reader
+// hears one state change and no focus move, and Tab goes on from it. Any
+// other control hands the focus to its nearest enabled parent, and gets it
+// back once enabled if nothing else took it meanwhile; a hold that ends
+// with it still unusable (hidden, or held by settleHold) hands the focus
+// the holder kept on to the control nearest before it in the Tab chain, so
+// that it never stays on a panel no screen reader names and no ring shows.
+// A control held by a request under way (setHeld) stays disabled: what is
+// said here is kept and given to it when the request ends.
 void setUsable(QWidget *control, bool usable);
+// A request under way holds the control (disabled whatever its page says
+// meanwhile), or no longer: then it is what its page last said. Each
+// changes its state once at most.
+void setHeld(QWidget *control, bool held);
+bool isHeld(const QWidget *control);
+// The page's own word for the control, said other than through setUsable
+// (Qt's enabled state set directly): kept for when its hold ends.
+void wantedNow(QWidget *control, bool usable);
+// Whether the widget is being disabled with the focus, which it keeps:
+// its focusNextPrevChild then moves nothing and answers true.
+bool keepsFocusWhenDisabled(const QWidget *widget);
 // What held the control is over and it stays unusable (a Save with nothing
 // left to save): the focus its holder keeps goes to the control nearest
 // before it in the Tab chain within the holder, else the nearest after it.

@@ -28,6 +28,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <utility>
 
 class QOVAReadGate {
 public:
@@ -65,7 +66,7 @@ public:
         record.confirmed = true;
         record.reading = false;
         record.values.start();
-        showRecord(read);
+        settled([&] { showRecord(read); });
         keepHeld();
     }
     // A read failed: what the page shows is not known to be the device's.
@@ -76,7 +77,7 @@ public:
         record.confirmed = false;
         record.reading = false;
         record.values.start();
-        showUnread(read);
+        settled([&] { showUnread(read); });
         keepHeld();
     }
     bool isDeviceValuesRead(int read = 0) const
@@ -129,7 +130,7 @@ public:
                 record.fields.insert(it.key(), it.value());
         }
         if (record.confirmed)
-            showRecord(ticket.read);
+            settled([&] { showRecord(ticket.read); });
         keepHeld();
     }
     bool isWriteInFlight(int read = 0) const
@@ -157,8 +158,37 @@ public:
             m_refused.remove(control);
         else
             m_refused.insert(control);
+        if (m_settling > 0) {
+            if (!m_pending.contains(control))
+                m_pending.append(control);
+            return;
+        }
         setUsable(control, allowed && isReady(control));
     }
+
+    // What is done meanwhile (a record shown again, a write's end and the
+    // read that follows it) sets the controls' states once, at its end, to
+    // what the gate and the page's rules say then: a page that redraws
+    // never frees a control for a moment, and a screen reader hears each
+    // control change once.
+    class Settling {
+    public:
+        explicit Settling(QOVAReadGate *gate) : m_gate(gate)
+        {
+            if (m_gate)
+                ++m_gate->m_settling;
+        }
+        ~Settling()
+        {
+            if (m_gate && --m_gate->m_settling == 0)
+                m_gate->keepHeld();
+        }
+        Settling(const Settling &) = delete;
+        Settling &operator=(const Settling &) = delete;
+
+    private:
+        QOVAReadGate *m_gate;
+    };
 
     // Kept for pages that read with no record of several fields: a read
     // answered (done) or failed.
@@ -175,6 +205,13 @@ public:
     // read that failed) no longer holds the focus it kept.
     void keepHeld()
     {
+        if (m_settling > 0)
+            return;
+        const QList<QPointer<QWidget>> pending = std::exchange(m_pending, {});
+        for (const QPointer<QWidget> &control : pending) {
+            if (control)
+                setUsable(control, !m_refused.contains(control) && isReady(control));
+        }
         for (const Hold &hold : std::as_const(m_held)) {
             if (!hold.control)
                 continue;
@@ -248,7 +285,17 @@ private:
         return false;
     }
 
+    template <typename Show>
+    void settled(Show show)
+    {
+        Settling settling(this);
+        show();
+    }
+
     QList<Hold> m_held;
+    int m_settling = 0;
+    // Controls the page's rules spoke of while settling.
+    QList<QPointer<QWidget>> m_pending;
     // Node-based: a record (its line) stays where it was made.
     std::map<int, Record> m_records;
     QSet<const QWidget *> m_refused;

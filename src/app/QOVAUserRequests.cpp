@@ -32,9 +32,10 @@ QHash<QPair<QString, QString>, int> &counts()
 
 // Holds a control while one of its device's requests of its kinds is under
 // way (one hold per control and device, however many kinds ask through the
-// control). The page's own rules keep setting the control's state
-// meanwhile: what they last said is kept (wanted) and given back when the
-// requests end.
+// control): disabled once as the request goes out and freed once as it
+// ends (QOVAPageFocus::setHeld), the focus kept on it. The page's own rules
+// keep setting the control's state meanwhile: what they last said is kept
+// and given back when the requests end, never applied in between.
 class BusyHold : public QObject {
 public:
     static void hold(QWidget *control, const QString &serialNumber, const QString &kind)
@@ -54,7 +55,6 @@ private:
     BusyHold(QWidget *control, QString serialNumber, const QString &kind)
         : QObject(control), m_control(control), m_serialNumber(std::move(serialNumber)), m_kinds{kind}
     {
-        m_wanted = !control->testAttribute(Qt::WA_ForceDisabled);
         control->installEventFilter(this);
         connect(QOVAUserRequests::shared(), &QOVAUserRequests::underWayChanged, this,
                 [this](const QString &serial, const QString &kind) {
@@ -75,10 +75,19 @@ private:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Qt's enabled state set directly, not through QOVAPageFocus: the
+        // page's word, kept for the end of the hold; the hold stays.
         if (watched == m_control && event->type() == QEvent::EnabledChange && !m_applying) {
-            m_wanted = !m_control->testAttribute(Qt::WA_ForceDisabled);
-            if (m_wanted && busy())
-                apply();
+            const bool enabled = !m_control->testAttribute(Qt::WA_ForceDisabled);
+            if (!QOVAPageFocus::isHeld(m_control)) {
+                QOVAPageFocus::wantedNow(m_control, enabled);
+            } else if (enabled) {
+                QOVAPageFocus::wantedNow(m_control, true);
+                m_applying = true;
+                QOVAPageFocus::setHeld(m_control, false);
+                QOVAPageFocus::setHeld(m_control, true);
+                m_applying = false;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -87,12 +96,9 @@ private:
     void apply()
     {
         const bool busy = this->busy();
-        const bool usable = m_wanted && !busy;
-        if (usable != !m_control->testAttribute(Qt::WA_ForceDisabled)) {
-            m_applying = true;
-            QOVAPageFocus::setUsable(m_control, usable);
-            m_applying = false;
-        }
+        m_applying = true;
+        QOVAPageFocus::setHeld(m_control, busy);
+        m_applying = false;
         // A filled button looks the same enabled or not: while its request
         // is under way it is drawn faded.
         if (auto *button = qobject_cast<QOVAButton *>(m_control);
@@ -106,7 +112,6 @@ private:
     QWidget *m_control;
     const QString m_serialNumber;
     QSet<QString> m_kinds;
-    bool m_wanted = true;
     bool m_applying = false;
     bool m_faded = false;
 };

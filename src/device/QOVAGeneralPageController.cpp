@@ -95,6 +95,13 @@ void QOVAGeneralPageController::writeGeneral(const QJsonObject &proposed)
     hooks.taken = [](const QJsonObject &sent, const QOVANotificationWindow::Subject &subject) {
         showNameTaken(sent, subject.serialNumber);
     };
+    // Its end names the device as it is called now.
+    hooks.namedAfter = [](const QJsonObject &sent, QOVANotificationWindow::Subject subject) {
+        const QString name = sent.value(QStringLiteral("device_name")).toString();
+        if (!name.isEmpty())
+            subject.deviceName = name;
+        return subject;
+    };
     // The name it holds now is read, never guessed.
     if (change.contains(QStringLiteral("device_name")))
         hooks.mayHaveTaken = [](const QOVANotificationWindow::Subject &subject) {

@@ -184,6 +184,14 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
         if (end.end == QOVADeviceRequests::End::Done) {
             if (hooks.taken)
                 hooks.taken(end.sent, end.subject);
+            if (hooks.namedAfter) {
+                QOVADeviceRequests::Ended named = end;
+                named.subject = hooks.namedAfter(end.sent, end.subject);
+                if (named.subject.deviceName != end.subject.deviceName) {
+                    QOVANotificationWindow::showNew(true, QOVADeviceRequests::endText(named), named.subject);
+                    return true;
+                }
+            }
             return false;
         }
         if (end.end == QOVADeviceRequests::End::NotKnown && !end.failure.isDeparture() && hooks.mayHaveTaken)
@@ -216,9 +224,11 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
             gate->writeAnswered(asHeld, true);
             break;
         }
-        case QOVADeviceRequests::End::NotKnown:
+        case QOVADeviceRequests::End::NotKnown: {
             // Not known whether the device took it: what the page shows is
-            // read again, its controls waiting for that read.
+            // read again, its controls waiting for that read (held through,
+            // never freed between the end and the read).
+            QOVAReadGate::Settling settling(gate);
             gate->writeAnswered(ticket, false);
             gate->readStarted(read);
             if (QOVASettingsPageHost *host = self->host())
@@ -227,6 +237,7 @@ bool QOVASettingsPageController::write(int read, QOVAUserRequest request, const 
                 hooks.notSaved();
             self->readAgain(read);
             return false;
+        }
         case QOVADeviceRequests::End::NotSent:
             gate->writeAnswered(ticket, false);
             if (QOVADeviceRequests::readFirstFailed(end))

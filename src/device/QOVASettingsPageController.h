@@ -111,6 +111,11 @@ public:
         // write was asked (the place for the user's word and for what the
         // change means beyond the page, e.g. a new name).
         std::function<void(const QJsonObject &sent, const QOVANotificationWindow::Subject &subject)> taken;
+        // The device took the write and is now known as it says (a rename:
+        // by the name sent): the device its end names, from the one asked.
+        std::function<QOVANotificationWindow::Subject(const QJsonObject &sent,
+                                                      const QOVANotificationWindow::Subject &asked)>
+            namedAfter;
         // Not known whether the device took the write (it was sent, or may
         // have been, and no refusal came back; not a departure): called
         // whatever became of the page, for what the change means beyond it.

@@ -45,10 +45,7 @@ QOVASetupWizardController::QOVASetupWizardController(QObject *parent)
 {
 }
 
-QOVASetupWizardController::~QOVASetupWizardController()
-{
-    giveTabsBack();
-}
+QOVASetupWizardController::~QOVASetupWizardController() = default;
 
 QString QOVASetupWizardController::serialNumber() const
 {
@@ -88,21 +85,16 @@ void QOVASetupWizardController::viewDidAppear()
 
 void QOVASetupWizardController::arrive(QOVAHalvexOOBBaseView *page)
 {
-    // Tab goes round the page and the way back to the device list; it does
-    // not wander off to the navigation bar's tabs, which leave the set-up.
-    // Tab cannot reach those tabs while the set-up shows (a click still
-    // can); they take Tab again once the set-up is left.
+    // Tab goes round the page and the navigation bar: the way back to the
+    // device list and the bar's tabs (which leave the set-up, as a click on
+    // them does), and nothing else of the window.
     QList<QWidget *> extras;
     if (AppDelegate *delegate = AppDelegate::sharedDelegate()) {
         if (QOVANavigationView *navigation = delegate->navigationView()) {
             extras.append(navigation->backButton());
-            if (!m_left) {
-                for (QWidget *tab : navigation->findChildren<QWidget *>()) {
-                    if (!tab->inherits("QOVASegmentItem") || tab->focusPolicy() == Qt::NoFocus)
-                        continue;
-                    m_heldTabs.append({tab, tab->focusPolicy()});
-                    tab->setFocusPolicy(Qt::NoFocus);
-                }
+            for (QWidget *tab : navigation->findChildren<QWidget *>()) {
+                if (tab->inherits("QOVASegmentItem") && (tab->focusPolicy() & Qt::TabFocus))
+                    extras.append(tab);
             }
         }
     }
@@ -110,19 +102,9 @@ void QOVASetupWizardController::arrive(QOVAHalvexOOBBaseView *page)
     page->takeFocusOnArrival();
 }
 
-void QOVASetupWizardController::giveTabsBack()
-{
-    for (const auto &[tab, policy] : std::as_const(m_heldTabs)) {
-        if (tab)
-            tab->setFocusPolicy(policy);
-    }
-    m_heldTabs.clear();
-}
-
 void QOVASetupWizardController::didLeaveMainWindow()
 {
     QOVABaseViewController::didLeaveMainWindow();
-    giveTabsBack();
     if (m_left)
         return;
     m_left = true;

@@ -169,8 +169,6 @@ private:
     void setupOOBView();
     // The page comes to the front: its Tab cycle and its focus.
     void arrive(QOVAHalvexOOBBaseView *page);
-    // The navigation bar's tabs take Tab again.
-    void giveTabsBack();
     void dropPage(Step step);
     void storeCurrentDeviceVersion() const;
     void finishProvisioning();
@@ -181,9 +179,6 @@ private:
     bool m_left = false;
     QOVAActionLine m_wizardAction;
     bool m_versionSet = false;
-    // The navigation bar's tabs, kept out of Tab while the set-up shows,
-    // with the focus policy each had.
-    QList<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> m_heldTabs;
 
     QPointer<QOVAHalvexSignInView> m_signInView;
     QPointer<QOVAHalvexPasswordView> m_passwordView;

@@ -1,6 +1,5 @@
 #include "QOVAVaskoOOBViewController.h"
 
-#include "QOVAAccessibility.h"
 #include "QOVAIOManager.h"
 #include "QOVAButton.h"
 #include "QOVAPopUpButton.h"
@@ -109,11 +108,9 @@ void QOVAVaskoOOBViewController::askNetworkWrite(QOVAUserRequest request, const 
             if (end.end != QOVADeviceRequests::End::Done)
                 return false;
             // The status shown says the mode. The IPv4 and 802.1X windows
-            // are gone by now: their save is said on the page, unseen, as
-            // the device's network page says it.
-            if (request == QOVAUserRequest::SetupIPv4 && self->m_networkView)
-                QOVAAccessibility::announce(self->m_networkView, QOVADeviceRequests::endText(end));
-            return true;
+            // are gone by now: their save is told as every end is, by a
+            // toast under the device, seen as well as said.
+            return request != QOVAUserRequest::SetupIPv4;
         });
 }
 

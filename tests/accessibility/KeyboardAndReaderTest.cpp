@@ -1440,9 +1440,15 @@ TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
     })) << "Return on Save wrote nothing";
     EXPECT_TRUE(waitUntil([&] { return screen.has("toast:" + qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }));
     // Save was held while it wrote, and stays unusable with nothing left to
-    // save: the focus is on the page's control before it, named and ringed,
-    // never on the back button that the next Return would press nor on the
-    // page itself, which no screen reader names.
+    // save: the focus stays where the user pressed, on Save (named and
+    // ringed), never on the back button that the next Return would press
+    // nor on the page itself, which no screen reader names; Shift+Tab goes
+    // on from it to the page's control before it.
+    EXPECT_FALSE(general->saveButton()->isEnabled());
+    EXPECT_EQ(mainWindow()->focusWidget(), general->saveButton())
+        << "the focus is on " << qPrintable(keyboard::describe(mainWindow()->focusWidget()));
+    shot(mainWindow(), "focus_general_settings_saved");
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
     const auto onControl = [&] {
         QWidget *focus = mainWindow()->focusWidget();
         QAccessibleInterface *iface = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
@@ -1450,8 +1456,6 @@ TEST_F(KeyboardFixture, ChangesAndSavesGeneralSettingsByKeys)
                && !iface->text(QAccessible::Name).trimmed().isEmpty();
     };
     EXPECT_TRUE(waitUntil(onControl)) << "the focus is on " << qPrintable(keyboard::describe(mainWindow()->focusWidget()));
-    EXPECT_NE(mainWindow()->focusWidget(), delegate()->navigationView()->backButton());
-    shot(mainWindow(), "focus_general_settings_saved");
 }
 
 // A preset recalled with the keyboard alone, on each family's camera page:

@@ -201,9 +201,9 @@ TEST_F(PageKeysFixture, SetUpStepsAndSignInStartOnTheirFieldUnderTheirTitle)
                   qtTrId("STRING_ADMIN_SIGN_IN"));
 }
 
-// Tab and Shift+Tab go round the wizard's page, its bar and the way back to
-// the device list; they never stop on the navigation bar's tabs, which
-// leave the set-up.
+// Tab and Shift+Tab go round the wizard's page, its bar and the navigation
+// bar (the way back to the device list and the tabs, which leave the
+// set-up as a click on them does), and nothing else of the window.
 TEST_F(PageKeysFixture, WizardTabCycleStaysInTheWizard)
 {
     plugPending(sim::Family::Orbrin, "ORT1", "1.0.2.7");
@@ -211,6 +211,9 @@ TEST_F(PageKeysFixture, WizardTabCycleStaysInTheWizard)
     ASSERT_TRUE(waitUntil([&] { return wizard() && wizard()->signInView()->isVisible(); }));
     QOVASetupWizardController *w = wizard();
     QWidget *way = delegate()->navigationView()->backButton();
+    const auto isTab = [&](QWidget *f) {
+        return f && f->inherits("QOVASegmentItem") && delegate()->navigationView()->isAncestorOf(f);
+    };
     struct Stop {
         const char *page;
         std::function<QOVAHalvexOOBBaseView *()> reach;
@@ -230,7 +233,7 @@ TEST_F(PageKeysFixture, WizardTabCycleStaysInTheWizard)
         activateMain();
         QWidget *start = focus();
         ASSERT_TRUE(start && page->isAncestorOf(start)) << "the focus is on " << qPrintable(describe(start));
-        const auto inWizard = [&](QWidget *f) { return f && (page->isAncestorOf(f) || f == way); };
+        const auto inWizard = [&](QWidget *f) { return f && (page->isAncestorOf(f) || f == way || isTab(f)); };
         for (bool backwards : {false, true}) {
             start->setFocus(Qt::TabFocusReason);
             QList<QWidget *> visited;
@@ -251,15 +254,12 @@ TEST_F(PageKeysFixture, WizardTabCycleStaysInTheWizard)
             }
         }
     }
-    // The navigation bar's tabs are a pointer's while the set-up shows; the
-    // keys get to them by the way out: the device list, then the bar.
-    ASSERT_TRUE(tabTo(way, 30)) << "Tab never reaches the way back to the device list";
-    press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->deviceListController(); }));
+    // The navigation bar's tabs are the keys' as well as the pointer's while
+    // the set-up shows: Tab reaches the Firmware Update tab, and Return on
+    // it leaves the set-up for the firmware page.
     QWidget *firmware = delegate()->navigationView()->updateItem();
     activateMain();
-    ASSERT_TRUE(reach(firmware, [](QWidget *f) { return f && f->inherits("QOVASegmentItem"); }))
-        << "the keys never reach the Firmware Update tab after the set-up";
+    ASSERT_TRUE(tabTo(firmware, 30)) << "Tab never reaches the Firmware Update tab in the set-up";
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return delegate()->currentController() == delegate()->firmwareController(); }))
         << "Return on the Firmware Update tab does not open it";
@@ -267,8 +267,8 @@ TEST_F(PageKeysFixture, WizardTabCycleStaysInTheWizard)
 
 // The Tab check judges the set-up within the scope it confines the keys to,
 // and still finds what Tab cannot reach: a clickable of the page that takes
-// no Tab, and a control outside the scope left in the Tab chain (the
-// navigation bar's tab given Tab back), which the cycle skips.
+// no Tab, and a control of the window outside the scope left in the Tab
+// chain, which the cycle skips.
 TEST_F(PageKeysFixture, TabCheckFindsWhatTheSetUpsCycleCannotReach)
 {
     plugPending(sim::Family::Orbrin, "ORS1", "1.0.2.7");
@@ -299,14 +299,15 @@ TEST_F(PageKeysFixture, TabCheckFindsWhatTheSetUpsCycleCannotReach)
              return [button] { delete button; };
          },
          "Tab never reaches the clickable QPushButton \"Pointer only\""},
-        {"the Firmware Update tab back in the Tab chain",
+        {"a button of the window outside the set-up in the Tab chain",
          [&]() -> std::function<void()> {
-             QWidget *tab = delegate()->navigationView()->updateItem();
-             const Qt::FocusPolicy policy = tab->focusPolicy();
-             tab->setFocusPolicy(Qt::TabFocus);
-             return [tab, policy] { tab->setFocusPolicy(policy); };
+             auto *button = new QPushButton(QStringLiteral("Stray"), mainWindow());
+             button->setFocusPolicy(Qt::TabFocus);
+             button->setGeometry(4, 4, 120, 24);
+             button->show();
+             return [button] { delete button; };
          },
-         "yet takes Tab: QOVASegmentItem \"Firmware Update\""},
+         "yet takes Tab: QPushButton \"Stray\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

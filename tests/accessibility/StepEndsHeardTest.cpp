@@ -495,10 +495,10 @@ class WizardStepEndsFixture : public wizardtest::WizardFixture {};
 
 } // namespace
 
-// The set-up's network steps end heard, once, as the device's own pages
-// end them: the network camera's IPv4 and 802.1X windows close on Save and
-// their save is said (the page's status shows the rest), and a Wi-Fi join
-// the video bar took is said with its network, under the device.
+// The set-up's network steps end heard and seen, once: the network
+// camera's IPv4 and 802.1X windows close on Save and their save is told by
+// a toast under the device (the page's status shows the rest), and a Wi-Fi
+// join the video bar took is said with its network, under the device.
 TEST_F(WizardStepEndsFixture, NetworkStepEndsAreSaidOnce)
 {
     using namespace wizardtest;
@@ -545,7 +545,7 @@ TEST_F(WizardStepEndsFixture, NetworkStepEndsAreSaidOnce)
              clickAndSettle(page->ipv4Button());
              return page->ipv4Window() && page->ipv4Window()->isVisible() ? page->ipv4Window()->joinButton() : nullptr;
          },
-         saved, false, [&] { return networkWrites("IPV4setting") == 1; }},
+         saved, true, [&] { return networkWrites("IPV4setting") == 1; }},
         {"the camera's 802.1X window saved",
          [&]() -> QWidget * {
              QOVAOOBVaskoNetworkView *page = cameraNetworkStep();
@@ -555,7 +555,7 @@ TEST_F(WizardStepEndsFixture, NetworkStepEndsAreSaidOnce)
              QOVA8021xEthernetWindow *window = page->securityWindow();
              return window && window->isVisible() ? window->saveButton() : nullptr;
          },
-         saved, false, [&] { return networkWrites("Security_802_1_x") == 1; }},
+         saved, true, [&] { return networkWrites("Security_802_1_x") == 1; }},
         {"the bar's Wi-Fi join",
          [&]() -> QWidget * {
              if (!(wizard = openWizard(QStringLiteral("OREND"))))

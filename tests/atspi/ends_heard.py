@@ -9,14 +9,18 @@ camera and a video bar to their network steps and save or join there. Its
 first row updates two small cameras at once
 (Update All, with the loopback update server): each camera's end is said
 once, under its device, wherever the focus is, while both rows change at
-the same moments; such a row's end is a list of texts, each said once.
+the same moments; such a row's end is a list of texts, each said once (or
+as many times as a row names, a text with its count). A row may end with
+steps of its own after the end is said: what the focus did, and whether
+Orca kept up with the events the end sent.
 
 Run under a session bus and an X server of its own:
-    xvfb-run -a dbus-run-session -- /usr/bin/python3 ends_heard.py APP SIMFW
+    xvfb-run -a dbus-run-session -- /usr/bin/python3 ends_heard.py APP SIMFW SIMCTL
 """
 
 import os
 import shutil
+import subprocess
 import sys
 
 from desktop_session import Session, SessionError
@@ -29,7 +33,7 @@ DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "certifica
 # Two small cameras of one name, told apart by their serial numbers.
 CAMERAS = ("PRK1", "PRK2")
 # A network camera and a video bar whose set-up is pending (their wizards'
-# rows come last: the set-up keeps Tab from the navigation bar's tabs).
+# rows come last: each leaves the focus in a set-up).
 SETUP = ("VSEH1.01", "OREH1")
 
 
@@ -40,6 +44,32 @@ def walk_setup(tile):
             "tabto:Sign In", "key:Return", "focus:Current Password", "type:admin", "key:Tab", "type:Abcdefg1",
             "key:Tab", "type:Abcdefg1", "key:Return", "focus:Select Your Country", "key:Down", "tabto:Next",
             "key:Return", "focus:Device Name", "key:Return", "focus:Network"]
+
+
+# The video bar whose General Settings a row saves (the devices' first).
+BAR = "ORKB1"
+# The most events Orca may take in from a Save's key to its end heard (and
+# the read that follows it, whose new name shows everywhere the device is
+# shown: some seventy in all). A Save whose held controls the page freed
+# and held again as it redrew, the focus going from Save to a panel and
+# back, sent twice as many, and Orca pruned the end.
+CALM = 90
+
+
+def play(player, session, simctl, steps):
+    """Plays the steps: those of the simulated bus ("sim:WORDS", a command
+    of orvalinde-simctl) here, every other through the recorder."""
+    for step in steps:
+        kind, _, value = step.partition(":")
+        if kind == "sim":
+            env = dict(os.environ, ORVALINDE_SIM_SOCKET=session.sim_socket)
+            if subprocess.run([simctl] + value.split(" "), env=env).returncode != 0:
+                return "orvalinde-simctl did not take %r" % value
+            continue
+        failed = player.run([step])
+        if failed:
+            return failed
+    return None
 
 
 def install(name):
@@ -54,7 +84,8 @@ def rows(home):
         shutil.copy(os.path.join(DATA, name), os.path.join(home, name))
     # (what ends, the steps up to its last key, the last key, where the
     # focus goes (None: anywhere), what Orca says after the last key: a
-    # text, or texts each said once)
+    # text, or texts each said once (a text with a count: said that many
+    # times), and optionally steps after it)
     return [
         # The firmware page, once both cameras are offered the new version;
         # then back to the device list for the rows after it.
@@ -62,7 +93,9 @@ def rows(home):
          ["tabto:Firmware Update", "key:Return", "focus:Update from local file",
           "name:Update KRD mini (%s)" % CAMERAS[0], "name:Update KRD mini (%s)" % CAMERAS[1],
           "tabto:Update All KRD mini"], "key:Return", None,
-         ["KRD mini (%s): … Installed" % serial for serial in CAMERAS]),
+         # Said by the toasts alone: not again as the description of a
+         # control the focus meets.
+         ["KRD mini (%s): … Installed" % serial for serial in CAMERAS] + [("Installed", len(CAMERAS))]),
         ("A refused certificate's alert says why",
          ["tabto:Device Settings", "key:Return", "name:Device list"] + TO_CERTIFICATES + install("broken.pem"),
          "key:Return", "Close", "The device refused the certificate: invalid certificate"),
@@ -72,9 +105,19 @@ def rows(home):
         ("An installed certificate is said",
          ["key:Escape", "focus:Type", "key:Escape", "focus:Install"] + install("ca.pem"), "key:Return", "Install",
          "Certificate installed"),
+        # Renamed, and the device takes the write but answers it
+        # unreadably: the end is heard whatever the page redraws. The
+        # focus stays on Save, held (no panel, no next control), and the
+        # request and its end send few events, so Orca's flood guard drops
+        # none.
+        ("An unreadable Save's end is heard, the focus kept on Save",
+         ["tabto:Certificates", "upto:General Settings", "key:Return", "tabto:Device Name", "type:Atrium",
+          "tabto:Save", "sim:fault %s writes-only" % BAR, "sim:fault %s read-fail 0" % BAR], "key:space", None,
+         "No readable answer came from the device",
+         ["nofocus:", "nofocus:Camera Vivid Mode:", "calm:%d" % CALM]),
         # The page's one control is Reset, after the side menu's row.
         ("The factory reset's alert is titled by what it asks",
-         ["tabto:Certificates", "downto:Factory Reset", "key:Return", "name:Reset", "mark:to Reset", "key:Tab",
+         ["sim:fault %s clear" % BAR, "tabto:General Settings", "downto:Factory Reset", "key:Return", "name:Reset", "mark:to Reset", "key:Tab",
           "said:Reset push button"], "key:Return", "Cancel", "alert Factory Reset"),
         ("The device's going after its reset is said with its name",
          ["key:shift+Tab", "said:Reset push button"], "key:Return", None, "Halvex"),
@@ -82,10 +125,10 @@ def rows(home):
         # the network step, as the device's network page says it.
         ("The set-up's IPv4 save is said",
          walk_setup("Tolm") + ["tabto:Ethernet IPv4", "key:Return", "window:IPv4 Network"], "key:Return",
-         "Ethernet IPv4", "Saved successfully."),
+         "Ethernet IPv4", "Saved successfully.", ["seen:Saved successfully."]),
         ("The set-up's 802.1X save is said",
          ["tabto:Ethernet Security", "key:Return", "window:Ethernet Security"], "key:Return",
-         "Ethernet Security", "Saved successfully."),
+         "Ethernet Security", "Saved successfully.", ["seen:Saved successfully."]),
         # A join the device took is said with its network, under the device.
         ("The set-up's Wi-Fi join is said",
          ["tabto:Back to the device list", "key:Return", "name:Device list"] + walk_setup(SETUP[1])
@@ -95,9 +138,10 @@ def rows(home):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print("usage: ends_heard.py APPLICATION SIMFW", file=sys.stderr)
+    if len(sys.argv) != 4:
+        print("usage: ends_heard.py APPLICATION SIMFW SIMCTL", file=sys.stderr)
         return 2
+    simctl = sys.argv[3]
     devices = ",".join(["orbrin:ORKB1"] + ["pirok:" + serial for serial in CAMERAS]
                        + ["vasko:%s:oob" % SETUP[0], "orbrin:%s:oob" % SETUP[1]])
     try:
@@ -113,25 +157,26 @@ def main():
         # The ends said once: (what, the text, where Orca's log stood
         # before the row's last key).
         once = []
-        for what, steps, last, focus, said in ([] if failed else rows(session.home)):
+        for what, steps, last, focus, said, *after in ([] if failed else rows(session.home)):
             player.mark(what)
             # A row whose end went unsaid leaves the focus where the next
             # row starts: the table goes on. One whose keys failed does not.
-            stuck = player.run(steps + ["mark:" + what + " (the end)", last]
-                               + (["focus:" + focus] if focus else []))
-            texts = said if isinstance(said, list) else [said]
-            fault = stuck or player.run(["said:" + text for text in texts])
+            stuck = play(player, session, simctl, steps + ["mark:" + what + " (the end)", last]
+                         + (["focus:" + focus] if focus else []))
+            counted = [(text, 1) if isinstance(text, str) else text for text in (said if isinstance(said, list) else [said])]
+            fault = stuck or player.run(["said:" + text for text, _ in counted])
+            fault = fault or (play(player, session, simctl, after[0]) if after else None)
             if isinstance(said, list):
-                once += [(what, text, player.acted) for text in said]
+                once += [(what, text, count, player.acted) for text, count in counted]
             results.append((what, fault))
             failed = failed or fault
             if stuck:
                 break
         # Said once: counted over all that Orca said from the row's last key
         # to the end of the table (the rows after it took their time).
-        for what, text, since in once:
+        for what, text, count, since in once:
             times = sum(1 for line in session.orca.spoken(since)[0] if line_holds(line, text))
-            if times != 1:
+            if times != count:
                 fault = "Orca said %r %d times" % (text, times)
                 results.append((what + " (once)", fault))
                 failed = failed or fault

@@ -34,6 +34,12 @@ Steps:
     first:TEXT    waits until Orca has said something containing TEXT in the
                   section, and fails unless that is the first thing Orca has
                   said in it (nothing heard before it)
+    seen:TEXT     waits until an object whose name contains TEXT is on
+                  screen (showing, larger than a point: an announcement
+                  that is not drawn is one point)
+    calm:N        once Orca has caught up, fails if, since the last key
+                  played, Orca pruned its event queue (a flood: it drops
+                  events, an end among them) or took in more than N events
     mark:LABEL    starts a new section of the output
 Every step waits for an event: a key or a typed letter for Orca to have
 taken it, a step on the focus for Orca to name the control that has it, so
@@ -72,6 +78,10 @@ for n in range(1, 13):
 # Modifier masks locked around a key (X: Shift 1, Control 4, Mod1/Alt 8).
 MODIFIERS = {"shift": 1, "ctrl": 4, "control": 4, "alt": 8}
 
+
+# An event Orca took in (each is logged as it arrives, before it is queued
+# or ignored).
+EVENT_TAKEN = re.compile(r"EVENT MANAGER: (?:object|window|focus):\S* for ")
 
 # The steps that press a key until the focus comes to a control.
 MOVES = {"tabto": "Tab", "downto": "Down", "upto": "Up"}
@@ -309,6 +319,25 @@ class Player:
                 at = next(i for i, line in enumerate(lines) if line_holds(line, value))
                 if kind == "first" and at > 0:
                     return "Orca said %r before %r" % (lines[:at], value)
+            elif kind == "seen":
+                def drawn(node):
+                    try:
+                        if value not in (node.name or "") or not node.getState().contains(pyatspi.STATE_SHOWING):
+                            return False
+                        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                        return box.width > 1 and box.height > 1
+                    except Exception:
+                        return False
+                if not wait_for(lambda: any(drawn(n) for n in walk(app)), STEP_LIMIT_S):
+                    return "nothing named %r was drawn" % value
+            elif kind == "calm":
+                self.catch_up(acts=False)
+                since = self.orca.since(self.acted)
+                if "Pruning event queue" in since:
+                    return "Orca pruned its event queue after the last key (a flood)"
+                taken = len(EVENT_TAKEN.findall(since))
+                if taken > int(value):
+                    return "Orca took in %d events after the last key (at most %s)" % (taken, value)
             elif kind == "nofocus":
                 # Checked once Orca has caught up with what the key did: the
                 # events Orca was sent, whatever it made of them.

@@ -6,6 +6,7 @@
 #include "platform/TimeScale.h"
 
 #include "QOVAFocus.h"
+#include "../QOVAPageFocus.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -376,6 +377,13 @@ void ITSwitch::mouseReleaseEvent(QMouseEvent *event)
     m_dragged = false;
     m_draggingTowardsOn = false;
     flipByUser(state);
+}
+
+bool ITSwitch::focusNextPrevChild(bool next)
+{
+    if (QOVAPageFocus::keepsFocusWhenDisabled(this))
+        return true;
+    return QAbstractButton::focusNextPrevChild(next);
 }
 
 void ITSwitch::keyPressEvent(QKeyEvent *event)

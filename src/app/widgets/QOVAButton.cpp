@@ -40,6 +40,13 @@ QOVAClickable::QOVAClickable(QWidget *parent)
     setForegroundRole(QPalette::WindowText);
 }
 
+bool QOVAClickable::focusNextPrevChild(bool next)
+{
+    if (QOVAPageFocus::keepsFocusWhenDisabled(this))
+        return true;
+    return QAbstractButton::focusNextPrevChild(next);
+}
+
 void QOVAClickable::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
@@ -217,7 +224,10 @@ QRectF QOVAButton::titleRect() const
     // middle (its letters as far from the top line as from the bottom one).
     const double low = m_borderWidth > 0 ? 0.0 : 2.0;
     const double y = std::max(0.0, std::min((h - text.height()) * 0.5 + low, h - m_borderWidth - text.height()));
-    const double x = m_textAlignment == 0 ? 0.0 : (w - text.width()) * 0.5 + 1;
+    // At the left, clear of the focus ring (its lines take the 3.5 points
+    // along the edge), which would cut the first letter; textLength() leaves
+    // as much room at the right.
+    const double x = m_textAlignment == 0 ? kTitleInset : (w - text.width()) * 0.5 + 1;
     return QRectF(QPointF(x, y), text);
 }
 

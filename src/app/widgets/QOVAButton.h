@@ -49,6 +49,9 @@ protected:
     // a click on release). The arrows are not Tab here: a widget of a group
     // moves in it, any other leaves them to its parent.
     void keyPressEvent(QKeyEvent *event) override;
+    // Disabled with the focus while its request is out, it keeps the focus
+    // (QOVAPageFocus::setUsable).
+    bool focusNextPrevChild(bool next) override;
     // Only the focus ring; a widget with a look of its own draws it first.
     void paintEvent(QPaintEvent *event) override;
     // The kit's ring inside bounds while the widget shows the focus.
@@ -117,6 +120,8 @@ public:
 
     // The width the title needs: its width in the title font plus 10.
     double textLength() const;
+    // Where a title at the left starts: clear of the focus ring.
+    static constexpr double kTitleInset = 4.0;
 
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }

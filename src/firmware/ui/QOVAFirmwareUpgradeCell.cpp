@@ -464,8 +464,8 @@ void QOVAFirmwareUpgradeCell::paintEvent(QPaintEvent *event)
 }
 
 // A screen reader meets the row at its buttons: each is named with the
-// device ("Update Room42") and carries the row's versions and state
-// ("Installed", its date, or why it failed) as its description; the row
+// device ("Update Room42") and carries the row's versions and state (as
+// "Checking" or why a check failed, never an update's end) as its description; the row
 // itself and its progress bar are named by the device, the row described
 // so too. An Update that asks for the device's password (its lock) says so
 // first.
@@ -484,7 +484,12 @@ void QOVAFirmwareUpgradeCell::describeForReaders()
     if (!m_failedView->isHidden())
         state << m_failedView->textLabel()->stringValue().trimmed();
     state.removeAll(QString());
-    const QString description = state.join(QStringLiteral(", "));
+    m_stateText = state.join(QStringLiteral(", "));
+    // The end of an update (installed, or what became of it) is told once,
+    // by the page (sayUpdateEnd); a description that carried it would be
+    // said again as the focus meets the row or one of its buttons.
+    const bool ended = m_updateModel && (m_updateModel->upgradeState == 7 || m_updateModel->upgradeState == 8);
+    const QString description = ended ? m_versionLabel->stringValue().trimmed() : m_stateText;
     QOVAAccessibility::setNameAndDescription(this, device, description);
     const bool locked = m_lockShown.value_or(false) && !m_updateButton->imageView()->isHidden();
     for (QOVAButton *button : {m_updateButton, m_localUpdateButton, m_cancelButton}) {

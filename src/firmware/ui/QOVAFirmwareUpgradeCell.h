@@ -63,6 +63,10 @@ public:
     QOVAFirmwareStatusView *statusView() const { return m_statusView; }
     QOVAUpgradeFailedTipView *failedView() const { return m_failedView; }
 
+    // What the row shows of its state, whole: its versions, its status
+    // ("Installed" and its date) or why it failed.
+    QString stateText() const { return m_stateText; }
+
     static QString downloadText(double progress, double totalSize);
     // The name the row shows for its device (without the serial number).
     static QString shownName(const QOVAFirmwareModel &row);
@@ -99,4 +103,5 @@ private:
     // The pictures set now: each is read again only when it changes.
     QString m_shownImage;
     std::optional<bool> m_lockShown;
+    QString m_stateText;
 };

@@ -284,8 +284,8 @@ void QOVAFirmwareViewController::sayUpdateEnd(const QOVAFirmwareModelRef &model)
     const bool installed = model->upgradeState == 7;
     QString state = installed ? qtTrId("STRING_INSTALLED") : QOVAFirmwareUpgradeCell::failureWords(*model);
     if (auto *cell = qobject_cast<QOVAFirmwareUpgradeCell *>(viewAtRow(indexOfRow(model)));
-        cell && !cell->accessibleDescription().isEmpty())
-        state = cell->accessibleDescription();
+        cell && !cell->stateText().isEmpty())
+        state = cell->stateText();
     // Every failed end of an update keeps what became of it.
     std::optional<QOVAFailure> failure;
     if (!installed) {

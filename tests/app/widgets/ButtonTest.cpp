@@ -5,6 +5,7 @@
 
 #include "WidgetTestSupport.h"
 
+#include <QtMath>
 #include <QFontMetricsF>
 #include <QSignalSpy>
 
@@ -123,7 +124,7 @@ TEST(QOVAButtonText, TextLengthIsTheTitleWidthPlusTen)
     EXPECT_GT(button.textLength(), width + 10.0);
 }
 
-TEST(QOVAButtonText, TitleIsCentredOrAtTheLeftEdgeAndTwoPointsLow)
+TEST(QOVAButtonText, TitleIsCentredOrAtTheLeftClearOfTheRingAndTwoPointsLow)
 {
     QOVAButton button;
     button.resize(200, 40);
@@ -132,9 +133,14 @@ TEST(QOVAButtonText, TitleIsCentredOrAtTheLeftEdgeAndTwoPointsLow)
     QRectF r = button.titleRect();
     EXPECT_DOUBLE_EQ(r.x(), (200 - text.width()) * 0.5 + 1);
     EXPECT_DOUBLE_EQ(r.y(), (40 - text.height()) * 0.5 + 2);
+    // At the left, clear of the focus ring on either side (its lines take
+    // 3.5 points along the edge) in a button as wide as textLength() (the
+    // network page's "Ethernet IPv4 settings" lost its first letter to it).
     button.setTextAlignment(0);
+    button.resize(qCeil(button.textLength()), 20);
     r = button.titleRect();
-    EXPECT_DOUBLE_EQ(r.x(), 0.0);
+    EXPECT_GE(r.left(), 3.5);
+    EXPECT_LE(r.right(), button.width() - 3.5);
 }
 
 TEST_F(ButtonFixture, CornerImageSitsBottomRightAndLetsClicksThrough)

@@ -99,13 +99,20 @@ TEST_F(FirmwarePageFixture, UpdatesARowAndTheLocalFileWindowByKeys)
         return row && main->focusWidget() == row->localUpdateButton();
     }))
         << "after the update the focus is on " << qPrintable(keyboard::describe(main->focusWidget()));
-    // Installed: the row's remaining button tells the state and its date.
+    // Installed: the row's remaining button tells the version; the end
+    // itself is told once, by the toast, never again as a description the
+    // focus meets (the row's own included).
     main->activateWindow();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == main; }));
     ASSERT_TRUE(keyboard::tabTo(cell(pirok)->localUpdateButton())) << "Tab never reaches the row's local update";
     EXPECT_TRUE(readOut(QAccessible::Name).endsWith(device)) << qPrintable(readOut(QAccessible::Name));
-    EXPECT_TRUE(readOut(QAccessible::Description).contains(qtTrId("STRING_INSTALLED")))
+    EXPECT_TRUE(readOut(QAccessible::Description).contains(QStringLiteral("12.0.4")))
         << qPrintable(readOut(QAccessible::Description));
+    for (QWidget *w : {static_cast<QWidget *>(cell(pirok)), static_cast<QWidget *>(cell(pirok)->localUpdateButton()),
+                       static_cast<QWidget *>(cell(pirok)->updateButton())}) {
+        const QString description = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+        EXPECT_FALSE(description.contains(qtTrId("STRING_INSTALLED"))) << qPrintable(description);
+    }
 
     for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
         main->activateWindow();

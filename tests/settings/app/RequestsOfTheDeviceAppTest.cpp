@@ -2,7 +2,8 @@
 // was asked on: its end comes after the user has gone elsewhere (the device
 // list, the firmware page, another device's page), and is told there, under
 // the name of the device it was asked of, as that device was named when it
-// was asked; what it changed shows everywhere the device is shown.
+// was asked (a rename it took: as it is named now); what it changed shows
+// everywhere the device is shown.
 //
 // Two video bars of one family, "Alpha" and "Beta": each request is asked
 // on Alpha, its answer held back by the device (`hold-reply`), the user
@@ -28,6 +29,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <string_view>
 
 #include <functional>
 #include <mutex>
@@ -246,10 +249,12 @@ TEST_F(RequestsOfTheDevice, TheLateEndIsToldUnderTheDeviceItWasAskedOfWhereverTh
         const bool told = waitUntil([&] { return toasts.has(row.success, row.told); });
         EXPECT_TRUE(told) << qPrintable(toasts.describe());
         EXPECT_TRUE(runPostedEvents());
-        // Told once, under Alpha (as it was named when asked), and read so.
+        // Told once, under Alpha (as it was named when asked), and read so;
+        // a rename the device took, under the name it took.
         if (told) {
-            EXPECT_EQ(toasts.subjectsOf(row.told), QStringList{kAlpha});
-            EXPECT_EQ(toasts.namesOf(row.told), QStringList{kAlpha + QStringLiteral(": ") + row.told});
+            const QString subject = row.request == std::string_view("General Save") ? row.shownName : kAlpha;
+            EXPECT_EQ(toasts.subjectsOf(row.told), QStringList{subject});
+            EXPECT_EQ(toasts.namesOf(row.told), QStringList{subject + QStringLiteral(": ") + row.told});
         }
         EXPECT_TRUE(waitUntil([&] { return row.holds(alpha); }));
         EXPECT_TRUE(waitUntil([&] { return listedName(serial) == row.shownName; })) << qPrintable(listedName(serial));
@@ -393,12 +398,12 @@ TEST_F(RequestsOfTheDevice, ASaveUnderWayHoldsItsControlOnAPageMadeAgain)
     ASSERT_TRUE(answeredSoFar(QStringLiteral("ORAGAIN")));
     EXPECT_EQ(count(alpha, QStringLiteral("general"), "PUT"), 1);
 
-    // The device answers: told once under Alpha, and the Save is free for
-    // the change typed meanwhile.
+    // The device answers: told once under the name it took, and the Save
+    // is free for the change typed meanwhile.
     late->release(*alpha.device);
     ASSERT_TRUE(waitUntil([&] { return toasts.has(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }))
         << qPrintable(toasts.describe());
-    EXPECT_EQ(toasts.subjectsOf(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")), QStringList{kAlpha});
+    EXPECT_EQ(toasts.subjectsOf(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")), QStringList{QStringLiteral("Atrium")});
     ASSERT_TRUE(waitUntil([&] { return again->saveButton()->isEnabled(); }));
     click(again->saveButton());
     EXPECT_TRUE(waitUntil([&] {
