@@ -125,6 +125,9 @@ public:
     // flash reports the first progress (the device ready for its first
     // block) the row shows no progress and says it waits for the device.
     bool waitingForUpdateMode = false;
+    // A redraw of the row's progress is due (QOVAFirmwareViewController::
+    // redrawProgress): later reports until then are shown by that one.
+    bool progressRedrawDue = false;
     // A remote control's video bar (kept alive by the remote's row), and a
     // video bar's remote control (empty once no list holds that row).
     QOVAFirmwareModelRef relativeDeviceModel;

@@ -1191,11 +1191,11 @@ void QOVAFirmwareViewController::localUpdateChanged(const QOVAFirmwareModelRef &
                 redrawRow(remote);
                 upgrade_checkUpdateGroup(remote);
             }
-        } else {
-            row->waitingForUpdateMode = false;
+            row->progress = progress;
+            redrawRow(row);
+            return;
         }
-        row->progress = progress;
-        redrawRow(row);
+        redrawProgress(row, progress);
         return;
     case QOVAManualUpdateWindow::Stage::Succeeded:
     case QOVAManualUpdateWindow::Stage::Failed:

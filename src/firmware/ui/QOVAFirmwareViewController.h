@@ -245,6 +245,14 @@ private:
     // remote control took the firmware (its upgrade request's end, or the
     // video bar's report of an error of its own).
     void readRemoteVersionAfterNotKnown(const QOVAFirmwareModelRef &model);
+    // Shows a progress the row's update reported: a flash reports each
+    // block the device took, hundreds a second for a small image. Shown at
+    // once when the row's state changes with it (its first progress), else
+    // at most once a kProgressRedrawMs: each showing tells a screen reader
+    // of the bar's value and its text, and an Update All of a few rows
+    // told each block would flood it, which then drops the updates' ends.
+    void redrawProgress(const QOVAFirmwareModelRef &model, double progress);
+    static constexpr int kProgressRedrawMs = 250;
     void readRemoteVersionAgain(const QOVAFirmwareModelRef &model, const QOVAActionTicket &ticket, int attempt);
     void removeFromUpdating(const QOVAFirmwareModelRef &model);
     // A local-file update window's flash of the row's device moved on.

@@ -497,10 +497,7 @@ void QOVAFirmwareViewController::flashRows(const QList<QOVAFirmwareModelRef> &ro
                 onMain([self, row, value] {
                     if (row->upgradeState != 6)
                         return;
-                    // Progress comes once the device is in update mode.
-                    row->waitingForUpdateMode = false;
-                    row->progress = value;
-                    self->redrawRow(row);
+                    self->redrawProgress(row, value);
                 }, false);
             },
             [self, row, onMain](const QString &reportedVersion) {
@@ -656,6 +653,31 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
             self->setDeviceListStatus(0, model->serialNumber);
             QOVA_LOG(INFO, UI, "Upgrade remote control failed.");
         });
+}
+
+void QOVAFirmwareViewController::redrawProgress(const QOVAFirmwareModelRef &model, double progress)
+{
+    model->progress = progress;
+    // Progress comes once the device is in update mode: the row leaves its
+    // waiting words at once.
+    if (model->waitingForUpdateMode) {
+        model->waitingForUpdateMode = false;
+        model->progressRedrawDue = false;
+        redrawRow(model);
+        return;
+    }
+    if (model->progressRedrawDue)
+        return;
+    model->progressRedrawDue = true;
+    QPointer<QOVAFirmwareViewController> self(this);
+    QTimer::singleShot(kProgressRedrawMs, this, [self, model] {
+        if (!self || !model->progressRedrawDue)
+            return;
+        model->progressRedrawDue = false;
+        // (An end since then drew the row itself.)
+        if (model->upgradeState == 6)
+            self->redrawRow(model);
+    });
 }
 
 void QOVAFirmwareViewController::readRemoteVersionAfterNotKnown(const QOVAFirmwareModelRef &model)
