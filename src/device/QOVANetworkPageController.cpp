@@ -2,7 +2,6 @@
 
 #include "QOVADevicePageController.h"
 
-#include "QOVAAccessibility.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
 #include "log/log.h"
@@ -124,18 +123,13 @@ void QOVANetworkPageController::restartPoll()
         m_networkPage->restartNetworkTimer();
 }
 
-QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks(bool said)
+QOVASettingsPageController::WriteHooks QOVANetworkPageController::hooks()
 {
     QPointer<QOVANetworkPageController> self(this);
     WriteHooks hooks;
-    hooks.saved = [self, said](const QJsonObject &) {
-        if (!self)
-            return;
-        self->restartPoll();
-        if (said)
-            QOVAAccessibility::announce(self->m_networkPage ? static_cast<QWidget *>(self->m_networkPage)
-                                                            : QOVANotificationWindow::hostWindow(),
-                                        qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
+    hooks.saved = [self](const QJsonObject &) {
+        if (self)
+            self->restartPoll();
     };
     hooks.notSaved = [self] {
         if (self)
@@ -156,7 +150,7 @@ void QOVANetworkPageController::writeMode(const QString &mode)
 void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 {
     m_statusRead.stop();
-    const bool sent = write(RecordIPv4, QOVAUserRequest::NetworkIPv4Save, change, hooks(true));
+    const bool sent = write(RecordIPv4, QOVAUserRequest::NetworkIPv4Save, change, hooks());
     if (!sent)
         restartPoll();
 }
@@ -164,7 +158,7 @@ void QOVANetworkPageController::writeIPv4(const QJsonObject &change)
 void QOVANetworkPageController::write8021X(const QJsonObject &change)
 {
     m_statusRead.stop();
-    const bool sent = write(Record8021X, QOVAUserRequest::Network8021XSave, change, hooks(true));
+    const bool sent = write(Record8021X, QOVAUserRequest::Network8021XSave, change, hooks());
     if (!sent)
         restartPoll();
 }

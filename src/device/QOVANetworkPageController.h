@@ -69,9 +69,8 @@ private:
     using ModelBlock = std::function<void(const NetworkInfoModel &model)>;
     void requestStatus(const QOVAActionTicket &ticket, const ModelBlock &done, const QOVAFailureBlock &failed);
     void restartPoll();
-    // said: a save of a window (IPv4, 802.1X), which shows no toast, is
-    // said to a screen reader once done.
-    WriteHooks hooks(bool said = false);
+    // The page's part in a write's ends: the status poll goes on.
+    WriteHooks hooks();
 
     QPointer<QOVANetworkView> m_networkPage;
     QOVAActionLine m_statusRead;

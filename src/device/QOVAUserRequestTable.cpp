@@ -654,6 +654,9 @@ std::vector<Row> makeRows()
     for (R request : {R::NetworkIPv4Save, R::Network8021XSave}) {
         const bool ipv4 = request == R::NetworkIPv4Save;
         Row row = make(request, ipv4 ? "IPv4 Save" : "802.1X Save");
+        // Its window is gone by the end: the save is shown and said by its
+        // toast, under the device.
+        row.doneText = saved;
         row.logs = lines("Connect NetworkStatus Success, %s", "Connect NetworkStatus Failure, reason is %s");
         row.readsFirst = true;
         row.read = networkRecord(ipv4 ? QOVANetworkPageController::RecordIPv4 : QOVANetworkPageController::Record8021X);

@@ -175,6 +175,10 @@ TEST_F(StepEndsFixture, EachStepByKeysEndsHeardAndSeen)
     };
     const auto savedSaid = [] { return QStringList{qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")}; };
     const auto networkWindowGone = [&] { return !networkWindow || !networkWindow->isVisible(); };
+    // The window's save is seen too, once its window is gone.
+    const auto networkWindowSaved = [&] {
+        return networkWindowGone() && toastHolds(qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED"));
+    };
 
     const KeyStep steps[] = {
         {"Return in the empty first field of a fresh signing request",
@@ -291,10 +295,10 @@ TEST_F(StepEndsFixture, EachStepByKeysEndsHeardAndSeen)
          Qt::Key_Return, nullptr, savedSaid, [&] { return !camera->settingWindow(); }},
         {"Return in the camera's IPv4 window",
          [&] { return openFromNetworkPage(&QOVANetworkView::ethernetIPV4SettingButton, "QOVAIPV4Window"); },
-         Qt::Key_Return, nullptr, savedSaid, networkWindowGone},
+         Qt::Key_Return, nullptr, savedSaid, networkWindowSaved},
         {"Return in the camera's 802.1X window",
          [&] { return openFromNetworkPage(&QOVANetworkView::ethernetSecuritySettingButton, "QOVA8021xEthernetWindow"); },
-         Qt::Key_Return, nullptr, savedSaid, networkWindowGone},
+         Qt::Key_Return, nullptr, savedSaid, networkWindowSaved},
         {"Return in the set-up's password, the licence terms not accepted",
          [&]() -> QWidget * {
              delegate()->showDeviceController(delegate()->deviceListController());
