@@ -480,8 +480,23 @@ void QOVADeviceRequests::forgetDeparture(const QString &serialNumber)
 
 bool QOVADeviceRequests::readFirstFailed(const Ended &end)
 {
-    return end.end == End::NotSent && QOVAUserRequestTable::row(end.request).readsFirst && end.read.isEmpty()
-           && end.failure.cause() != QOVAFailure::Cause::HeldBehind && !end.failure.isDeparture();
+    if (end.end != End::NotSent || !QOVAUserRequestTable::row(end.request).readsFirst || !end.read.isEmpty())
+        return false;
+    switch (end.failure.words()) {
+    case QOVAFailure::Words::Refusal:
+    case QOVAFailure::Words::DeviceError:
+    case QOVAFailure::Words::NoAnswer:
+    case QOVAFailure::Words::Unreadable:
+    case QOVAFailure::Words::NotSent:
+        return true;
+    // Held behind an unanswered request, gone with the device, or ended by
+    // the application or the user: each is told in its own words.
+    case QOVAFailure::Words::HeldBehind:
+    case QOVAFailure::Words::Departure:
+    case QOVAFailure::Words::Silent:
+        return false;
+    }
+    return false;
 }
 
 QOVADeviceRequests::End QOVADeviceRequests::endOf(const QOVAFailure &failure)
