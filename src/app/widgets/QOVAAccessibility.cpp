@@ -476,6 +476,13 @@ Arrival &lastArrival()
     return arrival;
 }
 
+// Whether a window of the application has the keys (the user is not in
+// another program).
+bool applicationHasKeys()
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow();
+}
+
 // What the application said while the user was in another program (a
 // screen reader speaks a notification wherever the keys are), or said
 // before the keys went there with no key or click of the user's in the
@@ -563,10 +570,7 @@ private:
         });
     }
 
-    static bool applicationHasKeys()
-    {
-        return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow();
-    }
+    static bool applicationHasKeys() { return ::applicationHasKeys(); }
 
     void afterFocus(std::function<void()> then)
     {
@@ -790,6 +794,16 @@ void announce(QWidget *near, const QString &text, QObject *until)
     QString said = text.trimmed();
     if (!window || said.isEmpty())
         return;
+    // A window that turns into what it says (an alert: a refusal, named by
+    // its first text) while the user is in another program says it as the
+    // user comes back to it: the screen reader reads its name then, with
+    // its focused control. Told now, it would be read in the other program
+    // and be old news on coming back.
+    if (!applicationHasKeys() && window != QApplication::activeWindow()) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(window);
+        if (iface && iface->text(QAccessible::Name).trimmed() == said)
+            return;
+    }
     const Arrival &arrival = lastArrival();
     if (arrival.page && (arrival.page == near || arrival.page->isAncestorOf(near)) && !said.startsWith(arrival.title))
         said = qtTrId("STRING_SAID_ON_PAGE").arg(arrival.title, said);
