@@ -648,8 +648,64 @@ private:
 // that has it) is told by the toolkit as a focus on that item all the same:
 // a screen reader moves there and reads it, wherever the keys are. Only a
 // focus the view has is passed on.
+// A window that waits for the user (QOVAAccessibility::setWaitingForTheUser):
+// Waiting while the user is in another program, then ShownAnew until it
+// takes the keys anew.
+constexpr const char *kQuietProperty = "qova_quiet_while_waiting";
+enum Quiet { NotQuiet, Waiting, ShownAnew };
+
+Quiet quietOf(const QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return NotQuiet;
+    return Quiet(static_cast<const QWidget *>(object)->window()->property(kQuietProperty).toInt());
+}
+
+// Keeps a waiting window's taking and losing the keys from the toolkit's
+// accessibility bridge, which tells a screen reader of them from a filter
+// of its own on the application: this one goes in front of it. The window
+// shown anew tells of the keys as it takes them again, and is heard as
+// usual from then on.
+class QuietWindows : public QObject {
+public:
+    static void watchFirst()
+    {
+        static QPointer<QuietWindows> shared;
+        if (!shared)
+            shared = new QuietWindows;
+        qApp->removeEventFilter(shared);
+        qApp->installEventFilter(shared);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
+            || !watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+            return false;
+        const Quiet quiet = quietOf(watched);
+        if (quiet == ShownAnew && event->type() == QEvent::WindowActivate) {
+            watched->setProperty(kQuietProperty, NotQuiet);
+            return false;
+        }
+        return quiet != NotQuiet;
+    }
+
+private:
+    QuietWindows()
+        : QObject(qApp)
+    {
+    }
+};
+
 void passUpdate(QAccessibleEvent *event)
 {
+    // (QOVAAccessibility::setWaitingForTheUser: what a waiting window's
+    // controls do, its focus and its text selected as it shows, is read
+    // with the window as it takes the keys.)
+    if (quietOf(event->object()) != NotQuiet && event->type() != QAccessible::ObjectShow
+        && event->type() != QAccessible::ObjectHide && event->type() != QAccessible::NameChanged)
+        return;
     if (event->type() == QAccessible::Focus) {
         auto *view = qobject_cast<QAbstractItemView *>(event->object());
         if (view && !view->hasFocus())
@@ -690,6 +746,19 @@ void install()
             app->installEventFilter(ender);
         }
     });
+}
+
+void setWaitingForTheUser(QWidget *window, bool waiting)
+{
+    if (!window)
+        return;
+    const Quiet quiet = quietOf(window);
+    if (waiting && quiet != Waiting) {
+        window->setProperty(kQuietProperty, Waiting);
+        QuietWindows::watchFirst();
+    } else if (!waiting && quiet == Waiting) {
+        window->setProperty(kQuietProperty, ShownAnew);
+    }
 }
 
 void setListRow(QWidget *row)
