@@ -119,6 +119,13 @@ def rows(home):
           "window:The recording has ended", "focus:File name", "away:Save the audio test file",
           "once:Save the audio test file", "key:Escape", "window:Discard", "tabto:Discard", "key:Return",
           "focus:Start Test"]),
+        # Orca follows the user into a program it reads, and back.
+        ("A chooser opened while the user is in a program Orca reads is named once as the user comes back",
+         ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take-heard",
+          "release:", "opens:Save the audio test file", "other:keeps", "other:back",
+          "window:The recording has ended", "focus:File name", "away:Save the audio test file",
+          "once:Save the audio test file", "key:Escape", "window:Discard", "tabto:Discard", "key:Return",
+          "focus:Start Test"]),
         ("An end told while the user is in another program is said again, once, as the user comes back",
          ["key:shift+Tab", "focus:Audio Test", "downto:Logs", "key:Return", "name:Download System Log",
           "tabto:Download System Log", "key:Return", "window:Save", "focus:File name", "hold:GET system_log",
@@ -202,11 +209,12 @@ class Row(TableRow):
             self.player.catch_up()
             press(value)
             return None
-        if kind == "other" and value == "take":
-            # (The user comes back from it, then goes to another program anew.)
+        if kind == "other" and value in ("take", "take-heard"):
+            # (The user comes back from it, then goes to another program
+            # anew; take-heard: one Orca reads.)
             if self.other:
                 self.other.stop()
-            self.other, failed = take_keys(self.session)
+            self.other, failed = take_keys(self.session, heard=value == "take-heard")
             if failed:
                 return failed
             self.away_at = self.player.orca.length()
