@@ -152,18 +152,14 @@ class OtherProgram:
 
 
 class HeardProgram(OtherProgram):
-    """Another program a screen reader reads (a GTK window with a text
-    field, as Orca's own toolkit is there wherever Orca is): Orca follows
-    the keys into it and back."""
+    """Another program a screen reader reads (zenity's entry dialog, a GTK
+    window): Orca follows the keys into it and back."""
 
     def __init__(self, work):
         self.out = os.path.join(work, "heard.out")
-        program = ("import gi\ngi.require_version('Gtk', '3.0')\nfrom gi.repository import Gtk\n"
-                   "w = Gtk.Window(title='elsewhere')\nw.add(Gtk.Entry())\nw.move(900, 700)\n"
-                   "w.connect('destroy', Gtk.main_quit)\nw.show_all()\nGtk.main()\n")
         with open(self.out, "w") as out:
-            self.process = subprocess.Popen(["/usr/bin/python3", "-c", program], stdout=out,
-                                            stderr=subprocess.STDOUT)
+            self.process = subprocess.Popen(["zenity", "--entry", "--title", "elsewhere", "--text", "Somewhere else"],
+                                            stdout=out, stderr=subprocess.STDOUT)
         self.window = None
         self.barriers = 0
         self.x11 = x11_library()
@@ -190,7 +186,10 @@ def take_keys(session, heard=False):
     """The user goes to another program: another X client takes the keys
     and no window of the application stays active; heard: one the screen
     reader reads. (The program, None), or (the program, what went wrong)."""
-    other = (HeardProgram if heard else OtherProgram)(session.work)
+    try:
+        other = (HeardProgram if heard else OtherProgram)(session.work)
+    except OSError as e:
+        return None, "the other program did not start (scripts/install-deps.sh installs xev and zenity): %s" % e
     if not wait_for(other.started, STEP_LIMIT_S):
         return other, "the other program's window never came"
     if not wait_for(other.has_keys, STEP_LIMIT_S):
