@@ -643,11 +643,6 @@ private:
     }
 };
 
-// An item view whose current item changes while it does not have the focus
-// (a file chooser's list of places, as its folder loads behind the field
-// that has it) is told by the toolkit as a focus on that item all the same:
-// a screen reader moves there and reads it, wherever the keys are. Only a
-// focus the view has is passed on.
 // A window that waits for the user (QOVAAccessibility::setWaitingForTheUser):
 // Waiting while the user is in another program, then ShownAnew until it
 // takes the keys anew.
@@ -698,6 +693,11 @@ private:
     }
 };
 
+// An item view whose current item changes while it does not have the focus
+// (a file chooser's list of places, as its folder loads behind the field
+// that has it) is told by the toolkit as a focus on that item all the same:
+// a screen reader moves there and reads it, wherever the keys are. Only a
+// focus the view has is passed on.
 void passUpdate(QAccessibleEvent *event)
 {
     // (QOVAAccessibility::setWaitingForTheUser: what a waiting window's
