@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-scxml-dev qt6-svg-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-qpa-plugins libgl-dev
   libxcb1-dev libudev-dev libusb-1.0-0-dev libssl-dev
-  fonts-liberation xvfb xauth x11-utils dbus-daemon at-spi2-core python3-pyatspi orca openbox
+  fonts-liberation xvfb xauth x11-utils dbus-daemon at-spi2-core python3-pyatspi orca openbox zenity
   mutter qt6-wayland
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   umockdev libumockdev-dev nginx-light openssl dfu-util libspdlog-dev clang lld

@@ -1,6 +1,7 @@
 #include "QOVADialog.h"
 
 #include "AppDelegate.h"
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAPageFocus.h"
 #include "WindowCompositing.h"
@@ -501,6 +502,7 @@ bool QOVADialog::modalOnceOurs(QDialog *dialog, bool takesKeys)
 {
     const bool waits = takesKeys && !applicationHasKeys() && QGuiApplication::platformName() == QLatin1String("xcb");
     dialog->setProperty(kModalOnceOursProperty, waits);
+    QOVAAccessibility::setWaitingForTheUser(dialog, waits);
     if (waits && !dialog->findChild<QObject *>(QLatin1String(kModalOnceOursProperty), Qt::FindDirectChildrenOnly)) {
         auto *watch = new QObject(dialog);
         watch->setObjectName(QLatin1String(kModalOnceOursProperty));
@@ -787,6 +789,7 @@ void QOVADialog::becomeModal(QDialog *dialog)
     if (!dialog->property(kModalOnceOursProperty).toBool() || !applicationHasKeys())
         return;
     dialog->setProperty(kModalOnceOursProperty, false);
+    QOVAAccessibility::setWaitingForTheUser(dialog, false);
     if (!dialog->isVisible())
         return;
     // A window's modality changes with its next show: hidden and shown again

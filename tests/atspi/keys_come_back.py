@@ -151,11 +151,45 @@ class OtherProgram:
         stop_process(self.process)
 
 
-def take_keys(session):
+class HeardProgram(OtherProgram):
+    """Another program a screen reader reads (zenity's entry dialog, a GTK
+    window): Orca follows the keys into it and back."""
+
+    def __init__(self, work):
+        self.out = os.path.join(work, "heard.out")
+        with open(self.out, "w") as out:
+            self.process = subprocess.Popen(["zenity", "--entry", "--title", "elsewhere", "--text", "Somewhere else"],
+                                            stdout=out, stderr=subprocess.STDOUT)
+        self.window = None
+        self.barriers = 0
+        self.x11 = x11_library()
+        self.display = self.x11.XOpenDisplay(None)
+
+    def started(self):
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True).stdout
+        found = re.search(r"(0x[0-9a-fA-F]+) \"elsewhere\"", tree)
+        self.window = int(found.group(1), 16) if found else None
+        return self.window
+
+    def has_keys(self):
+        """The keys go to its window or to one inside it."""
+        if self.window is None:
+            return False
+        keys = self.keys_window()
+        inside = subprocess.run(["xwininfo", "-id", str(self.window), "-tree"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True).stdout
+        return keys == self.window or ("%#x" % keys) in inside
+
+
+def take_keys(session, heard=False):
     """The user goes to another program: another X client takes the keys
-    and no window of the application stays active. (The program, None), or
-    (the program, what went wrong)."""
-    other = OtherProgram(session.work)
+    and no window of the application stays active; heard: one the screen
+    reader reads. (The program, None), or (the program, what went wrong)."""
+    try:
+        other = (HeardProgram if heard else OtherProgram)(session.work)
+    except OSError as e:
+        return None, "the other program did not start (scripts/install-deps.sh installs xev and zenity): %s" % e
     if not wait_for(other.started, STEP_LIMIT_S):
         return other, "the other program's window never came"
     if not wait_for(other.has_keys, STEP_LIMIT_S):

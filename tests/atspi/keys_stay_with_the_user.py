@@ -13,7 +13,10 @@ details asked for, the answer held back until the user is in the other
 program), and a chooser opened by a device's answer (the audio test's
 Save chooser, once its Stop is answered); that window has the keys once
 the user comes back, as the other program ends or by Alt+Tab to it (its
-file name then takes keys, and Orca names it). The collecting window of a log download is read, and
+file name then takes keys, and Orca names it). Such a chooser, and a
+window turned into an alert (a certificate the device refuses), are not
+said in the other program: Orca names them with their focused control as
+the user comes back, once. The collecting window of a log download is read, and
 takes Tab and Escape. A window closed leaves the accessibility tree. An end told while the user is in
 the other program (a log saved), or told just before the user went there with no key pressed since, is
 said again as the user comes back, once: not again on the next return.
@@ -60,6 +63,8 @@ BACK = ["other:leave", "focus:Halvex"]
 def rows(home):
     # A certificate authority's file the file chooser finds where it opens.
     shutil.copy(os.path.join(DATA, "ca.pem"), os.path.join(home, "ca.pem"))
+    # One the device refuses.
+    shutil.copy(os.path.join(DATA, "broken.pem"), os.path.join(home, "broken.pem"))
     # (what, steps)
     return [
         ("About gives the keys back to the control the user was on",
@@ -85,6 +90,13 @@ def rows(home):
           "hold:GET wifi_server_detail", "key:Return", "other:take", "release:", "shows:Certificate Details",
           "other:keeps", "other:leave", "window:Certificate Details", "focus:Close", "key:Escape", "focus:Lab Root CA",
           "tabto:Install"]),
+        # The window was open before the user left; it turns into an alert
+        # while the user is away.
+        ("A refusal told in a window while the user is in another program is said as the user comes back, not there",
+         ["key:Return", "focus:Type", "tabto:Choose File", "key:Return", "window:Open", "focus:File name",
+          "type:broken.pem", "key:Return", "focus:Choose File", "tabto:Install", "hold:PUT wifi_ca_cert", "key:Return",
+          "other:take", "release:", "opens:The device refused", "other:keeps", "other:back", "window:The device refused",
+          "focus:Close", "away:The device refused", "once:The device refused", "key:Return", "focus:Install"]),
         ("The device of an open window unplugged: the other program keeps the keys",
          ["key:Return", "focus:Type", "tabto:Choose File", "other:take", "unplug:ORKS3", "gone:Install",
           "other:keeps"]),
@@ -101,6 +113,19 @@ def rows(home):
           "release:", "shows:The recording has ended", "other:keeps", "other:back", "window:The recording has ended",
           "focus:File name", "key:Tab", "focus:*.tar", "key:shift+Tab", "focus:File name", "key:ctrl+a", "type:kept",
           "text:kept", "key:Escape", "window:Discard", "tabto:Discard", "key:Return", "focus:Start Test"]),
+        ("A chooser opened while the user is in another program is not said there; back by Alt+Tab it is, once",
+         ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take",
+          "release:", "opens:Save the audio test file", "other:keeps", "other:back",
+          "window:The recording has ended", "focus:File name", "away:Save the audio test file",
+          "once:Save the audio test file", "key:Escape", "window:Discard", "tabto:Discard", "key:Return",
+          "focus:Start Test"]),
+        # Orca follows the user into a program it reads, and back.
+        ("A chooser opened while the user is in a program Orca reads is named once as the user comes back",
+         ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take-heard",
+          "release:", "opens:Save the audio test file", "other:keeps", "other:back",
+          "window:The recording has ended", "focus:File name", "away:Save the audio test file",
+          "once:Save the audio test file", "key:Escape", "window:Discard", "tabto:Discard", "key:Return",
+          "focus:Start Test"]),
         ("An end told while the user is in another program is said again, once, as the user comes back",
          ["key:shift+Tab", "focus:Audio Test", "downto:Logs", "key:Return", "name:Download System Log",
           "tabto:Download System Log", "key:Return", "window:Save", "focus:File name", "hold:GET system_log",
@@ -127,7 +152,9 @@ class Row(TableRow):
         self.counted = None
         self.noted = None
         self.log_from = 0
-        # Where Orca's log stood as the user last came back.
+        # Where Orca's log stood as the user last went to the other
+        # program, and as the user last came back.
+        self.away_at = 0
         self.back_at = 0
         self.plugged = {"ORKS1", "ORKS2"}
 
@@ -182,13 +209,15 @@ class Row(TableRow):
             self.player.catch_up()
             press(value)
             return None
-        if kind == "other" and value == "take":
-            # (The user comes back from it, then goes to another program anew.)
+        if kind == "other" and value in ("take", "take-heard"):
+            # (The user comes back from it, then goes to another program
+            # anew; take-heard: one Orca reads.)
             if self.other:
                 self.other.stop()
-            self.other, failed = take_keys(self.session)
+            self.other, failed = take_keys(self.session, heard=value == "take-heard")
             if failed:
                 return failed
+            self.away_at = self.player.orca.length()
             # The pointer goes with the user, over the other program's
             # window: a window the application maps under where it was
             # is not entered by it.
@@ -265,6 +294,22 @@ class Row(TableRow):
             # title without the serial.
             self.noted = self.shown_serial()
             return None if self.noted else "no device page names its device"
+        if kind == "opens":
+            # A window of the application, opened (or renamed) while the
+            # other program has the keys.
+            if not wait_for(lambda: any(value in name for name in self.windows()), STEP_LIMIT_S):
+                return "no window named %r came" % value
+            return None
+        if kind == "away":
+            # Orca said nothing of it while the user was in the other
+            # program (checked once the user is back and Orca has named the
+            # focus: what the application sent before it has come; what
+            # Orca took in only after the user came back counts in once:).
+            self.player.catch_up(acts=False)
+            orca = self.session.orca
+            away = sum(1 for line in orca.spoken(self.away_at)[0] if value in line) - \
+                sum(1 for line in orca.spoken(self.back_at)[0] if value in line)
+            return "Orca said %r %d times while the user was in the other program" % (value, away) if away else None
         if kind in ("once", "none"):
             # Said once (none: not at all) since the user last came back,
             # once Orca has caught up (a key played after the coming back

@@ -476,6 +476,13 @@ Arrival &lastArrival()
     return arrival;
 }
 
+// Whether a window of the application has the keys (the user is not in
+// another program).
+bool applicationHasKeys()
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow();
+}
+
 // What the application said while the user was in another program (a
 // screen reader speaks a notification wherever the keys are), or said
 // before the keys went there with no key or click of the user's in the
@@ -563,10 +570,7 @@ private:
         });
     }
 
-    static bool applicationHasKeys()
-    {
-        return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow();
-    }
+    static bool applicationHasKeys() { return ::applicationHasKeys(); }
 
     void afterFocus(std::function<void()> then)
     {
@@ -639,6 +643,56 @@ private:
     }
 };
 
+// A window that waits for the user (QOVAAccessibility::setWaitingForTheUser):
+// Waiting while the user is in another program, then ShownAnew until it
+// takes the keys anew.
+constexpr const char *kQuietProperty = "qova_quiet_while_waiting";
+enum Quiet { NotQuiet, Waiting, ShownAnew };
+
+Quiet quietOf(const QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return NotQuiet;
+    return Quiet(static_cast<const QWidget *>(object)->window()->property(kQuietProperty).toInt());
+}
+
+// Keeps a waiting window's taking and losing the keys from the toolkit's
+// accessibility bridge, which tells a screen reader of them from a filter
+// of its own on the application: this one goes in front of it. The window
+// shown anew tells of the keys as it takes them again, and is heard as
+// usual from then on.
+class QuietWindows : public QObject {
+public:
+    static void watchFirst()
+    {
+        static QPointer<QuietWindows> shared;
+        if (!shared)
+            shared = new QuietWindows;
+        qApp->removeEventFilter(shared);
+        qApp->installEventFilter(shared);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
+            || !watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+            return false;
+        const Quiet quiet = quietOf(watched);
+        if (quiet == ShownAnew && event->type() == QEvent::WindowActivate) {
+            watched->setProperty(kQuietProperty, NotQuiet);
+            return false;
+        }
+        return quiet != NotQuiet;
+    }
+
+private:
+    QuietWindows()
+        : QObject(qApp)
+    {
+    }
+};
+
 // An item view whose current item changes while it does not have the focus
 // (a file chooser's list of places, as its folder loads behind the field
 // that has it) is told by the toolkit as a focus on that item all the same:
@@ -646,6 +700,12 @@ private:
 // focus the view has is passed on.
 void passUpdate(QAccessibleEvent *event)
 {
+    // (QOVAAccessibility::setWaitingForTheUser: what a waiting window's
+    // controls do, its focus and its text selected as it shows, is read
+    // with the window as it takes the keys.)
+    if (quietOf(event->object()) != NotQuiet && event->type() != QAccessible::ObjectShow
+        && event->type() != QAccessible::ObjectHide && event->type() != QAccessible::NameChanged)
+        return;
     if (event->type() == QAccessible::Focus) {
         auto *view = qobject_cast<QAbstractItemView *>(event->object());
         if (view && !view->hasFocus())
@@ -686,6 +746,19 @@ void install()
             app->installEventFilter(ender);
         }
     });
+}
+
+void setWaitingForTheUser(QWidget *window, bool waiting)
+{
+    if (!window)
+        return;
+    const Quiet quiet = quietOf(window);
+    if (waiting && quiet != Waiting) {
+        window->setProperty(kQuietProperty, Waiting);
+        QuietWindows::watchFirst();
+    } else if (!waiting && quiet == Waiting) {
+        window->setProperty(kQuietProperty, ShownAnew);
+    }
 }
 
 void setListRow(QWidget *row)
@@ -790,6 +863,16 @@ void announce(QWidget *near, const QString &text, QObject *until)
     QString said = text.trimmed();
     if (!window || said.isEmpty())
         return;
+    // A window that turns into what it says (an alert: a refusal, named by
+    // its first text) while the user is in another program says it as the
+    // user comes back to it: the screen reader reads its name then, with
+    // its focused control. Told now, it would be read in the other program
+    // and be old news on coming back.
+    if (!applicationHasKeys() && window != QApplication::activeWindow()) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(window);
+        if (iface && iface->text(QAccessible::Name).trimmed() == said)
+            return;
+    }
     const Arrival &arrival = lastArrival();
     if (arrival.page && (arrival.page == near || arrival.page->isAncestorOf(near)) && !said.startsWith(arrival.title))
         said = qtTrId("STRING_SAID_ON_PAGE").arg(arrival.title, said);

@@ -87,6 +87,13 @@ void readCurrentItemOnFocus(QAbstractItemView *view);
 // Tells assistive technology that the widget's description changed (a state
 // shown only in colour or by a mark, such as the update dot).
 void descriptionChanged(QWidget *widget);
+// A window that waits for the user, opened while the user is in another
+// program (QOVADialog::becomeModal), tells a screen reader nothing of its
+// controls or of its taking the keys: nothing of it is read in the other
+// program. Once it no longer waits (the user came back: it is shown anew),
+// it is heard as it takes the keys: its name, then its focused control,
+// once.
+void setWaitingForTheUser(QWidget *window, bool waiting);
 // Announces the widget as an alert (a toast).
 void announceAlert(QWidget *widget);
 // Says the text to a screen reader without showing it: a result, or what
