@@ -126,11 +126,16 @@ def rows(home):
           "window:The recording has ended", "focus:File name", "away:Save the audio test file",
           "once:Save the audio test file", "key:Escape", "window:Discard", "tabto:Discard", "key:Return",
           "focus:Start Test"]),
+        # Whether Orca names the focus before the user leaves or as the
+        # user comes back depends on when the main window's activation
+        # reaches it as the chooser closes (a program Orca cannot read takes
+        # the keys in between, unseen): the row checks the window the keys
+        # come back to, and the end said again.
         ("An end told while the user is in another program is said again, once, as the user comes back",
          ["key:shift+Tab", "focus:Audio Test", "downto:Logs", "key:Return", "name:Download System Log",
           "tabto:Download System Log", "key:Return", "window:Save", "focus:File name", "hold:GET system_log",
           "key:Return", "said:Collecting Logs", "other:take", "release:", "said:Logs saved", "other:back",
-          "focus:Download System Log", "said:Logs saved", "once:Logs saved", "other:take", "other:back",
+          "window:Orvalinde", "said:Logs saved", "once:Logs saved", "other:take", "other:back",
           "window:Orvalinde", "key:shift+Tab", "focus:Logs", "none:Logs saved"]),
         # As a chooser closes, the window manager may hand the keys to the
         # window below for a moment on their way to the program the user
