@@ -570,8 +570,6 @@ private:
         });
     }
 
-    static bool applicationHasKeys() { return ::applicationHasKeys(); }
-
     void afterFocus(std::function<void()> then)
     {
         QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
