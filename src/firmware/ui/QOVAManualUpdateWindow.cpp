@@ -181,14 +181,21 @@ void QOVAManualUpdateWindow::clickUpdateButton()
     adjustToSize(420, 160);
     m_progress->setValue(0);
     m_progress->setGeometry((420 - 168) / 2, (160 - 5) / 2, 168, 5);
-    m_progress->show();
-    m_updatingLabel->setStringValue(m_localDFU ? qtTrId("STRING_UPDATING") : qtTrId("STRING_PROCESSING"));
-    const int labelH = labelHeight(m_updatingLabel, 300);
-    m_updatingLabel->setGeometry(m_progress->x(), m_progress->y() - 9 - labelH, labelWidth(m_updatingLabel), labelH);
-    m_updatingLabel->show();
+    // Nothing is taken before the device is in update mode: until its first
+    // block the window says what it waits for, and shows no progress.
+    m_waitingForUpdateMode = true;
+    showProgressWords(qtTrId("STRING_WAITING_FOR_UPDATE_MODE"));
     if (m_flashObserver)
         m_flashObserver(Stage::Progress, 0, QString());
     startLocalUpdate();
+}
+
+void QOVAManualUpdateWindow::showProgressWords(const QString &words)
+{
+    m_updatingLabel->setStringValue(words);
+    const int labelH = labelHeight(m_updatingLabel, 300);
+    m_updatingLabel->setGeometry(m_progress->x(), m_progress->y() - 9 - labelH, labelWidth(m_updatingLabel), labelH);
+    m_updatingLabel->show();
 }
 
 void QOVAManualUpdateWindow::startLocalUpdate()
@@ -208,6 +215,12 @@ void QOVAManualUpdateWindow::startLocalUpdate()
             onMain([value](QOVAManualUpdateWindow *w) {
                 if (w->m_stage != Stage::Progress)
                     return;
+                // The device took its first block: it is in update mode.
+                if (w->m_waitingForUpdateMode) {
+                    w->m_waitingForUpdateMode = false;
+                    w->showProgressWords(w->m_localDFU ? qtTrId("STRING_UPDATING") : qtTrId("STRING_PROCESSING"));
+                    w->m_progress->show();
+                }
                 w->m_progress->setValue(int(std::lround(std::clamp(value, 0.0, 1.0) * 1000)));
                 if (w->m_flashObserver)
                     w->m_flashObserver(Stage::Progress, std::clamp(value, 0.0, 1.0), QString());

@@ -1,7 +1,9 @@
 #pragma once
 // Flashes one firmware file chosen on disk into one connected device: a
 // confirmation (title, tip, versions, Update and Cancel), a progress stage
-// while the file goes to the flashing queue, and a result (success or
+// while the file goes to the flashing queue (it says that it waits for the
+// device to restart until the device, in update mode, takes the first block,
+// then shows the share of the image the device took), and a result (success or
 // failure) whose Close leaves the page as it is after a success and returns
 // to the device list after a failure. While its flash runs the application
 // ignores the removals of the device it flashes (no other device's), so the
@@ -54,7 +56,11 @@ public:
     // success), on the main thread.
     using FlashObserver = std::function<void(Stage stage, double progress, const QString &reportedVersion)>;
     void setFlashObserver(FlashObserver observer) { m_flashObserver = std::move(observer); }
+    const FlashObserver &flashObserver() const { return m_flashObserver; }
     bool isLocalDFU() const { return m_localDFU; }
+    // The flash waits for the device in update mode: it has taken nothing
+    // yet, and the window shows no progress.
+    bool waitingForUpdateMode() const { return m_stage == Stage::Progress && m_waitingForUpdateMode; }
     // The window's flash of the device with that serial number is under way.
     bool isFlashing(const QString &serialNumber) const
     {
@@ -83,6 +89,8 @@ public:
 
 private:
     void startLocalUpdate();
+    // The progress stage's words, above where its bar is.
+    void showProgressWords(const QString &words);
     // reportedVersion: what the device reports once it runs again (empty
     // when it could not be read); shown as its current version.
     void updateSuccessLayout(const QString &reportedVersion);
@@ -102,6 +110,7 @@ private:
     QString m_localDFUSerial;
     QString m_updateSerial;
     Stage m_stage = Stage::Confirmation;
+    bool m_waitingForUpdateMode = false;
     FlashObserver m_flashObserver;
     // The flash the window started; its ends go with the window, and stop
     // when it closes.

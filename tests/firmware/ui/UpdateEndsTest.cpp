@@ -16,8 +16,11 @@
 #include "ToastRecorder.h"
 #include "firmware/ui/QOVAFirmwareListHeader.h"
 #include "firmware/ui/QOVAFirmwareUpgradeCell.h"
+#include "firmware/ui/QOVAManualUpdateWindow.h"
+#include "firmware/ui/QOVAOpenPanel.h"
 #include "firmware/ui/QOVAUpgradeFailedTipView.h"
 #include "sim/SimDevice.h"
+#include "support/DfuFileMaker.h"
 #include "support/SilentHttpsServer.h"
 #include "util/QOVAUserDefaults.h"
 
@@ -28,6 +31,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <condition_variable>
@@ -390,6 +395,91 @@ TEST_F(UpdateEnds, TheRowWaitsForItsDeviceInUpdateModeAndShowsProgressFromTheFir
         bus()->unplug(serial);
         ASSERT_TRUE(waitUntil([&] { return !row(serial); }));
     }
+}
+
+// The window of a flash from a file waits for its device in update mode as
+// the row does: it says so and shows no bar. In update mode it shows the
+// share of the image the device took: nothing before its first block, then
+// that block's share.
+TEST_F(UpdateEnds, TheFileWindowWaitsForItsDeviceInUpdateModeAndShowsTheShareTakenFromTheFirstBlock)
+{
+    if (m_skip)
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bar.dfu"));
+    ASSERT_TRUE(testsupport::writeFile(file, package(sim::Family::Orbrin, QStringLiteral("1.1.8"))));
+    QOVAOpenPanel::setChooser([&](QWidget *, const QString &, QOVAOpenPanel::Completion done) {
+        done(1, QStringList{file});
+    });
+    offer(2, QStringLiteral("1.1.6"));
+    const QString serial = QStringLiteral("ORM1");
+    const auto device = plugNamed(sim::Family::Orbrin, serial, QStringLiteral("Halvex"));
+    ASSERT_TRUE(device);
+    sim::SimDfuConfig config = dfuOf(serial)->config();
+    // Busy with its first block until the test lets it go.
+    config.busyTimeMs = 1;
+    config.holdBusy = std::make_shared<std::atomic<bool>>(true);
+    dfuOf(serial)->setConfig(config);
+    const auto detach = HeldDetach::install(*device, dfuOf(serial));
+    openPage();
+    const QOVAFirmwareModelRef r = row(serial);
+    ASSERT_TRUE(waitState(r, 1));
+    click(cell(r)->localUpdateButton());
+    QOVAManualUpdateWindow *window = manualUpdateWindow();
+    ASSERT_TRUE(window);
+    // Each progress the window tells (the page, which follows it, is told
+    // next), with the blocks the device held then.
+    std::vector<std::pair<double, size_t>> told;
+    window->setFlashObserver([&, pageObserver = window->flashObserver()](
+                                 QOVAManualUpdateWindow::Stage stage, double progress, const QString &version) {
+        if (stage == QOVAManualUpdateWindow::Stage::Progress)
+            told.emplace_back(progress, dfuOf(serial)->blocks().size());
+        if (pageObserver)
+            pageObserver(stage, progress, version);
+    });
+    shot(window, QStringLiteral("local_update_confirmation"));
+    click(window->updateButton());
+    ASSERT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Progress);
+    ASSERT_TRUE(waitUntil([&] { return detach->asked(); }));
+    ASSERT_TRUE(runPostedEvents());
+    // On its way to update mode: nothing taken, no bar, the waiting words.
+    EXPECT_TRUE(window->waitingForUpdateMode());
+    EXPECT_FALSE(window->updateProgressIndicator()->isVisible());
+    EXPECT_TRUE(window->updatingLabel()->isVisible());
+    EXPECT_EQ(window->updatingLabel()->stringValue(), qtTrId("STRING_WAITING_FOR_UPDATE_MODE"));
+    EXPECT_TRUE(dfuOf(serial)->blocks().empty());
+    shot(window, QStringLiteral("local_update_waiting_for_update_mode"));
+    detach->release();
+    // In update mode: the bar, under the window's own words.
+    ASSERT_TRUE(waitUntil([&] { return !window->waitingForUpdateMode(); }));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(window->updateProgressIndicator()->isVisible());
+    EXPECT_EQ(window->updatingLabel()->stringValue(), qtTrId("STRING_UPDATING"));
+    // The first block is in (the device is busy with it): its share shows.
+    ASSERT_TRUE(waitUntil([&] { return window->updateProgressIndicator()->value() > 0; }));
+    shot(window, QStringLiteral("local_update_first_block_taken"));
+    config.holdBusy->store(false);
+    ASSERT_TRUE(waitUntil([&] { return window->stage() != QOVAManualUpdateWindow::Stage::Progress; }));
+    EXPECT_EQ(window->stage(), QOVAManualUpdateWindow::Stage::Succeeded)
+        << qPrintable(window->resultLabel()->stringValue());
+    // Told: nothing before the first block (the start, the device in update
+    // mode), then the share of each block taken, the first of them that
+    // block's part of the image.
+    const std::vector<sim::SimDfuHandler::Block> blocks = dfuOf(serial)->blocks();
+    const double image = double(dfuOf(serial)->installedImage().size());
+    ASSERT_GE(blocks.size(), 2u);
+    const auto first = std::find_if(told.begin(), told.end(), [](const auto &t) { return t.first > 0; });
+    ASSERT_NE(first, told.end());
+    EXPECT_GE(first - told.begin(), 1);
+    for (auto it = told.begin(); it != first; ++it)
+        EXPECT_EQ(it->second, 0u) << "progress " << it->first << " told before the first block";
+    EXPECT_DOUBLE_EQ(first->first, double(blocks[0].data.size()) / image);
+    EXPECT_EQ(first->second, 1u);
+    for (auto it = first + 1; it != told.end(); ++it)
+        EXPECT_GT(it->first, (it - 1)->first);
+    EXPECT_DOUBLE_EQ(told.back().first, 1.0);
+    click(window->closeButton());
+    QOVAOpenPanel::setChooser(nullptr);
 }
 
 // The application quits while a device is flashed: the log says which
