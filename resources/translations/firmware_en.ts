@@ -71,6 +71,10 @@
         <source>Installing</source>
         <translation>Installing</translation>
     </message>
+    <message id="STRING_INSTALLING_ON_REMOTE">
+        <source>Installing on the remote control…</source>
+        <translation>Installing on the remote control…</translation>
+    </message>
     <message id="STRING_WAITING_FOR_UPDATE_MODE">
         <source>Waiting for the device to restart…</source>
         <translation>Waiting for the device to restart…</translation>

@@ -24,8 +24,8 @@ constexpr Bound kBounds[] = {
     {0, "audio_diagnostic_record_stop", K::Long, 350.0,
      "the answer waits for the recording under way to be saved", 350.0},
     {33, "remote_control_upgrade", K::Long, 600.0,
-     "the remote control takes its firmware over the radio: progress is shown over 60 s "
-     "and the answer may come minutes later",
+     "once the file is sent the video bar installs it on the remote control over the radio: "
+     "the answer may come minutes later",
      60.0},
 
     // Slow writes: the device applies the change before it answers.

@@ -112,8 +112,9 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     bool deadlinesDeferred = false;
     QOVAVoidBlock notificationBlock;
     QOVAProgressBlock progressBlock;
-    QOVABlockTimerRef progressTimer;
-    int progressCount = 1;
+    // Logs once a second while the video bar installs a remote control's
+    // upgrade, from the last report of its file to the upgrade's end.
+    QOVABlockTimerRef installingLogTimer;
 
     using Request = QOVAPendingRequests::Held;
 
@@ -122,9 +123,13 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     // have (a later frame, or a transfer that failed in a way that does not
     // say the device did not take it).
     enum class Sent { All, Nothing, Partly };
+    // Told after each report the device took: how many of the request's
+    // reports it has taken, of how many (main thread, the transfer lock
+    // held: it must not ask the device anything).
+    using Taken = std::function<void(size_t taken, size_t total)>;
     Sent requestDeivceUseDeviceInterface(const QByteArray &headBytes, const QByteArray *body,
-                                         uint8_t dataType);
-    Sent setIOHIDDeviceReport(const std::vector<Frame> &frames);
+                                         uint8_t dataType, const Taken &taken = {});
+    Sent setIOHIDDeviceReport(const std::vector<Frame> &frames, const Taken &taken = {});
 
     // A request about to be sent, filed (under the lock).
     struct Filed {
@@ -155,7 +160,8 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     // what frees an id a held request waits for: its dispatch releases them.
     void stopOverTimer(bool releaseAfter);
     void handleTimeoutEvent();
-    void startProgressTimer();
+    void startInstallingLog();
+    void stopInstallingLog();
 
     // The device has gone: what still waits ends without any callback
     // (main thread, or the thread that lets the interface go).
@@ -184,7 +190,7 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
 QOVAUSBDeviceHIDInterface::Impl::Sent
 QOVAUSBDeviceHIDInterface::Impl::requestDeivceUseDeviceInterface(const QByteArray &headBytes,
                                                                  const QByteArray *body,
-                                                                 uint8_t dataType)
+                                                                 uint8_t dataType, const Taken &taken)
 {
     std::vector<Frame> frames;
     if (!pduFormateEncapsulating(headBytes, body, dataType, &frames)) {
@@ -192,11 +198,11 @@ QOVAUSBDeviceHIDInterface::Impl::requestDeivceUseDeviceInterface(const QByteArra
                  (long long)headBytes.size(), body ? (long long)body->size() : 0LL);
         return Sent::Nothing;
     }
-    return setIOHIDDeviceReport(frames);
+    return setIOHIDDeviceReport(frames, taken);
 }
 
 QOVAUSBDeviceHIDInterface::Impl::Sent
-QOVAUSBDeviceHIDInterface::Impl::setIOHIDDeviceReport(const std::vector<Frame> &frames)
+QOVAUSBDeviceHIDInterface::Impl::setIOHIDDeviceReport(const std::vector<Frame> &frames, const Taken &taken)
 {
     if (!deviceRef)
         return Sent::Nothing;
@@ -210,6 +216,8 @@ QOVAUSBDeviceHIDInterface::Impl::setIOHIDDeviceReport(const std::vector<Frame> &
                                                                         : Sent::Partly;
         }
         QOVA_LOG(INFO, HID, "Can Set Report Success!");
+        if (taken)
+            taken(i + 1, frames.size());
     }
     return Sent::All;
 }
@@ -317,8 +325,17 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
     // (and stop the timer) before the send returns.
     if (overSeconds)
         startOverTimer(*overSeconds);
+    // A remote-control upgrade's progress is the share of its file's reports
+    // the video bar has taken, told as each is.
+    const bool remoteUpgrade = request.url == QLatin1String("remote_control_upgrade");
+    Taken taken;
+    if (remoteUpgrade && progressBlock) {
+        taken = [progress = progressBlock](size_t n, size_t total) {
+            progress(double(n) / double(total));
+        };
+    }
     const Sent sent = requestDeivceUseDeviceInterface(
-        request.head, request.body ? &*request.body : nullptr, request.dataType);
+        request.head, request.body ? &*request.body : nullptr, request.dataType, taken);
     if (filed.arm)
         startDeadlineTimer(*filed.arm);
     if (sent == Sent::All) {
@@ -329,9 +346,10 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
             std::lock_guard<std::mutex> guard(lock);
             pending.setDeadline(request.msgID, filed.ticket, now + filed.wait);
         }
-        // A remote-control upgrade shows its progress while it waits.
-        if (overSeconds && request.url == QLatin1String("remote_control_upgrade"))
-            startProgressTimer();
+        // The whole file is with the video bar, which installs it on the
+        // remote control now: the log says so while it waits.
+        if (remoteUpgrade)
+            startInstallingLog();
         return true;
     }
     if (overSeconds)
@@ -529,28 +547,20 @@ void QOVAUSBDeviceHIDInterface::Impl::handleTimeoutEvent()
     releaseHeld();
 }
 
-void QOVAUSBDeviceHIDInterface::Impl::startProgressTimer()
+void QOVAUSBDeviceHIDInterface::Impl::startInstallingLog()
 {
-    if (progressTimer)
-        progressTimer->invalidate();
-    progressCount = 1;
-    std::weak_ptr<Impl> weak = weak_from_this();
-    progressTimer = QOVABlockTimer::qova_scheduledTimerWithTimeInterval(
-        1.0,
-        [weak](const QOVABlockTimerRef &) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            QOVA_LOG(INFO, HID, "Remote Controller is Updating!!!");
-            if (self->progressCount <= 60) {
-                const double progress = self->progressCount / 60.0;
-                ++self->progressCount;
-                if (self->progressBlock)
-                    self->progressBlock(progress);
-            }
-        },
-        true);
-    progressTimer->fire();
+    stopInstallingLog();
+    installingLogTimer = QOVABlockTimer::qova_scheduledTimerWithTimeInterval(
+        1.0, [](const QOVABlockTimerRef &) { QOVA_LOG(INFO, HID, "Remote Controller is Updating!!!"); }, true);
+    installingLogTimer->fire();
+}
+
+void QOVAUSBDeviceHIDInterface::Impl::stopInstallingLog()
+{
+    if (installingLogTimer) {
+        installingLogTimer->invalidate();
+        installingLogTimer.reset();
+    }
 }
 
 // ----------------------------------------------------- HID discovery thread
@@ -856,12 +866,6 @@ QOVAUSBDeviceHIDInterface::Impl::paraseHeadJsonWithString(const Reply &reply, QO
     }
 
     if (key == QLatin1String("33")) {
-        if (progressTimer) {
-            progressTimer->invalidate();
-            progressTimer.reset();
-        }
-        if (progressBlock)
-            progressBlock(1.0);
         if (status->status_string != QLatin1String("success")) {
             // The device's own words for the log, where it gave any; a 4xx
             // is its refusal (the remote control holds what it held).
@@ -1060,8 +1064,7 @@ QOVAUSBDeviceHIDInterface::~QOVAUSBDeviceHIDInterface()
 {
     if (d->deviceRef)
         d->deviceRef->setInputReportHandler({});
-    if (d->progressTimer)
-        d->progressTimer->invalidate();
+    d->stopInstallingLog();
     QOVABlockTimerRef over;
     std::vector<CacheModel> dropped;
     {
@@ -1146,6 +1149,23 @@ void QOVAUSBDeviceHIDInterface::putInformation(const QJsonObject &head, const QB
     request.dataType = dataType;
     request.harmlessToRepeat = repeat == QOVARepeat::Harmless;
     request.content = QOVAPendingRequests::contentOf(request.head, request.body, dataType);
+    // A remote-control upgrade's installing ends with the upgrade, however
+    // it ends (its reply, its time, a send that failed).
+    if (request.url == QLatin1String("remote_control_upgrade")) {
+        std::weak_ptr<Impl> weak = d;
+        success = [weak, success = std::move(success)](const QString &text) {
+            if (auto self = weak.lock())
+                self->stopInstallingLog();
+            if (success)
+                success(text);
+        };
+        failure = [weak, failure = std::move(failure)](const QOVAFailure &failed) {
+            if (auto self = weak.lock())
+                self->stopInstallingLog();
+            if (failure)
+                failure(failed);
+        };
+    }
     request.entry.successBlock = std::move(success);
     request.entry.failureBlock = std::move(failure);
     request.entry.watch = QOVARequestWatch::current();

@@ -71,7 +71,12 @@ public:
 
     // Run when the reply to message 21 arrives.
     void setNotificationBlock(QOVAVoidBlock block);
-    // Progress of a remote-control upgrade, 0 to 1.
+    // Progress of a remote-control upgrade: the share of the reports of its
+    // file the video bar has taken, told after each one it takes (on the main
+    // thread, while the file is sent: the block must not ask the device
+    // anything). Nothing is told before the first report is taken, nor after
+    // a report the bar refused. At 1 the whole file is with the bar, which
+    // installs it on the remote control until it replies.
     void setProgressBlock(QOVAProgressBlock block);
 
     platform::HidDeviceRef deviceRef() const;

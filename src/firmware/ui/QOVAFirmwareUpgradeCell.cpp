@@ -202,6 +202,13 @@ QString QOVAFirmwareUpgradeCell::downloadText(double progress, double totalSize)
         .arg(totalSize / 1024 / 1024, 0, 'f', 2);
 }
 
+bool QOVAFirmwareUpgradeCell::installingOnRemote(const QOVAFirmwareModel &row)
+{
+    // Its whole file taken by the video bar, or found installing as the
+    // page came.
+    return row.type == 3 && row.upgradeState == 6 && (row.progress >= 1.0 || (row.progress == 0 && row.isRemoteUpdating));
+}
+
 void QOVAFirmwareUpgradeCell::setProgressValue(double value)
 {
     m_progress->setValue(int(std::lround(std::clamp(value, 0.0, 1.0) * 100)));
@@ -234,6 +241,10 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         m_updateButton->setImage(runMode ? QStringLiteral("upgrade_lock") : QString());
     }
     m_deviceNameLabel->setStringValue(row.namedWithSerial(shownName(row)));
+    // Busy (no share) while the video bar installs on the remote control.
+    const bool busy = installingOnRemote(row);
+    if ((m_progress->maximum() == 0) != busy)
+        m_progress->setRange(0, busy ? 0 : 100);
     setProgressValue(row.progress);
     m_updateButton->hiddenImage(true);
 
@@ -306,8 +317,9 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         m_versionLabel->setStringValue(typeBarOrCamera && row.isDFU() ? newVersionText(row) : twoVersionText(row));
         break;
     case 6: {
+        const bool onRemote = installingOnRemote(row);
         // An installation shows at most 99 % until its result is in.
-        if (row.progress == 1.0)
+        if (row.progress == 1.0 && !onRemote)
             row.progress = 0.99;
         setProgressValue(row.progress);
         show(m_remainingSizeLabel, true);
@@ -330,12 +342,18 @@ void QOVAFirmwareUpgradeCell::updateWithModel(const QOVAFirmwareModelRef &model)
         // yet in update mode: it has taken nothing, and the row says that
         // it waits for it.
         const bool gone = row.leftDuringFlash;
-        if ((row.progress == 0 && row.isRemoteUpdating) || gone || row.waitingForUpdateMode) {
+        if (gone || row.waitingForUpdateMode) {
             show(m_remainingSizeLabel, false);
             show(m_progress, false);
         }
         if (row.waitingForUpdateMode)
             m_updateButton->setTextString(qtTrId("STRING_WAITING_FOR_UPDATE_MODE"));
+        // The video bar installs the remote control's firmware: busy, with
+        // no share of it known.
+        if (onRemote) {
+            show(m_remainingSizeLabel, false);
+            m_updateButton->setTextString(qtTrId("STRING_INSTALLING_ON_REMOTE"));
+        }
         break;
     }
     case 8:
@@ -583,7 +601,9 @@ void QOVAFirmwareUpgradeCell::layoutViews()
     const int updateWidth = std::max(128, int(std::ceil(m_updateButton->textLength())));
     const int updateLeft = w - 44 - updateWidth;
     m_updateButton->setGeometry(updateLeft, 38, updateWidth, 24);
-    m_progress->setGeometry(kBarLeft, kBarTop, 168, 5);
+    // The bar ends 10 before Update, whose long words (installing on a
+    // remote control) narrow it.
+    m_progress->setGeometry(kBarLeft, kBarTop, std::clamp(updateLeft - 10 - kBarLeft, 0, 168), 5);
     m_cancelButton->setGeometry(kBarLeft, kBarTop + 5 + 7, std::max(1, int(std::ceil(m_cancelButton->textLength())) - 10), 14);
     m_remainingSizeLabel->setGeometry(kBarLeft, 26, 200, 14);
     m_statusView->setGeometry(w - 24 - 128, (h - 36) / 2, 128, 36);

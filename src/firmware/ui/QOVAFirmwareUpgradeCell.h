@@ -76,6 +76,10 @@ public:
     // came back with), "not known" where the device may run the new
     // firmware, else the failure of the row's kind.
     static QString failureWords(const QOVAFirmwareModel &row);
+    // A remote control's upgrade whose file the video bar has whole, which
+    // the bar installs on the remote control until it answers: the row is
+    // busy, without a share.
+    static bool installingOnRemote(const QOVAFirmwareModel &row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

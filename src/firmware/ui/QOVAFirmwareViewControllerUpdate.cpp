@@ -629,10 +629,18 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
         ticket, model->serialNumber, model->localFilePath,
         // An upgrade the page has ended (its video bar went to be flashed)
         // takes no later report.
+        // The share of the file's reports the video bar took comes with each
+        // one; with the last the bar installs it on the remote control, which
+        // the row shows at once.
         [self, model, ticket](double value) {
             if (!self || model->upgradeState != 6 || !ticket.isCurrent())
                 return;
+            if (value < 1.0) {
+                self->redrawProgress(model, value);
+                return;
+            }
             model->progress = value;
+            model->progressRedrawDue = false;
             self->redrawRow(model);
         },
         [self, model, ticket](const QString &) {

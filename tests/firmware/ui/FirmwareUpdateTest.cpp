@@ -36,6 +36,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSslConfiguration>
 #include <QTest>
 #include <QThreadPool>
@@ -712,6 +713,62 @@ TEST_F(FirmwareUpdate, RemoteControlUpgradeSucceedsFailsOrFindsTheRemoteAsleep)
     EXPECT_EQ(remote->version, QStringLiteral("1.0.7"));
     EXPECT_TRUE(logText().contains(QStringLiteral("reports version 1.0.7 after an update whose end was not known")));
     EXPECT_EQ(deviceListStatus(delegate(), QStringLiteral("OR30")), 0);
+}
+
+// A remote control's upgrade shows the share of its file the video bar took;
+// with the whole file, that the bar installs it on the remote control: busy,
+// without a figure, until the bar answers. A report the bar refuses part-way
+// stops the progress where it was, and the upgrade ends as sent in part.
+TEST_F(FirmwareUpdate, RemoteControlProgressIsTheShareOfItsFileTheBarTookThenItsInstalling)
+{
+    if (m_skip)
+        return;
+    offer(3, QStringLiteral("1.0.1"), QStringLiteral("/files"), package(sim::Family::Orbrin, QStringLiteral("1.0.1")));
+    const QString serial = QStringLiteral("OR35");
+    const QOVAFirmwareModelRef remote = plugBarWithRemote(serial);
+    ASSERT_TRUE(remote);
+    ASSERT_TRUE(waitState(remote, 1));
+    const auto device = bus()->device(serial);
+    // The bar installs it on the remote control until the test lets it answer.
+    sim::SimFaults faults;
+    faults.holdMethod = QStringLiteral("PUT");
+    faults.holdUrl = QStringLiteral("remote_control_upgrade");
+    device->setFaults(faults);
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitUntil([&] { return QOVAFirmwareUpgradeCell::installingOnRemote(*remote); }));
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_EQ(remote->progress, 1.0);
+    EXPECT_TRUE(cell(remote)->updateProgressIndicator()->isVisible());
+    EXPECT_EQ(cell(remote)->updateProgressIndicator()->maximum(), 0);  // busy
+    EXPECT_FALSE(cell(remote)->remainingSizeLabel()->isVisible());
+    EXPECT_EQ(cell(remote)->updateButton()->textString(), qtTrId("STRING_INSTALLING_ON_REMOTE"));
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_installing"));
+    // The reports of the whole file.
+    size_t reports = 0;
+    for (const sim::SimReceivedRequest &request : device->receivedRequests()) {
+        if (QJsonDocument::fromJson(request.head).object().value(QStringLiteral("url")).toString()
+            == QLatin1String("remote_control_upgrade"))
+            reports = request.frameFlags.size();
+    }
+    ASSERT_GT(reports, 5u);
+    device->releaseDelayedReplies();
+    ASSERT_TRUE(waitState(remote, 7));
+    EXPECT_FALSE(cell(remote)->updateProgressIndicator()->isVisible());
+
+    // The fifth report of the next upgrade is refused: four went.
+    offer(3, QStringLiteral("1.0.3"), QStringLiteral("/files"), package(sim::Family::Orbrin, QStringLiteral("1.0.3")));
+    click(page()->headerForSection(0)->refreshButton());
+    ASSERT_TRUE(waitState(remote, 1));
+    faults = {};
+    faults.setFailAt = 4;
+    device->setFaults(faults);
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitState(remote, 8));
+    EXPECT_DOUBLE_EQ(remote->progress, 4.0 / double(reports));
+    ASSERT_TRUE(remote->updateFailure);
+    EXPECT_EQ(remote->updateFailure->cause(), QOVAFailure::Cause::PartSent);
+    EXPECT_EQ(QOVAFirmwareUpgradeCell::failureWords(*remote), qtTrId("STRING_REMOTE_UPDATE_NOT_KNOWN"));
+    device->clearFaults();
 }
 
 // A remote control's download cancelled: its transfer is stopped, nothing

@@ -63,6 +63,7 @@ TEST(FirmwareCell, EachStateShowsItsElements)
         const char *title;
         bool local, cancel, status, failed;
         bool waiting = false;   // a flash waiting for its device in update mode
+        bool remoteInstalling = false;  // a remote control's file all with its video bar
     } cases[] = {
         {0, false, false, false, false, nullptr, true, false, true, false},
         {1, false, false, true, true, "STRING_UPDATE", true, false, false, false},
@@ -71,6 +72,9 @@ TEST(FirmwareCell, EachStateShowsItsElements)
         {6, true, true, true, false, "STRING_INSTALLING", false, false, false, false},
         // Nothing taken yet: no progress, and it says what it waits for.
         {6, false, false, true, false, "STRING_WAITING_FOR_UPDATE_MODE", false, false, false, false, true},
+        // The bar installs it on the remote control: busy, without a figure.
+        {6, false, true, true, false, "STRING_INSTALLING_ON_REMOTE", false, false, false, false, false, true},
+        {6, true, true, true, false, "STRING_INSTALLING", false, false, false, false},
         {7, false, false, false, false, nullptr, true, false, true, false},
         {8, false, false, true, true, "STRING_UPDATE", true, false, false, true},
     };
@@ -78,10 +82,15 @@ TEST(FirmwareCell, EachStateShowsItsElements)
     cell.resize(820, 110);
     cell.show();
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.state << (c.waiting ? " waiting" : ""));
-        const auto r = makeRow(2, QStringLiteral("6e17"), c.state);
+        SCOPED_TRACE(testing::Message() << c.state << (c.waiting ? " waiting" : "")
+                                        << (c.remoteInstalling ? " installing on the remote" : ""));
+        const auto r = makeRow(c.remoteInstalling ? 3 : 2, QStringLiteral("6e17"), c.state);
         r->waitingForUpdateMode = c.waiting;
+        if (c.remoteInstalling)
+            r->progress = 1.0;
         cell.updateWithModel(r);
+        // A share, or busy (the row before may have been).
+        EXPECT_EQ(cell.updateProgressIndicator()->maximum(), c.remoteInstalling ? 0 : 100);
         EXPECT_EQ(cell.remainingSizeLabel()->isVisible(), c.size);
         EXPECT_EQ(cell.updateProgressIndicator()->isVisible(), c.bar);
         EXPECT_EQ(cell.updateButton()->isVisible(), c.update);
@@ -96,7 +105,10 @@ TEST(FirmwareCell, EachStateShowsItsElements)
         EXPECT_GE(cell.updateButton()->width(), 128);
         EXPECT_EQ(cell.updateButton()->geometry().right() + 1, 820 - 44);
         EXPECT_EQ(cell.deviceNameLabel()->stringValue(), QStringLiteral("Room <b>1</b>"));
-        save(&cell, QStringLiteral("cell_state_%1%2").arg(c.state).arg(c.waiting ? QStringLiteral("_waiting") : QString()));
+        save(&cell, QStringLiteral("cell_state_%1%2%3")
+                        .arg(c.state)
+                        .arg(c.waiting ? QStringLiteral("_waiting") : QString())
+                        .arg(c.remoteInstalling ? QStringLiteral("_on_remote") : QString()));
     }
 }
 

@@ -753,9 +753,16 @@ TEST_F(ExchangeTest, HeldGetKeepsTheWatchItWasAskedUnder)
     EXPECT_TRUE(watchEnded);
 }
 
-TEST_F(ExchangeTest, RemoteControlUpgradeProgress)
+// A remote-control upgrade's progress is the share of its file's reports
+// the video bar took, told as each is taken: none before the first. With the
+// whole file the bar installs it on the remote control until it answers: no
+// progress comes then, the log says so once a second, the 60 s over-timer
+// fails nothing, and the reply's words end it. A report the bar refuses
+// part-way stops the progress where it was, and the upgrade ends as sent in
+// part.
+TEST_F(ExchangeTest, RemoteControlUpgradeProgressIsTheShareOfReportsTaken)
 {
-    QString statusString = "success";
+    QString statusString;
     device->setHandler([&](const FakeRequest &) {
         FakeReply r;
         r.held = true;
@@ -767,35 +774,69 @@ TEST_F(ExchangeTest, RemoteControlUpgradeProgress)
     {
         QFile f(image);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(700, 'r'));
+        f.write(QByteArray(3000, 'r'));
     }
-
+    const struct {
+        const char *name;
+        int refusedAt;        // the report refused (0: the first), -1: none
+        const char *answer;   // the bar's status string
+    } cases[] = {
+        {"installed", -1, "success"},
+        {"the bar fails the install", -1, "failed"},
+        {"the fifth report refused", 4, nullptr},
+    };
     int overtimes = 0;
-    for (const char *outcome : {"success", "failed"}) {
-        SCOPED_TRACE(outcome);
-        statusString = outcome;
-        std::vector<double> progress;
-        iface->setProgressBlock([&](double p) { progress.push_back(p); });
+    int installingLines = 0;
+    size_t reports = 0;  // of the whole file, as the first case sent it
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        statusString = QString::fromLatin1(c.answer);
+        device->failSetAt(c.refusedAt);
+        const int before = device->framesTaken();
+        // Each progress told, with the reports the bar had taken then.
+        std::vector<std::pair<double, int>> progress;
+        iface->setProgressBlock([&](double p) { progress.emplace_back(p, device->framesTaken() - before); });
         Outcome put;
         iface->putFileDataToUSBDevice(head("33", "remote_control_upgrade", "PUT"), image,
                                       put.successBlock(), put.failureBlock(), QOVARepeat::Harmless);
-        ASSERT_EQ(progress.size(), 1u);  // the first tick comes at once
-        ASSERT_TRUE(waitUntil([&] { return progress.size() >= 60; }));
-        // The 60 s over-timer fails nothing: the upgrade has its own bound.
+        const int taken = device->framesTaken() - before;
+        if (c.refusedAt < 0)
+            reports = size_t(taken);
+        ASSERT_GT(reports, 5u);
+        // One share for each report taken, as it was taken.
+        std::vector<std::pair<double, int>> expected;
+        for (int k = 1; k <= taken; ++k)
+            expected.emplace_back(double(k) / double(reports), k);
+        EXPECT_EQ(progress, expected);
+        if (c.refusedAt >= 0) {
+            EXPECT_EQ(taken, c.refusedAt);
+            ASSERT_TRUE(waitUntil([&] { return put.calls > 0; }));
+            EXPECT_EQ(put.cause, QOVAFailure::Cause::PartSent);
+            EXPECT_EQ(put.failure, errorText(QOVAError::errorSetReportFailure()));
+            EXPECT_EQ(progress, expected);
+            continue;
+        }
+        ASSERT_EQ(progress.back().first, 1.0);
+        // The bar installs it: the log says so while it waits; the over-timer
+        // ends and fails nothing.
+        installingLines += 2;
+        ASSERT_TRUE(waitForLogCount("Remote Controller is Updating!!!", installingLines));
         ASSERT_TRUE(waitForLogCount("Orbrin HID Interface Overtime!", ++overtimes));
         QCoreApplication::processEvents();
         EXPECT_EQ(put.calls, 0);
-
         device->releaseHeld();
         ASSERT_TRUE(waitUntil([&] { return put.calls > 0; }));
-        ASSERT_EQ(progress.size(), 61u);
-        for (int k = 1; k <= 60; ++k)
-            EXPECT_DOUBLE_EQ(progress[size_t(k - 1)], k / 60.0);
-        EXPECT_DOUBLE_EQ(progress.back(), 1.0);
-        if (QString(outcome) == "success")
+        // The reply adds no progress.
+        EXPECT_EQ(progress, expected);
+        if (QString(c.answer) == "success")
             EXPECT_EQ(put.success, QString("Success!"));
         else
             EXPECT_EQ(put.failure, QString("failed"));  // the device's own words
+        // Every line logged before the end is in the file once a line logged
+        // after it is (one writer, in order).
+        const QByteArray mark = QByteArray("upgrade case over: ") + c.name;
+        QOVA_LOG(INFO, HID, "%s", mark.constData());
+        installingLines = int(waitForLog(mark).count("Remote Controller is Updating!!!"));
     }
 }
 

@@ -81,6 +81,12 @@ public:
         m_failSet = fail;
     }
 
+    // The k-th frame (0: the first) of every request is refused by a stall
+    // before the device takes it; -1: none is.
+    void failSetAt(int k) { m_failSetAt = k; }
+    // The request frames the device has taken so far.
+    int framesTaken() const { return m_framesTaken; }
+
     std::vector<FakeRequest> requests() const
     {
         std::lock_guard<std::mutex> l(m_mutex);
@@ -139,6 +145,13 @@ public:
         const int status = m_failSet ? -110 : 0;
         const uint8_t flags = data[3];
         const int payload = data[1] | data[2] << 8;
+        const int index = (flags & 0x10) ? 0 : m_requestFrame;
+        if (index == m_failSetAt) {
+            m_requestFrame = 0;
+            return -32;
+        }
+        m_requestFrame = index + 1;
+        ++m_framesTaken;
         if (flags & 0x10) {
             m_headLength = data[4] | data[5] << 8;
             m_bodyLength = uint32_t(data[6] | data[7] << 8 | data[8] << 16 | data[9] << 24);
@@ -306,6 +319,9 @@ private:
     std::atomic<int> m_failGetAt{-1};
     std::atomic<bool> m_failSet{false};
     std::atomic<bool> m_failSetAfterTaking{false};
+    std::atomic<int> m_failSetAt{-1};
+    int m_requestFrame = 0;
+    std::atomic<int> m_framesTaken{0};
     std::atomic<int> m_gets{0};
     std::atomic<bool> m_inRead{false};
     std::atomic<bool> m_interleaved{false};
