@@ -236,6 +236,21 @@ std::shared_ptr<bool> answerResetAlert(QOVAFactoryResetView *page, const QString
     return answered;
 }
 
+// Counts the times a widget is put up again: shown or raised.
+class PutUpCount : public QObject {
+public:
+    explicit PutUpCount(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(SettingsAppFixture, FactoryResetAsksThenMasksTheDeviceUntilItRestarted)
@@ -289,6 +304,54 @@ TEST_F(SettingsAppFixture, FactoryResetAsksThenMasksTheDeviceUntilItRestarted)
     // again.
     EXPECT_TRUE(waitUntil([&] {
         const QOVABaseUSBDeviceRef now = QOVAIOManager::usbManagerShared()->findDevice(QStringLiteral("VAR1"));
+        return now && (beforeRestart.owner_before(now) || now.owner_before(beforeRestart)) && listed() == 1;
+    }));
+}
+
+// A reset pressed again while one is out (a press that came through the
+// held button) is told that one is under way and changes nothing: the mask
+// the first put up stays as it is (not put up again), one reset goes to the
+// device, and the first ends as its own, the mask staying for the restart.
+TEST_F(SettingsAppFixture, AResetPressedWhileOneIsOutIsToldAndLeavesTheFirstItsMask)
+{
+    SimHandle cam = plugDevice(sim::Family::Vasko, "VAR2");
+    ASSERT_TRUE(openDevicePage("VAR2"));
+    openAdminEntry("STRING_FACTORY_RESET");
+    auto *reset = waitForPage<QOVAFactoryResetView>("factoryResetView");
+    ASSERT_TRUE(reset);
+    sim::SimFaults held;
+    held.holdMethod = QStringLiteral("PUT");
+    held.holdUrl = QStringLiteral("ops");
+    cam.device->setFaults(held);
+    answerResetAlert(reset, qtTrId("STRING_RESET"));
+    const std::weak_ptr<QOVABaseUSBDevice> beforeRestart =
+        QOVAIOManager::usbManagerShared()->findDevice(QStringLiteral("VAR2"));
+    ASSERT_FALSE(beforeRestart.expired());
+    click(reset->restartButton());
+    ASSERT_TRUE(waitUntil([&] { return count(cam, "ops", "PUT") == 1; }));
+    ASSERT_TRUE(page()->maskView()->isVisible());
+    auto *putUp = new PutUpCount(page()->maskView());
+
+    reset->delegate()->sendFactoryReset();
+    ASSERT_TRUE(waitUntil([&] { return toasts.shown("NOTIFICATION_TIP_REQUEST_UNDER_WAY"); }))
+        << qPrintable(toasts.describe());
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(page()->maskView()->isVisible()) << "the refused press took the first reset's mask down";
+    EXPECT_EQ(putUp->count, 0) << "the refused press put the mask up again";
+    EXPECT_FALSE(page()->isResetTimerPending());
+    EXPECT_EQ(count(cam, "ops", "PUT"), 1);
+    settledShot("settings_app_factory_reset_under_way");
+
+    cam.device->setFaults({});
+    cam.device->releaseDelayedReplies();
+    // Taken: the mask stays its time for the restart.
+    ASSERT_TRUE(waitUntil([&] { return !page() || page()->isResetTimerPending(); }));
+    EXPECT_EQ(toasts.count(qtTrId("NOTIFICATION_TIP_REQUEST_UNDER_WAY")), 1) << qPrintable(toasts.describe());
+    EXPECT_EQ(count(cam, "ops", "PUT"), 1);
+    // The device restarts; the test ends once the application holds it
+    // again.
+    EXPECT_TRUE(waitUntil([&] {
+        const QOVABaseUSBDeviceRef now = QOVAIOManager::usbManagerShared()->findDevice(QStringLiteral("VAR2"));
         return now && (beforeRestart.owner_before(now) || now.owner_before(beforeRestart)) && listed() == 1;
     }));
 }

@@ -227,3 +227,53 @@ TEST_F(ProvisionServerDevicePageTest, AnUnreportedDhcpOptionIsNeverWritten)
     EXPECT_FALSE(camera.state->provisionSettings().contains("provision_dhcp_opt"));
     EXPECT_EQ(camera.state->provisionSettings().value("provision_mode"), QJsonValue("Auto"));
 }
+
+// A Save pressed again while one is out is told that one is under way and
+// changes nothing: the DHCP option that follows the first Save stays its
+// own, and goes once its settings are taken; the settings are written once.
+// (The second press comes before the first's option has left the page.)
+TEST_F(ProvisionServerDevicePageTest, ASavePressedWhileOneIsOutIsToldAndLeavesTheFirstItsOption)
+{
+    SimHandle camera = plugDevice(sim::Family::Vasko, QStringLiteral("VS15"), QStringLiteral("V1.3.0"));
+    ASSERT_TRUE(camera.state);
+    camera.state->setProvisionSettings(QJsonObject{{"provision_mode", "Auto"}, {"provision_dhcp_opt", 150},
+                                                   {"provision_server_url", ""}, {"provision_username", ""},
+                                                   {"provision_server_type", ""}});
+    QOVAProvisionServerView *view = openProvisioning(QStringLiteral("VS15"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->dhcpEditor() && view->dhcpEditor()->stringValue() == "150"; }));
+    choose(view->modeSelectButton(), qtTrId("STRING_AUTO"));
+    type(view->dhcpEditor(), QStringLiteral("171"));
+    ASSERT_FALSE(view->provisionSaveButton()->disabled());
+    // The device holds its answer to the settings until the test lets it go.
+    sim::SimFaults held;
+    held.holdMethod = QStringLiteral("PUT");
+    held.holdUrl = QStringLiteral("provision_server");
+    camera.device->setFaults(held);
+    shown.clear();
+    view->saveProvisionSetting();
+    view->saveProvisionSetting();
+    ASSERT_TRUE(waitUntil([&] { return shown.count(qtTrId("NOTIFICATION_TIP_REQUEST_UNDER_WAY")) == 1; }))
+        << qPrintable(shown.describe());
+    ASSERT_TRUE(waitUntil([&] { return provisionMessages(camera).contains(QStringLiteral("34")); }));
+    shot(mainWindow(), QStringLiteral("provision_server_device_save_under_way"));
+
+    camera.device->clearFaults();
+    camera.device->releaseDelayedReplies();
+    // The first Save ends as its own: its settings, then its option.
+    ASSERT_TRUE(waitUntil([&] { return provisionMessages(camera).contains(QStringLiteral("65")); }))
+        << qPrintable(provisionMessages(camera).join(QLatin1Char(' ')));
+    ASSERT_TRUE(waitUntil([&] {
+        return camera.state->provisionSettings().value("provision_dhcp_opt") == QJsonValue(171);
+    }));
+    ASSERT_TRUE(waitUntil([&] { return shown.has(true, qtTrId("NOTIFICATION_TIP_SAVE_SUCCESSED")); }))
+        << qPrintable(shown.describe());
+    EXPECT_EQ(provisionMessages(camera), QStringList({"22", "22", "34", "65"}));
+    QJsonObject sent;
+    for (const sim::SimReceivedRequest &request : camera.device->receivedRequests()) {
+        if (QJsonDocument::fromJson(request.head).object().value("msg_id").toString() == QLatin1String("65"))
+            sent = QJsonDocument::fromJson(request.body).object();
+    }
+    EXPECT_EQ(sent.value("provision_dhcp_opt"), QJsonValue(171));
+    EXPECT_EQ(shown.count(qtTrId("NOTIFICATION_TIP_REQUEST_UNDER_WAY")), 1) << qPrintable(shown.describe());
+}
