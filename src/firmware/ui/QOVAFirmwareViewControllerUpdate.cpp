@@ -627,11 +627,10 @@ void QOVAFirmwareViewController::upgradeRemoteControl(const QOVAFirmwareModelRef
     const QOVAActionTicket ticket = model->updateAction.current();
     QOVAIOManager::usbManagerShared()->usbRemoteControlUpdate(
         ticket, model->serialNumber, model->localFilePath,
-        // An upgrade the page has ended (its video bar went to be flashed)
-        // takes no later report.
         // The share of the file's reports the video bar took comes with each
         // one; with the last the bar installs it on the remote control, which
-        // the row shows at once.
+        // the row shows at once. An upgrade the page has ended (its video bar
+        // went to be flashed) takes no later report.
         [self, model, ticket](double value) {
             if (!self || model->upgradeState != 6 || !ticket.isCurrent())
                 return;
