@@ -19,8 +19,9 @@
 //   window->setIpv4Connectdelegate(this);
 //   window->show();
 //
-// The window is filled as it is made, before show(). It is used once: Join and Cancel close it (orderOut), and the owner
-// deletes it when it likes (deleteLater after the delegate call is fine).
+// The window is filled as it is made, before show(). It is used once: Join
+// and Cancel close it (orderOut), and the owner deletes it when it likes
+// (deleteLater after the delegate call is fine).
 
 #include "QOVAWifiBaseWindow.h"
 

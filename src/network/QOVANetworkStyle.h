@@ -1,5 +1,6 @@
 #pragma once
-// Small look helpers shared by the network dialogs.
+// Small look helpers shared by the network dialogs, and the quiet of a
+// dialog being put together or closed.
 
 #include <QAccessible>
 #include <QFont>
