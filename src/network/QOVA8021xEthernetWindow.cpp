@@ -39,6 +39,9 @@ QOVA8021xEthernetWindow::QOVA8021xEthernetWindow(double width, double height,
     : QOVAWifiBaseWindow(width, height)
     , m_record(model ? model->toJSONObject() : QJsonObject())
 {
+    // Put together, named and filled before it shows: a screen reader
+    // hears it once, as it shows, holding what the device reported.
+    qovanet::QuietInside unshown(this);
     // A translated "None" stored by an earlier version goes back as the
     // word itself.
     if (model && model->securityType == qtTrId("STRING_NONE"))
@@ -147,7 +150,17 @@ void QOVA8021xEthernetWindow::layoutSettingsView()
 
 void QOVA8021xEthernetWindow::decorateAuthenticationButton(QOVAPopUpButton *popup, const QStringList &names)
 {
-    qovanet::fillItems(popup, names);
+    // The items it holds already are kept (rebuilt, they would be told
+    // again): only the first is selected.
+    bool same = popup->itemTitles() == names;
+    for (int i = 0; same && i < names.size(); ++i)
+        same = qovanet::tagAt(popup, i) == i;
+    if (!same) {
+        qovanet::fillItems(popup, names);
+        return;
+    }
+    if (popup->currentIndex() != 0)
+        popup->selectItemAtIndex(0);
 }
 
 void QOVA8021xEthernetWindow::showRows(const std::vector<Row> &rows)
@@ -365,12 +378,20 @@ void QOVA8021xEthernetWindow::saveSettings()
     const QJsonObject security = security8021xDictionary();
     if (QOVA8021xEthernetWindowDelegate *delegate = m_delegate.get())
         delegate->connectSecurityNetwork(security);
-    orderOut();
+    closeQuietly();
 }
 
 void QOVA8021xEthernetWindow::cancelSettings()
 {
-    orderOut();
+    closeQuietly();
     if (QOVA8021xEthernetWindowDelegate *delegate = m_delegate.get())
         delegate->restartNetworkViewTimer();
+}
+
+void QOVA8021xEthernetWindow::closeQuietly()
+{
+    // The window's going is told, and the focus that comes back; its
+    // controls go unheard with it.
+    qovanet::QuietInside closing(this);
+    orderOut();
 }

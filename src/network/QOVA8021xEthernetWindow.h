@@ -130,6 +130,8 @@ private:
     void showRows(const std::vector<Row> &rows);
     void placeRows();
     void placeButtons();
+    // orderOut, its controls kept from a screen reader as they go.
+    void closeQuietly();
     // The values the controls hold now (the certificates and key: the
     // device's).
     QJsonObject controlsDictionary() const;

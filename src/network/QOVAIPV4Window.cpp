@@ -17,7 +17,6 @@
 #include "QOVATextField.h"
 
 #include <QRegularExpression>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QtMath>
 
@@ -48,15 +47,13 @@ QOVAIPV4Window::QOVAIPV4Window(double width, double height, std::shared_ptr<cons
     : QOVAWifiBaseWindow(width, height)
     , m_animationMs(platform::scaledMs(500))
 {
+    // Put together, named and filled before it shows: a screen reader
+    // hears it once, as it shows, holding what the device reported.
+    qovanet::QuietInside unshown(this);
     setTitleText(qtTrId("STRING_IPV4_NETWORK"));
     wifiImageView()->setImageName(QStringLiteral("ethernet"));
     layoutContent();
-    // Filled on a later turn of the event loop, after the opener's show().
-    QPointer<QOVAIPV4Window> self(this);
-    QTimer::singleShot(0, this, [self, model] {
-        if (self)
-            self->setupUIControl(model);
-    });
+    setupUIControl(model);
 }
 
 void QOVAIPV4Window::layoutContent()
@@ -71,10 +68,8 @@ void QOVAIPV4Window::layoutContent()
 
     const QFont labelFont = fontWithSFProDisplay(13, QOVAFontRegular);
     m_methodLabel = qovanet::rowLabel(content, qtTrId("METHOD"), labelFont);
+    // (Its items come with what the device reported: setupUIControl.)
     m_methodPopup = new QOVAPopUpButton(content);
-    qovanet::addItem(m_methodPopup, qtTrId("STRING_DHCP"), MethodDHCP);
-    qovanet::addItem(m_methodPopup, qtTrId("STRING_STASTICS"), MethodStatic);
-    m_methodPopup->selectItemAtIndex(0);
     connect(m_methodPopup, &QOVAPopUpButton::chosen, this, [this] { handleMethodBtn(); });
     QOVAAccessibility::setLabel(m_methodPopup, m_methodLabel);
 
@@ -188,7 +183,6 @@ void QOVAIPV4Window::setupUIControl(std::shared_ptr<const IPV4SettingModel> mode
     // The device's current method first, the other second; the first selected.
     const int current = dhcp ? MethodDHCP : MethodStatic;
     const int other = dhcp ? MethodStatic : MethodDHCP;
-    m_methodPopup->removeAllItems();
     qovanet::addItem(m_methodPopup, qtTrId(current == MethodDHCP ? "STRING_DHCP" : "STRING_STASTICS"), current);
     qovanet::addItem(m_methodPopup, qtTrId(other == MethodDHCP ? "STRING_DHCP" : "STRING_STASTICS"), other);
     m_methodPopup->selectItemAtIndex(0);
@@ -371,12 +365,20 @@ void QOVAIPV4Window::joinNetwork()
     const QJsonObject settings = ipv4Dictionary();
     if (QOVAIPV4WindowDelegate *delegate = m_delegate.get())
         delegate->connectNetwork(settings);
-    orderOut();
+    closeQuietly();
 }
 
 void QOVAIPV4Window::cancelConnect()
 {
-    orderOut();
+    closeQuietly();
     if (QOVAIPV4WindowDelegate *delegate = m_delegate.get())
         delegate->restartTimer();
+}
+
+void QOVAIPV4Window::closeQuietly()
+{
+    // The window's going is told, and the focus that comes back; its
+    // controls go unheard with it.
+    qovanet::QuietInside closing(this);
+    orderOut();
 }

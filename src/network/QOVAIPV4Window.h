@@ -19,9 +19,9 @@
 //   window->setIpv4Connectdelegate(this);
 //   window->show();
 //
-// The window fills its fields on the next turn of the event loop, after
-// show(). It is used once: Join and Cancel close it (orderOut), and the owner
-// deletes it when it likes (deleteLater after the delegate call is fine).
+// The window is filled as it is made, before show(). It is used once: Join
+// and Cancel close it (orderOut), and the owner deletes it when it likes
+// (deleteLater after the delegate call is fine).
 
 #include "QOVAWifiBaseWindow.h"
 
@@ -142,6 +142,8 @@ private:
     // The values the controls hold now, in the form of the method shown.
     QJsonObject controlsDictionary() const;
     void fillFields(const StaticModel &values);
+    // orderOut, its controls kept from a screen reader as they go.
+    void closeQuietly();
 
     QOVAWeakDelegate<QOVAIPV4WindowDelegate> m_delegate;
     DhcpModel m_dhcpModel;

@@ -5,7 +5,56 @@
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
+#include <QWidget>
+
 namespace qovanet {
+
+QuietInside::QuietInside(QWidget *dialog)
+    : m_dialog(dialog)
+{
+    if (s_current || !dialog)
+        return;
+    s_current = this;
+    m_unshown = !dialog->isVisible();
+    m_previous = QAccessible::installUpdateHandler(pass);
+}
+
+QuietInside::~QuietInside()
+{
+    if (s_current != this)
+        return;
+    QAccessible::installUpdateHandler(m_previous);
+    s_current = nullptr;
+}
+
+void QuietInside::pass(QAccessibleEvent *event)
+{
+    QuietInside *self = s_current;
+    if (!self)
+        return;
+    QWidget *dialog = self->m_dialog;
+    // The widget told of (an item of a list: the list's), and whether it
+    // is the dialog's, in the dialog or in a list it drops down.
+    QWidget *widget = nullptr;
+    if (QObject *object = event->object(); object && object->isWidgetType()) {
+        widget = static_cast<QWidget *>(object);
+    } else if (!object) {
+        for (QAccessibleInterface *up = event->accessibleInterface(); up && !widget; up = up->parent()) {
+            if (up->object() && up->object()->isWidgetType())
+                widget = static_cast<QWidget *>(up->object());
+        }
+    }
+    bool inside = false;
+    for (QWidget *up = widget ? widget->parentWidget() : nullptr; up && !inside; up = up->parentWidget())
+        inside = up == dialog;
+    if (dialog && (inside || (widget == dialog && self->m_unshown && !dialog->isVisible())))
+        return;
+    // Passed on to what was there before (which may install itself again
+    // as it passes the event on).
+    QAccessible::installUpdateHandler(self->m_previous);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(pass);
+}
 
 QOVAButton *chooseFileButton(QWidget *parent)
 {

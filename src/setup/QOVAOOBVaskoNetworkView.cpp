@@ -101,7 +101,12 @@ void QOVAOOBVaskoNetworkView::layoutOOBNetworkView()
 
 void QOVAOOBVaskoNetworkView::setDot(const char *colour)
 {
-    m_dotColour = colorWithString(QLatin1String(colour), 1.0);
+    const QColor dot = colorWithString(QLatin1String(colour), 1.0);
+    // (Restyled only when it changes: a poll that brings the same status
+    // leaves the page as it is.)
+    if (dot == m_dotColour && !m_statusIcon->styleSheet().isEmpty())
+        return;
+    m_dotColour = dot;
     m_statusIcon->setStyleSheet(
         QStringLiteral("background-color: #%1; border-radius: 6px;").arg(QLatin1String(colour)));
 }
@@ -204,15 +209,19 @@ void QOVAOOBVaskoNetworkView::networkModel(const std::shared_ptr<const NetworkIn
     } else {
         showEthernetLayout(false);
     }
+    // The device's mode first, selected. Only a mode that changed touches
+    // the drop-down: each poll would otherwise have it told anew (its name,
+    // its selection), however often the device says the same.
     const int at = qovanet::indexOfTag(m_networkButton, mode);
     if (at > 0) {
         const QString title = m_networkButton->itemText(at);
         m_networkButton->removeItem(at);
         m_networkButton->insertItem(0, title);
         qovanet::setTag(m_networkButton, 0, mode);
+        m_networkButton->setFontWithString(QStringLiteral("616161"), 1.0, 13, QOVAFontRegular);
     }
-    m_networkButton->selectItemAtIndex(0);
-    m_networkButton->setFontWithString(QStringLiteral("616161"), 1.0, 13, QOVAFontRegular);
+    if (m_networkButton->currentIndex() != 0)
+        m_networkButton->selectItemAtIndex(0);
 
     if (model->isNetwork_status()) {
         const QString connected = qtTrId("STRING_CONNECTED");

@@ -497,6 +497,31 @@ namespace {
 
 class WizardStepEndsFixture : public wizardtest::WizardFixture {};
 
+// How often each of the widgets given changed its own enabled state (what
+// a screen reader is told of as a state change).
+class EnabledChanges : public QObject {
+public:
+    explicit EnabledChanges(QList<QWidget *> widgets)
+        : m_widgets(std::move(widgets))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EnabledChanges() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int of(const QWidget *widget) const { return m_counts.value(widget); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange && m_widgets.contains(watched))
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QList<QWidget *> m_widgets;
+    QHash<const QObject *, int> m_counts;
+};
+
 } // namespace
 
 // The set-up's network steps end heard and seen, once: the network
@@ -579,6 +604,11 @@ TEST_F(WizardStepEndsFixture, NetworkStepEndsAreSaidOnce)
         ASSERT_TRUE(last) << "the step could not be reached";
         shownToasts().clear();
         reader::Heard heard;
+        // The camera's links, held while its save is out.
+        QPointer<QOVAOOBVaskoNetworkView> page = networkPage();
+        const QList<QWidget *> links = page ? QList<QWidget *>{page->ipv4Button(), page->securityButton()}
+                                            : QList<QWidget *>{};
+        EnabledChanges held(links);
         clickAndSettle(last);
         EXPECT_TRUE(heard.waitFor(row.said)) << "heard: " << qPrintable(heard.transcript());
         EXPECT_EQ(shownToasts().has(true, row.said), row.toast) << qPrintable(shownToasts().describe());
@@ -589,6 +619,16 @@ TEST_F(WizardStepEndsFixture, NetworkStepEndsAreSaidOnce)
                                          [&](const QString &line) { return line.contains(row.said); });
         EXPECT_EQ(times, 1) << qPrintable(heard.transcript());
         EXPECT_TRUE(waitUntil(row.deviceHolds));
+        // Each link changed its state once as it was held and once as it
+        // was freed, whatever the window's closing and the page's polls
+        // did meanwhile.
+        if (page) {
+            EXPECT_TRUE(waitUntil([&] {
+                return !page || std::all_of(links.cbegin(), links.cend(), [](QWidget *link) { return link->isEnabled(); });
+            }));
+            for (QWidget *link : links)
+                EXPECT_LE(held.of(link), 2) << qPrintable(link->accessibleName());
+        }
         if (!row.thenSaid.isEmpty()) {
             EXPECT_TRUE(heard.waitFor(row.thenSaid)) << "heard: " << qPrintable(heard.transcript());
             waitOutTheNews();

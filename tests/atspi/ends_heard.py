@@ -54,6 +54,14 @@ BAR = "ORKB1"
 # and held again as it redrew, the focus going from Save to a panel and
 # back, sent twice as many, and Orca pruned the end.
 CALM = 90
+# The most events Orca may take in as the set-up's IPv4 or 802.1X window
+# opens (the window and the controls it shows, the keys going to it: some
+# thirty), and from its Return to the save's end heard (its closing, the
+# links held and freed, the toast: some thirty; near sixty when the
+# firmware list behind the wizard redraws its rows meanwhile). The windows
+# once named, refilled and rebuilt their controls as they opened (eighty
+# to a hundred events, and Orca pruned its queue).
+WINDOW_CALM = 75
 
 
 def play(player, session, simctl, steps):
@@ -121,14 +129,21 @@ def rows(home):
           "said:Reset push button"], "key:Return", "Cancel", "alert Factory Reset"),
         ("The device's going after its reset is said with its name",
          ["key:shift+Tab", "said:Reset push button"], "key:Return", None, "Halvex"),
-        # The set-up's windows close on Return, and their save is said on
-        # the network step, as the device's network page says it.
+        # The set-up's windows open in few events, close on Return, and
+        # their save is said on the network step, as the device's network
+        # page says it, among few events: Orca's flood guard drops none.
+        ("The set-up's IPv4 window opens in few events",
+         walk_setup("Tolm") + ["tabto:Ethernet IPv4"], "key:Return", None, "IPv4 Network",
+         ["window:IPv4 Network", "calm:%d" % WINDOW_CALM]),
         ("The set-up's IPv4 save is said",
-         walk_setup("Tolm") + ["tabto:Ethernet IPv4", "key:Return", "window:IPv4 Network"], "key:Return",
-         "Ethernet IPv4", "Saved successfully.", ["seen:Saved successfully."]),
+         [], "key:Return", "Ethernet IPv4", "Saved successfully.",
+         ["seen:Saved successfully.", "calm:%d" % WINDOW_CALM]),
+        ("The set-up's 802.1X window opens in few events",
+         ["tabto:Ethernet Security"], "key:Return", None, "Ethernet Security",
+         ["window:Ethernet Security", "calm:%d" % WINDOW_CALM]),
         ("The set-up's 802.1X save is said",
-         ["tabto:Ethernet Security", "key:Return", "window:Ethernet Security"], "key:Return",
-         "Ethernet Security", "Saved successfully.", ["seen:Saved successfully."]),
+         [], "key:Return", "Ethernet Security", "Saved successfully.",
+         ["seen:Saved successfully.", "calm:%d" % WINDOW_CALM]),
         # A join the device took is said with its network, under the device.
         ("The set-up's Wi-Fi join is said",
          ["tabto:Back to the device list", "key:Return", "name:Device list"] + walk_setup(SETUP[1])

@@ -422,13 +422,15 @@ QAccessibleInterface *kitFactory(const QString &className, QObject *object)
 
 void nameFields(QWidget *field, const QString &text)
 {
+    // A name given again as it is is not told again.
     const QString before = field->accessibleName();
-    field->setAccessibleName(text);
+    if (before != text)
+        field->setAccessibleName(text);
     // The parts of a composite field (a password entry's two fields) that
     // take the focus are read with the same name, unless named otherwise.
     for (QWidget *part : field->findChildren<QWidget *>()) {
         const QString name = part->accessibleName();
-        if (part->focusPolicy() != Qt::NoFocus && (name.isEmpty() || name == before))
+        if (part->focusPolicy() != Qt::NoFocus && name != text && (name.isEmpty() || name == before))
             part->setAccessibleName(text);
     }
 }
