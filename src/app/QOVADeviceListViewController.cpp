@@ -10,9 +10,9 @@
 #include "QOVANavigationView.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAProgressIndicator.h"
-#include "QOVARequestFailureText.h"
 
 #include "device/QOVADeviceInfoViewController.h"
+#include "device/QOVARequestFailureText.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "setup/QOVAHalvexOOBViewController.h"
 #include "setup/QOVAVaskoOOBViewController.h"

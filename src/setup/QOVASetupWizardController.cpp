@@ -8,7 +8,7 @@
 #include "QOVAHalvexPasswordView.h"
 #include "QOVAHalvexProvisionView.h"
 #include "QOVAHalvexSignInView.h"
-#include "QOVARequestFailureText.h"
+#include "device/QOVARequestFailureText.h"
 
 #include "AppDelegate.h"
 #include "QOVANavigationView.h"

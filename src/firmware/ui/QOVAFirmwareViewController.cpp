@@ -13,7 +13,7 @@
 #include "QOVANavigationView.h"
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
-#include "QOVARequestFailureText.h"
+#include "device/QOVARequestFailureText.h"
 #include "QOVAUpgradeManager.h"
 #include "device/QOVADeviceRequests.h"
 #include "QOVAUpgradeFailedTipView.h"
