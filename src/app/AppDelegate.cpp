@@ -115,6 +115,8 @@ AppDelegate::AppDelegate(QObject *parent)
     QOVAFocus::startShowingFocus();
     Q_ASSERT(!theDelegate);
     theDelegate = this;
+    // Pages and their windows reach the shell through its narrow side.
+    QOVAShell::set(this);
     // A run of the application starts: nothing is quitting yet.
     platform::clearApplicationQuitting();
     QOVANotificationWindow::setSubjectResolver([this](QWidget *origin) { return toastSubject(origin); });
@@ -151,6 +153,7 @@ AppDelegate::~AppDelegate()
     // page is current any more, so their mask calls change nothing.
     m_currentController = nullptr;
     delete m_mainWindow;
+    QOVAShell::leave(this);
     if (theDelegate == this)
         theDelegate = nullptr;
 }
@@ -722,6 +725,54 @@ void AppDelegate::showInvisibleWindowMask(bool show)
 {
     if (m_currentController)
         m_currentController->showInvisibleMaskView(show);
+}
+
+bool AppDelegate::isOnScreen(const QOVABaseViewController *page) const
+{
+    return page && m_currentController.data() == page;
+}
+
+void AppDelegate::markFirmwareUpdates(bool mark)
+{
+    if (mark)
+        navigationView()->showNotificationType(1);
+    else
+        navigationView()->removeNotificationType(1);
+}
+
+void AppDelegate::setDeviceTileStatus(qint64 status, const QString &serialNumber)
+{
+    deviceListController()->updateDeviceStatus(status, serialNumber);
+}
+
+void AppDelegate::listOnFirmwarePage(const QVariantMap &device)
+{
+    firmwareController()->addObjectWithUserInfo(device);
+}
+
+void AppDelegate::openDevicePage(const QOVADeviceListItemRef &device)
+{
+    auto *controller = new QOVADeviceInfoViewController;
+    setDeviceInfoController(controller);
+    controller->setModel(device);
+    // Its name changes reach the device list and the firmware page.
+    controller->setDeviceInfoDelegate(deviceListController());
+    if (device)
+        device->storeCurrentDeviceVersion();
+    showDeviceController(controller);
+}
+
+QList<QWidget *> AppDelegate::navigationTabStops()
+{
+    QList<QWidget *> stops;
+    if (QOVANavigationView *navigation = navigationView()) {
+        stops.append(navigation->backButton());
+        for (QWidget *tab : navigation->findChildren<QWidget *>()) {
+            if (tab->inherits("QOVASegmentItem") && (tab->focusPolicy() & Qt::TabFocus))
+                stops.append(tab);
+        }
+    }
+    return stops;
 }
 
 void AppDelegate::deviceNameUpdate(const QString &name, const QString &serialNumber)

@@ -12,6 +12,7 @@
 #include "QOVADeviceListViewController.h"
 #include "QOVAMainViewController.h"
 #include "QOVANavigationView.h"
+#include "QOVAShell.h"
 #include "sfb/QOVASFBWindow.h"
 #include "sfb/QOVASFBWindowDelegate.h"
 #include "sfb/QOVAWorkspace.h"
@@ -41,6 +42,7 @@ class QTimer;
 #include <optional>
 
 class AppDelegate : public QObject,
+                    public QOVAShell,
                     public QOVADeviceListViewControllerDelegate,
                     public QOVASFBWindowDelegate {
     Q_OBJECT
@@ -96,6 +98,17 @@ public:
     void switchNavigationView(qint64 index);
     void showWindowMask(bool show);
     void showInvisibleWindowMask(bool show);
+
+    // QOVAShell: what pages and their windows ask of the shell.
+    void dimPage(bool dim) override { showWindowMask(dim); }
+    void blockPageClicks(bool block) override { showInvisibleWindowMask(block); }
+    bool isOnScreen(const QOVABaseViewController *page) const override;
+    void markFirmwareUpdates(bool mark) override;
+    void setDeviceTileStatus(qint64 status, const QString &serialNumber) override;
+    void listOnFirmwarePage(const QVariantMap &device) override;
+    void openDevicePage(const QOVADeviceListItemRef &device) override;
+    QList<QWidget *> navigationTabStops() override;
+    void setConferencingStereo(bool enable) override { setSFBStereoEnable(enable); }
 
     // QOVADeviceListViewControllerDelegate
     void deviceNameUpdate(const QString &name, const QString &serialNumber) override;
@@ -153,6 +166,12 @@ public:
     // What "terminate the application" does (by default quitting the event
     // loop); tests replace it.
     void setTerminateHandler(std::function<void()> handler) { m_terminate = std::move(handler); }
+
+protected:
+    // QOVAShell
+    QWidget *shellWindow() const override { return mainWindowWidget(); }
+    QWidget *shellPageArea() const override { return mainContentView(); }
+    QString shellDeviceSerial() const override { return shownDeviceSerial(); }
 
 private:
     // What a toast is about (see QOVANotificationWindow), and the name a

@@ -1,5 +1,9 @@
 #include "QOVADeviceListItem.h"
 
+#include "QOVADeviceModel.h"
+
+#include <QStringList>
+
 bool QOVADeviceListItem::isDFU() const
 {
     return productId == QLatin1String("5c02") || productId == QLatin1String("6e18")
@@ -19,4 +23,12 @@ bool QOVADeviceListItem::isOrbrin() const
 bool QOVADeviceListItem::isVasko() const
 {
     return productId == QLatin1String("6e13") || productId == QLatin1String("6e12");
+}
+
+void QOVADeviceListItem::storeCurrentDeviceVersion() const
+{
+    const QStringList parts = deviceVersion.split(QLatin1Char('.'));
+    if (parts.size() >= 2)
+        QOVADeviceInfoSingleton::sharedDevice()->setCurrentDeviceVersion(
+            QStringLiteral("%1.%2").arg(parts[0], parts[1]));
 }

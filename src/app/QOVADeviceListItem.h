@@ -28,6 +28,11 @@ public:
     bool isPirok() const;
     bool isOrbrin() const;
     bool isVasko() const;
+
+    // Makes the device's firmware version ("major.minor" of its version
+    // text) the version of the open device, which the device pages and the
+    // set-up pages branch on.
+    void storeCurrentDeviceVersion() const;
 };
 
 using QOVADeviceListItemRef = std::shared_ptr<QOVADeviceListItem>;

@@ -10,9 +10,9 @@
 #include "QOVANavigationView.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAProgressIndicator.h"
-#include "QOVARequestFailureText.h"
 
 #include "device/QOVADeviceInfoViewController.h"
+#include "device/QOVARequestFailureText.h"
 #include "firmware/ui/QOVAFirmwareViewController.h"
 #include "setup/QOVAHalvexOOBViewController.h"
 #include "setup/QOVAVaskoOOBViewController.h"
@@ -526,14 +526,6 @@ void QOVADeviceListViewController::routeToPageWithDeviceItem(const QOVADeviceLis
     controller->setDeviceInfoDelegate(this);
     delegate->setDeviceInfoController(controller);
     controller->setModel(item);
-    storeCurrentDeviceVersion(*item);
+    item->storeCurrentDeviceVersion();
     delegate->showDeviceController(controller);
-}
-
-void QOVADeviceListViewController::storeCurrentDeviceVersion(const QOVADeviceListItem &item)
-{
-    const QStringList parts = item.deviceVersion.split(QLatin1Char('.'));
-    if (parts.size() >= 2)
-        QOVADeviceInfoSingleton::sharedDevice()->setCurrentDeviceVersion(
-            QStringLiteral("%1.%2").arg(parts[0], parts[1]));
 }

@@ -1,9 +1,9 @@
 #include "QOVADialog.h"
 
-#include "AppDelegate.h"
 #include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAPageFocus.h"
+#include "QOVAShell.h"
 #include "WindowCompositing.h"
 
 #include <QAbstractSlider>
@@ -45,7 +45,7 @@ const char *const kTitleLineName = "qova_title_line";
 void takeShownDevice(QWidget *dialog)
 {
     if (!dialog->property(kDeviceProperty).isValid())
-        QOVADialog::setDevice(dialog, AppDelegate::shownDeviceSerial());
+        QOVADialog::setDevice(dialog, QOVAShell::shownDeviceSerial());
 }
 
 bool destructive(const QWidget *widget)
@@ -429,7 +429,7 @@ private:
 } // namespace
 
 QOVADialog::QOVADialog(QWidget *parent, Frame frame)
-    : QDialog(parent ? parent : AppDelegate::mainWindowWidget())
+    : QDialog(parent ? parent : QOVAShell::parentWindow())
 {
     takeDialogFlags(this, frame);
     BeforeMenus::follow();
@@ -463,7 +463,7 @@ QWidget *QOVADialog::openerWindow(const QWidget *opener, const QWidget *opening)
     QWidget *modal = QApplication::activeModalWidget();
     if (modal && modal != opening && modal->isVisible())
         return modal;
-    return AppDelegate::mainWindowWidget();
+    return QOVAShell::parentWindow();
 }
 
 void QOVADialog::openModal(QDialog *dialog, Frame frame)
@@ -474,8 +474,8 @@ void QOVADialog::openModal(QDialog *dialog, Frame frame)
     if (QWidget *owner = openerWindow(opener, dialog); owner && owner != dialog && dialog->parentWidget() != owner)
         dialog->setParent(owner);
     else if (!dialog->parentWidget())
-        dialog->setParent(AppDelegate::mainWindowWidget());
-    if (QWidget *owner = dialog->parentWidget(); owner && owner != AppDelegate::mainWindowWidget()
+        dialog->setParent(QOVAShell::parentWindow());
+    if (QWidget *owner = dialog->parentWidget(); owner && owner != QOVAShell::parentWindow()
                                                  && !dialog->property(kEndsWithOwnerProperty).toBool()) {
         dialog->setProperty(kEndsWithOwnerProperty, true);
         new EndsWithOwner(dialog, owner);
@@ -521,7 +521,7 @@ QWidget *QOVADialog::keyHolder(const QWidget *opening)
         holder = focus;
     } else {
         QWidget *modal = QApplication::activeModalWidget();
-        QWidget *window = modal && modal != opening && modal->isVisible() ? modal : AppDelegate::mainWindowWidget();
+        QWidget *window = modal && modal != opening && modal->isVisible() ? modal : QOVAShell::parentWindow();
         QWidget *kept = window ? window->focusWidget() : nullptr;
         holder = kept && kept->isVisible() ? kept : nullptr;
     }
@@ -703,7 +703,7 @@ void QOVADialog::centreOver(const QSize &size, const QWidget *view)
     resize(size);
     if (compositorPlacesWindows())
         return;
-    QRect content = AppDelegate::mainContentScreenRect();
+    QRect content = QOVAShell::pageAreaOnScreen();
     if (view)
         content = QRect(view->mapToGlobal(QPoint(0, 0)), view->size());
     move(content.x() + qRound((content.width() - size.width()) * 0.5),
@@ -713,7 +713,7 @@ void QOVADialog::centreOver(const QSize &size, const QWidget *view)
 void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoint *origin)
 {
     takeShownDevice(this);
-    m_parentView = AppDelegate::mainContentView();
+    m_parentView = QOVAShell::pageArea();
     if (origin) {
         resize(size);
         placeAt(*origin);
@@ -745,25 +745,25 @@ void QOVADialog::presentOverContent(const QSize &size, PageMask mask, const QPoi
             askKeysFor(this);
     } else
         raise();
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    if (!delegate)
+    QOVAShell *shell = QOVAShell::current();
+    if (!shell)
         return;
     if (mask == PageMask::Dimming)
-        delegate->showWindowMask(true);
+        shell->dimPage(true);
     else if (mask == PageMask::Invisible)
-        delegate->showInvisibleWindowMask(true);
+        shell->blockPageClicks(true);
 }
 
 void QOVADialog::dismiss(PageMask mask)
 {
     hide();
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    if (!delegate)
+    QOVAShell *shell = QOVAShell::current();
+    if (!shell)
         return;
     if (mask == PageMask::Dimming)
-        delegate->showWindowMask(false);
+        shell->dimPage(false);
     else if (mask == PageMask::Invisible)
-        delegate->showInvisibleWindowMask(false);
+        shell->blockPageClicks(false);
 }
 
 QWidget *QOVADialog::initialControl() const

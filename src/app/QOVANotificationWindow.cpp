@@ -1,12 +1,11 @@
 #include "QOVANotificationWindow.h"
 
-#include "AppDelegate.h"
-
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
+#include "QOVAShell.h"
 #include "log/log.h"
 #include "platform/TimeScale.h"
 
@@ -205,7 +204,7 @@ QWidget *QOVANotificationWindow::hostWindow(QWidget *origin)
         return dialog;
     if (QDialog *dialog = shownDialog(QApplication::activeModalWidget()))
         return dialog;
-    if (QWidget *main = AppDelegate::mainWindowWidget())
+    if (QWidget *main = QOVAShell::parentWindow())
         return main;
     if (QWidget *active = QApplication::activeWindow())
         return active;

@@ -1,10 +1,9 @@
 #include "QOVAWindow.h"
 
-#include "AppDelegate.h"
-
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFocus.h"
+#include "QOVAShell.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -58,7 +57,7 @@ private:
 } // namespace
 
 QOVAWindow::QOVAWindow(double width, double height)
-    : QOVADialog(AppDelegate::mainWindowWidget())
+    : QOVADialog(QOVAShell::parentWindow())
     , m_windowSize(width, height)
 {
     resize(qRound(width), qRound(height));

@@ -13,7 +13,6 @@
 
 #include <QSize>
 
-class AppDelegate;
 class QOVAButton;
 
 class QOVAWindow : public QOVADialog {

@@ -1,6 +1,5 @@
 #include "QOVACameraSettingWindow.h"
 
-#include "AppDelegate.h"
 #include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
@@ -9,6 +8,7 @@
 #include "QOVALabel.h"
 #include "QOVANotificationWindow.h"
 #include "QOVAPopUpButton.h"
+#include "QOVAShell.h"
 #include "QOVAWindow.h"
 #include "log/log.h"
 
@@ -54,7 +54,7 @@ QString powerLineTitle(qint64 value)
 } // namespace
 
 QOVACameraSettingWindow::QOVACameraSettingWindow()
-    : QOVADialog(AppDelegate::mainWindowWidget())
+    : QOVADialog(QOVAShell::parentWindow())
 {
     setObjectName(QStringLiteral("cameraSettingWindow"));
     resize(kWidth, kHeight);
@@ -376,8 +376,8 @@ void QOVACameraSettingWindow::finishClosing()
     m_open = false;
     if (m_settingDelegate)
         m_settingDelegate->settingWindowClosed();
-    if (AppDelegate *app = AppDelegate::sharedDelegate())
-        app->showInvisibleWindowMask(false);
+    if (QOVAShell *shell = QOVAShell::current())
+        shell->blockPageClicks(false);
     deleteLater();
 }
 

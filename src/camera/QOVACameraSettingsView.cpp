@@ -7,7 +7,6 @@
 #include "QOVACaptureSource.h"
 #include "QOVAPreviewView.h"
 
-#include "AppDelegate.h"
 #include "ITSwitch.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"

@@ -1,9 +1,9 @@
 #include "QOVACertificateFilePanels.h"
 
-#include "AppDelegate.h"
 #include "QOVAFileDialogFolders.h"
 
 #include "QOVADialog.h"
+#include "QOVAShell.h"
 
 #include <QFileDialog>
 #include <QList>
@@ -27,7 +27,7 @@ class DesktopPanels final : public QOVACertificateFilePanels {
 public:
     void chooseFile(const QStringList &suffixes, Completion done) override
     {
-        auto *dialog = new QFileDialog(AppDelegate::mainWindowWidget());
+        auto *dialog = new QFileDialog(QOVAShell::parentWindow());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setOption(QFileDialog::ReadOnly);
@@ -45,7 +45,7 @@ public:
     void saveFileTitled(const QString &title, const QString &name, const QStringList &suffixes,
                         Completion done) override
     {
-        auto *dialog = new QFileDialog(AppDelegate::mainWindowWidget());
+        auto *dialog = new QFileDialog(QOVAShell::parentWindow());
         if (!title.isEmpty())
             dialog->setWindowTitle(title);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

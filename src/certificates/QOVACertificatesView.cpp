@@ -8,7 +8,7 @@
 #include "QOVADeviceModel.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
-#include "QOVARequestFailureText.h"
+#include "device/QOVARequestFailureText.h"
 #include "log/log.h"
 
 #include <QPainter>

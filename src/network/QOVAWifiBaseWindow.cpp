@@ -1,6 +1,6 @@
 #include "QOVAWifiBaseWindow.h"
 
-#include "AppDelegate.h"
+#include "QOVAShell.h"
 #include "QOVAWindow.h"
 
 #include "QOVAFont.h"
@@ -12,7 +12,7 @@
 #include <QtMath>
 
 QOVAWifiBaseWindow::QOVAWifiBaseWindow(double width, double height)
-    : QOVADialog(AppDelegate::mainWindowWidget())
+    : QOVADialog(QOVAShell::parentWindow())
     , m_windowSize(width, height)
     , m_defaultCenter(true)
 {
@@ -21,7 +21,7 @@ QOVAWifiBaseWindow::QOVAWifiBaseWindow(double width, double height)
 }
 
 QOVAWifiBaseWindow::QOVAWifiBaseWindow(const QRectF &frame)
-    : QOVADialog(AppDelegate::mainWindowWidget())
+    : QOVADialog(QOVAShell::parentWindow())
     , m_windowSize(frame.size())
     , m_windowFrame(frame)
     , m_defaultCenter(false)
@@ -87,7 +87,7 @@ void QOVAWifiBaseWindow::show()
 
 void QOVAWifiBaseWindow::adjustToSize(double width, double height)
 {
-    centreOver(QSize(qRound(width), qRound(height)), parentView() ? parentView() : AppDelegate::mainContentView());
+    centreOver(QSize(qRound(width), qRound(height)), parentView() ? parentView() : QOVAShell::pageArea());
 }
 
 void QOVAWifiBaseWindow::orderOut()

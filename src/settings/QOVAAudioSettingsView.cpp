@@ -3,12 +3,12 @@
 #include "QOVARestartWindow.h"
 #include "QOVASettingsStyle.h"
 
-#include "AppDelegate.h"
 #include "ITSwitch.h"
 #include "QOVAFont.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
 #include "QOVAPopUpButton.h"
+#include "QOVAShell.h"
 #include "QOVADeviceModel.h"
 #include "log/log.h"
 
@@ -240,8 +240,8 @@ void QOVAAudioSettingsView::clickStereoSFBEnable()
 {
     QOVA_LOG(INFO, UI, "clickStereoSFBEnable!");
     m_stereoSFBStatusLabel->setStringValue(onOff(m_stereoSFBSwitch->checked()));
-    if (AppDelegate *app = AppDelegate::sharedDelegate())
-        app->setSFBStereoEnable(m_stereoSFBSwitch->checked());
+    if (QOVAShell *shell = QOVAShell::current())
+        shell->setConferencingStereo(m_stereoSFBSwitch->checked());
 }
 
 void QOVAAudioSettingsView::selectFence()

@@ -3,12 +3,12 @@
 #include "QOVADestructiveFocus.h"
 #include "QOVASettingsStyle.h"
 
-#include "AppDelegate.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVADialog.h"
 #include "QOVAFileDialogFolders.h"
 #include "QOVALabel.h"
+#include "QOVAShell.h"
 #include "dfu_file.h"
 #include "log/log.h"
 
@@ -104,19 +104,18 @@ void QOVAFactoryResetView::clickResetButton()
     alert->setEscapeButton(cancel);
     alert->adjustSize();
     // Under Wayland the compositor places it over the window.
-    if (QWidget *main = AppDelegate::mainWindowWidget(); main && !QOVADialog::compositorPlacesWindows())
+    if (QWidget *main = QOVAShell::parentWindow(); main && !QOVADialog::compositorPlacesWindows())
         alert->move(alertOrigin(main->frameGeometry(), alert->size(), height()));
-    QPointer<AppDelegate> app = AppDelegate::sharedDelegate();
-    if (app)
-        app->showWindowMask(true);
-    connect(alert, &QDialog::finished, this, [this, alert, reset, app] {
+    if (QOVAShell *shell = QOVAShell::current())
+        shell->dimPage(true);
+    connect(alert, &QDialog::finished, this, [this, alert, reset] {
         alert->deleteLater();
         const bool confirmed = alert->clickedButton() == reset;
         QOVA_LOG(INFO, UI, confirmed ? "Click Reset Button." : "Reset was canceled.");
         // The dimming goes before the reset is asked for: the device page
         // puts its own progress mask up for the reset, and it must stay.
-        if (app)
-            app->showWindowMask(false);
+        if (QOVAShell *shell = QOVAShell::current())
+            shell->dimPage(false);
         if (confirmed) {
             if (QOVAFactoryResetDelegate *d = m_delegate.get())
                 d->sendFactoryReset();

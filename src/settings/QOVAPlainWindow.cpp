@@ -1,14 +1,14 @@
 #include "QOVAPlainWindow.h"
 
-#include "AppDelegate.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
+#include "QOVAShell.h"
 
 #include <QCloseEvent>
 #include <QPainter>
 
 QOVAPlainWindow::QOVAPlainWindow(double width, double height, Mask mask)
-    : QOVADialog(AppDelegate::mainWindowWidget())
+    : QOVADialog(QOVAShell::parentWindow())
     , m_windowSize(width, height)
     , m_mask(mask)
 {
@@ -16,7 +16,7 @@ QOVAPlainWindow::QOVAPlainWindow(double width, double height, Mask mask)
 }
 
 QOVAPlainWindow::QOVAPlainWindow(const QRectF &frame, Mask mask)
-    : QOVADialog(AppDelegate::mainWindowWidget())
+    : QOVADialog(QOVAShell::parentWindow())
     , m_windowSize(frame.size())
     , m_windowFrame(frame)
     , m_defaultCenter(false)

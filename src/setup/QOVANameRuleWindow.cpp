@@ -5,7 +5,7 @@
 #include "QOVAFont.h"
 #include "QOVALabel.h"
 
-#include "AppDelegate.h"
+#include "QOVAShell.h"
 
 #include <QStringList>
 #include <QtMath>
@@ -63,8 +63,8 @@ void QOVANameRuleWindow::closeWindow()
 {
     // The page is usable again before the window goes; nobody else holds
     // the window, so it goes for good.
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
-        delegate->showWindowMask(false);
+    if (QOVAShell *shell = QOVAShell::current())
+        shell->dimPage(false);
     hide();
     deleteLater();
 }

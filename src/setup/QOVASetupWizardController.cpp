@@ -8,16 +8,13 @@
 #include "QOVAHalvexPasswordView.h"
 #include "QOVAHalvexProvisionView.h"
 #include "QOVAHalvexSignInView.h"
-#include "QOVARequestFailureText.h"
+#include "device/QOVARequestFailureText.h"
 
-#include "AppDelegate.h"
-#include "QOVANavigationView.h"
-#include "QOVADeviceListViewController.h"
+#include "QOVAButton.h"
 #include "QOVAIOManager.h"
-#include "device/QOVADeviceInfoViewController.h"
+#include "QOVAShell.h"
 #include "device/QOVADevicePageController.h"
 #include "device/QOVAGeneralPageController.h"
-#include "firmware/ui/QOVAFirmwareViewController.h"
 #include "log/log.h"
 
 #include "ProvisionModel.h"
@@ -89,15 +86,8 @@ void QOVASetupWizardController::arrive(QOVAHalvexOOBBaseView *page)
     // device list and the bar's tabs (which leave the set-up, as a click on
     // them does), and nothing else of the window.
     QList<QWidget *> extras;
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate()) {
-        if (QOVANavigationView *navigation = delegate->navigationView()) {
-            extras.append(navigation->backButton());
-            for (QWidget *tab : navigation->findChildren<QWidget *>()) {
-                if (tab->inherits("QOVASegmentItem") && (tab->focusPolicy() & Qt::TabFocus))
-                    extras.append(tab);
-            }
-        }
-    }
+    if (QOVAShell *shell = QOVAShell::current())
+        extras = shell->navigationTabStops();
     page->setTabCycleExtras(extras);
     page->takeFocusOnArrival();
 }
@@ -117,7 +107,7 @@ void QOVASetupWizardController::didLeaveMainWindow()
 void QOVASetupWizardController::storeCurrentDeviceVersion() const
 {
     if (m_model)
-        QOVADeviceListViewController::storeCurrentDeviceVersion(*m_model);
+        m_model->storeCurrentDeviceVersion();
 }
 
 // --- pages -------------------------------------------------------------------------
@@ -602,17 +592,10 @@ void QOVASetupWizardController::finishOOBSetting()
 {
     if (m_left)
         return;
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    if (!delegate)
-        return;
-    auto *controller = new QOVADeviceInfoViewController;
-    delegate->setDeviceInfoController(controller);
-    controller->setModel(m_model);
     // The device pages are those of this device: its version gates them, and
     // its name changes reach the device list and the firmware page.
-    controller->setDeviceInfoDelegate(delegate->deviceListController());
-    storeCurrentDeviceVersion();
-    delegate->showDeviceController(controller);
+    if (QOVAShell *shell = QOVAShell::current())
+        shell->openDevicePage(m_model);
 }
 
 QVariantMap QOVASetupWizardController::firmwareRecord() const
@@ -631,6 +614,6 @@ QVariantMap QOVASetupWizardController::firmwareRecord() const
 
 void QOVASetupWizardController::addDeviceToFirmwarePage()
 {
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
-        delegate->firmwareController()->addObjectWithUserInfo(firmwareRecord());
+    if (QOVAShell *shell = QOVAShell::current())
+        shell->listOnFirmwarePage(firmwareRecord());
 }

@@ -9,7 +9,7 @@
 #include "camera/QOVACameraSettingWindow.h"
 
 #include "QOVALabel.h"
-#include "QOVAUserRequests.h"
+#include "device/QOVAUserRequests.h"
 #include "device/QOVAUserRequestTable.h"
 #include "QOVAPopUpButton.h"
 

@@ -1,12 +1,12 @@
 #include "QOVASFBWindow.h"
 
-#include "AppDelegate.h"
 #include "QOVASFBWindowDelegate.h"
 
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
 #include "QOVALabel.h"
+#include "QOVAShell.h"
 
 #include <QPainter>
 
@@ -19,7 +19,7 @@ constexpr double kInformation2Min = 48;
 }
 
 QOVASFBWindow::QOVASFBWindow(double width, double height)
-    : QOVADialog(AppDelegate::mainWindowWidget())
+    : QOVADialog(QOVAShell::parentWindow())
     , m_windowSize(width, height)
 {
     resize(qRound(width), qRound(height));
@@ -90,7 +90,7 @@ void QOVASFBWindow::layoutContent()
 
 void QOVASFBWindow::show()
 {
-    const QRect content = AppDelegate::mainContentScreenRect();
+    const QRect content = QOVAShell::pageAreaOnScreen();
 
     const double extra = (caculateStringHeight(m_informationLabel->stringValue()) - kInformationMin)
         + (caculateStringHeight(m_informationLabel2->stringValue()) - kInformation2Min);

@@ -2,7 +2,6 @@
 
 #include "QOVAPageFocus.h"
 
-#include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVAClientNetwork.h"
 #include "QOVADeviceNameChange.h"
@@ -10,10 +9,10 @@
 #include "QOVADialog.h"
 #include "QOVAIOManager.h"
 #include "QOVAManualUpdateWindow.h"
-#include "QOVANavigationView.h"
 #include "QOVANotificationCenter.h"
 #include "QOVANotificationWindow.h"
-#include "QOVARequestFailureText.h"
+#include "QOVAShell.h"
+#include "device/QOVARequestFailureText.h"
 #include "QOVAUpgradeManager.h"
 #include "device/QOVADeviceRequests.h"
 #include "QOVAUpgradeFailedTipView.h"
@@ -375,8 +374,8 @@ void QOVAFirmwareViewController::addDeviceObjectWithUserInfo(const QVariantMap &
     row->upgradeState = 3;
     row->checking = true;
     row->deviceName = arrivalName(userInfo);
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    row->uncheckedViewModel = !(delegate && delegate->currentController() == this);
+    QOVAShell *shell = QOVAShell::current();
+    row->uncheckedViewModel = !(shell && shell->isOnScreen(this));
 
     QOVAFirmwareSectionRef section = getFirmwareSection(row->type);
     if (!section) {
@@ -465,15 +464,15 @@ void QOVAFirmwareViewController::checkDeviceNotification()
         if (row->uncheckedViewModel && row->hasNewVersion)
             return;
     }
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
-        delegate->navigationView()->removeNotificationType(1);
+    if (QOVAShell *shell = QOVAShell::current())
+        shell->markFirmwareUpdates(false);
 }
 
 void QOVAFirmwareViewController::showNewVersionNotification()
 {
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    if (delegate && delegate->currentController() != this)
-        delegate->navigationView()->showNotificationType(1);
+    QOVAShell *shell = QOVAShell::current();
+    if (shell && !shell->isOnScreen(this))
+        shell->markFirmwareUpdates(true);
 }
 
 void QOVAFirmwareViewController::updateFirmwareViewController(const QString &name, const QString &serialNumber)
@@ -788,8 +787,8 @@ void QOVAFirmwareViewController::updateDeviceListModel(const QOVAFirmwareModelRe
 
 void QOVAFirmwareViewController::setDeviceListStatus(qint64 status, const QString &serialNumber)
 {
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
-        delegate->deviceListController()->updateDeviceStatus(status, serialNumber);
+    if (QOVAShell *shell = QOVAShell::current())
+        shell->setDeviceTileStatus(status, serialNumber);
 }
 
 qint64 QOVAFirmwareViewController::fileSizeForPath(const QString &path)
@@ -1239,7 +1238,7 @@ void QOVAFirmwareViewController::updateIfNeedPassword(QOVAFirmwareUpgradeCell *c
         if (alertHandler())
             alertHandler()(message);
         else
-            QMessageBox::warning(AppDelegate::mainWindowWidget(), QStringLiteral("Zentaro Orvalinde"), message);
+            QMessageBox::warning(QOVAShell::parentWindow(), QStringLiteral("Zentaro Orvalinde"), message);
         return;
     }
     if (row->isDFU()) {
@@ -1323,8 +1322,8 @@ void QOVAFirmwareViewController::openSignInWindow(const QOVAFirmwareModelRef &ro
 
 bool QOVAFirmwareViewController::isOnScreen() const
 {
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    return delegate && delegate->currentController() == this;
+    QOVAShell *shell = QOVAShell::current();
+    return shell && shell->isOnScreen(this);
 }
 
 void QOVAFirmwareViewController::signInUsingPassword(QOVAUpgradeSignInWindow *window, const QString &password)

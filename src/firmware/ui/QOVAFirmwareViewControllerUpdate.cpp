@@ -8,7 +8,7 @@
 #include "QOVAFirmwareUpgradeCell.h"
 #include "QOVAIOManager.h"
 #include "QOVANotificationWindow.h"
-#include "QOVARequestFailureText.h"
+#include "device/QOVARequestFailureText.h"
 #include "QOVAUpgradeManager.h"
 #include "device/QOVADeviceRequests.h"
 #include "log/log.h"

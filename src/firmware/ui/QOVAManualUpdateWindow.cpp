@@ -1,6 +1,5 @@
 #include "QOVAManualUpdateWindow.h"
 
-#include "AppDelegate.h"
 #include "QOVABoundedText.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"

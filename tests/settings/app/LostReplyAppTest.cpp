@@ -10,7 +10,7 @@
 
 #include "QOVALabel.h"
 #include "QOVAReadGate.h"
-#include "QOVARequestFailureText.h"
+#include "device/QOVARequestFailureText.h"
 #include "camera/QOVACameraSettingsView.h"
 #include "camera/QOVAPresetView.h"
 #include "certificates/QOVACertificatesView.h"

@@ -7,7 +7,7 @@
 #include "SetupWizardTestSupport.h"
 
 #include "QOVAReplyBounds.h"
-#include "QOVARequestFailureText.h"
+#include "device/QOVARequestFailureText.h"
 #include "ToastRecorder.h"
 #include "platform/TimeScale.h"
 #include "sim/SimCommands.h"

@@ -8,7 +8,7 @@
 #include "SetupWizardTestSupport.h"
 
 #include "QOVANavigationView.h"
-#include "QOVAUserRequests.h"
+#include "device/QOVAUserRequests.h"
 #include "device/QOVAUserRequestTable.h"
 #include "network/QOVAIPV4Window.h"
 #include "network/QOVAWiFiSimpleWindow.h"
