@@ -180,8 +180,9 @@ void QOVAManualUpdateWindow::clickUpdateButton()
     adjustToSize(420, 160);
     m_progress->setValue(0);
     m_progress->setGeometry((420 - 168) / 2, (160 - 5) / 2, 168, 5);
-    // Nothing is taken before the device is in update mode: until its first
-    // block the window says what it waits for, and shows no progress.
+    // Nothing is taken before the device is in update mode: until it is
+    // (its first progress report) the window says what it waits for, and
+    // shows no progress.
     m_waitingForUpdateMode = true;
     showProgressWords(qtTrId("STRING_WAITING_FOR_UPDATE_MODE"));
     if (m_flashObserver)
@@ -214,7 +215,7 @@ void QOVAManualUpdateWindow::startLocalUpdate()
             onMain([value](QOVAManualUpdateWindow *w) {
                 if (w->m_stage != Stage::Progress)
                     return;
-                // The device took its first block: it is in update mode.
+                // The first report: the device is in update mode.
                 if (w->m_waitingForUpdateMode) {
                     w->m_waitingForUpdateMode = false;
                     w->showProgressWords(w->m_localDFU ? qtTrId("STRING_UPDATING") : qtTrId("STRING_PROCESSING"));
