@@ -483,6 +483,19 @@ bool applicationHasKeys()
     return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow();
 }
 
+// A window that waits for the user (QOVAAccessibility::setWaitingForTheUser):
+// Waiting while the user is in another program, then ShownAnew until it
+// takes the keys anew.
+constexpr const char *kQuietProperty = "qova_quiet_while_waiting";
+enum Quiet { NotQuiet, Waiting, ShownAnew };
+
+Quiet quietOf(const QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return NotQuiet;
+    return Quiet(static_cast<const QWidget *>(object)->window()->property(kQuietProperty).toInt());
+}
+
 // What the application said while the user was in another program (a
 // screen reader speaks a notification wherever the keys are), or said
 // before the keys went there with no key or click of the user's in the
@@ -531,7 +544,8 @@ protected:
             // heard here.
             m_said.removeIf([](const Said &kept) { return !kept.away; });
         } else if (event->type() == QEvent::WindowActivate && m_waitingForWindow && watched->isWidgetType()
-                   && static_cast<QWidget *>(watched)->isWindow()) {
+                   && static_cast<QWidget *>(watched)->isWindow() && quietOf(watched) != Waiting) {
+            // (A window that waited is told once it is shown anew.)
             m_waitingForWindow = false;
             afterFocus([this] { sayAgain(); });
         }
@@ -641,54 +655,91 @@ private:
     }
 };
 
-// A window that waits for the user (QOVAAccessibility::setWaitingForTheUser):
-// Waiting while the user is in another program, then ShownAnew until it
-// takes the keys anew.
-constexpr const char *kQuietProperty = "qova_quiet_while_waiting";
-enum Quiet { NotQuiet, Waiting, ShownAnew };
-
-Quiet quietOf(const QObject *object)
-{
-    if (!object || !object->isWidgetType())
-        return NotQuiet;
-    return Quiet(static_cast<const QWidget *>(object)->window()->property(kQuietProperty).toInt());
-}
-
-// Keeps a waiting window's taking and losing the keys from the toolkit's
-// accessibility bridge, which tells a screen reader of them from a filter
-// of its own on the application: this one goes in front of it. The window
-// shown anew tells of the keys as it takes them again, and is heard as
-// usual from then on.
-class QuietWindows : public QObject {
+// What the toolkit's accessibility bridge tells a screen reader of windows
+// taking and losing the keys, from a filter of its own on the application
+// (for the events the window system sent alone): this one goes in front of
+// it.
+//
+// A waiting window's taking and losing the keys are kept from the bridge,
+// and from it alone: the window and every other filter have them, sent
+// anew as the application's own. The window shown anew tells of the keys
+// as it takes them again, and is heard as usual from then on.
+//
+// Coming back from another program: a screen reader that heard nothing of
+// the user going there (one that lets go of the window only when its
+// losing the keys follows a key of the user's it heard, and hears no key
+// the window manager takes, nor any pressed in a program it cannot read)
+// still holds the window as the active one and its focused control as
+// the focus: it takes the window's taking the keys back, and the focus
+// given back to that control, for nothing new, and says nothing. So the
+// window that takes the keys back after the user was away is given a new
+// accessible identity, with every control in it (each is known by the
+// window it is in): the window and the focus the bridge then tells are
+// ones the screen reader has not named, and it names them, the window
+// then its focused control, once, whatever it made of the going away.
+class WindowActivations : public QObject {
 public:
     static void watchFirst()
     {
-        static QPointer<QuietWindows> shared;
+        WindowActivations &shared = instance();
+        qApp->removeEventFilter(&shared);
+        qApp->installEventFilter(&shared);
+    }
+
+    static WindowActivations &instance()
+    {
+        static QPointer<WindowActivations> shared;
         if (!shared)
-            shared = new QuietWindows;
-        qApp->removeEventFilter(shared);
-        qApp->installEventFilter(shared);
+            shared = new WindowActivations;
+        return *shared;
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (!event->spontaneous() || !watched->isWidgetType())
+            return false;
         if ((event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
-            || !watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+            || !static_cast<QWidget *>(watched)->isWindow())
             return false;
-        const Quiet quiet = quietOf(watched);
-        if (quiet == ShownAnew && event->type() == QEvent::WindowActivate) {
-            watched->setProperty(kQuietProperty, NotQuiet);
-            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        const Quiet quiet = quietOf(window);
+        if (quiet == Waiting || (quiet == ShownAnew && event->type() == QEvent::WindowDeactivate)) {
+            // (The bridge tells of none the application sends itself.)
+            QEvent own(event->type());
+            QCoreApplication::sendEvent(window, &own);
+            return true;
         }
-        return quiet != NotQuiet;
+        if (quiet == ShownAnew)
+            window->setProperty(kQuietProperty, NotQuiet);
+        if (event->type() == QEvent::WindowActivate && m_away) {
+            m_away = false;
+            if (QAccessible::isActive()) {
+                QList<QWidget *> widgets = window->findChildren<QWidget *>();
+                widgets.append(window);
+                for (QWidget *widget : std::as_const(widgets))
+                    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget))
+                        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+            }
+        }
+        return false;
     }
 
 private:
-    QuietWindows()
+    WindowActivations()
         : QObject(qApp)
     {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                return;
+            // The keys went to another program (the bridge is there by
+            // now, when a screen reader is).
+            m_away = true;
+            watchFirst();
+        });
     }
+
+    bool m_away = false;
 };
 
 // An item view whose current item changes while it does not have the focus
@@ -736,6 +787,8 @@ void install()
         QAccessible::installUpdateHandler(passUpdate);
         QOVAFocus::trackInput();
         if (QCoreApplication *app = QCoreApplication::instance()) {
+            if (qobject_cast<QApplication *>(app))
+                WindowActivations::instance();
             auto *namer = new ScrollBarNamer;
             namer->setParent(app);
             app->installEventFilter(namer);
@@ -753,7 +806,7 @@ void setWaitingForTheUser(QWidget *window, bool waiting)
     const Quiet quiet = quietOf(window);
     if (waiting && quiet != Waiting) {
         window->setProperty(kQuietProperty, Waiting);
-        QuietWindows::watchFirst();
+        WindowActivations::watchFirst();
     } else if (!waiting && quiet == Waiting) {
         window->setProperty(kQuietProperty, ShownAnew);
     }
