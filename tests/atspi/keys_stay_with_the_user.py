@@ -16,8 +16,7 @@ the user comes back, as the other program ends or by Alt+Tab to it (its
 file name then takes keys, and Orca names it). Such a chooser, and a
 window turned into an alert (a certificate the device refuses), are not
 said in the other program: Orca names them with their focused control as
-the user comes back (by Alt+Tab; by a click on the chooser, its focused
-field), once. Back from a program Orca cannot read with nothing new there,
+the user comes back (by Alt+Tab, or by a click on it), once. Back from a program Orca cannot read with nothing new there,
 Orca names the window and the control it named last again, once. The
 collecting window of a log download is read, and
 takes Tab and Escape. A window closed leaves the accessibility tree. An end told while the user is in
@@ -100,6 +99,12 @@ def rows(home):
           "type:broken.pem", "key:Return", "focus:Choose File", "tabto:Install", "hold:PUT wifi_ca_cert", "key:Return",
           "other:take", "release:", "opens:The device refused", "other:keeps", "other:back", "window:The device refused",
           "focus:Close", "away:The device refused", "once:The device refused", "key:Return", "focus:Install"]),
+        ("A refusal told in a window while the user is in another program: back by a click on it, it is said, once",
+         ["key:Return", "focus:Type", "tabto:Choose File", "key:Return", "window:Open", "focus:File name",
+          "type:broken.pem", "key:Return", "focus:Choose File", "tabto:Install", "hold:PUT wifi_ca_cert", "key:Return",
+          "other:take", "release:", "opens:The device refused", "other:keeps", "click:The device refused",
+          "window:The device refused", "focus:Close", "away:The device refused", "once:The device refused",
+          "key:Return", "focus:Install"]),
         ("The device of an open window unplugged: the other program keeps the keys",
          ["key:Return", "focus:Type", "tabto:Choose File", "other:take", "unplug:ORKS3", "gone:Install",
           "other:keeps"]),
@@ -116,14 +121,12 @@ def rows(home):
           "release:", "shows:The recording has ended", "other:keeps", "other:back", "window:The recording has ended",
           "focus:File name", "key:Tab", "focus:*.tar", "key:shift+Tab", "focus:File name", "key:ctrl+a", "type:kept",
           "text:kept", "key:Escape", "window:Discard", "tabto:Discard", "key:Return", "focus:Start Test"]),
-        # Back by a click on the chooser that waited. (Orca takes a window
-        # clicked in for one the user knows: it names the control that has
-        # the focus there, and may leave the window's name out.)
-        ("A chooser opened while the user is in another program is not said there; back by a click on it, its field is named, once",
+        # Back by a click on the chooser that waited.
+        ("A chooser opened while the user is in another program is not said there; back by a click on it, it is named with its field, once",
          ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take",
           "release:", "opens:Save the audio test file", "other:keeps", "click:Save the audio test file",
           "window:The recording has ended", "focus:File name", "away:Save the audio test file",
-          "atmost:Save the audio test file", "once:File name", "key:Escape", "window:Discard", "tabto:Discard",
+          "once:Save the audio test file", "once:File name", "key:Escape", "window:Discard", "tabto:Discard",
           "key:Return", "focus:Start Test"]),
         ("A chooser opened while the user is in another program is not said there; back by Alt+Tab it is, once",
          ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take",

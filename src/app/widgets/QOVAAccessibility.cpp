@@ -677,6 +677,7 @@ private:
 // window it is in): the window and the focus the bridge then tells are
 // ones the screen reader has not named, and it names them, the window
 // then its focused control, once, whatever it made of the going away.
+// Back by a click, the window's name is said as well (nameClicked).
 class WindowActivations : public QObject {
 public:
     static void watchFirst()
@@ -699,10 +700,19 @@ protected:
     {
         if (!event->spontaneous() || !watched->isWidgetType())
             return false;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
+            if (event->type() == QEvent::MouseButtonPress && m_back
+                && static_cast<QWidget *>(watched)->window() == m_back)
+                nameClicked(m_back);
+            m_back = nullptr;
+            return false;
+        }
         if ((event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
             || !static_cast<QWidget *>(watched)->isWindow())
             return false;
         auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::WindowActivate && m_away)
+            m_back = window;
         const Quiet quiet = quietOf(window);
         if (quiet == Waiting || (quiet == ShownAnew && event->type() == QEvent::WindowDeactivate)) {
             // (The bridge tells of none the application sends itself.)
@@ -726,6 +736,28 @@ protected:
     }
 
 private:
+    // The user came back by a click in the window: a screen reader takes a
+    // window clicked in for one the user knows, and names only the control
+    // that has the focus there; what the window is (a refusal it turned
+    // into while the user was away) would go unheard. Its name is said,
+    // once the window is shown as it is with the user there (a window
+    // that waited is shown anew on a later turn), beside it: a screen
+    // reader reads a dialog's name before what is said in it.
+    void nameClicked(QWidget *window)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [window = QPointer<QWidget>(window)] {
+                if (!window || !window->isVisible() || !QAccessible::isActive())
+                    return;
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(window);
+                QWidget *beside = window->parentWidget() ? window->parentWidget()->window() : window.data();
+                if (iface)
+                    QOVAAccessibility::announce(beside, iface->text(QAccessible::Name));
+            },
+            Qt::QueuedConnection);
+    }
+
     WindowActivations()
         : QObject(qApp)
     {
@@ -740,6 +772,9 @@ private:
     }
 
     bool m_away = false;
+    // The window that took the keys back, until the user's first key or
+    // click.
+    QPointer<QWidget> m_back;
 };
 
 // An item view whose current item changes while it does not have the focus
