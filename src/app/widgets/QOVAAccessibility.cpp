@@ -535,6 +535,16 @@ public:
         m_said.append({text, away, until, until != nullptr});
     }
 
+    // Says the text as announce does, but as news of the moment only: it is
+    // not said again on coming back (a window's name said as the user
+    // came back to it).
+    void sayNow(QWidget *near, const QString &text)
+    {
+        m_repeating = true;
+        QOVAAccessibility::announce(near, text);
+        m_repeating = false;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -753,7 +763,7 @@ private:
                 QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(window);
                 QWidget *beside = window->parentWidget() ? window->parentWidget()->window() : window.data();
                 if (iface)
-                    QOVAAccessibility::announce(beside, iface->text(QAccessible::Name));
+                    SaidAway::shared().sayNow(beside, iface->text(QAccessible::Name));
             },
             Qt::QueuedConnection);
     }
