@@ -16,7 +16,9 @@ the user comes back, as the other program ends or by Alt+Tab to it (its
 file name then takes keys, and Orca names it). Such a chooser, and a
 window turned into an alert (a certificate the device refuses), are not
 said in the other program: Orca names them with their focused control as
-the user comes back, once. The collecting window of a log download is read, and
+the user comes back (by Alt+Tab, or by a click on it), once. Back from a program Orca cannot read with nothing new there,
+Orca names the window and the control it named last again, once. The
+collecting window of a log download is read, and
 takes Tab and Escape. A window closed leaves the accessibility tree. An end told while the user is in
 the other program (a log saved), or told just before the user went there with no key pressed since, is
 said again as the user comes back, once: not again on the next return.
@@ -97,6 +99,12 @@ def rows(home):
           "type:broken.pem", "key:Return", "focus:Choose File", "tabto:Install", "hold:PUT wifi_ca_cert", "key:Return",
           "other:take", "release:", "opens:The device refused", "other:keeps", "other:back", "window:The device refused",
           "focus:Close", "away:The device refused", "once:The device refused", "key:Return", "focus:Install"]),
+        ("A refusal told in a window while the user is in another program: back by a click on it, it is said, once",
+         ["key:Return", "focus:Type", "tabto:Choose File", "key:Return", "window:Open", "focus:File name",
+          "type:broken.pem", "key:Return", "focus:Choose File", "tabto:Install", "hold:PUT wifi_ca_cert", "key:Return",
+          "other:take", "release:", "opens:The device refused", "other:keeps", "click:The device refused",
+          "window:The device refused", "focus:Close", "away:The device refused", "once:The device refused",
+          "key:Return", "focus:Install"]),
         ("The device of an open window unplugged: the other program keeps the keys",
          ["key:Return", "focus:Type", "tabto:Choose File", "other:take", "unplug:ORKS3", "gone:Install",
           "other:keeps"]),
@@ -113,6 +121,13 @@ def rows(home):
           "release:", "shows:The recording has ended", "other:keeps", "other:back", "window:The recording has ended",
           "focus:File name", "key:Tab", "focus:*.tar", "key:shift+Tab", "focus:File name", "key:ctrl+a", "type:kept",
           "text:kept", "key:Escape", "window:Discard", "tabto:Discard", "key:Return", "focus:Start Test"]),
+        # Back by a click on the chooser that waited.
+        ("A chooser opened while the user is in another program is not said there; back by a click on it, it is named with its field, once",
+         ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take",
+          "release:", "opens:Save the audio test file", "other:keeps", "click:Save the audio test file",
+          "window:The recording has ended", "focus:File name", "away:Save the audio test file",
+          "once:Save the audio test file", "once:File name", "key:Escape", "window:Discard", "tabto:Discard",
+          "key:Return", "focus:Start Test"]),
         ("A chooser opened while the user is in another program is not said there; back by Alt+Tab it is, once",
          ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take",
           "release:", "opens:Save the audio test file", "other:keeps", "other:back",
@@ -144,7 +159,35 @@ def rows(home):
          ["tabto:Download System Log", "key:Return", "window:Save", "focus:File name", "key:ctrl+a", "type:again",
           "hold:GET system_log", "key:Return", "said:Collecting Logs", "release:", "said:Logs saved", "other:take",
           "other:back", "window:Orvalinde", "said:Logs saved", "once:Logs saved"]),
+        # Orca lets go of a window whose losing the keys follows a key the
+        # user pressed; the last key it heard is one it kept (its modifier
+        # alone), as after the user paused: it still holds the window and
+        # the control as the user comes back.
+        ("Back from a program Orca cannot read to the control Orca named last, nothing new: the window and it are named, once",
+         ["tabto:Download System Log", "orca-modifier:", "other:take", "other:back", "window:Orvalinde",
+          "focus:Download System Log", "once:Orvalinde", "once:Download System Log"]),
     ]
+
+
+def click(other, orca, x, y):
+    """A click of the first button at x, y of the screen, through the X
+    server's test extension on the other program's connection, held down
+    as the user holds it until Orca has heard it go down (it hears the
+    buttons by looking at them now and then: one let go at once goes
+    unheard). False when Orca never heard it, or the window manager never
+    caught up with it."""
+    xtst = ctypes.CDLL("libXtst.so.6")
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    other.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    before = orca.length()
+    xtst.XTestFakeMotionEvent(other.display, -1, x, y, 0)
+    xtst.XTestFakeButtonEvent(other.display, 1, True, 0)
+    other.x11.XSync(other.display, False)
+    heard = wait_for(lambda: "mouse:button:1p for" in orca.since(before), STEP_LIMIT_S)
+    xtst.XTestFakeButtonEvent(other.display, 1, False, 0)
+    other.x11.XSync(other.display, False)
+    return heard and other.window_manager_caught_up()
 
 
 class Row(TableRow):
@@ -252,6 +295,34 @@ class Row(TableRow):
             if not wait_for(self.session.active_window, STEP_LIMIT_S):
                 return "no window of the application took the keys after Alt+Tab"
             return None
+        if kind == "orca-modifier":
+            # Orca's modifier (Insert) pressed alone: Orca keeps it, and
+            # the application hears nothing.
+            self.player.catch_up()
+            before = self.player.orca.length()
+            pyatspi.Registry.generateKeyboardEvent(0xFF63, None, pyatspi.KEY_SYM)
+            if not wait_for(lambda: self.player.orca.keys_taken(before) >= 1, STEP_LIMIT_S):
+                return "Orca never took its modifier"
+            return None
+        if kind == "click":
+            # The user comes back by a click on the application's window
+            # named so (the other program stays), through the X server's
+            # test extension: inside its frame, on its margin, where no
+            # control is; the window manager gives it the keys as the
+            # button goes down.
+            self.player.catch_up()
+            self.back_at = self.player.acted
+            window = next((self.session.app.getChildAtIndex(i) for i in range(self.session.app.childCount)
+                           if value in (self.session.app.getChildAtIndex(i).name or "")), None)
+            if window is None:
+                return "no window named %r to click" % value
+            box = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if not click(self.other, self.player.orca, box.x + 3, box.y + 3):
+                return "Orca never heard the click, or the window manager never caught up with it"
+            if not wait_for(lambda: (lambda active: active is not None and value in (active.name or ""))(
+                    self.session.active_window()), STEP_LIMIT_S):
+                return "the window %r never took the keys as it was clicked" % value
+            return None
         if kind == "other" and value == "leave":
             self.other.stop()
             self.other = None
@@ -315,14 +386,15 @@ class Row(TableRow):
             away = sum(1 for line in orca.spoken(self.away_at)[0] if value in line) - \
                 sum(1 for line in orca.spoken(self.back_at)[0] if value in line)
             return "Orca said %r %d times while the user was in the other program" % (value, away) if away else None
-        if kind in ("once", "none"):
-            # Said once (none: not at all) since the user last came back,
-            # once Orca has caught up (a key played after the coming back
-            # is handled after all the application did as it came back).
+        if kind in ("once", "none", "atmost"):
+            # Said once (none: not at all; atmost: not more than once) since
+            # the user last came back, once Orca has caught up (a key played
+            # after the coming back is handled after all the application
+            # did as it came back).
             self.player.catch_up(acts=False)
             times = sum(1 for line in self.session.orca.spoken(self.back_at)[0] if value in line)
-            expected = 1 if kind == "once" else 0
-            return None if times == expected else "Orca said %r %d times since the user came back" % (value, times)
+            fits = times <= 1 if kind == "atmost" else times == (1 if kind == "once" else 0)
+            return None if fits else "Orca said %r %d times since the user came back" % (value, times)
         if kind == "count":
             self.counted = len(self.windows())
             return None

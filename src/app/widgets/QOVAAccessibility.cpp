@@ -485,6 +485,19 @@ bool applicationHasKeys()
     return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow();
 }
 
+// A window that waits for the user (QOVAAccessibility::setWaitingForTheUser):
+// Waiting while the user is in another program, then ShownAnew until it
+// takes the keys anew.
+constexpr const char *kQuietProperty = "qova_quiet_while_waiting";
+enum Quiet { NotQuiet, Waiting, ShownAnew };
+
+Quiet quietOf(const QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return NotQuiet;
+    return Quiet(static_cast<const QWidget *>(object)->window()->property(kQuietProperty).toInt());
+}
+
 // What the application said while the user was in another program (a
 // screen reader speaks a notification wherever the keys are), or said
 // before the keys went there with no key or click of the user's in the
@@ -524,6 +537,16 @@ public:
         m_said.append({text, away, until, until != nullptr});
     }
 
+    // Says the text as announce does, but as news of the moment only: it is
+    // not said again on coming back (a window's name said as the user
+    // came back to it).
+    void sayNow(QWidget *near, const QString &text)
+    {
+        m_repeating = true;
+        QOVAAccessibility::announce(near, text);
+        m_repeating = false;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -533,7 +556,8 @@ protected:
             // heard here.
             m_said.removeIf([](const Said &kept) { return !kept.away; });
         } else if (event->type() == QEvent::WindowActivate && m_waitingForWindow && watched->isWidgetType()
-                   && static_cast<QWidget *>(watched)->isWindow()) {
+                   && static_cast<QWidget *>(watched)->isWindow() && quietOf(watched) != Waiting) {
+            // (A window that waited is told once it is shown anew.)
             m_waitingForWindow = false;
             afterFocus([this] { sayAgain(); });
         }
@@ -643,54 +667,126 @@ private:
     }
 };
 
-// A window that waits for the user (QOVAAccessibility::setWaitingForTheUser):
-// Waiting while the user is in another program, then ShownAnew until it
-// takes the keys anew.
-constexpr const char *kQuietProperty = "qova_quiet_while_waiting";
-enum Quiet { NotQuiet, Waiting, ShownAnew };
-
-Quiet quietOf(const QObject *object)
-{
-    if (!object || !object->isWidgetType())
-        return NotQuiet;
-    return Quiet(static_cast<const QWidget *>(object)->window()->property(kQuietProperty).toInt());
-}
-
-// Keeps a waiting window's taking and losing the keys from the toolkit's
-// accessibility bridge, which tells a screen reader of them from a filter
-// of its own on the application: this one goes in front of it. The window
-// shown anew tells of the keys as it takes them again, and is heard as
-// usual from then on.
-class QuietWindows : public QObject {
+// What the toolkit's accessibility bridge tells a screen reader of windows
+// taking and losing the keys, from a filter of its own on the application
+// (for the events the window system sent alone): this one goes in front of
+// it.
+//
+// A waiting window's taking and losing the keys are kept from the bridge,
+// and from it alone: the window and every other filter have them, sent
+// anew as the application's own. The window shown anew tells of the keys
+// as it takes them again, and is heard as usual from then on.
+//
+// Coming back from another program: a screen reader that heard nothing of
+// the user going there (one that lets go of the window only when its
+// losing the keys follows a key of the user's it heard, and hears no key
+// the window manager takes, nor any pressed in a program it cannot read)
+// still holds the window as the active one and its focused control as
+// the focus: it takes the window's taking the keys back, and the focus
+// given back to that control, for nothing new, and says nothing. So the
+// window that takes the keys back after the user was away is given a new
+// accessible identity, with every control in it (each is known by the
+// window it is in): the window and the focus the bridge then tells are
+// ones the screen reader has not named, and it names them, the window
+// then its focused control, once, whatever it made of the going away.
+// Back by a click, the window's name is said as well (nameClicked).
+class WindowActivations : public QObject {
 public:
     static void watchFirst()
     {
-        static QPointer<QuietWindows> shared;
+        WindowActivations &shared = instance();
+        qApp->removeEventFilter(&shared);
+        qApp->installEventFilter(&shared);
+    }
+
+    static WindowActivations &instance()
+    {
+        static QPointer<WindowActivations> shared;
         if (!shared)
-            shared = new QuietWindows;
-        qApp->removeEventFilter(shared);
-        qApp->installEventFilter(shared);
+            shared = new WindowActivations;
+        return *shared;
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if ((event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
-            || !watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+        if (!event->spontaneous() || !watched->isWidgetType())
             return false;
-        const Quiet quiet = quietOf(watched);
-        if (quiet == ShownAnew && event->type() == QEvent::WindowActivate) {
-            watched->setProperty(kQuietProperty, NotQuiet);
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
+            if (event->type() == QEvent::MouseButtonPress && m_back
+                && static_cast<QWidget *>(watched)->window() == m_back)
+                nameClicked(m_back);
+            m_back = nullptr;
             return false;
         }
-        return quiet != NotQuiet;
+        if ((event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
+            || !static_cast<QWidget *>(watched)->isWindow())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::WindowActivate && m_away)
+            m_back = window;
+        const Quiet quiet = quietOf(window);
+        if (quiet == Waiting || (quiet == ShownAnew && event->type() == QEvent::WindowDeactivate)) {
+            // (The bridge tells of none the application sends itself.)
+            QEvent own(event->type());
+            QCoreApplication::sendEvent(window, &own);
+            return true;
+        }
+        if (quiet == ShownAnew)
+            window->setProperty(kQuietProperty, NotQuiet);
+        if (event->type() == QEvent::WindowActivate && m_away) {
+            m_away = false;
+            if (QAccessible::isActive()) {
+                QList<QWidget *> widgets = window->findChildren<QWidget *>();
+                widgets.append(window);
+                for (QWidget *widget : std::as_const(widgets))
+                    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget))
+                        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+            }
+        }
+        return false;
     }
 
 private:
-    QuietWindows()
+    // The user came back by a click in the window: a screen reader takes a
+    // window clicked in for one the user knows, and names only the control
+    // that has the focus there; what the window is (a refusal it turned
+    // into while the user was away) would go unheard. Its name is said,
+    // once the window is shown as it is with the user there (a window
+    // that waited is shown anew on a later turn), beside it: a screen
+    // reader reads a dialog's name before what is said in it.
+    void nameClicked(QWidget *window)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [window = QPointer<QWidget>(window)] {
+                if (!window || !window->isVisible() || !QAccessible::isActive())
+                    return;
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(window);
+                QWidget *beside = window->parentWidget() ? window->parentWidget()->window() : window.data();
+                if (iface)
+                    SaidAway::shared().sayNow(beside, iface->text(QAccessible::Name));
+            },
+            Qt::QueuedConnection);
+    }
+
+    WindowActivations()
         : QObject(qApp)
     {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                return;
+            // The keys went to another program (the bridge is there by
+            // now, when a screen reader is).
+            m_away = true;
+            watchFirst();
+        });
     }
+
+    bool m_away = false;
+    // The window that took the keys back, until the user's first key or
+    // click.
+    QPointer<QWidget> m_back;
 };
 
 // An item view whose current item changes while it does not have the focus
@@ -738,6 +834,8 @@ void install()
         QAccessible::installUpdateHandler(passUpdate);
         QOVAFocus::trackInput();
         if (QCoreApplication *app = QCoreApplication::instance()) {
+            if (qobject_cast<QApplication *>(app))
+                WindowActivations::instance();
             auto *namer = new ScrollBarNamer;
             namer->setParent(app);
             app->installEventFilter(namer);
@@ -755,7 +853,7 @@ void setWaitingForTheUser(QWidget *window, bool waiting)
     const Quiet quiet = quietOf(window);
     if (waiting && quiet != Waiting) {
         window->setProperty(kQuietProperty, Waiting);
-        QuietWindows::watchFirst();
+        WindowActivations::watchFirst();
     } else if (!waiting && quiet == Waiting) {
         window->setProperty(kQuietProperty, ShownAnew);
     }

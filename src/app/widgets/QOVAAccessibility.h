@@ -89,10 +89,15 @@ void readCurrentItemOnFocus(QAbstractItemView *view);
 void descriptionChanged(QWidget *widget);
 // A window that waits for the user, opened while the user is in another
 // program (QOVADialog::becomeModal), tells a screen reader nothing of its
-// controls or of its taking the keys: nothing of it is read in the other
-// program. Once it no longer waits (the user came back: it is shown anew),
-// it is heard as it takes the keys: its name, then its focused control,
-// once.
+// controls or of its taking the keys (the window itself, and the
+// application's other watchers of windows taking the keys, still have it):
+// nothing of it is read in the other program. Once it no longer waits (the
+// user came back: it is shown anew), it is heard as it takes the keys: its
+// name, then its focused control, once.
+//
+// Any window that takes the keys back as the user comes back from another
+// program is heard so, its name then its focused control, once, whether
+// the user comes back by keys or by a click in it.
 void setWaitingForTheUser(QWidget *window, bool waiting);
 // Announces the widget as an alert (a toast).
 void announceAlert(QWidget *widget);
