@@ -16,7 +16,9 @@ the user comes back, as the other program ends or by Alt+Tab to it (its
 file name then takes keys, and Orca names it). Such a chooser, and a
 window turned into an alert (a certificate the device refuses), are not
 said in the other program: Orca names them with their focused control as
-the user comes back (by Alt+Tab, or by a click on it), once. Back from a program Orca cannot read with nothing new there,
+the user comes back (by Alt+Tab, or by a click on it), once. Back by a
+click, the application names the window once itself; Orca may name it as
+well, once, when it handled the press before the window took the keys. Back from a program Orca cannot read with nothing new there,
 Orca names the window and the control it named last again, once. The
 collecting window of a log download is read, and
 takes Tab and Escape. A window closed leaves the accessibility tree. An end told while the user is in
@@ -103,7 +105,7 @@ def rows(home):
          ["key:Return", "focus:Type", "tabto:Choose File", "key:Return", "window:Open", "focus:File name",
           "type:broken.pem", "key:Return", "focus:Choose File", "tabto:Install", "hold:PUT wifi_ca_cert", "key:Return",
           "other:take", "release:", "opens:The device refused", "other:keeps", "click:The device refused",
-          "window:The device refused", "focus:Close", "away:The device refused", "once:The device refused",
+          "window:The device refused", "focus:Close", "away:The device refused", "told:The device refused",
           "key:Return", "focus:Install"]),
         ("The device of an open window unplugged: the other program keeps the keys",
          ["key:Return", "focus:Type", "tabto:Choose File", "other:take", "unplug:ORKS3", "gone:Install",
@@ -126,7 +128,7 @@ def rows(home):
          ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take",
           "release:", "opens:Save the audio test file", "other:keeps", "click:Save the audio test file",
           "window:The recording has ended", "focus:File name", "away:Save the audio test file",
-          "once:Save the audio test file", "once:File name", "key:Escape", "window:Discard", "tabto:Discard",
+          "told:Save the audio test file", "once:File name", "key:Escape", "window:Discard", "tabto:Discard",
           "key:Return", "focus:Start Test"]),
         ("A chooser opened while the user is in another program is not said there; back by Alt+Tab it is, once",
          ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take",
@@ -386,6 +388,21 @@ class Row(TableRow):
             away = sum(1 for line in orca.spoken(self.away_at)[0] if value in line) - \
                 sum(1 for line in orca.spoken(self.back_at)[0] if value in line)
             return "Orca said %r %d times while the user was in the other program" % (value, away) if away else None
+        if kind == "told":
+            # Back by a click: the application names the window itself, once
+            # (its notification), as Orca takes a window clicked in for one
+            # the user knows. Orca names it as well only when it handled the
+            # press before the window manager gave the window the keys, and
+            # then once; that order is Orca's and the window manager's, not
+            # the application's.
+            self.player.catch_up(acts=False)
+            lines = [line for line in self.session.orca.spoken(self.back_at)[0] if value in line]
+            told = sum(1 for line in lines if line.startswith("notification "))
+            named = len(lines) - told
+            if told == 1 and named <= 1:
+                return None
+            return "since the user came back the application told %r %d times, Orca named it %d times" % (
+                value, told, named)
         if kind in ("once", "none", "atmost"):
             # Said once (none: not at all; atmost: not more than once) since
             # the user last came back, once Orca has caught up (a key played
