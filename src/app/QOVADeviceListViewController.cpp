@@ -522,10 +522,5 @@ void QOVADeviceListViewController::routeToPageWithDeviceItem(const QOVADeviceLis
         }
         return;
     }
-    auto *controller = new QOVADeviceInfoViewController;
-    controller->setDeviceInfoDelegate(this);
-    delegate->setDeviceInfoController(controller);
-    controller->setModel(item);
-    item->storeCurrentDeviceVersion();
-    delegate->showDeviceController(controller);
+    delegate->openDevicePage(item);
 }
