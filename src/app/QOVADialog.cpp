@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -38,6 +40,7 @@ const char *const kEndsWithOwnerProperty = "qova_ends_with_owner";
 // Set on a window shown unmodal while another program had the keys, until
 // it is shown anew, modal (QOVADialog::becomeModal).
 const char *const kModalOnceOursProperty = "qova_modal_once_ours";
+const char *const kHeldSinceProperty = "qova_click_held_since";
 const char *const kTitleLineName = "qova_title_line";
 
 // A dialog shown for the first time belongs to the device whose page is on
@@ -788,6 +791,25 @@ void QOVADialog::becomeModal(QDialog *dialog)
 {
     if (!dialog->property(kModalOnceOursProperty).toBool() || !applicationHasKeys())
         return;
+    // Back by a click on this window: the window manager gave it the keys
+    // as the button went down, and lets the press through to it after.
+    // Hidden and shown anew before that, the window would not be there to
+    // take the press (it would land on the window below, or on nothing):
+    // the click the user came back with, a chooser's button say, would be
+    // lost. The window is shown anew once the button is up, when the press
+    // has reached it, or after a while.
+    constexpr int kLetGoPollMs = 20;
+    constexpr qint64 kLongestHoldMs = 3000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QVariant heldSince = dialog->property(kHeldSinceProperty);
+    if (windowcompositing::pointerButtonDown().value_or(false)
+        && (!heldSince.isValid() || now - heldSince.toLongLong() < kLongestHoldMs)) {
+        if (!heldSince.isValid())
+            dialog->setProperty(kHeldSinceProperty, now);
+        QTimer::singleShot(kLetGoPollMs, dialog, [dialog] { becomeModal(dialog); });
+        return;
+    }
+    dialog->setProperty(kHeldSinceProperty, QVariant());
     dialog->setProperty(kModalOnceOursProperty, false);
     QOVAAccessibility::setWaitingForTheUser(dialog, false);
     if (!dialog->isVisible())

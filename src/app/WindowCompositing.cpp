@@ -66,4 +66,28 @@ std::optional<WId> keysWindow()
 #endif
 }
 
+std::optional<bool> pointerButtonDown()
+{
+#ifdef ORVALINDE_HAVE_XCB
+    auto *app = qGuiApp;
+    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+    if (!screen.rem)
+        return std::nullopt;
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen.data->root), nullptr), &std::free);
+    if (!reply)
+        return std::nullopt;
+    constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3
+        | XCB_KEY_BUT_MASK_BUTTON_4 | XCB_KEY_BUT_MASK_BUTTON_5;
+    return (reply->mask & buttons) != 0;
+#else
+    return std::nullopt;
+#endif
+}
+
 } // namespace windowcompositing

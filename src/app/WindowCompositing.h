@@ -19,4 +19,9 @@ bool setStartupId(WId window, const QByteArray &startupId);
 // window). Nothing where there is no X11.
 std::optional<WId> keysWindow();
 
+// Under X11: whether a pointer button is held down, as the X server has it
+// now (a press it has taken that the application may not have read yet).
+// Nothing where there is no X11.
+std::optional<bool> pointerButtonDown();
+
 } // namespace windowcompositing

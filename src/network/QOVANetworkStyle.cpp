@@ -1,5 +1,6 @@
 #include "QOVANetworkStyle.h"
 
+#include "QOVAAccessibility.h"
 #include "QOVAButton.h"
 #include "QOVAColor.h"
 #include "QOVAFont.h"
@@ -35,15 +36,7 @@ void QuietInside::pass(QAccessibleEvent *event)
     QWidget *dialog = self->m_dialog;
     // The widget told of (an item of a list: the list's), and whether it
     // is the dialog's, in the dialog or in a list it drops down.
-    QWidget *widget = nullptr;
-    if (QObject *object = event->object(); object && object->isWidgetType()) {
-        widget = static_cast<QWidget *>(object);
-    } else if (!object) {
-        for (QAccessibleInterface *up = event->accessibleInterface(); up && !widget; up = up->parent()) {
-            if (up->object() && up->object()->isWidgetType())
-                widget = static_cast<QWidget *>(up->object());
-        }
-    }
+    QWidget *widget = QOVAAccessibility::widgetTold(event);
     bool inside = false;
     for (QWidget *up = widget ? widget->parentWidget() : nullptr; up && !inside; up = up->parentWidget())
         inside = up == dialog;

@@ -62,6 +62,11 @@ CALM = 90
 # once named, refilled and rebuilt their controls as they opened (eighty
 # to a hundred events, and Orca pruned its queue).
 WINDOW_CALM = 75
+# The most events Orca may take in as a file chooser opens (the window and
+# each of its controls showing, the keys going to it, its field's text
+# selected: some forty-five). Its drop-downs filled and its buttons named
+# before it showed sent some ninety more, and Orca pruned its queue.
+CHOOSER_CALM = 60
 
 
 def play(player, session, simctl, steps):
@@ -113,6 +118,13 @@ def rows(home):
         ("An installed certificate is said",
          ["key:Escape", "focus:Type", "key:Escape", "focus:Install"] + install("ca.pem"), "key:Return", "Install",
          "Certificate installed"),
+        # A file chooser fills its drop-downs and names its buttons before
+        # it shows: none of that reaches Orca, whose flood guard would
+        # drop what follows (its name, or an end).
+        ("A file chooser opens in few events",
+         ["key:Return", "focus:Type", "tabto:Choose File"], "key:Return", "File name", "File name",
+         ["window:Open", "calm:%d" % CHOOSER_CALM, "key:Escape", "focus:Choose File", "key:Escape",
+          "focus:Install"]),
         # Renamed, and the device takes the write but answers it
         # unreadably: the end is heard whatever the page redraws. The
         # focus stays on Save, held (no panel, no next control), and the

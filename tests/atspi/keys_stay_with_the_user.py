@@ -19,7 +19,8 @@ said in the other program: Orca names them with their focused control as
 the user comes back (by Alt+Tab, or by a click on it), once. Back by a
 click, the window is heard at most twice: Orca names it when it handled
 the press before the window took the keys, and the application names it
-once itself when the click brought it back. Back from a program Orca cannot read with nothing new there,
+once itself when the click brought it back (a click after a key names
+nothing). Back from a program Orca cannot read with nothing new there,
 Orca names the window and the control it named last again, once. The
 collecting window of a log download is read, and
 takes Tab and Escape. A window closed leaves the accessibility tree. An end told while the user is in
@@ -131,18 +132,21 @@ def rows(home):
           "window:The recording has ended", "focus:File name", "away:Save the audio test file",
           "told:Save the audio test file", "once:File name", "key:Escape", "window:Discard", "tabto:Discard",
           "key:Return", "focus:Start Test"]),
-        ("A chooser opened while the user is in another program is not said there; back by Alt+Tab it is, once",
+        ("A chooser opened while the user is in another program is not said there; back by Alt+Tab it is, once, "
+         "and not again at a click in it after a key",
          ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take",
           "release:", "opens:Save the audio test file", "other:keeps", "other:back",
           "window:The recording has ended", "focus:File name", "away:Save the audio test file",
-          "once:Save the audio test file", "key:Escape", "window:Discard", "tabto:Discard", "key:Return",
+          "once:Save the audio test file", "key:Tab", "focus:*.tar", "click:Save the audio test file",
+          "none:Save the audio test file", "key:Escape", "window:Discard", "tabto:Discard", "key:Return",
           "focus:Start Test"]),
         # Orca follows the user into a program it reads, and back.
         ("A chooser opened while the user is in a program Orca reads is named once as the user comes back",
          ["key:Return", "focus:Stop", "hold:GET audio_diagnostic_record_stop", "key:Return", "other:take-heard",
           "release:", "opens:Save the audio test file", "other:keeps", "other:back",
           "window:The recording has ended", "focus:File name", "away:Save the audio test file",
-          "once:Save the audio test file", "key:Escape", "window:Discard", "tabto:Discard", "key:Return",
+          "once:Save the audio test file", "key:Tab", "focus:*.tar", "click:Save the audio test file",
+          "none:Save the audio test file", "key:Escape", "window:Discard", "tabto:Discard", "key:Return",
           "focus:Start Test"]),
         # Whether Orca names the focus before the user leaves or as the
         # user comes back depends on when the main window's activation

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -710,20 +711,29 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!event->spontaneous() || !watched->isWidgetType())
+        if (!event->spontaneous())
             return false;
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
-            if (event->type() == QEvent::MouseButtonPress && m_back
-                && static_cast<QWidget *>(watched)->window() == m_back)
-                nameClicked(m_back);
+        // The user's keys and clicks, as the window system gives them to a
+        // window (a screen reader's bridge takes the keys there, and hands
+        // them to the control later as the application's own).
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            && watched->isWindowType()) {
+            if (event->type() == QEvent::MouseButtonPress && m_back && m_back->windowHandle() == watched) {
+                // A window that waited is named once it is shown anew
+                // with the keys: its showing anew would bury the name.
+                if (quietOf(m_back) == Waiting)
+                    m_clicked = m_back;
+                else
+                    nameClicked(m_back);
+            }
             m_back = nullptr;
             return false;
         }
         if ((event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
-            || !static_cast<QWidget *>(watched)->isWindow())
+            || !watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
             return false;
         auto *window = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::WindowActivate && m_away)
+        if (event->type() == QEvent::WindowActivate && m_away && window != m_clicked)
             m_back = window;
         const Quiet quiet = quietOf(window);
         if (quiet == Waiting || (quiet == ShownAnew && event->type() == QEvent::WindowDeactivate)) {
@@ -736,7 +746,15 @@ protected:
             window->setProperty(kQuietProperty, NotQuiet);
         if (event->type() == QEvent::WindowActivate && m_away) {
             m_away = false;
-            if (QAccessible::isActive()) {
+            // A window that waited, clicked back into before it was shown
+            // anew, is the one the screen reader took the click in: a new
+            // identity would make it name the window again, after the
+            // application did.
+            const bool clicked = window == m_clicked;
+            m_clicked = nullptr;
+            if (clicked)
+                nameClicked(window);
+            if (QAccessible::isActive() && !clicked) {
                 QList<QWidget *> widgets = window->findChildren<QWidget *>();
                 widgets.append(window);
                 for (QWidget *widget : std::as_const(widgets))
@@ -751,9 +769,9 @@ private:
     // The user came back by a click in the window: a screen reader takes a
     // window clicked in for one the user knows, and names only the control
     // that has the focus there; what the window is (a refusal it turned
-    // into while the user was away) would go unheard. Its name is said,
-    // once the window is shown as it is with the user there (a window
-    // that waited is shown anew on a later turn), beside it: a screen
+    // into while the user was away) would go unheard. Its name is said on
+    // the next turn, once the focus it gives went out (a window that
+    // waited: once it is shown anew and has the keys), beside it: a screen
     // reader reads a dialog's name before what is said in it.
     void nameClicked(QWidget *window)
     {
@@ -787,7 +805,36 @@ private:
     // The window that took the keys back, until the user's first key or
     // click.
     QPointer<QWidget> m_back;
+    // The window the user came back to by a click, until it is heard
+    // taking the keys.
+    QPointer<QWidget> m_clicked;
 };
+
+// What a control does in a window that is not on screen (being put
+// together and filled before it shows, or closing) is no news: the
+// window's showing is told with what its controls hold by then. The
+// toolkit tells it all the same, and a screen reader that meets such a
+// flood (a file chooser filling its drop-downs sends some sixty events)
+// drops some of what follows: the end told next, or the window's name.
+// What the tree holds (a control made, gone, shown or hidden, a list's
+// rows) is still told.
+bool ofUnshownWindow(QAccessibleEvent *event)
+{
+    switch (event->type()) {
+    case QAccessible::ObjectCreated:
+    case QAccessible::ObjectDestroyed:
+    case QAccessible::ObjectShow:
+    case QAccessible::ObjectHide:
+    case QAccessible::ObjectReorder:
+    case QAccessible::ParentChanged:
+    case QAccessible::TableModelChanged:
+        return false;
+    default:
+        break;
+    }
+    const QWidget *widget = QOVAAccessibility::widgetTold(event);
+    return widget && !widget->window()->isVisible();
+}
 
 // An item view whose current item changes while it does not have the focus
 // (a file chooser's list of places, as its folder loads behind the field
@@ -796,6 +843,8 @@ private:
 // focus the view has is passed on.
 void passUpdate(QAccessibleEvent *event)
 {
+    if (ofUnshownWindow(event))
+        return;
     // (QOVAAccessibility::setWaitingForTheUser: what a waiting window's
     // controls do, its focus and its text selected as it shows, is read
     // with the window as it takes the keys.)
@@ -844,6 +893,18 @@ void install()
             app->installEventFilter(ender);
         }
     });
+}
+
+QWidget *widgetTold(QAccessibleEvent *event)
+{
+    QObject *object = event->object();
+    if (object)
+        return object->isWidgetType() ? static_cast<QWidget *>(object) : nullptr;
+    for (QAccessibleInterface *up = event->accessibleInterface(); up; up = up->parent()) {
+        if (up->object() && up->object()->isWidgetType())
+            return static_cast<QWidget *>(up->object());
+    }
+    return nullptr;
 }
 
 void setWaitingForTheUser(QWidget *window, bool waiting)

@@ -84,6 +84,10 @@ void setName(QWidget *widget, const QString &name);
 // "list with N items" alone. Its later moves are Qt's to tell.
 void readCurrentItemOnFocus(QAbstractItemView *view);
 
+// The widget an event tells of: its object, or for an item (a list's
+// row), the nearest widget holding it. Null for a window that is no
+// widget.
+QWidget *widgetTold(QAccessibleEvent *event);
 // Tells assistive technology that the widget's description changed (a state
 // shown only in colour or by a mark, such as the update dot).
 void descriptionChanged(QWidget *widget);
