@@ -604,7 +604,8 @@ void QOVAFirmwareUpgradeCell::layoutViews()
     // The bar ends 10 before Update, whose long words (installing on a
     // remote control) narrow it.
     m_progress->setGeometry(kBarLeft, kBarTop, std::clamp(updateLeft - 10 - kBarLeft, 0, 168), 5);
-    m_cancelButton->setGeometry(kBarLeft, kBarTop + 5 + 7, std::max(1, int(std::ceil(m_cancelButton->textLength())) - 10), 14);
+    // The link's word whole, clear of its focus ring at either end.
+    m_cancelButton->setGeometry(kBarLeft, kBarTop + 5 + 7, int(std::ceil(m_cancelButton->textLength())), 14);
     m_remainingSizeLabel->setGeometry(kBarLeft, 26, 200, 14);
     m_statusView->setGeometry(w - 24 - 128, (h - 36) / 2, 128, 36);
     // The failure tip ends 10 before Update and never covers the local
