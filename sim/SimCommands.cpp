@@ -186,6 +186,8 @@ SimCommandResult fault(SimBus &bus, const QStringList &w)
                && toInt(w[4], &b, 0, 255)) {
         f.frameTypeAt = a;
         f.frameType = uint8_t(b);
+    } else if (kind == QLatin1String("report-time") && needs(1) && toInt(w[3], &a, 0, 1000)) {
+        f.reportTimeMs = a;
     } else if (kind == QLatin1String("unplug-at-frame") && needs(1) && toInt(w[3], &a, 0, 1000000)) {
         f.unplugAtFrame = a;
     } else if (kind == QLatin1String("stay-away") && needs(0)) {
@@ -435,6 +437,8 @@ QString simCommandUsage()
         "      lengths HL BL              declare these head/body lengths in the\n"
         "                                 first reply frame\n"
         "      frame-type K TYPE          give reply frame K this frame type\n"
+        "      report-time MS             each frame of a request takes MS milliseconds\n"
+        "                                 to reach the device (a slow bus)\n"
         "      unplug-at-frame K          leave the bus on the K-th frame of a request\n"
         "      stay-away                  never come back after leaving the bus\n"
         "      dfu-reset-on-final-block   once a firmware download's last block is in,\n"

@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace sim {
@@ -495,6 +497,14 @@ int SimDevice::hidSetFeatureReport(uint64_t connection, int hidInterface, const 
     bool unplugNow = false;
     bool failTaken = false;
     bool stallTaken = false;
+    int reportTimeMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        reportTimeMs = m_faults.reportTimeMs;
+    }
+    // The transfer's time on a slow bus, which the sender waits out.
+    if (reportTimeMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(reportTimeMs));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (connection == 0 || connection != m_connection)

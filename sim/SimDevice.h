@@ -63,6 +63,8 @@ struct SimFaults {
     std::optional<uint32_t> firstFrameBodyLength;
     int frameTypeAt = -1;                 // reply frame whose type byte is replaced
     uint8_t frameType = 4;
+    int reportTimeMs = 0;                 // each request frame takes this long to reach the
+                                          // device (a slow bus: the sender waits on it)
     int unplugAtFrame = -1;               // the device leaves the bus on this request frame
     bool stayAway = false;                // after leaving the bus it never comes back
     bool writesOnly = false;              // the reply faults (no reply, delay, status,

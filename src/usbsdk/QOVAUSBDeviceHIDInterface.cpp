@@ -128,8 +128,22 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     // held: it must not ask the device anything).
     using Taken = std::function<void(size_t taken, size_t total)>;
     Sent requestDeivceUseDeviceInterface(const QByteArray &headBytes, const QByteArray *body,
-                                         uint8_t dataType, const Taken &taken = {});
-    Sent setIOHIDDeviceReport(const std::vector<Frame> &frames, const Taken &taken = {});
+                                         uint8_t dataType);
+    // Sends the frames from *next on, *next counting those the device took;
+    // with until, stops after the report that reaches it, and answers
+    // nothing while frames remain.
+    std::optional<Sent> setIOHIDDeviceReport(const std::vector<Frame> &frames, size_t *next,
+                                             const Taken &taken = {},
+                                             std::optional<Clock::time_point> until = {});
+    // A request whose file is sent over many turns of the main thread (a
+    // remote control's upgrade: thousands of reports, seconds on a real
+    // bar): the window keeps drawing and taking keys meanwhile, and the
+    // progress shows as the reports go. Nothing else goes to the device
+    // until the file is out.
+    struct TurnSend;
+    void sendTurn(const std::shared_ptr<TurnSend> &job);
+    // True while such a file goes (set on the main thread).
+    std::atomic<bool> sendingInTurns{false};
 
     // A request about to be sent, filed (under the lock).
     struct Filed {
@@ -145,8 +159,11 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     // test excepted: it ends what its id is busy with). One that only the
     // place of a lost reply would keep back fails at once, unsent.
     void ask(Request &&request);
-    // Sends a filed request; a failed send fails it at once.
+    // Sends a filed request; a failed send fails it at once. True when it
+    // went, or goes over several turns.
     bool send(const Request &request, const Filed &filed);
+    // What follows a request's send: its wait, or its failure.
+    bool afterSend(const Request &request, const Filed &filed, Sent how);
     bool readsHeldBackLocked() const { return overTimer && overTimer->isValid(); }
     // Sends the held requests that may go now.
     void releaseHeld();
@@ -190,7 +207,7 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
 QOVAUSBDeviceHIDInterface::Impl::Sent
 QOVAUSBDeviceHIDInterface::Impl::requestDeivceUseDeviceInterface(const QByteArray &headBytes,
                                                                  const QByteArray *body,
-                                                                 uint8_t dataType, const Taken &taken)
+                                                                 uint8_t dataType)
 {
     std::vector<Frame> frames;
     if (!pduFormateEncapsulating(headBytes, body, dataType, &frames)) {
@@ -198,28 +215,69 @@ QOVAUSBDeviceHIDInterface::Impl::requestDeivceUseDeviceInterface(const QByteArra
                  (long long)headBytes.size(), body ? (long long)body->size() : 0LL);
         return Sent::Nothing;
     }
-    return setIOHIDDeviceReport(frames, taken);
+    size_t next = 0;
+    return *setIOHIDDeviceReport(frames, &next);
 }
 
-QOVAUSBDeviceHIDInterface::Impl::Sent
-QOVAUSBDeviceHIDInterface::Impl::setIOHIDDeviceReport(const std::vector<Frame> &frames, const Taken &taken)
+std::optional<QOVAUSBDeviceHIDInterface::Impl::Sent>
+QOVAUSBDeviceHIDInterface::Impl::setIOHIDDeviceReport(const std::vector<Frame> &frames, size_t *next,
+                                                      const Taken &taken,
+                                                      std::optional<Clock::time_point> until)
 {
     if (!deviceRef)
-        return Sent::Nothing;
+        return *next == 0 ? Sent::Nothing : Sent::Partly;
     std::lock_guard<std::mutex> transfer(transferMutex);
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const Frame &frame = frames[i];
+    while (*next < frames.size()) {
+        const Frame &frame = frames[*next];
         const int status = deviceRef->setFeatureReport(frame.data(), frame.size());
         if (status != 0) {
             QOVA_LOG(INFO, HID, "SetReport Error: Control request failed: %08x", unsigned(status));
-            return i == 0 && platform::reportNeverReachedDevice(status) ? Sent::Nothing
-                                                                        : Sent::Partly;
+            return *next == 0 && platform::reportNeverReachedDevice(status) ? Sent::Nothing
+                                                                           : Sent::Partly;
         }
         QOVA_LOG(INFO, HID, "Can Set Report Success!");
+        ++*next;
         if (taken)
-            taken(i + 1, frames.size());
+            taken(*next, frames.size());
+        if (until && *next < frames.size() && Clock::now() >= *until)
+            return std::nullopt;
     }
     return Sent::All;
+}
+
+struct QOVAUSBDeviceHIDInterface::Impl::TurnSend {
+    Request request;
+    Filed filed;
+    std::vector<Frame> frames;
+    size_t next = 0;
+    Taken taken;
+};
+
+void QOVAUSBDeviceHIDInterface::Impl::sendTurn(const std::shared_ptr<TurnSend> &job)
+{
+    // About a frame's time of reports per turn, then the window draws.
+    constexpr std::chrono::milliseconds kTurn{16};
+    bool left;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        left = gone;
+    }
+    // Left meanwhile: what was sent may have reached it.
+    const std::optional<Sent> how
+        = left ? std::optional<Sent>(job->next == 0 ? Sent::Nothing : Sent::Partly)
+               : setIOHIDDeviceReport(job->frames, &job->next, job->taken, Clock::now() + kTurn);
+    if (!how) {
+        std::weak_ptr<Impl> weak = weak_from_this();
+        platform::postToMain([weak, job] {
+            if (auto self = weak.lock())
+                self->sendTurn(job);
+        });
+        return;
+    }
+    sendingInTurns = false;
+    afterSend(job->request, job->filed, *how);
+    // What waited for the file goes now.
+    releaseHeld();
 }
 
 QOVAUSBDeviceHIDInterface::Impl::Filed
@@ -275,8 +333,9 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
                      && pending.heldOnlyByUnanswered(request.msgID, request.url,
                                                      request.entry.classString, request.content,
                                                      request.harmlessToRepeat);
-        const bool heldBack
-            = !held && !unanswered && !audioStop && request.read && readsHeldBackLocked();
+        // Nothing goes between the reports of a file that goes in turns.
+        const bool heldBack = !held && !unanswered
+                              && (sendingInTurns || (!audioStop && request.read && readsHeldBackLocked()));
         const bool idBusy = !held && !unanswered && !audioStop && !heldBack
             && pending.mustHold(request.msgID, request.url, request.entry.classString,
                                 request.content, request.harmlessToRepeat);
@@ -325,17 +384,37 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
     // (and stop the timer) before the send returns.
     if (overSeconds)
         startOverTimer(*overSeconds);
-    // A remote-control upgrade's progress is the share of its file's reports
-    // the video bar has taken, told as each is.
-    const bool remoteUpgrade = request.url == QLatin1String("remote_control_upgrade");
-    Taken taken;
-    if (remoteUpgrade && progressBlock) {
-        taken = [progress = progressBlock](size_t n, size_t total) {
-            progress(double(n) / double(total));
-        };
+    // A remote-control upgrade's file goes over several turns, and its
+    // progress is the share of its reports the video bar has taken, told
+    // as each is.
+    if (request.url == QLatin1String("remote_control_upgrade")) {
+        auto job = std::make_shared<TurnSend>();
+        if (!pduFormateEncapsulating(request.head, request.body ? &*request.body : nullptr,
+                                     request.dataType, &job->frames)) {
+            QOVA_LOG(INFO, HID, "Request too long for its length fields: head %lld, body %lld bytes",
+                     (long long)request.head.size(), request.body ? (long long)request.body->size() : 0LL);
+            return afterSend(request, filed, Sent::Nothing);
+        }
+        if (progressBlock) {
+            job->taken = [progress = progressBlock](size_t n, size_t total) {
+                progress(double(n) / double(total));
+            };
+        }
+        job->request = request;
+        job->filed = filed;
+        sendingInTurns = true;
+        sendTurn(job);
+        return true;
     }
-    const Sent sent = requestDeivceUseDeviceInterface(
-        request.head, request.body ? &*request.body : nullptr, request.dataType, taken);
+    return afterSend(request, filed,
+                     requestDeivceUseDeviceInterface(request.head, request.body ? &*request.body : nullptr,
+                                                request.dataType));
+}
+
+bool QOVAUSBDeviceHIDInterface::Impl::afterSend(const Request &request, const Filed &filed, Sent sent)
+{
+    const std::optional<double> &overSeconds = filed.overTimer;
+    const bool remoteUpgrade = request.url == QLatin1String("remote_control_upgrade");
     if (filed.arm)
         startDeadlineTimer(*filed.arm);
     if (sent == Sent::All) {
@@ -379,7 +458,8 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
 
 void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
 {
-    while (anyHeld.load(std::memory_order_relaxed)) {
+    // (What waits for a file going in turns goes once it is out.)
+    while (!sendingInTurns && anyHeld.load(std::memory_order_relaxed)) {
         std::optional<Request> held;
         Filed filed;
         std::optional<QOVADeadlineTimer::Arming> arm;

@@ -143,8 +143,10 @@ TEST_F(SimControlTest, FaultsAndEvents)
     ASSERT_EQ(simctl({"fault", "OR1", "delay", "300"}).exitCode, 0);
     ASSERT_EQ(simctl({"fault", "OR1", "no-reply"}).exitCode, 0);
     ASSERT_EQ(simctl({"fault", "OR1", "set-stall-taken", "1"}).exitCode, 0);
+    ASSERT_EQ(simctl({"fault", "OR1", "report-time", "5"}).exitCode, 0);
     SimFaults f = device->faults();
     EXPECT_EQ(f.setStallTakenAt, 1);
+    EXPECT_EQ(f.reportTimeMs, 5);
     EXPECT_EQ(f.statusCode, 500);
     EXPECT_EQ(f.statusString, QString("internal error"));
     EXPECT_EQ(f.readFailAt, 2);

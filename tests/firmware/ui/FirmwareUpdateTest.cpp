@@ -16,6 +16,7 @@
 #include "QOVANotificationWindow.h"
 #include "QOVASecureTextView.h"
 #include "LogText.h"
+#include "TextFit.h"
 #include "ToastRecorder.h"
 #include "discovery/QOVADiscoveryRules.h"
 #include "firmware/ui/QOVAFirmwareListHeader.h"
@@ -44,6 +45,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -771,6 +773,57 @@ TEST_F(FirmwareUpdate, RemoteControlProgressIsTheShareOfItsFileTheBarTookThenIts
     device->clearFaults();
 }
 
+// On a slow bus (seconds for a remote control's file on a real bar) the
+// window keeps drawing while the file goes: the row's bar is drawn at the
+// shares the bar has taken (a few times a second), not only at the end.
+TEST_F(FirmwareUpdate, RemoteControlFileOnASlowBusIsDrawnAsItGoes)
+{
+    if (m_skip)
+        return;
+    offer(3, QStringLiteral("1.0.1"), QStringLiteral("/files"), package(sim::Family::Orbrin, QStringLiteral("1.0.1")));
+    const QString serial = QStringLiteral("OR36");
+    const QOVAFirmwareModelRef remote = plugBarWithRemote(serial);
+    ASSERT_TRUE(remote);
+    ASSERT_TRUE(waitState(remote, 1));
+    const auto device = bus()->device(serial);
+    sim::SimFaults faults;
+    faults.reportTimeMs = 6;
+    faults.holdMethod = QStringLiteral("PUT");
+    faults.holdUrl = QStringLiteral("remote_control_upgrade");
+    device->setFaults(faults);
+    // The shares the row's bar was drawn at while the file went to the bar
+    // (not while it downloaded).
+    struct Drawn : QObject {
+        QProgressBar *bar = nullptr;
+        QOVAFirmwareModelRef row;
+        std::set<int> values;
+        bool shot = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == bar && event->type() == QEvent::Paint && row->upgradeState == 6 && bar->maximum() > 0
+                && bar->value() > bar->minimum() && bar->value() < bar->maximum())
+                values.insert(bar->value());
+            return false;
+        }
+    } drawn;
+    drawn.row = remote;
+    drawn.bar = cell(remote)->updateProgressIndicator();
+    ASSERT_TRUE(drawn.bar);
+    drawn.bar->installEventFilter(&drawn);
+    click(cell(remote)->updateButton());
+    ASSERT_TRUE(waitUntil([&] {
+        if (!drawn.shot && remote->upgradeState == 6 && remote->progress > 0.4 && remote->progress < 1.0) {
+            drawn.shot = true;
+            shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_sending"));
+        }
+        return QOVAFirmwareUpgradeCell::installingOnRemote(*remote);
+    }));
+    EXPECT_GE(drawn.values.size(), 3u) << "the bar was drawn at " << drawn.values.size() << " shares while the file went";
+    device->clearFaults();
+    device->releaseDelayedReplies();
+    ASSERT_TRUE(waitState(remote, 7));
+}
+
 // A remote control's download cancelled: its transfer is stopped, nothing
 // is upgraded, and the row stays offered.
 TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
@@ -784,6 +837,9 @@ TEST_F(FirmwareUpdate, ACancelledRemoteControlDownloadUpgradesNothing)
     ASSERT_TRUE(waitState(remote, 1));
     click(cell(remote)->updateButton());
     ASSERT_TRUE(waitState(remote, 4));
+    // The link shows its whole word.
+    EXPECT_TRUE(textfit::titleClearOfEnds(cell(remote)->cancelButton(), 0));
+    shot(delegate()->mainWindow(), QStringLiteral("firmware_remote_downloading"));
     click(cell(remote)->cancelButton());
     EXPECT_EQ(remote->upgradeState, 1);
     const QString address = remote->sourcePath;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -799,6 +800,10 @@ TEST_F(ExchangeTest, RemoteControlUpgradeProgressIsTheShareOfReportsTaken)
         Outcome put;
         iface->putFileDataToUSBDevice(head("33", "remote_control_upgrade", "PUT"), image,
                                       put.successBlock(), put.failureBlock(), QOVARepeat::Harmless);
+        // (The file goes over turns of the event loop.)
+        ASSERT_TRUE(waitUntil([&] {
+            return c.refusedAt >= 0 ? put.calls > 0 : !progress.empty() && progress.back().first == 1.0;
+        }));
         const int taken = device->framesTaken() - before;
         if (c.refusedAt < 0)
             reports = size_t(taken);
@@ -838,6 +843,57 @@ TEST_F(ExchangeTest, RemoteControlUpgradeProgressIsTheShareOfReportsTaken)
         QOVA_LOG(INFO, HID, "%s", mark.constData());
         installingLines = int(waitForLog(mark).count("Remote Controller is Updating!!!"));
     }
+}
+
+// A remote control's file goes over many turns of the main thread: the call
+// returns before the file is out, the event loop runs between its reports
+// (the window draws the progress), and a request asked meanwhile waits
+// until the file is out, then goes whole, after it.
+TEST_F(ExchangeTest, ARemoteControlsFileGoesOverTurnsAndNothingGoesBetweenItsReports)
+{
+    device->setHandler([](const FakeRequest &req) {
+        FakeReply r;
+        r.held = req.head.value("url").toString() == QLatin1String("remote_control_upgrade");
+        return r;
+    });
+    QTemporaryDir dir;
+    const QString image = dir.path() + "/remote.bin";
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100 * 1024, 'r'));
+    }
+    // Some four hundred reports, each taking 2 ms on the bus.
+    device->setTransferTime(std::chrono::milliseconds(2));
+    std::vector<double> progress;
+    iface->setProgressBlock([&](double p) { progress.push_back(p); });
+    int turns = 0;
+    QTimer loop;
+    QObject::connect(&loop, &QTimer::timeout, [&] {
+        if (!progress.empty() && progress.back() < 1.0)
+            ++turns;
+    });
+    loop.start(0);
+    Outcome upgrade;
+    iface->putFileDataToUSBDevice(head("33", "remote_control_upgrade", "PUT"), image, upgrade.successBlock(),
+                                  upgrade.failureBlock(), QOVARepeat::Harmless);
+    ASSERT_FALSE(progress.empty()) << "nothing went in the call";
+    EXPECT_LT(progress.back(), 1.0) << "the whole file went within the call";
+    Outcome meanwhile;
+    iface->putInformationToUSBDevice(head("31", "y", "PUT"), QJsonObject{}, meanwhile.successBlock(),
+                                     meanwhile.failureBlock(), QOVARepeat::Harmless);
+    ASSERT_TRUE(waitUntil([&] { return meanwhile.calls > 0; }));
+    EXPECT_EQ(meanwhile.success, QString("Success!"));
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_GT(turns, 10) << "the event loop hardly ran while the file went";
+    const std::vector<FakeRequest> requests = device->requests();
+    ASSERT_EQ(requests.size(), 2u) << "a request went between the file's reports";
+    EXPECT_EQ(requests[0].head.value("url").toString(), QString("remote_control_upgrade"));
+    EXPECT_EQ(requests[1].head.value("url").toString(), QString("y"));
+    device->setTransferTime({});
+    device->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return upgrade.calls > 0; }));
+    EXPECT_EQ(upgrade.success, QString("Success!"));
 }
 
 // Every request has its own bound; the over-timer of a long request only

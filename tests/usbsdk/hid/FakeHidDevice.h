@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 struct FakeReply {
@@ -86,6 +88,9 @@ public:
     void failSetAt(int k) { m_failSetAt = k; }
     // The request frames the device has taken so far.
     int framesTaken() const { return m_framesTaken; }
+    // Each frame sent takes this long to reach the device, as on a real
+    // bus (0: none).
+    void setTransferTime(std::chrono::microseconds each) { m_transferUs = int(each.count()); }
 
     std::vector<FakeRequest> requests() const
     {
@@ -136,6 +141,8 @@ public:
 
     int setFeatureReport(const uint8_t *data, size_t length) override
     {
+        if (m_transferUs > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(m_transferUs));
         if (m_inRead)
             m_interleaved = true;
         if (m_failSet && !m_failSetAfterTaking)
@@ -325,4 +332,5 @@ private:
     std::atomic<int> m_gets{0};
     std::atomic<bool> m_inRead{false};
     std::atomic<bool> m_interleaved{false};
+    std::atomic<int> m_transferUs{0};
 };
