@@ -49,19 +49,20 @@ def walk_setup(tile):
 # The video bar whose General Settings a row saves (the devices' first).
 BAR = "ORKB1"
 # The most events Orca may take in from a Save's key to its end heard (and
-# the read that follows it, whose new name shows everywhere the device is
-# shown: some seventy in all). A Save whose held controls the page freed
-# and held again as it redrew, the focus going from Save to a panel and
-# back, sent twice as many, and Orca pruned the end.
-CALM = 90
+# the read that follows it, whose new name shows on the page: some twenty
+# five). What the page's hidden controls did (the device's name set where
+# it is not on screen) sent some fifty; a Save whose held controls the page
+# freed and held again as it redrew, the focus going from Save to a panel
+# and back, sent twice as many, and Orca pruned the end.
+CALM = 40
 # The most events Orca may take in as the set-up's IPv4 or 802.1X window
 # opens (the window and the controls it shows, the keys going to it: some
 # thirty), and from its Return to the save's end heard (its closing, the
-# links held and freed, the toast: some thirty; near sixty when the
-# firmware list behind the wizard redraws its rows meanwhile). The windows
-# once named, refilled and rebuilt their controls as they opened (eighty
-# to a hundred events, and Orca pruned its queue).
-WINDOW_CALM = 75
+# links held and freed, the toast: some thirty; the firmware list behind
+# the wizard, off screen, redrawing its rows meanwhile no longer counts).
+# The windows once named, refilled and rebuilt their controls as they
+# opened (eighty to a hundred events, and Orca pruned its queue).
+WINDOW_CALM = 60
 # The most events Orca may take in as a file chooser opens (the window and
 # each of its controls showing, the keys going to it, its field's text
 # selected: some forty-five). Its drop-downs filled and its buttons named

@@ -833,7 +833,7 @@ bool ofUnshownWindow(QAccessibleEvent *event)
         break;
     }
     const QWidget *widget = QOVAAccessibility::widgetTold(event);
-    return widget && !widget->window()->isVisible();
+    return widget && !widget->isVisible();
 }
 
 // An item view whose current item changes while it does not have the focus
