@@ -810,15 +810,15 @@ private:
     QPointer<QWidget> m_clicked;
 };
 
-// What a control does in a window that is not on screen (being put
-// together and filled before it shows, or closing) is no news: the
-// window's showing is told with what its controls hold by then. The
-// toolkit tells it all the same, and a screen reader that meets such a
-// flood (a file chooser filling its drop-downs sends some sixty events)
-// drops some of what follows: the end told next, or the window's name.
-// What the tree holds (a control made, gone, shown or hidden, a list's
-// rows) is still told.
-bool ofUnshownWindow(QAccessibleEvent *event)
+// What a control does while it is not on screen (its window being put
+// together and filled before it shows, or closing; its page hidden) is no
+// news: its showing is told with what it holds by then. The toolkit tells
+// it all the same, and a screen reader that meets such a flood (a file
+// chooser filling its drop-downs sends some sixty events) drops some of
+// what follows: the end told next, or the window's name. What the tree
+// holds (a control made, gone, shown or hidden, a list's rows) is still
+// told.
+bool offScreen(QAccessibleEvent *event)
 {
     switch (event->type()) {
     case QAccessible::ObjectCreated:
@@ -843,7 +843,7 @@ bool ofUnshownWindow(QAccessibleEvent *event)
 // focus the view has is passed on.
 void passUpdate(QAccessibleEvent *event)
 {
-    if (ofUnshownWindow(event))
+    if (offScreen(event))
         return;
     // (QOVAAccessibility::setWaitingForTheUser: what a waiting window's
     // controls do, its focus and its text selected as it shows, is read
