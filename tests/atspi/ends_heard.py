@@ -49,12 +49,12 @@ def walk_setup(tile):
 # The video bar whose General Settings a row saves (the devices' first).
 BAR = "ORKB1"
 # The most events Orca may take in from a Save's key to its end heard (and
-# the read that follows it, whose new name shows on the page: some twenty
-# five). What the page's hidden controls did (the device's name set where
-# it is not on screen) sent some fifty; a Save whose held controls the page
-# freed and held again as it redrew, the focus going from Save to a panel
-# and back, sent twice as many, and Orca pruned the end.
-CALM = 40
+# the read that follows it, whose new name shows everywhere the device is
+# shown: some forty five, the text and value changes of controls not on
+# screen no longer among them). A Save whose held controls the page freed
+# and held again as it redrew, the focus going from Save to a panel and
+# back, sent some hundred and forty, and Orca pruned the end.
+CALM = 60
 # The most events Orca may take in as the set-up's IPv4 or 802.1X window
 # opens (the window and the controls it shows, the keys going to it: some
 # thirty), and from its Return to the save's end heard (its closing, the

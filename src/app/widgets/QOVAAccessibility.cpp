@@ -810,6 +810,9 @@ private:
     QPointer<QWidget> m_clicked;
 };
 
+// Set on a window once it has shown.
+const char *const kShownOnceProperty = "qova_shown_once";
+
 // What a control does while it is not on screen (its window being put
 // together and filled before it shows, or closing; its page hidden) is no
 // news: its showing is told with what it holds by then. The toolkit tells
@@ -817,7 +820,9 @@ private:
 // chooser filling its drop-downs sends some sixty events) drops some of
 // what follows: the end told next, or the window's name. What the tree
 // holds (a control made, gone, shown or hidden, a list's rows) is still
-// told.
+// told; and of a window that has been on screen, what a screen reader
+// may keep of a control it has read (its name, description and states),
+// so that it does not read a stale one when the control shows again.
 bool offScreen(QAccessibleEvent *event)
 {
     switch (event->type()) {
@@ -833,7 +838,19 @@ bool offScreen(QAccessibleEvent *event)
         break;
     }
     const QWidget *widget = QOVAAccessibility::widgetTold(event);
-    return widget && !widget->isVisible();
+    if (!widget || widget->isVisible())
+        return false;
+    const QWidget *window = widget->window();
+    if (!window->isVisible() && !window->property(kShownOnceProperty).toBool())
+        return true;
+    switch (event->type()) {
+    case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
+    case QAccessible::StateChanged:
+        return false;
+    default:
+        return true;
+    }
 }
 
 // An item view whose current item changes while it does not have the focus
@@ -843,6 +860,11 @@ bool offScreen(QAccessibleEvent *event)
 // focus the view has is passed on.
 void passUpdate(QAccessibleEvent *event)
 {
+    if (event->type() == QAccessible::ObjectShow) {
+        if (QObject *object = event->object(); object && object->isWidgetType()
+                                               && static_cast<QWidget *>(object)->isWindow())
+            object->setProperty(kShownOnceProperty, true);
+    }
     if (offScreen(event))
         return;
     // (QOVAAccessibility::setWaitingForTheUser: what a waiting window's
