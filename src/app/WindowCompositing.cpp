@@ -12,12 +12,24 @@
 
 namespace windowcompositing {
 
+#ifdef ORVALINDE_HAVE_XCB
+namespace {
+
+// The application's connection to the X server; null elsewhere.
+xcb_connection_t *x11Connection()
+{
+    auto *app = qGuiApp;
+    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+#endif
+
 bool setStartupId(WId window, const QByteArray &startupId)
 {
 #ifdef ORVALINDE_HAVE_XCB
-    auto *app = qGuiApp;
-    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11Connection();
     if (!connection || !window || startupId.isEmpty())
         return false;
     const auto atom = [connection](const char *name) -> xcb_atom_t {
@@ -44,9 +56,7 @@ bool setStartupId(WId window, const QByteArray &startupId)
 std::optional<WId> keysWindow()
 {
 #ifdef ORVALINDE_HAVE_XCB
-    auto *app = qGuiApp;
-    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11Connection();
     if (!connection)
         return std::nullopt;
     const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
@@ -69,9 +79,7 @@ std::optional<WId> keysWindow()
 std::optional<bool> pointerButtonDown()
 {
 #ifdef ORVALINDE_HAVE_XCB
-    auto *app = qGuiApp;
-    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11Connection();
     if (!connection)
         return std::nullopt;
     const xcb_setup_t *setup = xcb_get_setup(connection);

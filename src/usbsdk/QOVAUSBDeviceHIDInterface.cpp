@@ -127,6 +127,10 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     // reports it has taken, of how many (main thread, the transfer lock
     // held: it must not ask the device anything).
     using Taken = std::function<void(size_t taken, size_t total)>;
+    // The request's frames; none (and a log line) when it is too long for
+    // their length fields.
+    static std::optional<std::vector<Frame>> framesOf(const QByteArray &headBytes, const QByteArray *body,
+                                                      uint8_t dataType);
     Sent requestDeivceUseDeviceInterface(const QByteArray &headBytes, const QByteArray *body,
                                          uint8_t dataType);
     // Sends the frames from *next on, *next counting those the device took;
@@ -209,14 +213,23 @@ QOVAUSBDeviceHIDInterface::Impl::requestDeivceUseDeviceInterface(const QByteArra
                                                                  const QByteArray *body,
                                                                  uint8_t dataType)
 {
+    const std::optional<std::vector<Frame>> frames = framesOf(headBytes, body, dataType);
+    if (!frames)
+        return Sent::Nothing;
+    size_t next = 0;
+    return *setIOHIDDeviceReport(*frames, &next);
+}
+
+std::optional<std::vector<Frame>>
+QOVAUSBDeviceHIDInterface::Impl::framesOf(const QByteArray &headBytes, const QByteArray *body, uint8_t dataType)
+{
     std::vector<Frame> frames;
     if (!pduFormateEncapsulating(headBytes, body, dataType, &frames)) {
         QOVA_LOG(INFO, HID, "Request too long for its length fields: head %lld, body %lld bytes",
                  (long long)headBytes.size(), body ? (long long)body->size() : 0LL);
-        return Sent::Nothing;
+        return std::nullopt;
     }
-    size_t next = 0;
-    return *setIOHIDDeviceReport(frames, &next);
+    return frames;
 }
 
 std::optional<QOVAUSBDeviceHIDInterface::Impl::Sent>
@@ -388,13 +401,12 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
     // progress is the share of its reports the video bar has taken, told
     // as each is.
     if (request.url == QLatin1String("remote_control_upgrade")) {
-        auto job = std::make_shared<TurnSend>();
-        if (!pduFormateEncapsulating(request.head, request.body ? &*request.body : nullptr,
-                                     request.dataType, &job->frames)) {
-            QOVA_LOG(INFO, HID, "Request too long for its length fields: head %lld, body %lld bytes",
-                     (long long)request.head.size(), request.body ? (long long)request.body->size() : 0LL);
+        std::optional<std::vector<Frame>> frames
+            = framesOf(request.head, request.body ? &*request.body : nullptr, request.dataType);
+        if (!frames)
             return afterSend(request, filed, Sent::Nothing);
-        }
+        auto job = std::make_shared<TurnSend>();
+        job->frames = std::move(*frames);
         if (progressBlock) {
             job->taken = [progress = progressBlock](size_t n, size_t total) {
                 progress(double(n) / double(total));

@@ -66,6 +66,14 @@ protected:
         openPage();
         return row(serial, 3);
     }
+    // A video bar plugged with a paired remote control that is offered
+    // version 1.0.1; gives the remote control's row once it is offered.
+    QOVAFirmwareModelRef plugBarWithOfferedRemote(const QString &serial)
+    {
+        offer(3, QStringLiteral("1.0.1"), QStringLiteral("/files"), package(sim::Family::Orbrin, QStringLiteral("1.0.1")));
+        const QOVAFirmwareModelRef remote = plugBarWithRemote(serial);
+        return remote && waitState(remote, 1) ? remote : QOVAFirmwareModelRef();
+    }
 };
 
 qint64 deviceListStatus(AppDelegate *d, const QString &serial)
@@ -725,11 +733,9 @@ TEST_F(FirmwareUpdate, RemoteControlProgressIsTheShareOfItsFileTheBarTookThenIts
 {
     if (m_skip)
         return;
-    offer(3, QStringLiteral("1.0.1"), QStringLiteral("/files"), package(sim::Family::Orbrin, QStringLiteral("1.0.1")));
     const QString serial = QStringLiteral("OR35");
-    const QOVAFirmwareModelRef remote = plugBarWithRemote(serial);
-    ASSERT_TRUE(remote);
-    ASSERT_TRUE(waitState(remote, 1));
+    const QOVAFirmwareModelRef remote = plugBarWithOfferedRemote(serial);
+    ASSERT_TRUE(remote) << "no remote control's row was offered";
     const auto device = bus()->device(serial);
     // The bar installs it on the remote control until the test lets it answer.
     sim::SimFaults faults;
@@ -780,11 +786,9 @@ TEST_F(FirmwareUpdate, RemoteControlFileOnASlowBusIsDrawnAsItGoes)
 {
     if (m_skip)
         return;
-    offer(3, QStringLiteral("1.0.1"), QStringLiteral("/files"), package(sim::Family::Orbrin, QStringLiteral("1.0.1")));
     const QString serial = QStringLiteral("OR36");
-    const QOVAFirmwareModelRef remote = plugBarWithRemote(serial);
-    ASSERT_TRUE(remote);
-    ASSERT_TRUE(waitState(remote, 1));
+    const QOVAFirmwareModelRef remote = plugBarWithOfferedRemote(serial);
+    ASSERT_TRUE(remote) << "no remote control's row was offered";
     const auto device = bus()->device(serial);
     sim::SimFaults faults;
     faults.reportTimeMs = 6;
