@@ -464,15 +464,21 @@ TEST_F(UpdateEnds, TheFileWindowWaitsForItsDeviceInUpdateModeAndShowsTheShareTak
         << qPrintable(window->resultLabel()->stringValue());
     // Told: nothing before the first block (the start, the device in update
     // mode), then the share of each block taken, the first of them that
-    // block's part of the image.
+    // block's part of the image; never more than the device held as it was
+    // told (it may hold more: it takes a block before the application
+    // hears of it).
     const std::vector<sim::SimDfuHandler::Block> blocks = dfuOf(serial)->blocks();
     const double image = double(dfuOf(serial)->installedImage().size());
     ASSERT_GE(blocks.size(), 2u);
     const auto first = std::find_if(told.begin(), told.end(), [](const auto &t) { return t.first > 0; });
     ASSERT_NE(first, told.end());
     EXPECT_GE(first - told.begin(), 1);
-    for (auto it = told.begin(); it != first; ++it)
-        EXPECT_EQ(it->second, 0u) << "progress " << it->first << " told before the first block";
+    for (const auto &[progress, held] : told) {
+        size_t bytesHeld = 0;
+        for (size_t i = 0; i < held && i < blocks.size(); ++i)
+            bytesHeld += blocks[i].data.size();
+        EXPECT_LE(progress, double(bytesHeld) / image + 1e-9) << "progress told with " << held << " blocks held";
+    }
     EXPECT_DOUBLE_EQ(first->first, double(blocks[0].data.size()) / image);
     EXPECT_EQ(first->second, 1u);
     for (auto it = first + 1; it != told.end(); ++it)
