@@ -47,7 +47,7 @@ ITSwitch *wifiSetupSwitch(QWidget *parent)
     return sw;
 }
 
-int labelHeight(QOVALabel *label, int width)
+int heightOfAtLeastALine(QOVALabel *label, int width)
 {
     return qMax(14, qCeil(label->textSize(width).height()));
 }
@@ -122,27 +122,27 @@ void QOVAHalvexWiFiView::configOOBWiFiView()
 
 void QOVAHalvexWiFiView::layoutWiFiView()
 {
-    const int settingHeight = labelHeight(m_wifiSettingLabel, 150);
+    const int settingHeight = heightOfAtLeastALine(m_wifiSettingLabel, 150);
     m_wifiSettingLabel->setGeometry(kWiFiLeft, 133, 150, settingHeight);
     const int settingCentre = 133 + settingHeight / 2;
     const int switchLeft = kWiFiLeft + 150 + 16;
     m_oobWiFiEnableSwitch->setGeometry(switchLeft, settingCentre - 9, 38, 18);
     const int reminderWidth = qCeil(m_oobWifiStatusReminderLabel->textSize(400).width()) + 4;
-    const int reminderHeight = labelHeight(m_oobWifiStatusReminderLabel, 400);
+    const int reminderHeight = heightOfAtLeastALine(m_oobWifiStatusReminderLabel, 400);
     m_oobWifiStatusReminderLabel->setGeometry(switchLeft + 38 + 16, settingCentre - reminderHeight / 2,
                                               reminderWidth, reminderHeight);
 
     m_wifiPromptImageView->setGeometry(kWiFiLeft, 163, 24, 24);
     const int promptWidth = qCeil(m_wifiPromptLabel->textSize(1000).width()) + 4;
-    const int promptHeight = labelHeight(m_wifiPromptLabel, 1000);
+    const int promptHeight = heightOfAtLeastALine(m_wifiPromptLabel, 1000);
     m_wifiPromptLabel->setGeometry(kWiFiLeft + 24 + 8, 163 + 12 - promptHeight / 2, qMin(promptWidth, 820 - 300),
                                    promptHeight);
 
-    m_wifiListLabel->setGeometry(kWiFiLeft, 216, 280, labelHeight(m_wifiListLabel, 280));
+    m_wifiListLabel->setGeometry(kWiFiLeft, 216, 280, heightOfAtLeastALine(m_wifiListLabel, 280));
     m_oobWifiSelectButton->setGeometry(kWiFiLeft, 238, 280, 20);
 
     const int autoTop = 238 + 20 + 15;
-    const int autoHeight = labelHeight(m_autoConnectLabel, 150);
+    const int autoHeight = heightOfAtLeastALine(m_autoConnectLabel, 150);
     m_autoConnectLabel->setGeometry(kWiFiLeft, autoTop, 150, autoHeight);
     const int autoCentre = autoTop + autoHeight / 2;
     m_autoConnectEnableSwitch->setGeometry(switchLeft, autoCentre - 9, 38, 18);
