@@ -16,6 +16,7 @@
 
 #include "AppDelegate.h"
 #include "QOVAAboutWindow.h"
+#include "QOVAAtspiKeys.h"
 #include "CommandLine.h"
 #include "QOVAMediaModule.h"
 #include "QOVAMainWindow.h"
@@ -34,6 +35,28 @@
 #include <cstdio>
 
 namespace {
+
+// The application, with the user's keys handed to a screen reader before
+// any window or filter sees them (see QOVAAtspiKeys.h).
+class Application final : public QApplication {
+public:
+    Application(int &argc, char **argv)
+        : QApplication(argc, argv)
+    {
+        // (Made here: its making already sends the application an event.)
+        m_keys = QOVAAtspiKeys::onAccessibilityBus(this);
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_keys && m_keys->take(receiver, event))
+            return true;
+        return QApplication::notify(receiver, event);
+    }
+
+private:
+    QOVAAtspiKeys *m_keys = nullptr;
+};
 
 void nameTheApplication()
 {
@@ -56,7 +79,7 @@ int main(int argc, char *argv[])
 
     // The launcher's tokens as it gave them, before the platform takes any.
     const SingleInstance::Tokens launcherTokens = SingleInstance::peekTokens();
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     nameTheApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Orvalinde"));
     // The desktop entry's name, by which a Wayland compositor finds the

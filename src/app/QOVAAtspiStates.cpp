@@ -40,9 +40,7 @@ Q_DECLARE_METATYPE(qovaatspi::ObjectReference)
 
 namespace {
 
-// The name under which Qt's bridge opens its connection to the
-// accessibility bus, and the path it serves an accessible object under.
-const char *const kBridgeConnection = "a11y";
+// The path Qt's bridge serves an accessible object under.
 const char *const kObjectPathPrefix = "/org/a11y/atspi/accessible/";
 const char *const kObjectEvents = "org.a11y.atspi.Event.Object";
 
@@ -50,7 +48,7 @@ void sendStateChanged(QObject *object, const QString &state, bool on)
 {
     if (!object || !QAccessible::isActive())
         return;
-    const QDBusConnection bus(QLatin1String{kBridgeConnection});
+    const QDBusConnection bus = QOVAAtspiStates::bridgeBus();
     if (!bus.isConnected())
         return;
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
@@ -70,6 +68,11 @@ void sendStateChanged(QObject *object, const QString &state, bool on)
 } // namespace
 
 namespace QOVAAtspiStates {
+
+QDBusConnection bridgeBus()
+{
+    return QDBusConnection(QStringLiteral("a11y"));
+}
 
 void expandedChanged(QObject *object, bool expanded)
 {

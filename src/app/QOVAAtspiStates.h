@@ -8,9 +8,14 @@
 // object, so that a screen reader takes it as the bridge's own event. Where
 // no screen reader listens (no bridge, no bus) nothing is sent.
 
+class QDBusConnection;
 class QObject;
 
 namespace QOVAAtspiStates {
+
+// The connection Qt's bridge keeps to the accessibility bus, under the name
+// it opens it with: not connected where no screen reader listens.
+QDBusConnection bridgeBus();
 
 // Says that the object's "expanded" state is now on or off. The object's
 // QAccessible interface must already report the new state: a screen reader

@@ -1,6 +1,7 @@
 #include "QOVADialog.h"
 
 #include "QOVAAccessibility.h"
+#include "QOVAAtspiKeys.h"
 #include "QOVAButton.h"
 #include "QOVAPageFocus.h"
 #include "QOVAShell.h"
@@ -243,7 +244,8 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         // The user used the keys (or the pointer): they work.
-        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && event->spontaneous())
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            && QOVAAtspiKeys::fromTheUser(event))
             m_window = nullptr;
         return false;
     }

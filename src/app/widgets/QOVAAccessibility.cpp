@@ -1,6 +1,7 @@
 #include "QOVAAccessibility.h"
 
 #include "HyperlinkTextField.h"
+#include "QOVAAtspiKeys.h"
 #include "QOVAFocus.h"
 #include "QOVAImageView.h"
 #include "QOVALabel.h"
@@ -551,8 +552,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && event->spontaneous()
-            && applicationHasKeys()) {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            && QOVAAtspiKeys::fromTheUser(event) && applicationHasKeys()) {
             // The user acts in the application: what was said here was
             // heard here.
             m_said.removeIf([](const Said &kept) { return !kept.away; });
@@ -711,11 +712,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!event->spontaneous())
+        if (!QOVAAtspiKeys::fromTheUser(event))
             return false;
         // The user's keys and clicks, as the window system gives them to a
-        // window (a screen reader's bridge takes the keys there, and hands
-        // them to the control later as the application's own).
+        // window (with a screen reader, the keys reach the window once it
+        // has answered them: QOVAAtspiKeys).
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
             && watched->isWindowType()) {
             if (event->type() == QEvent::MouseButtonPress && m_back && m_back->windowHandle() == watched) {
