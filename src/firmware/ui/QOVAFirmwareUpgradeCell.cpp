@@ -195,6 +195,10 @@ QOVAFirmwareUpgradeCell::QOVAFirmwareUpgradeCell(QWidget *parent)
 
 QString QOVAFirmwareUpgradeCell::downloadText(double progress, double totalSize)
 {
+    // Nothing until the server has said how large the file is: no
+    // "Total 0.00 MB" on the way.
+    if (!(totalSize > 0))
+        return QString();
     return QStringLiteral("%1 %2 MB, %3 %4 MB")
         .arg(qtTrId("STRING_DOWNLOAD"))
         .arg(progress * totalSize / 1024 / 1024, 0, 'f', 2)

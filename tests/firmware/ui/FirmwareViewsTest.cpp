@@ -160,8 +160,13 @@ TEST(FirmwareCell, VersionTextsNamesAndProgress)
     cell.updateWithModel(installing);
     EXPECT_EQ(cell.remainingSizeLabel()->stringValue(), QStringLiteral("99%"));
     EXPECT_DOUBLE_EQ(installing->progress, 0.99);
-    // Download progress: sizes in MB.
+    // Download progress: sizes in MB, once the size is known.
     auto downloading = makeRow(1, QStringLiteral("5c01"), 4);
+    const double size = downloading->totalSize;
+    downloading->totalSize = 0;
+    cell.updateWithModel(downloading);
+    EXPECT_EQ(cell.remainingSizeLabel()->stringValue(), QString()) << "sizes told before the size is known";
+    downloading->totalSize = size;
     cell.updateWithModel(downloading);
     downloading->progress = 0.5;
     cell.updateProgress(0.5);
