@@ -131,22 +131,23 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     // their length fields.
     static std::optional<std::vector<Frame>> framesOf(const QByteArray &headBytes, const QByteArray *body,
                                                       uint8_t dataType);
-    Sent requestDeivceUseDeviceInterface(const QByteArray &headBytes, const QByteArray *body,
-                                         uint8_t dataType);
     // Sends the frames from *next on, *next counting those the device took;
     // with until, stops after the report that reaches it, and answers
     // nothing while frames remain.
     std::optional<Sent> setIOHIDDeviceReport(const std::vector<Frame> &frames, size_t *next,
                                              const Taken &taken = {},
                                              std::optional<Clock::time_point> until = {});
-    // A request whose file is sent over many turns of the main thread (a
-    // remote control's upgrade: thousands of reports, seconds on a real
-    // bar): the window keeps drawing and taking keys meanwhile, and the
+    // A request's reports, sent over as many turns of the main thread as
+    // they take (a remote control's upgrade: thousands of reports, seconds
+    // on a real bar; a certificate or a configuration, many): the window
+    // keeps drawing and taking keys meanwhile, and a remote control's
     // progress shows as the reports go. Nothing else goes to the device
-    // until the file is out.
+    // until the request is out.
+    // What became of the request (as afterSend) once it is out or its
+    // sending ended; nothing while reports are left for later turns.
     struct TurnSend;
-    void sendTurn(const std::shared_ptr<TurnSend> &job);
-    // True while such a file goes (set on the main thread).
+    std::optional<bool> sendTurn(const std::shared_ptr<TurnSend> &job);
+    // True while a request goes.
     std::atomic<bool> sendingInTurns{false};
 
     // A request about to be sent, filed (under the lock).
@@ -208,18 +209,6 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
 
 // ---------------------------------------------------------------- sending
 
-QOVAUSBDeviceHIDInterface::Impl::Sent
-QOVAUSBDeviceHIDInterface::Impl::requestDeivceUseDeviceInterface(const QByteArray &headBytes,
-                                                                 const QByteArray *body,
-                                                                 uint8_t dataType)
-{
-    const std::optional<std::vector<Frame>> frames = framesOf(headBytes, body, dataType);
-    if (!frames)
-        return Sent::Nothing;
-    size_t next = 0;
-    return *setIOHIDDeviceReport(*frames, &next);
-}
-
 std::optional<std::vector<Frame>>
 QOVAUSBDeviceHIDInterface::Impl::framesOf(const QByteArray &headBytes, const QByteArray *body, uint8_t dataType)
 {
@@ -266,7 +255,7 @@ struct QOVAUSBDeviceHIDInterface::Impl::TurnSend {
     Taken taken;
 };
 
-void QOVAUSBDeviceHIDInterface::Impl::sendTurn(const std::shared_ptr<TurnSend> &job)
+std::optional<bool> QOVAUSBDeviceHIDInterface::Impl::sendTurn(const std::shared_ptr<TurnSend> &job)
 {
     // About a frame's time of reports per turn, then the window draws.
     constexpr std::chrono::milliseconds kTurn{16};
@@ -282,15 +271,20 @@ void QOVAUSBDeviceHIDInterface::Impl::sendTurn(const std::shared_ptr<TurnSend> &
     if (!how) {
         std::weak_ptr<Impl> weak = weak_from_this();
         platform::postToMain([weak, job] {
-            if (auto self = weak.lock())
-                self->sendTurn(job);
+            auto self = weak.lock();
+            // What waited for the request goes once it is out.
+            if (self && self->sendTurn(job))
+                self->releaseHeld();
         });
-        return;
+        return std::nullopt;
     }
-    sendingInTurns = false;
-    afterSend(job->request, job->filed, *how);
-    // What waited for the file goes now.
-    releaseHeld();
+    {
+        // (Under the lock: a request asked meanwhile was held before this,
+        // and is released after it, or sees the way free.)
+        std::lock_guard<std::mutex> guard(lock);
+        sendingInTurns = false;
+    }
+    return afterSend(job->request, job->filed, *how);
 }
 
 QOVAUSBDeviceHIDInterface::Impl::Filed
@@ -308,6 +302,8 @@ QOVAUSBDeviceHIDInterface::Impl::fileLocked(Request &request, Clock::time_point 
     filed.ticket = pending.file(request.msgID, request.url, std::move(request.entry), deadline,
                                 request.content);
     filed.arm = deadlines.armFor(deadline);
+    // On its way: nothing goes between its reports.
+    sendingInTurns = true;
     return filed;
 }
 
@@ -386,7 +382,8 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
             startDeadlineTimer(**held);
         return;
     }
-    if (!send(request, filed))
+    // (Also what was asked on another thread while this went.)
+    if (!send(request, filed) || anyHeld.load(std::memory_order_relaxed))
         releaseHeld();
 }
 
@@ -397,30 +394,30 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
     // (and stop the timer) before the send returns.
     if (overSeconds)
         startOverTimer(*overSeconds);
-    // A remote-control upgrade's file goes over several turns, and its
-    // progress is the share of its reports the video bar has taken, told
-    // as each is.
-    if (request.url == QLatin1String("remote_control_upgrade")) {
-        std::optional<std::vector<Frame>> frames
-            = framesOf(request.head, request.body ? &*request.body : nullptr, request.dataType);
-        if (!frames)
-            return afterSend(request, filed, Sent::Nothing);
-        auto job = std::make_shared<TurnSend>();
-        job->frames = std::move(*frames);
-        if (progressBlock) {
-            job->taken = [progress = progressBlock](size_t n, size_t total) {
-                progress(double(n) / double(total));
-            };
+    std::optional<std::vector<Frame>> frames
+        = framesOf(request.head, request.body ? &*request.body : nullptr, request.dataType);
+    if (!frames) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            sendingInTurns = false;
         }
-        job->request = request;
-        job->filed = filed;
-        sendingInTurns = true;
-        sendTurn(job);
-        return true;
+        return afterSend(request, filed, Sent::Nothing);
     }
-    return afterSend(request, filed,
-                     requestDeivceUseDeviceInterface(request.head, request.body ? &*request.body : nullptr,
-                                                request.dataType));
+    // A request too long for one turn of the main thread (a remote
+    // control's file, a certificate, a configuration) goes over several,
+    // and nothing goes between its reports. A remote-control upgrade's
+    // progress is the share of its reports the video bar has taken, told as
+    // each is.
+    auto job = std::make_shared<TurnSend>();
+    job->frames = std::move(*frames);
+    if (progressBlock && request.url == QLatin1String("remote_control_upgrade")) {
+        job->taken = [progress = progressBlock](size_t n, size_t total) {
+            progress(double(n) / double(total));
+        };
+    }
+    job->request = request;
+    job->filed = filed;
+    return sendTurn(job).value_or(true);
 }
 
 bool QOVAUSBDeviceHIDInterface::Impl::afterSend(const Request &request, const Filed &filed, Sent sent)

@@ -849,51 +849,67 @@ TEST_F(ExchangeTest, RemoteControlUpgradeProgressIsTheShareOfReportsTaken)
 // returns before the file is out, the event loop runs between its reports
 // (the window draws the progress), and a request asked meanwhile waits
 // until the file is out, then goes whole, after it.
-TEST_F(ExchangeTest, ARemoteControlsFileGoesOverTurnsAndNothingGoesBetweenItsReports)
+// A request too long for one turn of the main thread goes over several,
+// and nothing goes between its reports: a remote control's file (its
+// progress told as it goes) and a file of any other kind (a certificate).
+TEST_F(ExchangeTest, ALongRequestGoesOverTurnsAndNothingGoesBetweenItsReports)
 {
-    device->setHandler([](const FakeRequest &req) {
-        FakeReply r;
-        r.held = req.head.value("url").toString() == QLatin1String("remote_control_upgrade");
-        return r;
-    });
-    QTemporaryDir dir;
-    const QString image = dir.path() + "/remote.bin";
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(100 * 1024, 'r'));
+    for (const char *url : {"remote_control_upgrade", "certificate_install"}) {
+        SCOPED_TRACE(url);
+        const size_t requestsBefore = device->requests().size();
+        device->setHandler([url](const FakeRequest &req) {
+            FakeReply r;
+            r.held = req.head.value("url").toString() == QLatin1String(url);
+            return r;
+        });
+        QTemporaryDir dir;
+        const QString image = dir.path() + "/file.bin";
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(100 * 1024, 'r'));
+        }
+        // Some four hundred reports, each taking 2 ms on the bus.
+        device->setTransferTime(std::chrono::milliseconds(2));
+        std::vector<double> progress;
+        iface->setProgressBlock([&](double p) { progress.push_back(p); });
+        int turns = 0;
+        const int framesBefore = device->framesTaken();
+        int framesInTheCall = 0;
+        QTimer loop;
+        QObject::connect(&loop, &QTimer::timeout, [&] {
+            if (device->framesTaken() > framesBefore && device->requests().size() == requestsBefore)
+                ++turns;
+        });
+        loop.start(0);
+        Outcome file;
+        iface->putFileDataToUSBDevice(head("33", url, "PUT"), image, file.successBlock(), file.failureBlock(),
+                                      QOVARepeat::Harmless);
+        framesInTheCall = device->framesTaken() - framesBefore;
+        EXPECT_GT(framesInTheCall, 0) << "nothing went in the call";
+        Outcome meanwhile;
+        iface->putInformationToUSBDevice(head("31", "y", "PUT"), QJsonObject{}, meanwhile.successBlock(),
+                                         meanwhile.failureBlock(), QOVARepeat::Harmless);
+        ASSERT_TRUE(waitUntil([&] { return meanwhile.calls > 0; }));
+        EXPECT_EQ(meanwhile.success, QString("Success!"));
+        EXPECT_LT(framesInTheCall, device->framesTaken() - framesBefore - 1) << "the whole file went within the call";
+        EXPECT_GT(turns, 10) << "the event loop hardly ran while the file went";
+        if (QLatin1String(url) == QLatin1String("remote_control_upgrade")) {
+            ASSERT_FALSE(progress.empty());
+            EXPECT_EQ(progress.back(), 1.0);
+        } else {
+            EXPECT_TRUE(progress.empty()) << "progress told of a file that is not a remote control's";
+        }
+        const std::vector<FakeRequest> requests = device->requests();
+        ASSERT_EQ(requests.size(), requestsBefore + 2) << "a request went between the file's reports";
+        EXPECT_EQ(requests[requestsBefore].head.value("url").toString(), QString(url));
+        EXPECT_EQ(requests[requestsBefore + 1].head.value("url").toString(), QString("y"));
+        device->setTransferTime({});
+        device->releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return file.calls > 0; }));
+        EXPECT_EQ(file.success, QString("Success!"));
+        iface->setProgressBlock(nullptr);
     }
-    // Some four hundred reports, each taking 2 ms on the bus.
-    device->setTransferTime(std::chrono::milliseconds(2));
-    std::vector<double> progress;
-    iface->setProgressBlock([&](double p) { progress.push_back(p); });
-    int turns = 0;
-    QTimer loop;
-    QObject::connect(&loop, &QTimer::timeout, [&] {
-        if (!progress.empty() && progress.back() < 1.0)
-            ++turns;
-    });
-    loop.start(0);
-    Outcome upgrade;
-    iface->putFileDataToUSBDevice(head("33", "remote_control_upgrade", "PUT"), image, upgrade.successBlock(),
-                                  upgrade.failureBlock(), QOVARepeat::Harmless);
-    ASSERT_FALSE(progress.empty()) << "nothing went in the call";
-    EXPECT_LT(progress.back(), 1.0) << "the whole file went within the call";
-    Outcome meanwhile;
-    iface->putInformationToUSBDevice(head("31", "y", "PUT"), QJsonObject{}, meanwhile.successBlock(),
-                                     meanwhile.failureBlock(), QOVARepeat::Harmless);
-    ASSERT_TRUE(waitUntil([&] { return meanwhile.calls > 0; }));
-    EXPECT_EQ(meanwhile.success, QString("Success!"));
-    EXPECT_EQ(progress.back(), 1.0);
-    EXPECT_GT(turns, 10) << "the event loop hardly ran while the file went";
-    const std::vector<FakeRequest> requests = device->requests();
-    ASSERT_EQ(requests.size(), 2u) << "a request went between the file's reports";
-    EXPECT_EQ(requests[0].head.value("url").toString(), QString("remote_control_upgrade"));
-    EXPECT_EQ(requests[1].head.value("url").toString(), QString("y"));
-    device->setTransferTime({});
-    device->releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return upgrade.calls > 0; }));
-    EXPECT_EQ(upgrade.success, QString("Success!"));
 }
 
 // Every request has its own bound; the over-timer of a long request only
