@@ -98,8 +98,7 @@ public:
     }
 };
 
-void askOnBus(QObject *context, const QKeyEvent &key, std::chrono::milliseconds wait,
-    std::function<void(QOVAAtspiKeys::Answer)> answered)
+void askOnBus(const QKeyEvent &key, std::chrono::milliseconds wait, std::function<void(QOVAAtspiKeys::Answer)> answered)
 {
     static const QMetaType registered = qDBusRegisterMetaType<qovaatspi::KeyStroke>();
     Q_UNUSED(registered);
@@ -114,8 +113,9 @@ void askOnBus(QObject *context, const QKeyEvent &key, std::chrono::milliseconds 
         answered(QOVAAtspiKeys::Answer::None);
         return;
     }
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, int(wait.count())), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, answered = std::move(answered)] {
+    // (Every call ends, answered or at its wait: the watcher goes then.)
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, int(wait.count())), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, answered = std::move(answered)] {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
         if (watcher->isError() || reply.arguments().size() != 1) {
@@ -149,16 +149,8 @@ QOVAAtspiKeys::~QOVAAtspiKeys()
 
 QOVAAtspiKeys *QOVAAtspiKeys::onAccessibilityBus(QObject *parent)
 {
-    auto *keys = new QOVAAtspiKeys(
-        nullptr,
-        [] {
-            return QAccessible::isActive() && QOVAAtspiStates::bridgeBus().isConnected();
-        },
-        parent);
-    keys->m_ask = [keys](const QKeyEvent &key, std::chrono::milliseconds wait, std::function<void(Answer)> answered) {
-        askOnBus(keys, key, wait, std::move(answered));
-    };
-    return keys;
+    return new QOVAAtspiKeys(
+        askOnBus, [] { return QAccessible::isActive() && QOVAAtspiStates::bridgeBus().isConnected(); }, parent);
 }
 
 bool QOVAAtspiKeys::take(QObject *receiver, QEvent *event)

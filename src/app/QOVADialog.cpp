@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -802,7 +802,9 @@ void QOVADialog::becomeModal(QDialog *dialog)
     // has reached it, or after a while.
     constexpr int kLetGoPollMs = 20;
     constexpr qint64 kLongestHoldMs = 3000;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
     const QVariant heldSince = dialog->property(kHeldSinceProperty);
     if (windowcompositing::pointerButtonDown().value_or(false)
         && (!heldSince.isValid() || now - heldSince.toLongLong() < kLongestHoldMs)) {

@@ -142,13 +142,14 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     // on a real bar; a certificate or a configuration, many): the window
     // keeps drawing and taking keys meanwhile, and a remote control's
     // progress shows as the reports go. Nothing else goes to the device
-    // until the request is out.
-    // What became of the request (as afterSend) once it is out or its
-    // sending ended; nothing while reports are left for later turns.
+    // until the request is out. Answers what became of the request (as
+    // afterSend) once it is out or its sending ended; nothing while reports
+    // are left for later turns.
     struct TurnSend;
     std::optional<bool> sendTurn(const std::shared_ptr<TurnSend> &job);
-    // True while a request goes.
-    std::atomic<bool> sendingInTurns{false};
+    // True from a request's filing until its reports are out (set and
+    // cleared under the lock).
+    std::atomic<bool> sending{false};
 
     // A request about to be sent, filed (under the lock).
     struct Filed {
@@ -273,7 +274,7 @@ std::optional<bool> QOVAUSBDeviceHIDInterface::Impl::sendTurn(const std::shared_
         platform::postToMain([weak, job] {
             auto self = weak.lock();
             // What waited for the request goes once it is out.
-            if (self && self->sendTurn(job))
+            if (self && self->sendTurn(job).has_value())
                 self->releaseHeld();
         });
         return std::nullopt;
@@ -282,7 +283,7 @@ std::optional<bool> QOVAUSBDeviceHIDInterface::Impl::sendTurn(const std::shared_
         // (Under the lock: a request asked meanwhile was held before this,
         // and is released after it, or sees the way free.)
         std::lock_guard<std::mutex> guard(lock);
-        sendingInTurns = false;
+        sending = false;
     }
     return afterSend(job->request, job->filed, *how);
 }
@@ -303,7 +304,7 @@ QOVAUSBDeviceHIDInterface::Impl::fileLocked(Request &request, Clock::time_point 
                                 request.content);
     filed.arm = deadlines.armFor(deadline);
     // On its way: nothing goes between its reports.
-    sendingInTurns = true;
+    sending = true;
     return filed;
 }
 
@@ -342,9 +343,9 @@ void QOVAUSBDeviceHIDInterface::Impl::ask(Request &&request)
                      && pending.heldOnlyByUnanswered(request.msgID, request.url,
                                                      request.entry.classString, request.content,
                                                      request.harmlessToRepeat);
-        // Nothing goes between the reports of a file that goes in turns.
+        // Nothing goes between the reports of a request on its way.
         const bool heldBack = !held && !unanswered
-                              && (sendingInTurns || (!audioStop && request.read && readsHeldBackLocked()));
+                              && (sending || (!audioStop && request.read && readsHeldBackLocked()));
         const bool idBusy = !held && !unanswered && !audioStop && !heldBack
             && pending.mustHold(request.msgID, request.url, request.entry.classString,
                                 request.content, request.harmlessToRepeat);
@@ -399,7 +400,7 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
     if (!frames) {
         {
             std::lock_guard<std::mutex> guard(lock);
-            sendingInTurns = false;
+            sending = false;
         }
         return afterSend(request, filed, Sent::Nothing);
     }
@@ -467,8 +468,8 @@ bool QOVAUSBDeviceHIDInterface::Impl::afterSend(const Request &request, const Fi
 
 void QOVAUSBDeviceHIDInterface::Impl::releaseHeld()
 {
-    // (What waits for a file going in turns goes once it is out.)
-    while (!sendingInTurns && anyHeld.load(std::memory_order_relaxed)) {
+    // (What waits for a request on its way goes once it is out.)
+    while (!sending && anyHeld.load(std::memory_order_relaxed)) {
         std::optional<Request> held;
         Filed filed;
         std::optional<QOVADeadlineTimer::Arming> arm;

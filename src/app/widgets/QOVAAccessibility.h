@@ -88,6 +88,7 @@ void readCurrentItemOnFocus(QAbstractItemView *view);
 // row), the nearest widget holding it. Null for a window that is no
 // widget.
 QWidget *widgetTold(QAccessibleEvent *event);
+
 // Tells assistive technology that the widget's description changed (a state
 // shown only in colour or by a mark, such as the update dot).
 void descriptionChanged(QWidget *widget);

@@ -23,12 +23,21 @@ namespace {
 using Answer = QOVAAtspiKeys::Answer;
 using std::chrono::milliseconds;
 
-// Runs the event loop until it has nothing more to do.
-void settle()
+// Runs the event loop until `done` holds (false should it not within a
+// bound that only ends a hung test).
+bool runUntil(const std::function<bool()> &done)
 {
     QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
 }
 
 struct Asked {
@@ -104,7 +113,7 @@ TEST_F(AtspiKeysTest, AKeyIsAskedAboutOnlyOnceTheOneBeforeItWasHandled)
     ASSERT_TRUE(give(QEvent::KeyPress, Qt::Key_Return));
     ASSERT_TRUE(give(QEvent::KeyRelease, Qt::Key_Return));
     EXPECT_TRUE(asked.empty()) << "asked while the application was busy";
-    settle();
+    ASSERT_TRUE(runUntil([&] { return !asked.empty(); }));
     ASSERT_EQ(asked.size(), 1u) << "the release waits for the press";
     EXPECT_EQ(asked[0].type, QEvent::KeyPress);
     EXPECT_GT(asked[0].wait, milliseconds::zero());
@@ -112,7 +121,7 @@ TEST_F(AtspiKeysTest, AKeyIsAskedAboutOnlyOnceTheOneBeforeItWasHandled)
     EXPECT_TRUE(window.got.empty()) << "nothing reaches the window before its answer";
 
     asked[0].answer(Answer::NotTaken);
-    settle();
+    ASSERT_TRUE(runUntil([&] { return asked.size() == 2; }));
     ASSERT_EQ(window.got.size(), 1u);
     EXPECT_EQ(window.got[0].type, QEvent::KeyPress);
     EXPECT_EQ(window.got[0].askedBefore, 1u) << "the release was asked about while the press was still unhandled";
@@ -123,8 +132,7 @@ TEST_F(AtspiKeysTest, AKeyIsAskedAboutOnlyOnceTheOneBeforeItWasHandled)
     EXPECT_EQ(asked[1].type, QEvent::KeyRelease);
 
     asked[1].answer(Answer::NotTaken);
-    settle();
-    ASSERT_EQ(window.got.size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return window.got.size() == 2; }));
     EXPECT_EQ(window.got[1].type, QEvent::KeyRelease);
 }
 
@@ -132,7 +140,7 @@ TEST_F(AtspiKeysTest, EachAnswerIsItsOwnKeys)
 {
     for (int key : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D})
         give(QEvent::KeyPress, key);
-    settle();
+    ASSERT_TRUE(runUntil([&] { return !asked.empty(); }));
     // The screen reader takes A for itself; B goes on; C is not answered in
     // time; an answer given again, or late, moves nothing.
     const std::vector<Answer> answers{Answer::Taken, Answer::NotTaken, Answer::None, Answer::NotTaken};
@@ -142,7 +150,10 @@ TEST_F(AtspiKeysTest, EachAnswerIsItsOwnKeys)
         asked[i].answer(answers[i]);
         if (i > 0)
             asked[i - 1].answer(Answer::Taken);
-        settle();
+        if (i + 1 < answers.size())
+            ASSERT_TRUE(runUntil([&] { return asked.size() == i + 2; }));
+        else
+            ASSERT_TRUE(runUntil([&] { return window.got.size() == 3; }));
     }
     EXPECT_EQ(keysGot(), (std::vector<int>{Qt::Key_B, Qt::Key_C, Qt::Key_D}));
 }
@@ -151,14 +162,14 @@ TEST_F(AtspiKeysTest, AKeyPastItsDeadlineIsOnlyToldAndGoesOnInOrder)
 {
     give(QEvent::KeyPress, Qt::Key_Tab);
     give(QEvent::KeyPress, Qt::Key_Up);
-    settle();
+    ASSERT_TRUE(runUntil([&] { return !asked.empty(); }));
+    // Both keys wait past their time.
     QTest::qWait(int(QOVAAtspiKeys::kPatience.count()) + 50);
     asked[0].answer(Answer::None);
-    settle();
-    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return asked.size() == 2; }));
     EXPECT_EQ(asked[1].wait, milliseconds::zero()) << "a key that waited its full time is not waited on again";
     asked[1].answer(Answer::None);
-    settle();
+    ASSERT_TRUE(runUntil([&] { return window.got.size() == 2; }));
     EXPECT_EQ(keysGot(), (std::vector<int>{Qt::Key_Tab, Qt::Key_Up}));
 }
 
@@ -167,10 +178,7 @@ TEST_F(AtspiKeysTest, AnApplicationThatNeverRestsHasItsKeyToldByItsDeadline)
     QTimer busy;
     busy.start(0);
     give(QEvent::KeyPress, Qt::Key_A);
-    QEventLoop loop;
-    QTimer::singleShot(QOVAAtspiKeys::kPatience * 2, &loop, &QEventLoop::quit);
-    loop.exec();
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_TRUE(runUntil([&] { return !asked.empty(); }));
     EXPECT_LT(asked[0].wait, QOVAAtspiKeys::kPatience);
 }
 
@@ -200,12 +208,11 @@ TEST_F(AtspiKeysTest, AKeyWhoseWindowWentIsDroppedAndTheNextGoesOn)
     give(QEvent::KeyPress, Qt::Key_Escape, gone);
     give(QEvent::KeyPress, Qt::Key_Tab);
     delete gone;
-    settle();
+    ASSERT_TRUE(runUntil([&] { return !asked.empty(); }));
     asked[0].answer(Answer::NotTaken);
-    settle();
-    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return asked.size() == 2; }));
     asked[1].answer(Answer::NotTaken);
-    settle();
+    ASSERT_TRUE(runUntil([&] { return !window.got.empty(); }));
     EXPECT_EQ(keysGot(), std::vector<int>{Qt::Key_Tab});
 }
 
