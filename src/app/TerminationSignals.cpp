@@ -184,6 +184,17 @@ void quitWhenTheDisplayGoes(std::function<void()> shutDown)
     if (!installed) {
         installed = true;
         handlerBeforeDisplay = qInstallMessageHandler(onQtMessage);
+        // A write into the display's connection in the moment between the
+        // server closing it and the plugin reading that it did raises
+        // SIGPIPE, whose default ends the process at once. Handled, the
+        // write fails with EPIPE instead, the connection is marked broken
+        // and the plugin says so as above. A handler rather than SIG_IGN:
+        // programs started from here get the default back.
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGPIPE, &action, nullptr);
     }
 }
 

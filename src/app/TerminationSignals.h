@@ -59,6 +59,8 @@ void installQuitBound();
 // display) and ends the process with status 0, without the exit handlers,
 // before the plugin gets to its own end. From another thread the main
 // thread is asked to run shutDown, and waited for within the quit bound.
+// A write into the connection as it breaks fails there rather than ending
+// the process by SIGPIPE.
 // Called once, after the log's message handler is installed.
 void quitWhenTheDisplayGoes(std::function<void()> shutDown);
 // Whether a message of Qt's says that the connection to the display broke.

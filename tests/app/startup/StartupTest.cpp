@@ -366,6 +366,10 @@ TEST_F(StartupTest, TheDisplayGoingAwayQuitsAsSigtermDoes)
             QThread::msleep(20);
         ASSERT_GT(log().count(QStringLiteral("did finish launching")), before) << log().toStdString();
 
+        // What a write into the connection raises when it comes after the
+        // server closed it and before the application read that it did.
+        ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGPIPE), 0);
+        EXPECT_FALSE(first.waitForFinished(300)) << "a broken pipe ended it";
         stopXServer();
         ASSERT_TRUE(first.waitForFinished(60000));
         const QString err = QString::fromUtf8(first.readAllStandardError());
