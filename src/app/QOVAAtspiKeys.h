@@ -16,11 +16,10 @@
 // Here each key waits for the one before it to have been handled by the
 // application, and the application to have nothing more to do for the
 // moment (kMostRestWait at most), before the screen reader is asked about
-// it, each answer is
-// the answer to its own key, a key the screen reader takes is not given to
-// the application, and a key the screen reader has not answered within
-// kPatience of its press goes to the application unanswered, still in
-// order (the screen reader still hears of it). Keys go to the window the
+// it; each answer is the answer to its own key; a key the screen reader
+// takes is not given to the application; and a key the screen reader has
+// not answered within kPatience of its press goes to the application
+// unanswered, still in order (the screen reader still hears of it). Keys go to the window the
 // window system gave them to, as the bridge's did; one whose window is gone
 // is dropped.
 

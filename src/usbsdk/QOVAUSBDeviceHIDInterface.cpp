@@ -150,6 +150,13 @@ struct QOVAUSBDeviceHIDInterface::Impl : std::enable_shared_from_this<Impl> {
     // True from a request's filing until its reports are out (set and
     // cleared under the lock).
     std::atomic<bool> sending{false};
+    // The way free again: a request asked meanwhile was held before this,
+    // and is released after it, or sees the way free.
+    void sendingEnded()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        sending = false;
+    }
 
     // A request about to be sent, filed (under the lock).
     struct Filed {
@@ -279,12 +286,7 @@ std::optional<bool> QOVAUSBDeviceHIDInterface::Impl::sendTurn(const std::shared_
         });
         return std::nullopt;
     }
-    {
-        // (Under the lock: a request asked meanwhile was held before this,
-        // and is released after it, or sees the way free.)
-        std::lock_guard<std::mutex> guard(lock);
-        sending = false;
-    }
+    sendingEnded();
     return afterSend(job->request, job->filed, *how);
 }
 
@@ -398,10 +400,7 @@ bool QOVAUSBDeviceHIDInterface::Impl::send(const Request &request, const Filed &
     std::optional<std::vector<Frame>> frames
         = framesOf(request.head, request.body ? &*request.body : nullptr, request.dataType);
     if (!frames) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            sending = false;
-        }
+        sendingEnded();
         return afterSend(request, filed, Sent::Nothing);
     }
     // A request too long for one turn of the main thread (a remote
